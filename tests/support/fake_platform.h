@@ -1,0 +1,56 @@
+// A Platform for tests: files in memory, answers from a string, a frozen
+// clock, a fixed current directory, and faults on demand (a file that cannot
+// be created, the k-th write of a file failing).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "text/platform.h"
+
+namespace quorvane::testing {
+
+struct FakeFault {
+  bool failCreate = false;
+  int failWriteNumber = 0;  // 1-based; 0: no write fails
+  std::string reason = "No space left on device";
+};
+
+class FakePlatform : public Platform {
+ public:
+  std::map<std::string, std::string> files;      // name -> content
+  std::map<std::string, FakeFault> faults;       // by file name
+  std::map<std::string, int> writeCounts;        // writes made per file name
+  std::string input;                             // standard input bytes
+  std::size_t inputPosition = 0;
+  bool terminal = false;                         // both standard streams
+  std::string output;                            // standard output
+  std::string errors;                            // standard error
+  std::string directory = "/data";
+  LocalTime time{2009, 3, 7, 9, 5, 3};
+  char separator = '/';
+
+  std::unique_ptr<WritableHandle> createFile(const std::string& name, std::string& reason) override;
+  std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override;
+  std::string currentDirectory() override { return directory; }
+  LocalTime localTime() override { return time; }
+  void writeStandardOutput(std::string_view bytes) override { output.append(bytes); }
+  void writeStandardError(std::string_view bytes) override { errors.append(bytes); }
+  bool standardOutputIsTerminal() override { return terminal; }
+  bool standardInputIsTerminal() override { return terminal; }
+  Key readKey() override;
+  char pathSeparator() const override { return separator; }
+  bool isAbsolutePath(std::string_view name) const override {
+    return !name.empty() && name[0] == '/';
+  }
+  std::size_t directoryPartLength(std::string_view name) const override {
+    std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+  }
+
+ private:
+  bool afterCarriageReturn_ = false;
+};
+
+}  // namespace quorvane::testing
