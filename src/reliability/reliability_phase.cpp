@@ -1,0 +1,7 @@
+#include "reliability/reliability.h"
+
+namespace quorvane {
+
+void writeReliabilityAndMap(RunState&) {}
+
+}  // namespace quorvane

@@ -1,0 +1,7 @@
+#include "stats/stats.h"
+
+namespace quorvane {
+
+void writeStatisticsPages(RunState&) {}
+
+}  // namespace quorvane
