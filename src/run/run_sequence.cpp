@@ -1,7 +1,182 @@
+#include <new>
+
+#include "exports/exports.h"
+#include "intake/intake.h"
+#include "reliability/reliability.h"
+#include "run/exit_status.h"
 #include "run/run.h"
+#include "stats/stats.h"
 
 namespace quorvane {
+namespace {
 
-int runQuorvane(RunState&) { return 0; }
+constexpr std::string_view kAsteriskLine =
+    " ************************************************************************";
+
+void writeBanner(RunState& state) {
+  Console& console = state.console;
+  LocalTime now = state.platform().localTime();
+  consoleLine(console, "      ");
+  consoleLine(console, "  (Adapted from Morlequist & Drun's, 1991 quor3501/3505");
+  consoleLine(console, "      and Morlequist, Pell & Drun's, 2001 quor4)");
+  consoleLine(console, "   Velmoria State University; Department of Psychology");
+  consoleEndLine(console);
+  consoleLine(console, "RUN DATE:  " + dateText(now) + "            " + timeText(now));
+  consoleEndLine(console);
+  consoleEndLine(console);
+}
+
+std::string ask(Console& console, std::string_view prompt) {
+  consoleWrite(console, prompt);
+  return consoleReadLine(console).text;
+}
+
+// Asks for the data file until one can be opened. Returns false when the
+// input ends first.
+bool askForDataFile(RunState& state) {
+  for (;;) {
+    consoleWrite(state.console, "INPUT (DATA) FILE                                    ? ");
+    ConsoleAnswer answer = consoleReadLine(state.console);
+    if (answer.inputEnded) return false;
+    std::string reason;
+    if (openInput(state.dataFile, state.platform(), answer.text, reason)) {
+      state.options.dataFileName = answer.text;
+      state.options.baseName = deriveBaseName(state.platform(), answer.text);
+      return true;
+    }
+    consoleLine(state.console, "CANNOT OPEN DATA FILE: " + answer.text + " (" + reason + ")");
+  }
+}
+
+void askRunOptions(RunState& state) {
+  Console& console = state.console;
+  RunOptions& options = state.options;
+  consoleEndLine(console);
+  consoleLine(console, "DO YOU WANT THE STATS ON SIG ASSOCIATIONS FOR THE");
+  consoleLine(console, "                      SOCIAL COGNITIVE MAP (SCM)?");
+  options.statsWanted = answerIsYes(ask(console, " - 'Y' = YES OR 'N' = NO:                            ? "));
+  if (!options.statsWanted) return;
+  consoleEndLine(console);
+  consoleLine(console, "CRITERION FOR SIGNIFICANCE TESTING");
+  options.criterion =
+      normaliseCriterion(ask(console, " - 'Z' = BINOMIAL Z-TEST OR 'E' = EXACT STIRL-APP:   ? "));
+  consoleEndLine(console);
+  consoleLine(console, "LEVEL OF SIGNIFICANCE TESTING");
+  options.level = normaliseLevel(ask(console, " - '1' <= .01 OR '2' <= .025 or '5' <= .05:          ? "));
+}
+
+void openFileSet(RunState& state) {
+  buildFileNames(state);
+  openOutput(state.report, state.console, state.files.reportFileName);
+  if (state.options.statsWanted) {
+    openOutput(state.subjectiveFile, state.console, state.files.subjectiveFileName);
+  }
+  writeReportHeader(state);
+  writeHeaderClosingGroup(state);
+}
+
+void closeEveryFile(RunState& state) {
+  closeFile(state.dataFile);
+  closeFile(state.subjectiveFile);
+  closeFile(state.report);
+}
+
+void askForMatrices(RunState& state) {
+  Console& console = state.console;
+  consoleEndLine(console);
+  beep(console);
+  consoleLine(console, "DO YOU WANT A CO-OCCURENCE MATRIX TO BE CREATED?");
+  state.options.matricesWanted =
+      answerIsYes(ask(console, " - 'Y' = YES OR 'N' = NO                             ? "));
+}
+
+void writeMatrices(RunState& state) {
+  Console& console = state.console;
+  consoleEndLine(console);
+  consoleLine(console, "CREATING CO-OCCURENCE MATRICES - PLEASE WAIT:");
+  consoleLine(console, "** NOTE: You may have to wait a couple of minutes for larger samples");
+  buildFileNames(state);
+  writeWordMatrix(state);
+  writeSpssData(state);
+  writeSpssSyntax(state);
+  writeNomineeSummary(state);
+}
+
+// Intake to the last phase. Returns false when intake stopped at the roster's
+// capacity (the message has been shown).
+bool runPhases(RunState& state) {
+  Console& console = state.console;
+  consoleEndLine(console);
+  consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
+  consoleLine(console, "  ~ Writing informants and their nominations...");
+  if (readNominations(state) == IntakeOutcome::TooManyPersons) {
+    consoleLine(console, "TOO MANY PERSONS: " + state.options.dataFileName + " NAMES MORE THAN " +
+                             std::to_string(kMaxPersons));
+    return false;
+  }
+  consoleLine(console, "  ~ Writing descriptive info for total sample...");
+  writeSampleSummary(state);
+  closeFile(state.dataFile);
+  closeFile(state.subjectiveFile);
+
+  askForMatrices(state);
+  if (state.options.matricesWanted || state.options.statsWanted) {
+    buildCoOccurrenceTable(state.tables);
+  }
+  if (state.options.matricesWanted) writeMatrices(state);
+  if (state.options.statsWanted) {
+    writeStatisticsPages(state);
+    writeReliabilityAndMap(state);
+  }
+  return true;
+}
+
+void writeEndScreen(RunState& state) {
+  Console& console = state.console;
+  // Every write must have reached the system before the screen may claim
+  // success.
+  closeFile(state.report);
+  consoleEndLine(console);
+  consoleLine(console, kAsteriskLine);
+  consoleLine(console, console.outputFailed
+                           ? "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE"
+                           : "                       OUTPUT FILES HAVE BEEN CREATED");
+  consoleLine(console, " Open " + state.files.reportFileName +
+                           " in MS WORD, 8pt font, landscape, .5in margins");
+  consoleLine(console, kAsteriskLine);
+  consoleEndLine(console);
+  showCursor(console);
+  consoleLine(console, "PRESS 'q' TO QUIT PROGRAM");
+}
+
+}  // namespace
+
+int runQuorvane(RunState& state) {
+  state.currentDirectory = state.platform().currentDirectory();
+  writeBanner(state);
+  if (!askForDataFile(state)) {
+    state.platform().writeStandardError(
+        "quorvane: the input ended before a data file could be opened\n");
+    return kExitNoData;
+  }
+  askRunOptions(state);
+  try {
+    openFileSet(state);
+    if (!runPhases(state)) {
+      closeEveryFile(state);
+      return kExitIncomplete;
+    }
+  } catch (const std::bad_alloc&) {
+    // The tables grow with the data; a file too large for this machine's
+    // memory ends the run with a message instead of a crash.
+    consoleLine(state.console, "NOT ENOUGH MEMORY: " + state.options.dataFileName +
+                                   " NAMES TOO MANY PERSONS FOR THIS MACHINE");
+    closeEveryFile(state);
+    return kExitIncomplete;
+  }
+  writeEndScreen(state);
+  waitForQuitKey(state.console);
+  return state.console.outputFailed ? kExitIncomplete : kExitSuccess;
+}
 
 }  // namespace quorvane
