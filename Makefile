@@ -1,0 +1,37 @@
+# The two everyday commands: `make run` builds quorvane and starts it in
+# examples/; `make test` installs what the tests need (as root on Debian) and
+# runs every test. The other targets are for CI and measurements.
+
+BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
+
+.PHONY: all build run test test-sanitize prerequisites clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	cd examples && ../$(BUILD_DIR)/quorvane
+
+prerequisites:
+	tools/test-prerequisites.sh
+
+test: prerequisites build
+	cd $(BUILD_DIR) && ctest $(CTEST_FLAGS)
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
+# end-to-end tests preload faketime, which the sanitizer runtime would
+# otherwise refuse.
+test-sanitize: prerequisites
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

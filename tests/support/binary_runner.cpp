@@ -1,0 +1,225 @@
+#include "support/binary_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quorvane::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kFrozenTime = "2009-03-07 09:05:03";
+
+std::string faketimeLibrary() { return QUORVANE_FAKETIME_LIBRARY; }
+
+// Prepares the child's environment and replaces the child with quorvane.
+[[noreturn]] void execQuorvane(const BinaryRunOptions& options) {
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+  setenv("TZ", "UTC", 1);
+  if (options.freezeClock && canFreezeClock()) {
+    std::string preload = faketimeLibrary();
+    const char* existing = getenv("LD_PRELOAD");
+    if (existing != nullptr && *existing != '\0') preload = std::string(existing) + ":" + preload;
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    setenv("FAKETIME", kFrozenTime, 1);
+  }
+  std::vector<char*> argv;
+  std::string program = QUORVANE_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> arguments = options.arguments;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Reads what is available from fd into out; returns false at its end.
+bool drain(int fd, std::string& out) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      out.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    return false;  // end of file, or EIO from a pseudo-terminal whose child ended
+  }
+}
+
+int waitForExit(pid_t child, Clock::time_point deadline, bool& timedOut) {
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (Clock::now() > deadline) {
+      timedOut = true;
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    usleep(2000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+bool canFreezeClock() {
+  std::string library = faketimeLibrary();
+  return !library.empty() && access(library.c_str(), R_OK) == 0;
+}
+
+BinaryRun runBinary(const BinaryRunOptions& options) {
+  BinaryRun run;
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return run;
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    execQuorvane(options);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  setNonBlocking(in[1]);
+  setNonBlocking(out[0]);
+  setNonBlocking(err[0]);
+
+  Clock::time_point deadline = Clock::now() + options.timeout;
+  std::size_t written = 0;
+  bool inputOpen = true, outputOpen = true, errorsOpen = true;
+  if (options.input.empty()) {
+    close(in[1]);
+    inputOpen = false;
+  }
+  while ((outputOpen || errorsOpen) && Clock::now() < deadline) {
+    pollfd fds[3];
+    int count = 0;
+    if (outputOpen) fds[count++] = {out[0], POLLIN, 0};
+    if (errorsOpen) fds[count++] = {err[0], POLLIN, 0};
+    if (inputOpen) fds[count++] = {in[1], POLLOUT, 0};
+    poll(fds, static_cast<nfds_t>(count), 50);
+    if (inputOpen) {
+      ssize_t put = write(in[1], options.input.data() + written, options.input.size() - written);
+      if (put > 0) written += static_cast<std::size_t>(put);
+      if (written == options.input.size() || (put < 0 && errno == EPIPE)) {
+        close(in[1]);
+        inputOpen = false;
+      }
+    }
+    if (outputOpen) outputOpen = drain(out[0], run.output);
+    if (errorsOpen) errorsOpen = drain(err[0], run.errors);
+  }
+  if (inputOpen) close(in[1]);
+  close(out[0]);
+  close(err[0]);
+  run.exitStatus = waitForExit(child, deadline, run.timedOut);
+  return run;
+}
+
+BinaryRun runBinaryOnTerminal(const BinaryRunOptions& options,
+                              const std::vector<TerminalStep>& steps) {
+  BinaryRun run;
+  int master = -1;
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 200;
+  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) return run;
+  if (child == 0) execQuorvane(options);
+  setNonBlocking(master);
+
+  Clock::time_point deadline = Clock::now() + options.timeout;
+  bool open = true;
+  std::size_t seen = 0;  // steps wait for text after what the last step saw
+  for (const TerminalStep& step : steps) {
+    while (open && !step.awaitText.empty() &&
+           run.output.find(step.awaitText, seen) == std::string::npos && Clock::now() < deadline) {
+      pollfd fd{master, POLLIN, 0};
+      poll(&fd, 1, 50);
+      open = drain(master, run.output);
+    }
+    if (!step.awaitText.empty()) {
+      std::size_t at = run.output.find(step.awaitText, seen);
+      if (at != std::string::npos) seen = at + step.awaitText.size();
+    }
+    if (!open || Clock::now() >= deadline) break;
+    if (step.pauseBefore.count() > 0) usleep(static_cast<useconds_t>(step.pauseBefore.count() * 1000));
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      run.endedEarly = true;
+      drain(master, run.output);
+      run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      close(master);
+      return run;
+    }
+    if (!step.keys.empty()) {
+      ssize_t put = write(master, step.keys.data(), step.keys.size());
+      (void)put;
+    }
+  }
+  while (open && Clock::now() < deadline) {
+    pollfd fd{master, POLLIN, 0};
+    poll(&fd, 1, 50);
+    open = drain(master, run.output);
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      drain(master, run.output);
+      run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      close(master);
+      return run;
+    }
+  }
+  close(master);
+  run.exitStatus = waitForExit(child, deadline, run.timedOut);
+  return run;
+}
+
+std::string makeScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  return made == nullptr ? std::string() : std::string(made);
+}
+
+void removeTree(const std::string& path) {
+  std::error_code ignored;
+  if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+std::string readFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace quorvane::testing
