@@ -1,0 +1,209 @@
+// Intake: the words, comments and line ends of the data file, the records
+// they form, the population tables, the listing and the subjective file.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "intake/intake.h"
+#include "support/fake_platform.h"
+
+namespace quorvane::testing {
+namespace {
+
+std::string crlf(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A run state reading `data`, with the report (and in a statistics run the
+// subjective file) open in memory.
+struct IntakeFixture {
+  FakePlatform platform;
+  RunState state{platform};
+  explicit IntakeFixture(const std::string& data, bool statistics = true) {
+    platform.files["data.dat"] = data;
+    state.options.statsWanted = statistics;
+    std::string reason;
+    EXPECT_TRUE(openInput(state.dataFile, platform, "data.dat", reason));
+    openOutput(state.report, state.console, "report.txt");
+    if (statistics) openOutput(state.subjectiveFile, state.console, "sub.txt");
+  }
+  IntakeOutcome readAll() {
+    IntakeOutcome outcome = readNominations(state);
+    buildCoOccurrenceTable(state.tables);
+    closeFile(state.report);
+    closeFile(state.subjectiveFile);
+    return outcome;
+  }
+  const std::string& report() { return platform.files["report.txt"]; }
+  const std::string& subjective() { return platform.files["sub.txt"]; }
+  std::vector<std::string> roster() const {
+    return {state.tables.roster.begin() + 1, state.tables.roster.end()};
+  }
+};
+
+using Tokens = std::vector<std::pair<std::string, bool>>;
+
+struct TokenCase {
+  std::string data;
+  Tokens tokens;        // what successive calls deliver, up to the first empty token
+  int reportLineEnds;   // line ends written for skipped comments
+};
+
+TEST(TokenReader, WordsAndTheirLineEnds) {
+  const std::vector<TokenCase> cases = {
+      {"", {{"", true}}, 0},
+      {"G A1 B2\r\n", {{"G", false}, {"A1", false}, {"B2", true}, {"", true}}, 0},
+      {"G A1 B2", {{"G", false}, {"A1", false}, {"B2", true}, {"", true}}, 0},
+      // Blanks before the line end do not hide it.
+      {"G A1 B2  \r\nG C3\r\n",
+       {{"G", false}, {"A1", false}, {"B2", true}, {"G", false}, {"C3", true}, {"", true}}, 0},
+      {"I \r\n101\r\n", {{"I", true}, {"101", true}, {"", true}}, 0},
+      // A comment line gives a report line end and no word.
+      {"# class 4b\r\nG A1\r\n", {{"G", false}, {"A1", true}, {"", true}}, 1},
+      // A comment after a word ends that word's line.
+      {"A1 #note\r\nB2\r\n", {{"A1", true}, {"B2", true}, {"", true}}, 1},
+      {"#a\r\n#b\r\n\r\nX", {{"X", true}, {"", true}}, 2},
+      {"A#1 B\r\n", {{"A#1", false}, {"B", true}, {"", true}}, 0},
+      {"A\tB\x01" "C\x7f" "D\r\n", {{"A", false}, {"B", false}, {"C\x7f" "D", true}, {"", true}}, 0},
+      {"\xe9t\xe9 \xff\r\n", {{"\xe9t\xe9", false}, {"\xff", true}, {"", true}}, 0},
+      {"A B\x1a" "C D\r\n", {{"A", false}, {"B", true}, {"", true}}, 0},
+      {"A\x1a", {{"A", true}, {"", true}}, 0},
+      // Lone LF and lone CR end lines and comments alike.
+      {"# c\nG A\nG B\n", {{"G", false}, {"A", true}, {"G", false}, {"B", true}, {"", true}}, 1},
+      {"G A\rG B\r", {{"G", false}, {"A", true}, {"G", false}, {"B", true}, {"", true}}, 0},
+      // A "#" that is the last byte is no comment line.
+      {"A\r\n#", {{"A", true}, {"", true}}, 0},
+      {"A\r\n# end", {{"A", true}, {"", true}}, 1},
+  };
+  for (const TokenCase& c : cases) {
+    IntakeFixture in(c.data);
+    Tokens got;
+    for (int call = 0; call < 20; ++call) {
+      readToken(in.state);
+      got.emplace_back(in.state.tokenState.token, in.state.tokenState.endOfLine);
+      if (in.state.tokenState.token.empty()) break;
+    }
+    readToken(in.state);  // and every further call delivers the same
+    EXPECT_EQ(in.state.tokenState.token, "");
+    EXPECT_TRUE(in.state.tokenState.endOfLine);
+    closeFile(in.state.report);
+    EXPECT_EQ(got, c.tokens) << c.data;
+    std::string lineEnds;
+    for (int i = 0; i < c.reportLineEnds; ++i) lineEnds += "\r\n";
+    EXPECT_EQ(in.report(), lineEnds) << c.data;
+  }
+}
+
+const std::string kClassFour = crlf({"# class 4b, autumn", "T CLASS4B", "I 101", "G A1 B2 C3",
+                                     "G D4 E5", "I 102", "G A1 C3", "G B2"});
+
+TEST(Intake, ClassFourFillsTablesListingAndSubjectiveFile) {
+  IntakeFixture in(kClassFour);
+  EXPECT_EQ(in.readAll(), IntakeOutcome::Complete);
+  const PopulationTables& t = in.state.tables;
+  EXPECT_EQ(in.roster(), (std::vector<std::string>{"A1", "B2", "C3", "D4", "E5"}));
+  EXPECT_EQ(t.nomineeCount, 5);
+  EXPECT_EQ(t.nominationCount, (std::vector<Count>{0, 2, 2, 2, 1, 1}));
+  EXPECT_EQ(t.coOccurrenceTotal, (std::vector<Count>{0, 3, 2, 3, 1, 1}));
+  EXPECT_EQ(t.informantCount, 2);
+  EXPECT_EQ(t.groupRecordCount, 5);
+  EXPECT_EQ(t.groupCount, 4);
+  const std::vector<std::vector<Cell>> expected = {
+      {0, 1, 2, 0, 0}, {1, 0, 1, 0, 0}, {2, 1, 0, 0, 0}, {0, 0, 0, 0, 1}, {0, 0, 0, 1, 0}};
+  for (int p = 1; p <= 5; ++p) {
+    for (int q = 1; q <= 5; ++q) EXPECT_EQ(t.coOccurrence.at(p, q), expected[p - 1][q - 1]) << p << q;
+  }
+  EXPECT_EQ(in.subjective(), crlf({"INFORM 101", "A1-B2", "A1-C3", "B2-C3", "=", "D4-E5", "=",
+                                   "INFORM 102", "A1-C3", "=", "=", "=", "#"}));
+  EXPECT_EQ(in.report(), crlf({"", "INFORMANTS AND THEIR NOMINATIONS (as they were found):", "", "",
+                               "DATA FILE HEADER:", "  T = CLASS4B", ""}) +
+                             "  I = 101  N = A1  N = B2  N = C3  N = D4  N = E5  I = 102");
+}
+
+TEST(Intake, RunWithoutStatisticsWritesNoSubjectiveLines) {
+  IntakeFixture in(kClassFour, false);
+  in.readAll();
+  EXPECT_EQ(in.platform.files.count("sub.txt"), 0u);
+  EXPECT_EQ(in.state.tables.nomineeCount, 5);
+  EXPECT_EQ(in.state.tables.groupCount, 4);
+}
+
+struct RecordCase {
+  std::string name;
+  std::string data;
+  std::vector<std::string> roster;
+  std::string subjective;
+  Count groupRecords;
+  Count groups;
+};
+
+TEST(Intake, RecordShapes) {
+  const std::vector<RecordCase> cases = {
+      {"empty file", "", {}, crlf({"=", "#"}), 1, 0},
+      {"lone G is dropped", crlf({"G", "A1 B2"}), {"B2"}, crlf({"=", "=", "#"}), 2, 1},
+      {"two lone words", crlf({"X", "Y", "G A B"}), {"A", "B"}, crlf({"=", "A-B", "=", "=", "#"}), 3, 2},
+      // A blank before the line end does not hide it: "I" is a lone word.
+      {"lone I with a trailing blank", "I \r\n101\r\nG A B\r\n", {"A", "B"},
+       crlf({"=", "A-B", "=", "=", "#"}), 3, 2},
+      {"lone I then a number", crlf({"I", "101", "G A B"}), {"A", "B"},
+       crlf({"=", "A-B", "=", "=", "#"}), 3, 2},
+      {"word after informant ends its line", crlf({"I 101 X", "G A B"}), {"A", "B"},
+       crlf({"INFORM 101", "A-B", "=", "=", "#"}), 2, 1},
+      {"word after informant starts a group", crlf({"I 101 X Y"}), {"Y"},
+       crlf({"INFORM 101", "=", "=", "#"}), 2, 1},
+      {"header takes one word", crlf({"T CLASS 4B", "G A B"}), {"A", "B"},
+       crlf({"A-B", "=", "=", "#"}), 2, 1},
+      {"lower-case i and t are kind words", crlf({"i A B", "t C"}), {"A", "B", "C"},
+       crlf({"A-B", "=", "=", "=", "#"}), 3, 2},
+      {"I T G inside a group are names", crlf({"G I T G"}), {"I", "T", "G"},
+       crlf({"I-T", "I-G", "T-G", "=", "=", "#"}), 2, 1},
+      {"person named twice", crlf({"G A1 A1"}), {"A1"}, crlf({"A1-A1", "=", "=", "#"}), 2, 1},
+      {"case makes two persons", crlf({"G ann Ann"}), {"ann", "Ann"},
+       crlf({"ann-Ann", "=", "=", "#"}), 2, 1},
+      {"no line end at the end", "G A B", {"A", "B"}, crlf({"A-B", "=", "#"}), 1, 1},
+      {"LF-only lines", "G A B\nG C D\n", {"A", "B", "C", "D"}, crlf({"A-B", "=", "C-D", "=", "#"}),
+       2, 2},
+      {"trailing blanks and comments end the group", "G A B  \r\nG C #x\r\nG D E\r\n",
+       {"A", "B", "C", "D", "E"}, crlf({"A-B", "=", "=", "D-E", "=", "=", "#"}), 4, 3},
+  };
+  for (const RecordCase& c : cases) {
+    IntakeFixture in(c.data);
+    EXPECT_EQ(in.readAll(), IntakeOutcome::Complete) << c.name;
+    EXPECT_EQ(in.roster(), c.roster) << c.name;
+    EXPECT_EQ(in.subjective(), c.subjective) << c.name;
+    EXPECT_EQ(in.state.tables.groupRecordCount, c.groupRecords) << c.name;
+    EXPECT_EQ(in.state.tables.groupCount, c.groups) << c.name;
+  }
+}
+
+TEST(Intake, PersonNamedTwiceInOneRecordCountsAtBothPositions) {
+  IntakeFixture in(crlf({"G A1 A1 B2"}));
+  in.readAll();
+  const PopulationTables& t = in.state.tables;
+  EXPECT_EQ(t.nominationCount[1], 2);
+  EXPECT_EQ(t.coOccurrenceTotal[1], 4);
+  EXPECT_EQ(t.coOccurrence.at(1, 1), 2);
+  EXPECT_EQ(t.coOccurrence.at(1, 2), 2);
+  EXPECT_EQ(t.coOccurrence.at(2, 1), 2);
+  EXPECT_EQ(in.subjective(), crlf({"A1-A1", "A1-B2", "A1-B2", "=", "=", "#"}));
+}
+
+TEST(Intake, TwentyThousandPersonsFitAndOneMoreStops) {
+  std::string names = "G";
+  for (int i = 1; i <= kMaxPersons; ++i) names += " P" + std::to_string(i);
+  {
+    IntakeFixture in(names + "\r\n", false);
+    EXPECT_EQ(readNominations(in.state), IntakeOutcome::Complete);
+    EXPECT_EQ(in.state.tables.nomineeCount, kMaxPersons);
+  }
+  IntakeFixture in(names + " P1 EXTRA\r\n", false);
+  EXPECT_EQ(readNominations(in.state), IntakeOutcome::TooManyPersons);
+  EXPECT_EQ(in.state.tables.nomineeCount, kMaxPersons);
+}
+
+}  // namespace
+}  // namespace quorvane::testing

@@ -1,0 +1,233 @@
+// The text layer: output columns, page breaks, line reading, the end of the
+// data, failing writes, the piped console and the date and time texts.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_platform.h"
+#include "text/text.h"
+
+namespace quorvane::testing {
+namespace {
+
+struct OutputFixture {
+  FakePlatform platform;
+  Console console;
+  OutputFile file;
+  OutputFixture() {
+    console.platform = &platform;
+    openOutput(file, console, "out.txt");
+  }
+  std::string closeAndRead() {
+    closeFile(file);
+    return platform.files["out.txt"];
+  }
+};
+
+TEST(TextOutput, TabToReachesTheColumnOrStartsANewLine) {
+  struct Case {
+    std::size_t before;
+    int column;
+    std::string expectedTail;
+  };
+  const std::vector<Case> cases = {
+      {10, 23, std::string(12, ' ')},
+      {22, 23, ""},
+      {30, 23, "\r\n" + std::string(22, ' ')},
+      {5, 0, ""},
+      {5, -3, ""},
+      {0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    OutputFixture out;
+    writeText(out.file, std::string(c.before, 'x'));
+    tabTo(out.file, c.column);
+    writeText(out.file, "|");
+    EXPECT_EQ(out.closeAndRead(), std::string(c.before, 'x') + c.expectedTail + "|")
+        << c.before << " -> " << c.column;
+  }
+}
+
+TEST(TextOutput, PageBreakIsFormFeedOnALineOfItsOwnAndCountsAsAColumn) {
+  OutputFixture out;
+  writeText(out.file, "\f");
+  EXPECT_EQ(out.file.column, 1u);
+  tabTo(out.file, 3);
+  endLine(out.file);
+  writePageBreak(out.file);
+  EXPECT_EQ(out.file.column, 0u);
+  tabTo(out.file, 2);
+  EXPECT_EQ(out.closeAndRead(), std::string("\f \r\n\f\r\n "));
+}
+
+TEST(TextOutput, LongLinesAreNeverCutAcrossTheBuffer) {
+  OutputFixture out;
+  const std::string line(kOutputBufferSize * 2 + 17, 'a');
+  writeText(out.file, "b");
+  writeText(out.file, line);
+  endLine(out.file);
+  EXPECT_EQ(out.closeAndRead(), "b" + line + "\r\n");
+}
+
+TEST(TextOutput, FailingWriteIsReportedOnceAndOtherFilesGoOn) {
+  FakePlatform platform;
+  Console console{&platform, false};
+  platform.faults["bad.txt"].failWriteNumber = 1;
+  platform.faults["gone.txt"].failCreate = true;
+  platform.faults["gone.txt"].reason = "Permission denied";
+  OutputFile bad, gone, good;
+  EXPECT_TRUE(openOutput(bad, console, "bad.txt"));
+  EXPECT_FALSE(openOutput(gone, console, "gone.txt"));
+  EXPECT_TRUE(openOutput(good, console, "good.txt"));
+  for (OutputFile* file : {&bad, &gone, &good}) {
+    writeText(*file, "first");
+    flushOutput(*file);
+    writeText(*file, "second");
+    closeFile(*file);
+  }
+  EXPECT_TRUE(console.outputFailed);
+  EXPECT_EQ(platform.output,
+            "CANNOT WRITE gone.txt (Permission denied)\n"
+            "CANNOT WRITE bad.txt (No space left on device)\n");
+  EXPECT_EQ(platform.files["bad.txt"], "second");  // later writes are still attempted
+  EXPECT_EQ(platform.files.count("gone.txt"), 0u);
+  EXPECT_EQ(platform.files["good.txt"], "firstsecond");
+}
+
+std::vector<std::string> readAllLines(const std::string& bytes) {
+  FakePlatform platform;
+  platform.files["in.dat"] = bytes;
+  InputFile in;
+  std::string reason;
+  EXPECT_TRUE(openInput(in, platform, "in.dat", reason));
+  std::vector<std::string> lines;
+  while (!atEndOfData(in)) lines.push_back(readLine(in));
+  EXPECT_EQ(readLine(in), "");  // nothing left: the empty text
+  return lines;
+}
+
+TEST(TextInput, ReadLineEndsAtCrLfCrOrLoneLf) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(readAllLines("A\nB\r\nC"), (Lines{"A", "B", "C"}));
+  EXPECT_EQ(readAllLines("A\r\r\nB"), (Lines{"A", "", "B"}));
+  EXPECT_EQ(readAllLines("A\rB\r"), (Lines{"A", "B"}));
+  EXPECT_EQ(readAllLines("long line crossing the seven-byte reads\r\nx"),
+            (Lines{"long line crossing the seven-byte reads", "x"}));
+  EXPECT_EQ(readAllLines(""), Lines{});
+}
+
+TEST(TextInput, ByteTwentySixEndsTheDataForGood) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(readAllLines("AB\x1a" "CD\r\nEF"), (Lines{"AB"}));
+  EXPECT_EQ(readAllLines("\x1a"), Lines{});
+
+  FakePlatform platform;
+  platform.files["in.dat"] = std::string("X\x1aY", 3);
+  InputFile in;
+  std::string reason;
+  ASSERT_TRUE(openInput(in, platform, "in.dat", reason));
+  EXPECT_FALSE(atEndOfData(in));
+  EXPECT_EQ(readChar(in), 'X');
+  EXPECT_TRUE(atEndOfData(in));
+  EXPECT_TRUE(atEndOfData(in));
+}
+
+TEST(TextInput, MissingFileIsRefusedWithTheReason) {
+  FakePlatform platform;
+  InputFile in;
+  std::string reason;
+  EXPECT_FALSE(openInput(in, platform, "missing.dat", reason));
+  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_TRUE(atEndOfData(in));
+}
+
+struct PipedAnswers {
+  std::vector<std::string> answers;
+  std::vector<bool> ended;
+  std::string echo;
+};
+
+PipedAnswers readPipedAnswers(const std::string& input, int count) {
+  FakePlatform platform;
+  platform.input = input;
+  Console console{&platform, false};
+  PipedAnswers result;
+  for (int i = 0; i < count; ++i) {
+    ConsoleAnswer answer = consoleReadLine(console);
+    result.answers.push_back(answer.text);
+    result.ended.push_back(answer.inputEnded);
+  }
+  result.echo = platform.output;
+  return result;
+}
+
+TEST(ConsoleInput, PipedLinesFollowTheKeyRules) {
+  using Texts = std::vector<std::string>;
+  struct Case {
+    std::string input;
+    Texts answers;
+  };
+  const std::vector<Case> cases = {
+      {"abc\n", {"abc"}},
+      {"\n", {""}},
+      {"  a b  \n", {"  a b  "}},  // blanks are kept
+      {"ab\bc\x7f" "d\n", {"ad"}},
+      {"\b\bx\n", {"x"}},           // Backspace with nothing kept does nothing
+      {"a\x01\tb\x1b\n", {"ab"}},   // other control bytes are dropped
+      {"a\r\nb\rc\n", {"a", "b", "c"}},
+      {"a\n\r\nb\n", {"a", "", "b"}},
+  };
+  for (const Case& c : cases) {
+    PipedAnswers got = readPipedAnswers(c.input, static_cast<int>(c.answers.size()));
+    EXPECT_EQ(got.answers, c.answers) << c.input;
+    std::string echo;
+    for (const std::string& answer : c.answers) echo += answer + "\n";
+    EXPECT_EQ(got.echo, echo) << c.input;
+  }
+}
+
+TEST(ConsoleInput, EndOfInputGivesTheTextSoFarThenEmptyAnswers) {
+  PipedAnswers got = readPipedAnswers("last", 3);
+  EXPECT_EQ(got.answers, (std::vector<std::string>{"last", "", ""}));
+  EXPECT_EQ(got.ended, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(got.echo, "last\n\n\n");
+}
+
+TEST(ConsoleInput, AtMostTenThousandCharactersAreKept) {
+  PipedAnswers got = readPipedAnswers(std::string(10005, 'a') + "\bz\n", 1);
+  EXPECT_EQ(got.answers[0], std::string(9999, 'a') + "z");
+}
+
+TEST(ConsoleInput, EndScreenEndsOnLowerCaseQOrTheEndOfInput) {
+  FakePlatform platform;
+  platform.input = "Qx\nq rest";
+  Console console{&platform, false};
+  waitForQuitKey(console);
+  EXPECT_EQ(platform.input.substr(platform.inputPosition), " rest");
+  EXPECT_EQ(platform.output, "");  // keys at the end screen are not echoed
+  waitForQuitKey(console);         // the end of input ends it too
+  EXPECT_EQ(platform.inputPosition, platform.input.size());
+}
+
+TEST(ConsoleOutput, BeepAndCursorOnlyOnATerminal) {
+  FakePlatform platform;
+  Console console{&platform, false};
+  beep(console);
+  showCursor(console);
+  EXPECT_EQ(platform.output, "");
+  platform.terminal = true;
+  beep(console);
+  showCursor(console);
+  EXPECT_EQ(platform.output, "\a\x1b[?25h");
+}
+
+TEST(Clock, DateAndTimeTextsKeepLeadingZeros) {
+  EXPECT_EQ(dateText(LocalTime{2009, 1, 5, 0, 0, 0}), "01-05-2009");
+  EXPECT_EQ(dateText(LocalTime{2009, 3, 7, 0, 0, 0}), "03-07-2009");
+  EXPECT_EQ(timeText(LocalTime{2009, 3, 7, 9, 5, 3}), "09:05:03");
+  EXPECT_EQ(timeText(LocalTime{2026, 12, 31, 23, 59, 59}), "23:59:59");
+}
+
+}  // namespace
+}  // namespace quorvane::testing
