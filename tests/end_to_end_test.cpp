@@ -348,7 +348,8 @@ TEST_F(EndToEnd, TerminalSessionEditsAnswersAndWaitsForLowerCaseQ) {
       options, {
                    {"FILE                                    ? ", "clx\x7f" "ass4b.dat\r"},
                    {"NO:                            ? ", "\x1b[Dn\r"},
-                   {"NO                             ? ", "\x1b[A\x1bOPn\r"},
+                   {"NO                             ? ", "\x1b"},  // a lone Escape key
+                   {"", "\x1b[A\x1bOPn\r", milliseconds(200)},
                    {"PRESS 'q' TO QUIT PROGRAM", "Q"},
                    {"", "x", milliseconds(300)},
                    {"", "q", milliseconds(300)},

@@ -1,6 +1,7 @@
 // The POSIX platform: files through open/read/write, the console through the
 // standard descriptors, a terminal in key-at-a-time mode while keys are read.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -246,7 +247,16 @@ class PosixPlatform : public Platform {
     return Key{KeyKind::Ignored, 0};
   }
 
+  // True when a further byte arrives soon: the bytes of an escape sequence
+  // come together, while a lone Escape key is followed by nothing.
+  bool moreInputSoon() {
+    if (inputPosition_ < inputFilled_) return true;
+    struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
+    return ::poll(&ready, 1, 50) > 0;
+  }
+
   void swallowEscapeSequence() {
+    if (!moreInputSoon()) return;
     int c = nextInputByte();
     if (c == '[') {
       // Parameters and intermediates run until a final byte 64..126.
