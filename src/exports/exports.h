@@ -35,10 +35,11 @@ void writeSpssSyntax(RunState& state);
 // name exactly when they got a replacement.
 std::vector<std::string> spssVariableNames(const PopulationTables& tables);
 
-// The data file's path as the syntax file's FILE= command quotes it: the name
-// itself when it is absolute, otherwise joined to the current directory
-// (without doubling a separator the directory already ends with); every "'"
-// doubled.
-std::string spssDataFilePath(const RunState& state);
+// The data file's path for the syntax file's FILE= command: the name itself
+// when it is absolute, otherwise joined to state.currentDirectory (the
+// platform's, when that is empty) with the platform's separator, which is not
+// doubled when the directory already ends with it ("/" gives "/x.txt"). The
+// caller quotes it; every "'" in it is then written twice.
+std::string spssDataFilePath(RunState& state);
 
 }  // namespace quorvane

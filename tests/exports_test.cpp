@@ -1,0 +1,373 @@
+#include "exports/exports.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "run/run_state.h"
+#include "support/fake_platform.h"
+
+namespace quorvane {
+namespace {
+
+using testing::FakePlatform;
+
+const char* const kWordMatrix = "kids_COOC4WORD.txt";
+const char* const kSpssData = "kids_COOC4SPSS.txt";
+const char* const kSpssSyntax = "kids_COOC4SPSS.sps";
+
+// Persons 1..names.size() with every cell 0.
+void setRoster(PopulationTables& tables, const std::vector<std::string>& names) {
+  tables.roster.assign(1, std::string());
+  tables.roster.insert(tables.roster.end(), names.begin(), names.end());
+  tables.nomineeCount = static_cast<std::int32_t>(names.size());
+  tables.coOccurrence.size = tables.nomineeCount;
+  tables.coOccurrence.cells.assign(names.size() * names.size(), 0);
+}
+
+void setPair(PopulationTables& tables, std::int32_t p, std::int32_t q, Cell count) {
+  tables.coOccurrence.at(p, q) = count;
+  tables.coOccurrence.at(q, p) = count;
+}
+
+// Three-character names, so that cells below 1000 stand under their names.
+std::vector<std::string> numberedNames(int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "P%02d", i);
+    names.push_back(name);
+  }
+  return names;
+}
+
+// A count below 1000 as the cells show it: right-aligned in three, a blank.
+std::string cellText(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d ", value);
+  return text;
+}
+
+std::vector<std::string> splitAt(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(separator); at != std::string::npos;
+       at = text.find(separator, start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+struct ExportsTest : ::testing::Test {
+  FakePlatform platform;
+  RunState state{platform};
+
+  ExportsTest() {
+    state.options.dataFileName = "kids.dat";
+    state.files.wordMatrixFileName = kWordMatrix;
+    state.files.spssDataFileName = kSpssData;
+    state.files.spssSyntaxFileName = kSpssSyntax;
+    state.currentDirectory = "/data";
+  }
+
+  void useTwoKids() {
+    setRoster(state.tables, {"AB12", "CD34"});
+    setPair(state.tables, 1, 2, 12);
+  }
+};
+
+const std::string kMatrixHeader =
+    "***OPEN IN MS WORD; SIMPLE TEXT; 8 PT. FONT; LANDSCAPE, .5 INCH MARGINS ALL AROUND***\r\n"
+    "\r\n"
+    "            \r\n"
+    "(Adapted from Morlequist & Drun's, 1991 quor3501 & quor3505\r\n"
+    "           and Morlequist, Pell & Drun's, 2001 quor4\r\n"
+    "        Velmoria State University; Department of Psychology\r\n"
+    "\r\n"
+    "DATE RAN:  03-07-2009      TIME 09:05:03\r\n"
+    "- INPUT DATA FILE            = kids.dat\r\n"
+    "- OUTPUT CO-OCCURENCE MATRIX = kids_COOC4WORD.txt\r\n";
+
+const std::string kBlockHeading = "CO-OCCURRENCE MATRIX (UP TO 35 NOMINEES ARE SHOWN HORIZONTALLY)";
+
+// ---- Word-processor matrix ----------------------------------------------
+
+TEST_F(ExportsTest, WordMatrixOfTwoPersonsEndsWithoutLineEnd) {
+  useTwoKids();
+  writeWordMatrix(state);
+  EXPECT_EQ(platform.files[kWordMatrix], kMatrixHeader + "\f\r\n" + kBlockHeading + "\r\n" +
+                                             "        AB12 CD34 \r\n"
+                                             "  1 AB12  0  12 \r\n"
+                                             "  2 CD34 12   0 ");
+  EXPECT_EQ(platform.output, "  ~ Writing co-occurence matrix for display in Word...\n");
+}
+
+TEST_F(ExportsTest, WordMatrixWithoutPersonsEndsAfterHeader) {
+  setRoster(state.tables, {});
+  writeWordMatrix(state);
+  EXPECT_EQ(platform.files[kWordMatrix], kMatrixHeader);
+}
+
+// Every block lists every person as a row; the form feed of a later block
+// closes the last row of the block before it.
+TEST_F(ExportsTest, WordMatrixShowsColumnsInBlocksOf35) {
+  struct Case {
+    int persons;
+    std::vector<std::pair<int, int>> blocks;  // first and last column
+  };
+  const Case cases[] = {{35, {{1, 35}}}, {36, {{1, 35}, {36, 36}}}, {53, {{1, 35}, {36, 53}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.persons);
+    FakePlatform platform;
+    RunState state(platform);
+    state.files.wordMatrixFileName = kWordMatrix;
+    std::vector<std::string> names = numberedNames(c.persons);
+    setRoster(state.tables, names);
+    for (int p = 1; p <= c.persons; ++p) {
+      for (int q = 1; q <= c.persons; ++q) state.tables.coOccurrence.at(p, q) = (p * 7 + q) % 100;
+    }
+    writeWordMatrix(state);
+
+    std::vector<std::string> parts = splitAt(platform.files[kWordMatrix], "\f\r\n");
+    ASSERT_EQ(parts.size(), c.blocks.size() + 1);  // the header, then the blocks
+    for (std::size_t b = 0; b < c.blocks.size(); ++b) {
+      auto [first, last] = c.blocks[b];
+      std::vector<std::string> lines = splitAt(parts[b + 1], "\r\n");
+      ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.persons) + 2);
+      EXPECT_EQ(lines[0], kBlockHeading);
+      std::string columnNames(8, ' ');
+      for (int q = first; q <= last; ++q) columnNames += names[q - 1] + " ";
+      EXPECT_EQ(lines[1], columnNames);
+      for (int p = 1; p <= c.persons; ++p) {
+        std::string row = cellText(p) + names[p - 1];
+        for (int q = first; q <= last; ++q) row += cellText((p * 7 + q) % 100);
+        EXPECT_EQ(lines[p + 1], row);
+      }
+    }
+  }
+}
+
+TEST_F(ExportsTest, WordMatrixWidensRowNumberAndCellBeyondThreeDigits) {
+  setRoster(state.tables, std::vector<std::string>(1000, "X"));
+  state.tables.coOccurrence.at(1000, 981) = 1234;  // the last block shows columns 981..1000
+  writeWordMatrix(state);
+  const std::string& file = platform.files[kWordMatrix];
+  EXPECT_EQ(splitAt(file, "\f").size(), 30u);
+  std::size_t lastRow = file.rfind("\r\n") + 2;
+  std::size_t rowBefore = file.rfind("\r\n", lastRow - 3) + 2;
+  EXPECT_EQ(file.substr(rowBefore, 13), "999 X  0   0 ");
+  EXPECT_EQ(file.substr(lastRow, 15), "1000 X1234   0 ");
+}
+
+// ---- SPSS data ----------------------------------------------------------
+
+TEST_F(ExportsTest, SpssDataEndsEveryFieldWithComma) {
+  useTwoKids();
+  writeSpssData(state);
+  EXPECT_EQ(platform.files[kSpssData], "AB12,0,12,\r\nCD34,12,0,\r\n");
+  EXPECT_EQ(platform.output, "  ~ Writing co-occurence matrix for input into SPSS...\n");
+}
+
+TEST_F(ExportsTest, SpssDataWithoutPersonsIsEmptyFile) {
+  setRoster(state.tables, {});
+  platform.files[kSpssData] = "old content";
+  writeSpssData(state);
+  ASSERT_EQ(platform.files.count(kSpssData), 1u);
+  EXPECT_EQ(platform.files[kSpssData], "");
+}
+
+// ---- SPSS syntax --------------------------------------------------------
+
+TEST_F(ExportsTest, SpssSyntaxOfTwoPersonsOnDriveFolder) {
+  useTwoKids();
+  platform.separator = '\\';
+  state.currentDirectory = "C:\\DATA";
+  writeSpssSyntax(state);
+  EXPECT_EQ(platform.files[kSpssSyntax],
+            "SET\r\n"
+            "UNDEFINED= WARN.\r\n"
+            "DATA LIST\r\n"
+            "FILE='C:\\DATA\\kids_COOC4SPSS.txt'\r\n"
+            "FREE /name (A8)\r\n"
+            " AB12 CD34 \r\n"
+            ".\r\n"
+            "EXECUTE.\r\n");
+  EXPECT_EQ(platform.output, "  ~ Writing syntax for SPSS...\n");
+}
+
+TEST_F(ExportsTest, SpssSyntaxWithoutPersonsHasNoNameLine) {
+  setRoster(state.tables, {});
+  writeSpssSyntax(state);
+  EXPECT_EQ(platform.files[kSpssSyntax],
+            "SET\r\nUNDEFINED= WARN.\r\nDATA LIST\r\nFILE='/data/kids_COOC4SPSS.txt'\r\n"
+            "FREE /name (A8)\r\n.\r\nEXECUTE.\r\n");
+}
+
+TEST_F(ExportsTest, SpssSyntaxPutsTwentyNamesOnALine) {
+  for (int persons : {20, 21}) {
+    SCOPED_TRACE(persons);
+    FakePlatform platform;
+    RunState state(platform);
+    state.files.spssSyntaxFileName = kSpssSyntax;
+    state.files.spssDataFileName = kSpssData;
+    setRoster(state.tables, numberedNames(persons));
+    writeSpssSyntax(state);
+    std::vector<std::string> lines = splitAt(platform.files[kSpssSyntax], "\r\n");
+    std::string twenty = " ";
+    for (const std::string& name : numberedNames(20)) twenty += name + " ";
+    EXPECT_EQ(lines[5], twenty);
+    EXPECT_EQ(lines[6], persons == 20 ? "." : " P21 ");
+  }
+}
+
+TEST_F(ExportsTest, SpssSyntaxDataFilePath) {
+  struct Case {
+    std::string directory;
+    char separator;
+    std::string dataFileName;
+    std::string line4;
+  };
+  const Case cases[] = {
+      {"/data", '/', "/home/ann/kids_COOC4SPSS.txt", "FILE='/home/ann/kids_COOC4SPSS.txt'"},
+      {"/data", '/', "sub/kids_COOC4SPSS.txt", "FILE='/data/sub/kids_COOC4SPSS.txt'"},
+      {"/home/O'Brien", '/', "kids_COOC4SPSS.txt", "FILE='/home/O''Brien/kids_COOC4SPSS.txt'"},
+      {"/data", '/', "it's_COOC4SPSS.txt", "FILE='/data/it''s_COOC4SPSS.txt'"},
+      {"/", '/', "kids_COOC4SPSS.txt", "FILE='/kids_COOC4SPSS.txt'"},
+      {"C:\\", '\\', "kids_COOC4SPSS.txt", "FILE='C:\\kids_COOC4SPSS.txt'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory + " " + c.dataFileName);
+    FakePlatform platform;
+    platform.separator = c.separator;
+    RunState state(platform);
+    state.currentDirectory = c.directory;
+    state.files.spssSyntaxFileName = kSpssSyntax;
+    state.files.spssDataFileName = c.dataFileName;
+    setRoster(state.tables, {"AB12"});
+    writeSpssSyntax(state);
+    EXPECT_EQ(splitAt(platform.files[kSpssSyntax], "\r\n")[3], c.line4);
+  }
+}
+
+// Names SPSS cannot take as variables are replaced and kept as labels; the
+// string column widens to the longest name.
+TEST_F(ExportsTest, SpssSyntaxReplacesNamesSpssCannotRead) {
+  setRoster(state.tables, {"101", "V2", "ab12", "AB12", "TO", "Name", "K-1", "V1", "x.", "O'Neil",
+                           "v1_", "Longname123"});
+  writeSpssSyntax(state);
+  EXPECT_EQ(platform.files[kSpssSyntax],
+            "SET\r\n"
+            "UNDEFINED= WARN.\r\n"
+            "DATA LIST\r\n"
+            "FILE='/data/kids_COOC4SPSS.txt'\r\n"
+            "FREE /name (A11)\r\n"
+            " V1__ V2 ab12 V4 V5 V6 V7 V1 V9 V10 v1_ Longname123 \r\n"
+            ".\r\n"
+            "VARIABLE LABELS\r\n"
+            " V1__ '101'\r\n"
+            " /V4 'AB12'\r\n"
+            " /V5 'TO'\r\n"
+            " /V6 'Name'\r\n"
+            " /V7 'K-1'\r\n"
+            " /V9 'x.'\r\n"
+            " /V10 'O''Neil'\r\n"
+            ".\r\n"
+            "EXECUTE.\r\n");
+}
+
+TEST_F(ExportsTest, SpssVariableNameRules) {
+  struct Case {
+    std::string name;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a", true},
+      {"@home", true},
+      {"x.y_z$#@9", true},
+      {"\xC3\xA9t\xC3\xA9", true},  // bytes above 127 are letters to SPSS
+      {std::string(64, 'k'), true},
+      {std::string(65, 'k'), false},
+      {"12", false},
+      {"_a", false},
+      {"#a", false},
+      {"$a", false},
+      {".a", false},
+      {"a.", false},
+      {"a-b", false},
+      {"a,b", false},
+      {"NAME", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopulationTables tables;
+    setRoster(tables, {c.name});
+    std::vector<std::string> variables = spssVariableNames(tables);
+    ASSERT_EQ(variables.size(), 2u);
+    EXPECT_EQ(variables[1], c.kept ? c.name : "V1");
+  }
+}
+
+TEST_F(ExportsTest, SpssVariableNamesReplaceReservedWordsInAnyCase) {
+  for (std::string word :
+       {"ALL", "AND", "BY", "EQ", "GE", "GT", "LE", "LT", "NE", "NOT", "OR", "TO", "WITH"}) {
+    std::string mixed = word;
+    for (std::size_t i = 1; i < mixed.size(); ++i) mixed[i] = static_cast<char>(mixed[i] + 32);
+    for (const std::string& name : {word, mixed}) {
+      SCOPED_TRACE(name);
+      PopulationTables tables;
+      setRoster(tables, {"AB", name});
+      EXPECT_EQ(spssVariableNames(tables)[2], "V2");
+    }
+  }
+}
+
+// Only A-Z fold onto a-z: names differing in a byte above 127 do not clash.
+TEST_F(ExportsTest, SpssVariableNamesFoldOnlyAsciiLetters) {
+  PopulationTables tables;
+  setRoster(tables, {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9", "Ann", "aNN"});
+  std::vector<std::string> variables = spssVariableNames(tables);
+  EXPECT_EQ(variables[1], "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(variables[2], "\xC3\x89t\xC3\xA9");
+  EXPECT_EQ(variables[3], "Ann");
+  EXPECT_EQ(variables[4], "V4");
+}
+
+// ---- All three exports ----------------------------------------------------
+
+// The failure is reported when the file is created, before the progress
+// line, and the export writes nothing.
+TEST_F(ExportsTest, FileThatCannotBeCreatedIsReportedBeforeProgressLine) {
+  struct Case {
+    void (*phase)(RunState&);
+    const char* file;
+    const char* progress;
+  };
+  const Case cases[] = {
+      {writeWordMatrix, kWordMatrix, "  ~ Writing co-occurence matrix for display in Word..."},
+      {writeSpssData, kSpssData, "  ~ Writing co-occurence matrix for input into SPSS..."},
+      {writeSpssSyntax, kSpssSyntax, "  ~ Writing syntax for SPSS..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FakePlatform platform;
+    platform.faults[c.file].failCreate = true;
+    platform.faults[c.file].reason = "Permission denied";
+    RunState state(platform);
+    state.files.wordMatrixFileName = kWordMatrix;
+    state.files.spssDataFileName = kSpssData;
+    state.files.spssSyntaxFileName = kSpssSyntax;
+    setRoster(state.tables, {"AB12", "CD34"});
+    c.phase(state);
+    EXPECT_EQ(platform.output,
+              std::string("CANNOT WRITE ") + c.file + " (Permission denied)\n" + c.progress + "\n");
+    EXPECT_EQ(platform.files.count(c.file), 0u);
+    EXPECT_TRUE(state.console.outputFailed);
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
