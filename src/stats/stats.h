@@ -5,12 +5,76 @@
 // the main report and records every marked pair in significantPairs. It only
 // reads the population tables and the run options; it writes to no file but
 // the main report.
+//
+// Precision: every statistic is evaluated in double (never wider, so every
+// platform gives the same bits) and rounded to float once, when it is stored;
+// a later statistic uses the stored float of an earlier one. A statistic that
+// is undefined for the given counts (a division by zero, a variance term that
+// is not positive, a probability above 1) is stored as a quiet NaN, prints as
+// "n/a" and never passes a test.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 #include "run/run_state.h"
 
 namespace quorvane {
 
+// The counts one ordered pair (X, Y) is judged on.
+struct PairCounts {
+  Count groups = 0;             // n: the number of groups
+  Count rowNominations = 0;     // gX: group positions naming X
+  Count columnNominations = 0;  // gY: group positions naming Y
+  Count together = 0;           // m: how often X and Y share a group
+};
+
+// The test a run applies, derived once from its criterion and level.
+// An unrecognised level has no thresholds: nothing is ever significant and
+// the report prints no marks. Only criterion "Z" adds the z-test; every other
+// criterion decides by the probability test alone.
+struct SignificanceTest {
+  bool levelRecognised = false;
+  bool zTestApplies = false;
+  float zThreshold = 0.0f;
+  float pThreshold = 0.0f;
+};
+
+SignificanceTest significanceTestFor(std::string_view criterion, std::string_view level);
+
+// The z-test: criterion "Z" and z at or above the threshold. NaN never passes.
+bool passesZTest(const SignificanceTest& test, float z);
+// The probability test: at least one co-occurrence, pb at or below the
+// threshold and z strictly positive. NaN never passes.
+bool passesPTest(const SignificanceTest& test, Count together, float z, float pb);
+
+struct PairStatistics {
+  float cp = 0.0f;  // conditional probability m / gX
+  float ex = 0.0f;  // expected probability gY / n
+  float z = 0.0f;   // binomial z-score of cp against ex
+  float pj = 0.0f;  // expected joint probability gX * gY / n^2
+  float pb = 0.0f;  // probability of exactly m co-occurrences in n groups
+  bool zSignificant = false;
+  bool pSignificant = false;
+};
+
+// Cannot fail: an undefined statistic is NaN and fails both tests.
+PairStatistics computePairStatistics(const PairCounts& counts, const SignificanceTest& test);
+
+// The same for the roster persons x and y (1-based, x != y, both in the
+// roster) of the run's tables, under the run's criterion and level.
+PairStatistics computePairStatistics(const RunState& state, std::int32_t x, std::int32_t y);
+
+// The Stirling approximation of the binomial point probability of m
+// successes in n trials at probability p, for 1 <= m < n, before it is
+// rounded to float. Intermediates keep a double significand and a separate
+// exponent of two, so the product never overflows or underflows on its way
+// (a result below the range of double comes back as 0 or subnormal).
+double stirlingPointProbability(Count n, Count m, double p);
+
+// Appends the statistics grid to state.report (after a console progress
+// line) and records the pair text of every marked Z and ALPHA cell in
+// state.significantPairs, in writing order.
 void writeStatisticsPages(RunState& state);
 
 }  // namespace quorvane
