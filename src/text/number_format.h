@@ -8,7 +8,23 @@
 // the *Into paths, so the statistics grid can format a million cells cheaply.
 //
 // A value that is not finite (an undefined statistic) is written as "n/a",
-// right-aligned in the width the mask gives the value 0.
+// right-aligned in the width the mask gives the value 0; when that
+// width is below 3, just "n/a".
+//
+// Choices for values and masks outside the system's own (the test reference
+// follows them):
+// - -0.0 is not below 0: first section, no "-".
+// - A value whose text would be longer than kNumberTextCapacity (only doubles
+//   of about 1e85 and more, never a float or a count), or a mask section longer
+//   than that, is written as a non-finite value is.
+// - Characters outside the mask notation are literals; a "*" that ends its
+//   section is a literal "*"; only the first "." is the decimal point; a
+//   section without integer slots gets an implied optional slot directly
+//   left of its point (or at its end); sections after the second are ignored
+//   and an empty second section counts as none.
+//
+// Cost: formatMaskedInto does not allocate; a short mask is parsed into a
+// section on the stack, statistics are rounded with integer arithmetic.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +45,10 @@ std::string formatMasked(double value, std::string_view mask);
 void writeMasked(OutputFile& file, double value, std::string_view mask);
 
 // The plain number form: a blank (value >= 0) or "-", the digits rounded to
-// seven significant digits, one trailing blank (12 gives " 12 ").
+// seven significant digits, one trailing blank (12 gives " 12 "). Rounding
+// looks at the eighth significant digit of the exact value alone: 6 to 9 up,
+// 0 to 4 down, 5 to the even seventh digit, whatever follows the 5 (so
+// 0.5 + 2^-24 = 0.50000005960... gives " .5 "). Not finite: " n/a ".
 std::size_t plainNumberTextInto(char* out, double value);
 std::string plainNumberText(double value);
 void writePlainNumber(OutputFile& file, double value);
