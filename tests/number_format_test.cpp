@@ -108,7 +108,7 @@ TEST(NumberFormatMask, TableAndEdgeCases) {
   expectMaskCases(kCases, std::size(kCases));
 }
 
-// D14: an undefined statistic keeps its cell's width.
+// An undefined statistic keeps its cell's width.
 TEST(NumberFormatMask, UndefinedValueIsNaRightAlignedInTheWidthOfZero) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -103,7 +103,7 @@ void writeMatrices(RunState& state) {
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
-// capacity (the message has been shown).
+// capacity or at a failing read of the data file (the message has been shown).
 bool runPhases(RunState& state) {
   Console& console = state.console;
   consoleEndLine(console);
@@ -112,6 +112,13 @@ bool runPhases(RunState& state) {
   if (readNominations(state) == IntakeOutcome::TooManyPersons) {
     consoleLine(console, "TOO MANY PERSONS: " + state.options.dataFileName + " NAMES MORE THAN " +
                              std::to_string(kMaxPersons));
+    return false;
+  }
+  // A data file cut short by a failing read must not pass for a complete
+  // intake: every result would describe part of the data.
+  if (state.dataFile.readFailed) {
+    consoleLine(console, "CANNOT READ DATA FILE: " + state.options.dataFileName + " (" +
+                             state.dataFile.readError + ")");
     return false;
   }
   consoleLine(console, "  ~ Writing descriptive info for total sample...");

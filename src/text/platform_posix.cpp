@@ -1,5 +1,6 @@
 // The POSIX platform: files through open/read/write, the console through the
 // standard descriptors, a terminal in key-at-a-time mode while keys are read.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -281,3 +282,5 @@ class PosixPlatform : public Platform {
 std::unique_ptr<Platform> makeSystemPlatform() { return std::make_unique<PosixPlatform>(); }
 
 }  // namespace quorvane
+
+#endif  // _WIN32

@@ -206,6 +206,10 @@ bool refillInput(InputFile& file) {
   long got = file.handle->read(file.buffer.get(), kInputBufferSize, reason);
   if (got <= 0) {
     file.exhausted = true;
+    if (got < 0) {
+      file.readFailed = true;
+      file.readError = reason;
+    }
     return false;
   }
   file.filled = static_cast<std::size_t>(got);
@@ -215,6 +219,8 @@ bool refillInput(InputFile& file) {
 bool openInput(InputFile& file, Platform& platform, const std::string& name,
                std::string& reason) {
   closeFile(file);
+  file.readFailed = false;
+  file.readError.clear();
   file.handle = platform.openFile(name, reason);
   if (!file.handle) return false;
   if (!file.buffer) file.buffer = std::make_unique<char[]>(kInputBufferSize);

@@ -109,6 +109,10 @@ struct InputFile {
   std::size_t position = 0;
   std::size_t filled = 0;
   bool exhausted = true;  // no further bytes can come from the handle
+  // A read failed after the file was opened: the data ended there, and the
+  // intake is incomplete. readError holds the system's reason.
+  bool readFailed = false;
+  std::string readError;
 };
 
 // Opens an existing file and reads its first block, so that a name that is a
@@ -117,8 +121,9 @@ bool openInput(InputFile& file, Platform& platform, const std::string& name,
                std::string& reason);
 void closeFile(InputFile& file);
 
-// Refills the buffer; returns false when no byte is left. A read error counts
-// as the end of the data.
+// Refills the buffer; returns false when no byte is left. A read error ends
+// the data too, and is remembered in readFailed and readError, so that the
+// caller can tell a complete file from one cut short.
 bool refillInput(InputFile& file);
 
 // The next byte without consuming it, or -1 at the end of the data (no byte

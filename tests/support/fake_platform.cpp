@@ -27,8 +27,13 @@ class FakeWritable : public WritableHandle {
 
 class FakeReadable : public ReadableHandle {
  public:
-  explicit FakeReadable(std::string content) : content_(std::move(content)) {}
-  long read(char* buffer, std::size_t capacity, std::string&) override {
+  FakeReadable(std::string content, FakeFault fault) : content_(std::move(content)), fault_(std::move(fault)) {}
+  long read(char* buffer, std::size_t capacity, std::string& reason) override {
+    // The open's own first read is read 0, so a fault hits the data after it.
+    if (fault_.failReadNumber > 0 && reads_++ == fault_.failReadNumber) {
+      reason = fault_.reason;
+      return -1;
+    }
     std::size_t left = content_.size() - position_;
     std::size_t part = left < capacity ? left : capacity;
     // Small blocks, so that tests cross buffer refills.
@@ -40,6 +45,8 @@ class FakeReadable : public ReadableHandle {
 
  private:
   std::string content_;
+  FakeFault fault_;
+  int reads_ = 0;
   std::size_t position_ = 0;
 };
 
@@ -65,7 +72,8 @@ std::unique_ptr<ReadableHandle> FakePlatform::openFile(const std::string& name, 
     reason = "No such file or directory";
     return nullptr;
   }
-  return std::make_unique<FakeReadable>(file->second);
+  auto fault = faults.find(name);
+  return std::make_unique<FakeReadable>(file->second, fault == faults.end() ? FakeFault{} : fault->second);
 }
 
 Key FakePlatform::readKey() {

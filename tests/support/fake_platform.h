@@ -1,6 +1,7 @@
 // A Platform for tests: files in memory, answers from a string, a frozen
 // clock, a fixed current directory, and faults on demand (a file that cannot
-// be created, the k-th write of a file failing).
+// be created, the k-th write of a file failing, the k-th read of a file
+// failing).
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@ namespace quorvane::testing {
 struct FakeFault {
   bool failCreate = false;
   int failWriteNumber = 0;  // 1-based; 0: no write fails
+  int failReadNumber = 0;   // 1-based, reads after the open; 0: no read fails
   std::string reason = "No space left on device";
 };
 
