@@ -7,7 +7,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all build run test test-sanitize prerequisites clean
+.PHONY: all build run test test-sanitize prerequisites bench clean
 
 all: build
 
@@ -32,6 +32,11 @@ test-sanitize: prerequisites
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
+
+# Figures only: time, peak memory, output size and the floor of writing the
+# same bytes, for samples of 30 to 3000 persons.
+bench: build
+	bench/run_bench.sh $(BUILD_DIR)/quorvane
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

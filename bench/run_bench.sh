@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Benchmark of a full statistics run with matrices.
+#
+#   bench/run_bench.sh BINARY [N ...]        (default N: 30 300 1000 3000)
+#
+# For each N a seeded sample (bench/generate_sample.py) is written into a
+# fresh scratch folder, and the binary is run on it with the answers
+# "statistics yes, criterion E, level 5, matrices yes" fed on standard input.
+# One untimed run under GNU time gives the peak resident memory and warms the
+# caches; then several timed runs follow. After each timed run the output
+# files are cat-ed, in name order, into one new file in the same folder: the
+# time for that is the floor, the cost of writing those bytes at all.
+# Before each timed run and each cat the previous results are removed, so
+# every run writes new files, as the cat does.
+#
+# Printed per N: median wall time, peak RSS, total output bytes, the median
+# floor, the ratio time / floor and the time per MiB of output. Figures only.
+#
+# Environment: BENCH_SEED (default 2009) picks the sample; BENCH_RUNS sets
+# the number of timed runs per N (default 11 below N = 1000, 5 below 3000,
+# else 3); BENCH_KEEP=1 keeps the scratch folders and names them.
+
+set -euo pipefail
+export LC_ALL=C
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 BINARY [N ...]" >&2
+    exit 2
+fi
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+binary=$1
+shift
+if [ ! -x "$binary" ]; then
+    echo "$0: $binary is not an executable file" >&2
+    exit 2
+fi
+binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(30 300 1000 3000)
+seed=${BENCH_SEED:-2009}
+
+python=$(command -v python3 || true)
+if [ -z "$python" ]; then
+    echo "$0: python3 is needed to write the samples" >&2
+    exit 2
+fi
+
+gnu_time=/usr/bin/time
+if [ ! -x "$gnu_time" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    apt-get install -y time >/dev/null 2>&1 || true
+fi
+if [ ! -x "$gnu_time" ] || ! "$gnu_time" -v true >/dev/null 2>&1; then
+    echo "note: GNU time (/usr/bin/time) is missing; peak RSS is shown as n/a"
+    gnu_time=
+fi
+
+# Microseconds between two $EPOCHREALTIME readings (no process started).
+elapsed_us() {
+    local a=$1 b=$2
+    echo $(( (${b%.*} - ${a%.*}) * 1000000 + 10#${b#*.} - 10#${a#*.} ))
+}
+
+median() {
+    tr ' ' '\n' | grep -v '^$' | sort -n | awk '
+        { v[NR] = $1 }
+        END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+scratch_dirs=()
+cleanup() {
+    if [ "${BENCH_KEEP:-0}" = 1 ]; then
+        for d in "${scratch_dirs[@]}"; do echo "kept: $d"; done
+    else
+        for d in "${scratch_dirs[@]}"; do rm -rf "$d"; done
+    fi
+}
+trap cleanup EXIT
+
+echo "quorvane benchmark: statistics run, criterion E, level 5, with matrices"
+echo "binary: $binary"
+echo "seed: $seed; $(nproc) CPUs; $(uname -sr)"
+echo
+printf '%6s %5s %11s %10s %14s %10s %8s %9s\n' \
+    N runs "time (ms)" "RSS (MiB)" "output bytes" "floor (ms)" "ratio" "ms/MiB"
+
+for n in "${sizes[@]}"; do
+    if [ -n "${BENCH_RUNS:-}" ]; then runs=$BENCH_RUNS
+    elif [ "$n" -ge 3000 ]; then runs=3; elif [ "$n" -ge 1000 ]; then runs=5; else runs=11; fi
+    [ "$runs" -ge 1 ] || runs=1
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-bench.XXXXXX")
+    scratch_dirs+=("$scratch")
+    work=$scratch/run
+    mkdir "$work"
+    "$python" "$here/generate_sample.py" "$n" "$seed" "$work/school.dat"
+    printf 'school.dat\ny\ne\n5\ny\nq\n' > "$scratch/answers"
+
+    cd "$work"
+    clear_outputs() {
+        find . -mindepth 1 -maxdepth 1 ! -name school.dat -exec rm -f {} +
+    }
+    run_once() {
+        local status=0
+        "$@" "$binary" < ../answers > ../console.log 2>&1 || status=$?
+        if [ "$status" != 0 ]; then
+            echo "N = $n: the run ended with status $status; its console:" >&2
+            tail -n 5 ../console.log >&2
+            exit 1
+        fi
+    }
+
+    # Untimed run: peak memory, and warm caches.
+    clear_outputs
+    rss=n/a
+    if [ -n "$gnu_time" ]; then
+        run_once "$gnu_time" -v -o "$scratch/time.txt"
+        kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$scratch/time.txt")
+        rss=$(awk -v kb="$kb" 'BEGIN { printf "%.1f", kb / 1024 }')
+    else
+        run_once
+    fi
+
+    times=""
+    floors=""
+    for ((r = 0; r < runs; r++)); do
+        clear_outputs
+        t0=$EPOCHREALTIME
+        run_once
+        t1=$EPOCHREALTIME
+        times+=" $(elapsed_us "$t0" "$t1")"
+
+        outputs=()
+        while IFS= read -r f; do outputs+=("$f"); done < <(
+            find . -mindepth 1 -maxdepth 1 -type f ! -name school.dat | sort)
+        t0=$EPOCHREALTIME
+        cat "${outputs[@]}" > floor.out
+        t1=$EPOCHREALTIME
+        floors+=" $(elapsed_us "$t0" "$t1")"
+        rm -f floor.out
+    done
+    bytes=$(cat "${outputs[@]}" | wc -c)
+    cd /
+
+    time_us=$(echo "$times" | median)
+    floor_us=$(echo "$floors" | median)
+    awk -v n="$n" -v runs="$runs" -v t="$time_us" -v rss="$rss" -v b="$bytes" -v f="$floor_us" 'BEGIN {
+        printf "%6d %5d %11.1f %10s %14d %10.1f %8.1f %9.1f\n",
+            n, runs, t / 1000, rss, b, f / 1000, (f > 0 ? t / f : 0), t / 1000 / (b / 1048576)
+    }'
+    if [ "${BENCH_KEEP:-0}" != 1 ]; then rm -rf "$scratch"; fi
+done
+echo
+echo "time: median wall time of the runs; floor: median time to cat the run's"
+echo "output files into one new file in the same folder; ratio = time / floor."
