@@ -7,7 +7,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all build run test test-sanitize prerequisites bench clean
+.PHONY: all build run test test-sanitize test-windows dist-windows prerequisites bench clean
 
 all: build
 
@@ -33,10 +33,18 @@ test-sanitize: prerequisites
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
 
+# The Windows build: cross-compiled with mingw-w64, every test run under Wine
+# (installs its Debian packages as root); dist-windows makes the zip.
+test-windows:
+	tools/windows.sh test
+
+dist-windows:
+	tools/windows.sh dist
+
 # Figures only: time, peak memory, output size and the floor of writing the
 # same bytes, for samples of 30 to 3000 persons.
 bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-windows build-windows-reference build-windows-dist

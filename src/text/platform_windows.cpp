@@ -1,0 +1,381 @@
+// The Windows platform: files through CreateFile/ReadFile/WriteFile without
+// sharing, the console through the standard handles, console keys read as
+// key events while the program waits for an answer. It keeps the rules of
+// the POSIX platform wherever Windows allows, so that a run gives the same
+// bytes and the same dialogue on both systems.
+#ifdef _WIN32
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "text/platform.h"
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+#define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+namespace quorvane {
+namespace {
+
+// The system's message for an error code, as one line: line breaks inside
+// the message become blanks, and the closing period and blanks go, so that it
+// reads like the POSIX texts inside "(...)". English is asked for first, as
+// the POSIX texts are English; a system without English messages gives its
+// own language.
+std::string systemReason(DWORD error) {
+  constexpr DWORD kFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  char buffer[1024];
+  DWORD length = FormatMessageA(kFlags, nullptr, error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                buffer, sizeof buffer, nullptr);
+  if (length == 0) {
+    length = FormatMessageA(kFlags, nullptr, error, 0, buffer, sizeof buffer, nullptr);
+  }
+  if (length == 0) return "Windows error " + std::to_string(error);
+  std::string reason;
+  for (DWORD i = 0; i < length; ++i) {
+    char c = buffer[i];
+    if (c == '\r' || c == '\n') c = ' ';
+    if (c == ' ' && (reason.empty() || reason.back() == ' ')) continue;
+    reason.push_back(c);
+  }
+  while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
+  return reason;
+}
+
+// The reason POSIX gives for a directory where a file was expected; Windows
+// itself only says "Access is denied" then.
+std::string directoryReason() { return std::strerror(EISDIR); }
+
+bool isDirectory(const std::string& name) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// WriteFile takes a DWORD count; larger blocks go in parts.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+bool writeAll(HANDLE handle, const char* data, std::size_t size, DWORD& error) {
+  while (size > 0) {
+    DWORD part = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+    DWORD done = 0;
+    if (!WriteFile(handle, data, part, &done, nullptr)) {
+      error = GetLastError();
+      return false;
+    }
+    if (done == 0) {
+      error = ERROR_WRITE_FAULT;
+      return false;
+    }
+    data += done;
+    size -= done;
+  }
+  return true;
+}
+
+class WindowsWritable : public WritableHandle {
+ public:
+  explicit WindowsWritable(HANDLE handle) : handle_(handle) {}
+  ~WindowsWritable() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  bool write(const char* data, std::size_t size, std::string& reason) override {
+    DWORD error = 0;
+    if (writeAll(handle_, data, size, error)) return true;
+    reason = systemReason(error);
+    return false;
+  }
+  bool close(std::string& reason) override {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (CloseHandle(handle)) return true;
+    reason = systemReason(GetLastError());
+    return false;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class WindowsReadable : public ReadableHandle {
+ public:
+  explicit WindowsReadable(HANDLE handle) : handle_(handle) {}
+  ~WindowsReadable() override { CloseHandle(handle_); }
+  long read(char* buffer, std::size_t capacity, std::string& reason) override {
+    DWORD part = static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer);
+    DWORD got = 0;
+    if (ReadFile(handle_, buffer, part, &got, nullptr)) return static_cast<long>(got);
+    DWORD error = GetLastError();
+    // The writer of a pipe went away: that is the end of its data.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    reason = systemReason(error);
+    return -1;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The console input mode to restore. The console control handler runs on a
+// thread of its own and can only reach it through static storage, so it
+// lives here and nowhere else.
+HANDLE savedConsoleInput = INVALID_HANDLE_VALUE;
+DWORD savedConsoleMode = 0;
+volatile LONG consoleModified = 0;
+
+void restoreConsoleInput() {
+  if (InterlockedExchange(&consoleModified, 0) != 0) {
+    SetConsoleMode(savedConsoleInput, savedConsoleMode);
+  }
+}
+
+// Ctrl-C, Ctrl-Break, closing the window: restore the console, then let the
+// system's default handling end the program.
+BOOL WINAPI restoreConsoleAndContinue(DWORD) {
+  restoreConsoleInput();
+  return FALSE;
+}
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool startsWithDrive(std::string_view name) {
+  return name.size() >= 2 && isDriveLetter(name[0]) && name[1] == ':';
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+class WindowsPlatform : public Platform {
+ public:
+  WindowsPlatform() {
+    input_ = GetStdHandle(STD_INPUT_HANDLE);
+    output_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    error_ = GetStdHandle(STD_ERROR_HANDLE);
+    inputIsTerminal_ = isConsole(input_);
+    outputIsTerminal_ = isConsole(output_);
+    // Bytes go out as the program made them: no LF to CR LF, no code-page
+    // translation, also for anything written through the C runtime.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    enableTerminalSequences();
+  }
+  ~WindowsPlatform() override {
+    restoreConsoleInput();
+    if (outputModeChanged_) SetConsoleMode(output_, savedOutputMode_);
+  }
+
+  std::unique_ptr<WritableHandle> createFile(const std::string& name,
+                                             std::string& reason) override {
+    if (name.empty()) {
+      reason = systemReason(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    }
+    // Share mode 0: no other program can open a result file while it is
+    // being written.
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      reason = error == ERROR_ACCESS_DENIED && isDirectory(name) ? directoryReason()
+                                                                 : systemReason(error);
+      return nullptr;
+    }
+    return std::make_unique<WindowsWritable>(handle);
+  }
+
+  std::unique_ptr<ReadableHandle> openFile(const std::string& name,
+                                           std::string& reason) override {
+    if (name.empty()) {
+      reason = systemReason(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    }
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      // Windows refuses to open a directory as a file with "Access is
+      // denied"; the dialogue names the real cause, as on POSIX.
+      reason = isDirectory(name) ? directoryReason() : systemReason(error);
+      return nullptr;
+    }
+    return std::make_unique<WindowsReadable>(handle);
+  }
+
+  std::string currentDirectory() override {
+    DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0) return ".";
+    std::vector<char> buffer(needed + 1);
+    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0 || length >= buffer.size()) return ".";
+    return std::string(buffer.data(), length);
+  }
+
+  LocalTime localTime() override {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    LocalTime time;
+    time.year = now.wYear;
+    time.month = now.wMonth;
+    time.day = now.wDay;
+    time.hour = now.wHour;
+    time.minute = now.wMinute;
+    time.second = now.wSecond;
+    return time;
+  }
+
+  void writeStandardOutput(std::string_view bytes) override {
+    DWORD error = 0;
+    writeAll(output_, bytes.data(), bytes.size(), error);
+  }
+  void writeStandardError(std::string_view bytes) override {
+    DWORD error = 0;
+    writeAll(error_, bytes.data(), bytes.size(), error);
+  }
+  bool standardOutputIsTerminal() override { return outputIsTerminal_; }
+  bool standardInputIsTerminal() override { return inputIsTerminal_; }
+
+  Key readKey() override { return inputIsTerminal_ ? readConsoleKey() : readStreamKey(); }
+
+  char pathSeparator() const override { return '\\'; }
+  // "X:\...", "X:/...", "\\server\..." and any name starting with "\" or "/"
+  // (the root of the current drive). "X:name" is relative to the drive's
+  // current folder, so it is not absolute.
+  bool isAbsolutePath(std::string_view name) const override {
+    if (!name.empty() && isSeparator(name[0])) return true;
+    return startsWithDrive(name) && name.size() >= 3 && isSeparator(name[2]);
+  }
+  // Up to the last "\" or "/", or else the drive "X:".
+  std::size_t directoryPartLength(std::string_view name) const override {
+    std::size_t separator = name.find_last_of("\\/");
+    if (separator != std::string_view::npos) return separator + 1;
+    return startsWithDrive(name) ? 2 : 0;
+  }
+
+ private:
+  // The console draws ESC sequences (the program shows the cursor with one)
+  // instead of printing them; a console too old for that prints them as before.
+  void enableTerminalSequences() {
+    if (!outputIsTerminal_ || !GetConsoleMode(output_, &savedOutputMode_)) return;
+    DWORD mode = savedOutputMode_ | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+    if (mode != savedOutputMode_ && SetConsoleMode(output_, mode)) outputModeChanged_ = true;
+  }
+
+  // Next byte of standard input, blocking; -1 at its end.
+  int nextInputByte() {
+    if (inputPosition_ == inputFilled_) {
+      DWORD got = 0;
+      if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) return -1;
+      if (!ReadFile(input_, buffer_, sizeof buffer_, &got, nullptr) || got == 0) return -1;
+      inputFilled_ = got;
+      inputPosition_ = 0;
+    }
+    return static_cast<unsigned char>(buffer_[inputPosition_++]);
+  }
+
+  // Piped or redirected input: LF, CR or CR LF end a line.
+  Key readStreamKey() {
+    for (;;) {
+      int c = nextInputByte();
+      if (c < 0) return Key{KeyKind::EndOfInput, 0};
+      Key key;
+      if (decodeStreamByte(static_cast<unsigned char>(c), lastWasCarriageReturn_, key)) return key;
+    }
+  }
+
+  // Key events without line editing or echo by the console; Ctrl-C stays
+  // with the system, which ends the program after the handler restored the
+  // mode. Arrow keys must arrive as key events, not as ESC sequences.
+  void enterKeyMode() {
+    if (consoleModified != 0) return;
+    DWORD mode = 0;
+    if (!GetConsoleMode(input_, &mode)) return;
+    savedConsoleInput = input_;
+    savedConsoleMode = mode;
+    SetConsoleCtrlHandler(restoreConsoleAndContinue, TRUE);
+    DWORD keys = (mode | ENABLE_PROCESSED_INPUT) &
+                 ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    if (SetConsoleMode(input_, keys)) InterlockedExchange(&consoleModified, 1);
+  }
+
+  // A console: one key-down event a key (a held key repeats). Keys without a
+  // character (arrows, function keys, Shift, Ctrl or Alt alone) and Alt
+  // chords are ignored; a character goes through the same rules as a typed
+  // byte on a terminal (Enter, Backspace, other control characters ignored).
+  Key readConsoleKey() {
+    enterKeyMode();
+    if (repeatsLeft_ > 0) {
+      --repeatsLeft_;
+      return repeatedKey_;
+    }
+    for (;;) {
+      INPUT_RECORD record;
+      DWORD got = 0;
+      // Blocks until an event arrives: the end screen does not spin.
+      if (!ReadConsoleInputA(input_, &record, 1, &got)) return Key{KeyKind::EndOfInput, 0};
+      if (got == 0 || record.EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+      if (!event.bKeyDown) continue;
+      Key key = keyOfEvent(event);
+      if (event.wRepeatCount > 1) {
+        repeatedKey_ = key;
+        repeatsLeft_ = event.wRepeatCount - 1;
+      }
+      return key;
+    }
+  }
+
+  static Key keyOfEvent(const KEY_EVENT_RECORD& event) {
+    const DWORD alt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
+    const DWORD ctrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
+    // AltGr arrives as Ctrl+Alt and gives real characters; Alt alone is a
+    // chord, as ESC plus a byte is on a terminal.
+    bool altChord = (event.dwControlKeyState & alt) != 0 && (event.dwControlKeyState & ctrl) == 0;
+    unsigned char c = static_cast<unsigned char>(event.uChar.AsciiChar);
+    if (c == 0 || altChord) return Key{KeyKind::Ignored, 0};
+    bool noCarriageReturnPending = false;
+    Key key;
+    decodeStreamByte(c, noCarriageReturnPending, key);
+    return key;
+  }
+
+  HANDLE input_ = INVALID_HANDLE_VALUE;
+  HANDLE output_ = INVALID_HANDLE_VALUE;
+  HANDLE error_ = INVALID_HANDLE_VALUE;
+  bool inputIsTerminal_ = false;
+  bool outputIsTerminal_ = false;
+  DWORD savedOutputMode_ = 0;
+  bool outputModeChanged_ = false;
+  bool lastWasCarriageReturn_ = false;
+  char buffer_[4096];
+  std::size_t inputPosition_ = 0;
+  std::size_t inputFilled_ = 0;
+  Key repeatedKey_;
+  int repeatsLeft_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeSystemPlatform() { return std::make_unique<WindowsPlatform>(); }
+
+}  // namespace quorvane
+
+#endif  // _WIN32

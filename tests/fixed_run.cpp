@@ -1,0 +1,67 @@
+// quorvane_fixed_run DATA_FILE FOLDER: one whole run on the in-memory test
+// platform (frozen clock, fixed current directory, piped answers for a
+// statistics run with the exact test at 5 % and matrices), with every file
+// the run writes, its console transcript and its exit status stored in
+// FOLDER. Built for Linux and for Windows, its folders must be equal byte for
+// byte: the same source must compute and format the same results with either
+// compiler and C library.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "run/run.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+constexpr const char* kDataFileName = "class3a.dat";
+constexpr const char* kAnswers = "class3a.dat\ny\ne\n5\ny\nq\n";
+
+bool readWholeFile(const std::filesystem::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool writeWholeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: quorvane_fixed_run DATA_FILE FOLDER\n";
+    return 2;
+  }
+  quorvane::testing::FakePlatform platform;
+  if (!readWholeFile(argv[1], platform.files[kDataFileName])) {
+    std::cerr << "quorvane_fixed_run: cannot read " << argv[1] << "\n";
+    return 2;
+  }
+  platform.input = kAnswers;
+  quorvane::RunState state(platform);
+  int status = quorvane::runQuorvane(state);
+
+  const std::filesystem::path folder = argv[2];
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  std::filesystem::create_directories(folder, error);
+  bool stored = true;
+  for (const auto& [name, content] : platform.files) {
+    if (name != kDataFileName) stored = writeWholeFile(folder / name, content) && stored;
+  }
+  stored = writeWholeFile(folder / "console.txt", platform.output) && stored;
+  stored = writeWholeFile(folder / "exit_status.txt", std::to_string(status) + "\n") && stored;
+  if (!stored) {
+    std::cerr << "quorvane_fixed_run: cannot write into " << folder.string() << "\n";
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,232 @@
+// The real quorvane.exe on Windows: started through CreateProcess in a
+// scratch folder with its answers piped in, as a script or another program
+// would run it. The Windows counterpart of the end-to-end tests that need a
+// pseudo-terminal or faketime. Built only for Windows.
+#ifdef _WIN32
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace quorvane::testing {
+namespace {
+
+constexpr DWORD kTimeoutMilliseconds = 60000;
+
+struct ExeRun {
+  std::string output;  // standard output and standard error
+  DWORD exitStatus = 0;
+  bool started = false;
+  bool timedOut = false;
+};
+
+std::string fullPath(const std::string& name) {
+  char buffer[MAX_PATH * 4];
+  DWORD length = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, nullptr);
+  return length == 0 || length >= sizeof buffer ? name : std::string(buffer, length);
+}
+
+std::string readFileBytes(const std::string& name) {
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+bool writeFileBytes(const std::string& name, const std::string& bytes) {
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD done = 0;
+  bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+                 done == bytes.size();
+  return CloseHandle(file) && written;
+}
+
+bool fileExists(const std::string& name) {
+  return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Reads a pipe to its end; run on a thread of its own so that a chatty child
+// never blocks on a full pipe while the test waits for it.
+void drainPipe(HANDLE pipe, std::string& out) {
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+}
+
+// Runs quorvane.exe in `folder` with `input` as its whole standard input;
+// a run that does not end in time is killed and marked timedOut.
+ExeRun runQuorvaneExe(const std::string& folder, const std::string& input) {
+  ExeRun run;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE inRead, inWrite, outRead, outWrite;
+  if (!CreatePipe(&inRead, &inWrite, &inherit, 1 << 16)) return run;
+  if (!CreatePipe(&outRead, &outWrite, &inherit, 1 << 16)) return run;
+  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = outWrite;
+  PROCESS_INFORMATION process{};
+  const std::string program = fullPath(QUORVANE_BINARY);
+  std::string commandLine = "\"" + program + "\"";
+  run.started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, folder.c_str(), &startup, &process) != 0;
+  CloseHandle(inRead);
+  CloseHandle(outWrite);
+  if (!run.started) {
+    CloseHandle(inWrite);
+    CloseHandle(outRead);
+    return run;
+  }
+  std::thread reader(drainPipe, outRead, std::ref(run.output));
+  DWORD written = 0;
+  WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+  CloseHandle(inWrite);
+  if (WaitForSingleObject(process.hProcess, kTimeoutMilliseconds) == WAIT_TIMEOUT) {
+    run.timedOut = true;
+    TerminateProcess(process.hProcess, 99);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  reader.join();
+  GetExitCodeProcess(process.hProcess, &run.exitStatus);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(outRead);
+  return run;
+}
+
+// A fresh scratch folder with a copy of the class 4b example; removed with
+// everything in it.
+class WindowsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char base[MAX_PATH + 1];
+    GetTempPathA(sizeof base, base);
+    folder_ = fullPath(std::string(base) + "quorvane-e2e-" + std::to_string(GetCurrentProcessId()) +
+                       "-" + std::to_string(GetTickCount64()));
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr)) << folder_;
+    example_ = readFileBytes(fullPath(QUORVANE_EXAMPLES_DIR "/class4b.dat"));
+    ASSERT_FALSE(example_.empty());
+    ASSERT_TRUE(writeFileBytes(in("class4b.dat"), example_));
+  }
+  void TearDown() override { removeTree(folder_); }
+
+  std::string in(const std::string& name) const { return folder_ + "\\" + name; }
+
+  static void removeTree(const std::string& path) {
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string child = path + "\\" + name;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(child);
+        else DeleteFileA(child.c_str());
+      } while (FindNextFileA(search, &entry));
+      FindClose(search);
+    }
+    RemoveDirectoryA(path.c_str());
+  }
+
+  std::string folder_;
+  std::string example_;
+};
+
+void expectFinished(const ExeRun& run) {
+  EXPECT_TRUE(run.started);
+  EXPECT_FALSE(run.timedOut) << run.output;
+}
+
+TEST_F(WindowsEndToEnd, PipedRunWithoutStatisticsWritesItsReportNextToTheData) {
+  ExeRun run = runQuorvaneExe(folder_, "class4b.dat\nn\nn\nq\n");
+  expectFinished(run);
+  EXPECT_EQ(run.exitStatus, 0u) << run.output;
+  EXPECT_NE(run.output.find("INPUT (DATA) FILE                                    ? class4b.dat\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("\n Open class4b_Info.txt in MS WORD, 8pt font, landscape, .5in margins\n"),
+            std::string::npos)
+      << run.output;
+  // The console line end is LF, passed through unchanged: no CR is added.
+  EXPECT_EQ(run.output.find('\r'), std::string::npos);
+
+  std::string report = readFileBytes(in("class4b_Info.txt"));
+  ASSERT_FALSE(report.empty());
+  EXPECT_NE(report.find("\r\n"), std::string::npos);
+  EXPECT_EQ(report.find("\r\r"), std::string::npos);
+  for (const char* absent : {"class4b_COOC4WORD.txt", "class4b_COOC4SPSS.txt",
+                             "class4b_COOC4SPSS.sps", "class4b_1_NET_OUT_05E.txt"}) {
+    EXPECT_FALSE(fileExists(in(absent))) << absent;
+  }
+}
+
+TEST_F(WindowsEndToEnd, CrLfAnswersBackslashFoldersAndADirectoryAnswerWorkAsOnPosix) {
+  ASSERT_TRUE(CreateDirectoryA(in("my.data").c_str(), nullptr));
+  ASSERT_TRUE(writeFileBytes(in("my.data\\class4b.dat"), example_));
+  ExeRun run = runQuorvaneExe(folder_, "my.data\r\nmy.data\\class4b.dat\r\nn\r\nn\r\nq");
+  expectFinished(run);
+  EXPECT_EQ(run.exitStatus, 0u) << run.output;
+  EXPECT_NE(run.output.find("? my.data\nCANNOT OPEN DATA FILE: my.data (Is a directory)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find('\r'), std::string::npos);
+  EXPECT_TRUE(fileExists(in("my.data\\class4b_Info.txt")));
+  EXPECT_FALSE(fileExists(in("my_Info.txt")));
+}
+
+TEST_F(WindowsEndToEnd, InputEndingAtTheDataQuestionEndsWithStatusTwo) {
+  ExeRun run = runQuorvaneExe(folder_, "missing.dat\n");
+  expectFinished(run);
+  EXPECT_EQ(run.exitStatus, 2u) << run.output;
+  EXPECT_NE(run.output.find("CANNOT OPEN DATA FILE: missing.dat ("), std::string::npos)
+      << run.output;
+}
+
+TEST_F(WindowsEndToEnd, ResultFileHeldOpenElsewhereIsReportedAndKept) {
+  const std::string report = in("class4b_Info.txt");
+  ASSERT_TRUE(writeFileBytes(report, "earlier results\r\n"));
+  // Another program has the old report open and shares it with everyone.
+  HANDLE other = CreateFileA(report.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  ExeRun run = runQuorvaneExe(folder_, "class4b.dat\nn\nn\nq\n");
+  CloseHandle(other);
+  expectFinished(run);
+  EXPECT_EQ(run.exitStatus, 1u) << run.output;
+  std::size_t line = run.output.find("CANNOT WRITE class4b_Info.txt (");
+  ASSERT_NE(line, std::string::npos) << run.output;
+  std::string rest = run.output.substr(line);
+  std::string reason = rest.substr(31, rest.find('\n') - 32);
+  EXPECT_FALSE(reason.empty()) << rest;
+  EXPECT_NE(reason.back(), '.') << rest;
+  EXPECT_EQ(rest[rest.find('\n') - 1], ')') << rest;
+  EXPECT_NE(run.output.find("NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(readFileBytes(report), "earlier results\r\n");
+}
+
+}  // namespace
+}  // namespace quorvane::testing
+
+#endif  // _WIN32

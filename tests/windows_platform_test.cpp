@@ -1,0 +1,212 @@
+// The Windows platform itself: its path rules, files that pass bytes
+// unchanged and are not shared while open, and reasons that read like the
+// POSIX ones. Built only for Windows.
+#ifdef _WIN32
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "exports/exports.h"
+#include "run/run.h"
+#include "text/platform.h"
+
+namespace quorvane::testing {
+namespace {
+
+// A fresh folder under the system's temporary folder, removed with its files.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char base[MAX_PATH + 1];
+    GetTempPathA(sizeof base, base);
+    path_ = std::string(base) + "quorvane-platform-" + std::to_string(GetCurrentProcessId()) +
+            "-" + std::to_string(GetTickCount64());
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~ScratchFolder() {
+    for (const std::string& name : created_) {
+      DeleteFileA(name.c_str());
+      RemoveDirectoryA(name.c_str());
+    }
+    RemoveDirectoryA(path_.c_str());
+  }
+  std::string file(const std::string& name) {
+    created_.insert(created_.begin(), path_ + "\\" + name);
+    return created_.front();
+  }
+
+ private:
+  std::string path_;
+  std::vector<std::string> created_;
+};
+
+std::string readAll(Platform& platform, const std::string& name) {
+  std::string reason;
+  std::unique_ptr<ReadableHandle> in = platform.openFile(name, reason);
+  if (!in) return "<" + reason + ">";
+  std::string bytes;
+  char buffer[256];
+  for (long got; (got = in->read(buffer, sizeof buffer, reason)) > 0;) bytes.append(buffer, got);
+  return bytes;
+}
+
+bool writeFile(Platform& platform, const std::string& name, const std::string& bytes) {
+  std::string reason;
+  std::unique_ptr<WritableHandle> out = platform.createFile(name, reason);
+  return out && out->write(bytes.data(), bytes.size(), reason) && out->close(reason);
+}
+
+// A reason is one line inside "(...)": no line end, no closing period.
+void expectOneLineReason(const std::string& reason) {
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+  EXPECT_NE(reason.back(), '.') << reason;
+  EXPECT_NE(reason.back(), ' ') << reason;
+}
+
+TEST(WindowsPlatform, AbsolutePathsAreDriveRootedUncOrRooted) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"C:\\data\\x.txt", true}, {"c:/data/x.txt", true}, {"\\\\server\\share\\x.txt", true},
+      {"\\data\\x.txt", true},   {"/data/x.txt", true},   {"C:x.txt", false},
+      {"data\\x.txt", false},    {"x.txt", false},        {"", false},
+      {"1:\\x.txt", false},      {"C:", false}};
+  for (const auto& [name, absolute] : cases) {
+    EXPECT_EQ(platform->isAbsolutePath(name), absolute) << name;
+  }
+  EXPECT_EQ(platform->pathSeparator(), '\\');
+}
+
+TEST(WindowsPlatform, BaseNameKeepsBackslashSlashAndDriveDirectoryParts) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"class4b.dat", "class4b"},
+      {"C:class4b.dat", "C:class4b"},
+      {"C:\\my.data\\class.dat", "C:\\my.data\\class"},
+      {"my.data/class.dat", "my.data/class"},
+      {"a\\b.c/d.e.f", "a\\b.c/d"},
+      {"a/b.c\\d", "a/b.c\\d"},
+      {"\\\\srv\\sh.x\\k.dat", "\\\\srv\\sh.x\\k"},
+      {"C:.dat", "C:"},
+      {".\\.dat", ".\\"},
+  };
+  for (const auto& [name, base] : cases) EXPECT_EQ(deriveBaseName(*platform, name), base) << name;
+  // A drive holds no ".", so only the length itself shows the drive rule.
+  const std::vector<std::pair<std::string, std::size_t>> lengths = {
+      {"C:x.dat", 2}, {"C:", 2}, {"C:\\x.dat", 3}, {"1:x.dat", 0}, {"x:y\\z", 4}, {"", 0}};
+  for (const auto& [name, length] : lengths) {
+    EXPECT_EQ(platform->directoryPartLength(name), length) << name;
+  }
+}
+
+TEST(WindowsPlatform, SpssDataPathJoinsWithBackslashOnce) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  RunState state(*platform);
+  const struct {
+    const char* directory;
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"C:\\work\\class", "k_COOC4SPSS.txt", "C:\\work\\class\\k_COOC4SPSS.txt"},
+      {"C:\\", "k_COOC4SPSS.txt", "C:\\k_COOC4SPSS.txt"},
+      {"C:\\work", "sub/k_COOC4SPSS.txt", "C:\\work\\sub/k_COOC4SPSS.txt"},
+      {"C:\\work", "D:\\x\\k_COOC4SPSS.txt", "D:\\x\\k_COOC4SPSS.txt"},
+      {"C:\\work", "\\\\srv\\s\\k_COOC4SPSS.txt", "\\\\srv\\s\\k_COOC4SPSS.txt"},
+  };
+  for (const auto& c : cases) {
+    state.currentDirectory = c.directory;
+    state.files.spssDataFileName = c.name;
+    EXPECT_EQ(spssDataFilePath(state), c.path) << c.directory << " + " << c.name;
+  }
+}
+
+TEST(WindowsPlatform, FilesKeepTheirBytesAndCreatingEmptiesThem) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  ScratchFolder folder;
+  const std::string name = folder.file("bytes.txt");
+  std::string bytes = "a\r\nb\nc\rd\x1a\f\r\n";
+  bytes.push_back('\0');
+  bytes += "\xe9\xff";
+  ASSERT_TRUE(writeFile(*platform, name, std::string(5000, 'x')));
+  ASSERT_TRUE(writeFile(*platform, name, bytes));
+  EXPECT_EQ(readAll(*platform, name), bytes);
+}
+
+TEST(WindowsPlatform, OpenFilesAreNotShared) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  ScratchFolder folder;
+  const std::string name = folder.file("held.txt");
+  ASSERT_TRUE(writeFile(*platform, name, "kept\r\n"));
+
+  // Another program holds the file open and lets everyone share it: a file
+  // that is created or read without sharing is still refused.
+  HANDLE other = CreateFileA(name.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  std::string reason;
+  EXPECT_EQ(platform->createFile(name, reason), nullptr);
+  expectOneLineReason(reason);
+  reason.clear();
+  EXPECT_EQ(platform->openFile(name, reason), nullptr);
+  expectOneLineReason(reason);
+  CloseHandle(other);
+  EXPECT_EQ(readAll(*platform, name), "kept\r\n");
+
+  // While quorvane writes a result file, no other program can open it.
+  std::unique_ptr<WritableHandle> writing = platform->createFile(name, reason);
+  ASSERT_NE(writing, nullptr);
+  HANDLE reader = CreateFileA(name.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  EXPECT_TRUE(writing->close(reason));
+}
+
+TEST(WindowsPlatform, FailuresGiveOneLineReasonsAndADirectoryIsNamedAsSuch) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  ScratchFolder folder;
+  const std::string directory = folder.file("sub.dir");
+  ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
+  std::string reason;
+  EXPECT_EQ(platform->openFile(directory, reason), nullptr);
+  EXPECT_EQ(reason, "Is a directory");
+  reason.clear();
+  EXPECT_EQ(platform->createFile(directory, reason), nullptr);
+  EXPECT_EQ(reason, "Is a directory");
+
+  for (const std::string& missing :
+       {folder.file("missing.dat"), folder.file("no-folder") + "\\x.txt", std::string()}) {
+    reason.clear();
+    EXPECT_EQ(platform->openFile(missing, reason), nullptr) << missing;
+    expectOneLineReason(reason);
+  }
+  reason.clear();
+  EXPECT_EQ(platform->createFile(folder.file("no-folder") + "\\x.txt", reason), nullptr);
+  expectOneLineReason(reason);
+}
+
+TEST(WindowsPlatform, ClockAndDirectoryComeFromTheSystem) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  LocalTime now = platform->localTime();
+  EXPECT_GE(now.year, 2020);
+  EXPECT_TRUE(now.month >= 1 && now.month <= 12 && now.day >= 1 && now.day <= 31);
+  EXPECT_TRUE(now.hour >= 0 && now.hour <= 23 && now.minute >= 0 && now.minute <= 59 &&
+              now.second >= 0 && now.second <= 60);
+  std::string directory = platform->currentDirectory();
+  EXPECT_TRUE(platform->isAbsolutePath(directory)) << directory;
+}
+
+}  // namespace
+}  // namespace quorvane::testing
+
+#endif  // _WIN32
