@@ -7,7 +7,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all build run test test-sanitize test-windows dist-windows prerequisites bench clean
+.PHONY: all build run test test-sanitize test-windows dist-windows fuzz prerequisites bench clean
 
 all: build
 
@@ -41,10 +41,17 @@ test-windows:
 dist-windows:
 	tools/windows.sh dist
 
+# Three libFuzzer targets (data reader, number formatting, whole run) under
+# AddressSanitizer and UndefinedBehaviorSanitizer, FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 60
+fuzz:
+	tools/test-prerequisites.sh clang libclang-rt-14-dev
+	tools/fuzz.sh $(FUZZ_SECONDS)
+
 # Figures only: time, peak memory, output size and the floor of writing the
 # same bytes, for samples of 30 to 3000 persons.
 bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-windows build-windows-reference build-windows-dist
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-windows build-windows-reference build-windows-dist build-fuzz

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,10 @@ std::string faketimeLibrary() { return QUORVANE_FAKETIME_LIBRARY; }
 
 // Prepares the child's environment and replaces the child with quorvane.
 [[noreturn]] void execQuorvane(const BinaryRunOptions& options) {
+  if (options.runAsGroup >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.runAsGroup)) != 0)) {
+    _exit(125);
+  }
+  if (options.runAsUser >= 0 && setuid(static_cast<uid_t>(options.runAsUser)) != 0) _exit(125);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   setenv("TZ", "UTC", 1);
   if (options.freezeClock && canFreezeClock()) {
@@ -61,7 +66,10 @@ bool drain(int fd, std::string& out) {
   }
 }
 
-int waitForExit(pid_t child, Clock::time_point deadline, bool& timedOut) {
+// Waits for the child until the deadline, then kills it. Returns its exit
+// status, or -1 when it was killed or ended by a signal (named in
+// endingSignal).
+int waitForExitOrSignal(pid_t child, Clock::time_point deadline, bool& timedOut, int& endingSignal) {
   int status = 0;
   for (;;) {
     pid_t done = waitpid(child, &status, WNOHANG);
@@ -74,6 +82,7 @@ int waitForExit(pid_t child, Clock::time_point deadline, bool& timedOut) {
     }
     usleep(2000);
   }
+  if (WIFSIGNALED(status)) endingSignal = WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -132,7 +141,7 @@ BinaryRun runBinary(const BinaryRunOptions& options) {
   if (inputOpen) close(in[1]);
   close(out[0]);
   close(err[0]);
-  run.exitStatus = waitForExit(child, deadline, run.timedOut);
+  run.exitStatus = waitForExitOrSignal(child, deadline, run.timedOut, run.signal);
   return run;
 }
 
@@ -190,7 +199,60 @@ BinaryRun runBinaryOnTerminal(const BinaryRunOptions& options,
     }
   }
   close(master);
-  run.exitStatus = waitForExit(child, deadline, run.timedOut);
+  run.exitStatus = waitForExitOrSignal(child, deadline, run.timedOut, run.signal);
+  return run;
+}
+
+BinaryRun runBinaryOnTerminalInterrupted(const BinaryRunOptions& options,
+                                         const std::string& awaitText,
+                                         const std::function<void(int child, int master)>& interrupt,
+                                         const std::function<void(int master)>& inspect) {
+  BinaryRun run;
+  int master = -1;
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 200;
+  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) return run;
+  if (child == 0) execQuorvane(options);
+  setNonBlocking(master);
+
+  Clock::time_point deadline = Clock::now() + options.timeout;
+  bool open = true;
+  while (open && run.output.find(awaitText) == std::string::npos && Clock::now() < deadline) {
+    pollfd fd{master, POLLIN, 0};
+    poll(&fd, 1, 50);
+    open = drain(master, run.output);
+  }
+  if (run.output.find(awaitText) == std::string::npos) {
+    run.endedEarly = open;
+    kill(child, SIGKILL);
+    run.exitStatus = waitForExitOrSignal(child, deadline, run.timedOut, run.signal);
+    close(master);
+    return run;
+  }
+  interrupt(static_cast<int>(child), master);
+  // Keep reading, so that the child never blocks on a full terminal.
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    poll(&fd, 1, 20);
+    if (open) open = drain(master, run.output);
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      if (open) drain(master, run.output);
+      if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+      run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (Clock::now() > deadline) {
+      run.timedOut = true;
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+  }
+  inspect(master);
+  close(master);
   return run;
 }
 

@@ -17,6 +17,7 @@ struct BinaryRun {
   int exitStatus = -1;  // -1 when the run was killed or did not start
   bool timedOut = false;
   bool endedEarly = false;  // a terminal run ended before its last step was typed
+  int signal = 0;           // the signal that ended the run, if one did
 };
 
 struct BinaryRunOptions {
@@ -25,7 +26,15 @@ struct BinaryRunOptions {
   std::string input;                  // piped to standard input
   bool freezeClock = true;            // 2009-03-07 09:05:03 via faketime
   std::chrono::seconds timeout{30};
+  // When not negative, the run drops to this user and group id before it
+  // starts (so that permissions bind a test that runs as root).
+  int runAsUser = -1;
+  int runAsGroup = -1;
 };
+
+// The user and group id of the unprivileged account tests may run the binary
+// as when they themselves run as root.
+inline constexpr int kNobodyId = 65534;
 
 // True when faketime can freeze the binary's clock on this machine.
 bool canFreezeClock();
@@ -42,6 +51,16 @@ struct TerminalStep {
 
 BinaryRun runBinaryOnTerminal(const BinaryRunOptions& options,
                               const std::vector<TerminalStep>& steps);
+
+// A terminal session that is interrupted: waits until the screen contains
+// awaitText, calls interrupt(child process id, master side of the terminal),
+// waits for the run to end and then, with the terminal still open, calls
+// inspect(master side). If awaitText never appears before the timeout, the
+// run is killed and neither callback is made.
+BinaryRun runBinaryOnTerminalInterrupted(const BinaryRunOptions& options,
+                                         const std::string& awaitText,
+                                         const std::function<void(int child, int master)>& interrupt,
+                                         const std::function<void(int master)>& inspect);
 
 // A fresh, empty folder under the system's temporary folder; removed with
 // everything in it by removeTree.

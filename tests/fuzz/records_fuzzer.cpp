@@ -1,0 +1,104 @@
+// Fuzz target: the token reader and the record interpretation on arbitrary
+// bytes, then the co-occurrence table built from what intake kept.
+//
+// Besides crashes and sanitizer reports it checks what must hold for any
+// data: every roster name is a non-empty word without separators, never
+// starts a comment and never holds the end-of-data byte; names are distinct;
+// the nomination counts add up to the members recorded; the table is
+// symmetric and its rows add up to each person's co-occurrence total.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <string>
+
+#include "intake/intake.h"
+#include "support/fake_platform.h"
+
+namespace {
+
+using quorvane::Count;
+using quorvane::RunState;
+using quorvane::testing::FakePlatform;
+
+// Inputs beyond 1 MiB add nothing the smaller ones cannot show. The table
+// is built only for at most 2000 distinct names (16 MB of cells): 20000
+// names of two bytes each fit in 40 KB of input, and their table of 1.6 GB
+// would exhaust the fuzzer's memory limit instead of finding a fault.
+constexpr std::size_t kMaxInputSize = 1 << 20;
+constexpr std::int32_t kMaxTablePersons = 2000;
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void checkRoster(const quorvane::PopulationTables& tables) {
+  std::set<std::string> seen;
+  Count nominations = 0;
+  for (std::int32_t p = 1; p <= tables.nomineeCount; ++p) {
+    const std::string& name = tables.roster[static_cast<std::size_t>(p)];
+    require(!name.empty());
+    require(name[0] != '#');
+    for (char c : name) {
+      unsigned char byte = static_cast<unsigned char>(c);
+      require(byte > 32 && byte != quorvane::kEndOfDataByte);
+    }
+    require(seen.insert(name).second);
+    nominations += tables.nominationCount[static_cast<std::size_t>(p)];
+  }
+  require(nominations == static_cast<Count>(tables.recordedMembers.size()));
+  require(tables.groupCount <= tables.groupRecordCount);
+}
+
+void checkTable(const quorvane::PopulationTables& tables) {
+  const auto& table = tables.coOccurrence;
+  require(table.size == tables.nomineeCount);
+  for (std::int32_t p = 1; p <= table.size; ++p) {
+    Count row = 0;
+    bool saturated = false;
+    for (std::int32_t q = 1; q <= table.size; ++q) {
+      require(table.at(p, q) >= 0);
+      require(table.at(p, q) == table.at(q, p));
+      row += table.at(p, q);
+      saturated = saturated || table.at(p, q) == std::numeric_limits<quorvane::Cell>::max();
+    }
+    // A saturated cell (a name repeated tens of thousands of times in one
+    // record) keeps its maximum, so only the others must add up.
+    require(saturated || row == tables.coOccurrenceTotal[static_cast<std::size_t>(p)]);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInputSize) return 0;
+  FakePlatform platform;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  platform.files["in.dat"] = bytes;
+  RunState state(platform);
+  // The subjective file is written only in a statistics run; let the data's
+  // length choose, so both kinds of run are explored.
+  state.options.statsWanted = size % 2 == 1;
+  std::string reason;
+  require(quorvane::openInput(state.dataFile, platform, "in.dat", reason));
+  quorvane::openOutput(state.report, state.console, "report.txt");
+  if (state.options.statsWanted) quorvane::openOutput(state.subjectiveFile, state.console, "sub.txt");
+
+  quorvane::IntakeOutcome outcome = quorvane::readNominations(state);
+  require(outcome == quorvane::IntakeOutcome::Complete || state.tables.nomineeCount == quorvane::kMaxPersons);
+  checkRoster(state.tables);
+  if (outcome == quorvane::IntakeOutcome::Complete) {
+    quorvane::writeSampleSummary(state);
+    if (state.tables.nomineeCount <= kMaxTablePersons) {
+      quorvane::buildCoOccurrenceTable(state.tables);
+      checkTable(state.tables);
+    }
+  }
+  quorvane::closeFile(state.dataFile);
+  quorvane::closeFile(state.subjectiveFile);
+  quorvane::closeFile(state.report);
+  require(platform.files["in.dat"] == bytes);
+  require(!state.console.outputFailed);
+  return 0;
+}
