@@ -1,7 +1,9 @@
 // The real binary, run the way a researcher or a script runs it: answers
 // piped in, the clock frozen, files in a scratch folder. Expected texts are
 // the documented screens and report lines.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -336,6 +338,30 @@ TEST_F(EndToEnd, ArgumentsOtherThanHelpAndVersionAreRefused) {
   EXPECT_EQ(refused.output, "");
   EXPECT_EQ(refused.errors.find('\n'), refused.errors.size() - 1);
   EXPECT_EQ(filesIn(folder_), (std::set<std::string>{"class4b.dat"}));
+}
+
+TEST_F(EndToEnd, ClosedConsoleDoesNotCutTheRunShort) {
+  // Standard output is a pipe nobody reads: the first console write fails.
+  writeFileBytes(path("answers"), "class4b.dat\nn\nn\nq\n");
+  int console[2];
+  ASSERT_EQ(pipe(console), 0);
+  close(console[0]);
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder_.c_str()) != 0) _exit(126);
+    int answers = open("answers", O_RDONLY);
+    dup2(answers, 0);
+    dup2(console[1], 1);
+    execl(QUORVANE_BINARY, QUORVANE_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(console[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string report = readFileBytes(path("class4b_Info.txt"));
+  EXPECT_NE(report.find("(NO MORE NEW INFORMANTS OR NOMINEES)"), std::string::npos);
 }
 
 // The terminal path: keys typed one by one, with a Backspace and an arrow

@@ -102,6 +102,9 @@ void restoreTerminalAndDie(int signal) {
 class PosixPlatform : public Platform {
  public:
   PosixPlatform() {
+    // A console that has gone away (a closed pipe) must not end the run
+    // half-way: writes to it fail quietly and every result file is finished.
+    ::signal(SIGPIPE, SIG_IGN);
     inputIsTerminal_ = ::isatty(STDIN_FILENO) == 1;
     outputIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
   }
