@@ -12,22 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
+
 namespace {
 
 using Groups = std::vector<std::vector<std::string>>;
-
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool writeWholeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  return static_cast<bool>(out);
-}
 
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
@@ -120,16 +109,10 @@ ListedTable parseListing(const std::string& output) {
   return table;
 }
 
-// A folder of its own under /tmp for one run, removed with everything in it.
+// A folder of its own for one run, removed with everything in it.
 struct ScratchFolder {
-  std::string path;
-  ScratchFolder() {
-    char name[] = "/tmp/quorvane_spss_XXXXXX";
-    if (mkdtemp(name) != nullptr) path = name;
-  }
-  ~ScratchFolder() {
-    if (!path.empty()) std::system(("rm -rf " + shellQuoted(path)).c_str());
-  }
+  std::string path = quorvane::testing::makeScratchFolder();
+  ~ScratchFolder() { quorvane::testing::removeTree(path); }
 };
 
 struct RosterCase {
@@ -143,7 +126,7 @@ void expectReaderListsTable(const RosterCase& c) {
   ScratchFolder scratch;
   ASSERT_FALSE(scratch.path.empty());
   const std::string& dir = scratch.path;
-  ASSERT_TRUE(writeWholeFile(dir + "/data.dat", dataFileText(c.groups)));
+  quorvane::testing::writeFileBytes(dir + "/data.dat", dataFileText(c.groups));
 
   // Answers: data file, no statistics, matrices wanted, then q on the end screen.
   std::string run = "cd " + shellQuoted(dir) + " && timeout 60 " + shellQuoted(QUORVANE_BINARY) +
@@ -153,18 +136,18 @@ void expectReaderListsTable(const RosterCase& c) {
   std::fputs("data.dat\nn\ny\nq\n", program);
   int runStatus = pclose(program);
   ASSERT_TRUE(WIFEXITED(runStatus) && WEXITSTATUS(runStatus) == 0)
-      << readWholeFile(dir + "/console.txt");
+      << quorvane::testing::readFileBytes(dir + "/console.txt");
 
-  std::string syntax = readWholeFile(dir + "/data_COOC4SPSS.sps");
+  std::string syntax = quorvane::testing::readFileBytes(dir + "/data_COOC4SPSS.sps");
   ASSERT_FALSE(syntax.empty());
-  ASSERT_TRUE(writeWholeFile(dir + "/copy.sps", syntax + "LIST.\r\n"));
+  quorvane::testing::writeFileBytes(dir + "/copy.sps", syntax + "LIST.\r\n");
   std::string read = "cd " + shellQuoted(dir) + " && timeout 60 " + shellQuoted(pspp) +
                      " copy.sps -O format=txt -o out.txt > pspp.txt 2>&1";
   int readStatus = std::system(read.c_str());
-  std::string listing = readWholeFile(dir + "/out.txt");
+  std::string listing = quorvane::testing::readFileBytes(dir + "/out.txt");
   ASSERT_TRUE(WIFEXITED(readStatus) && WEXITSTATUS(readStatus) == 0)
       << syntax << "\n"
-      << listing << readWholeFile(dir + "/pspp.txt");
+      << listing << quorvane::testing::readFileBytes(dir + "/pspp.txt");
   EXPECT_EQ(listing.find("error"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
 

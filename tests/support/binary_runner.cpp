@@ -145,28 +145,47 @@ BinaryRun runBinary(const BinaryRunOptions& options) {
   return run;
 }
 
-BinaryRun runBinaryOnTerminal(const BinaryRunOptions& options,
-                              const std::vector<TerminalStep>& steps) {
-  BinaryRun run;
-  int master = -1;
+namespace {
+
+// Starts quorvane on a new pseudo-terminal of 50 rows and 200 columns;
+// returns the child, or -1.
+pid_t startOnTerminal(const BinaryRunOptions& options, int& master) {
   winsize size{};
   size.ws_row = 50;
   size.ws_col = 200;
   pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child < 0) return run;
   if (child == 0) execQuorvane(options);
-  setNonBlocking(master);
+  if (child > 0) setNonBlocking(master);
+  return child;
+}
+
+// Reads the terminal until `text` stands in output after position `from`,
+// the terminal closes (returns false) or the deadline passes.
+bool readUntil(int master, std::string& output, const std::string& text, std::size_t from,
+               Clock::time_point deadline) {
+  bool open = true;
+  while (open && output.find(text, from) == std::string::npos && Clock::now() < deadline) {
+    pollfd fd{master, POLLIN, 0};
+    poll(&fd, 1, 50);
+    open = drain(master, output);
+  }
+  return open;
+}
+
+}  // namespace
+
+BinaryRun runBinaryOnTerminal(const BinaryRunOptions& options,
+                              const std::vector<TerminalStep>& steps) {
+  BinaryRun run;
+  int master = -1;
+  pid_t child = startOnTerminal(options, master);
+  if (child < 0) return run;
 
   Clock::time_point deadline = Clock::now() + options.timeout;
   bool open = true;
   std::size_t seen = 0;  // steps wait for text after what the last step saw
   for (const TerminalStep& step : steps) {
-    while (open && !step.awaitText.empty() &&
-           run.output.find(step.awaitText, seen) == std::string::npos && Clock::now() < deadline) {
-      pollfd fd{master, POLLIN, 0};
-      poll(&fd, 1, 50);
-      open = drain(master, run.output);
-    }
+    if (!step.awaitText.empty()) open = readUntil(master, run.output, step.awaitText, seen, deadline);
     if (!step.awaitText.empty()) {
       std::size_t at = run.output.find(step.awaitText, seen);
       if (at != std::string::npos) seen = at + step.awaitText.size();
@@ -209,21 +228,12 @@ BinaryRun runBinaryOnTerminalInterrupted(const BinaryRunOptions& options,
                                          const std::function<void(int master)>& inspect) {
   BinaryRun run;
   int master = -1;
-  winsize size{};
-  size.ws_row = 50;
-  size.ws_col = 200;
-  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  pid_t child = startOnTerminal(options, master);
   if (child < 0) return run;
-  if (child == 0) execQuorvane(options);
-  setNonBlocking(master);
 
   Clock::time_point deadline = Clock::now() + options.timeout;
   bool open = true;
-  while (open && run.output.find(awaitText) == std::string::npos && Clock::now() < deadline) {
-    pollfd fd{master, POLLIN, 0};
-    poll(&fd, 1, 50);
-    open = drain(master, run.output);
-  }
+  open = readUntil(master, run.output, awaitText, 0, deadline);
   if (run.output.find(awaitText) == std::string::npos) {
     run.endedEarly = open;
     kill(child, SIGKILL);
@@ -254,34 +264,6 @@ BinaryRun runBinaryOnTerminalInterrupted(const BinaryRunOptions& options,
   inspect(master);
   close(master);
   return run;
-}
-
-std::string makeScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  return made == nullptr ? std::string() : std::string(made);
-}
-
-void removeTree(const std::string& path) {
-  std::error_code ignored;
-  if (!path.empty()) std::filesystem::remove_all(path, ignored);
-}
-
-std::string readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void writeFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool fileExists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace quorvane::testing

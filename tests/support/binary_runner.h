@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
+
 namespace quorvane::testing {
 
 struct BinaryRun {
@@ -62,13 +64,5 @@ BinaryRun runBinaryOnTerminalInterrupted(const BinaryRunOptions& options,
                                          const std::function<void(int child, int master)>& interrupt,
                                          const std::function<void(int master)>& inspect);
 
-// A fresh, empty folder under the system's temporary folder; removed with
-// everything in it by removeTree.
-std::string makeScratchFolder();
-void removeTree(const std::string& path);
-
-std::string readFileBytes(const std::string& path);
-void writeFileBytes(const std::string& path, const std::string& bytes);
-bool fileExists(const std::string& path);
 
 }  // namespace quorvane::testing

@@ -1,0 +1,21 @@
+// Whole files and scratch folders for tests, on every build: a fresh folder
+// per test, removed with everything in it afterwards, and byte-exact reads
+// and writes of whole files.
+#pragma once
+
+#include <string>
+
+namespace quorvane::testing {
+
+// A fresh, empty folder under the system's temporary folder, or the empty
+// text if none could be made.
+std::string makeScratchFolder();
+// Removes the folder and everything in it; an empty path does nothing.
+void removeTree(const std::string& path);
+
+// The file's bytes, or the empty text if it cannot be read.
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+}  // namespace quorvane::testing
