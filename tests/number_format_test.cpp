@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/fake_platform.h"
 #include "support/reference_number_format.h"
@@ -253,6 +255,41 @@ TEST(NumberFormatWrite, WritesThroughTheTextLayer) {
   EXPECT_EQ(file.column, 3u + 4u + 7u + 5u);
   closeFile(file);
   EXPECT_EQ(platform.files["out.txt"], " 12 57    0.12  n/a");
+}
+
+// Rows of counts: the tabled small counts, the first counts beyond the table,
+// negative and extreme counts, a mask too wide for the table, and rows long
+// enough to fill the writer's chunk several times.
+TEST(NumberFormatWrite, CountRowsMatchTheReference) {
+  const std::int32_t edges[] = {0,     1,      9,    10,   99, 100, 254, 255, 256, 257, 1000,
+                                65535, 999999, -1,   -255, -256,
+                                std::numeric_limits<std::int32_t>::max(),
+                                std::numeric_limits<std::int32_t>::min()};
+  std::vector<std::int32_t> counts(edges, edges + std::size(edges));
+  for (std::int32_t i = 0; i < 6000; ++i) counts.push_back(i % 7 == 0 ? 300 + i : i % 260);
+  const std::string_view masks[] = {"* # ", "#", "#*      ", "*      ", "  #",
+                                    "0 nominations of this person"};
+  for (std::string_view mask : masks) {
+    for (std::string_view suffix : {std::string_view(""), std::string_view(",")}) {
+      SCOPED_TRACE(std::string("mask \"") + std::string(mask) + "\" suffix \"" +
+                   std::string(suffix) + "\"");
+      std::string expected;
+      for (std::int32_t value : counts) {
+        expected += referenceFormatMasked(value, mask) + std::string(suffix);
+      }
+      testing::FakePlatform platform;
+      Console console{&platform};
+      OutputFile file;
+      ASSERT_TRUE(openOutput(file, console, "out.txt"));
+      CountTexts texts;
+      prepareCountTexts(texts, mask, suffix);
+      writeCounts(file, texts, counts.data(), 1);  // a single count alone
+      writeCounts(file, texts, counts.data() + 1, counts.size() - 1);
+      EXPECT_EQ(file.column, expected.size());
+      closeFile(file);
+      EXPECT_EQ(platform.files["out.txt"], expected);
+    }
+  }
 }
 
 TEST(NumberFormatMask, IntoMatchesTheStringForm) {

@@ -12,6 +12,7 @@
 #include "intake/intake.h"
 #include "run/run_state.h"
 #include "support/fake_platform.h"
+#include "support/reference_number_format.h"
 #include "text/text.h"
 
 namespace quorvane {
@@ -353,6 +354,40 @@ TEST(StatsPages, CellsOfOnePairWithTheirMarks) {
     EXPECT_EQ(lines[blockLine(0, 0, 6)], "");
     EXPECT_EQ(grid.state.significantPairs, c.appended);
   }
+}
+
+// Counts no intake gives (B and C named 10^17 times in one group) make texts
+// wider than any school's; cells sharing such statistics are each written in
+// full.
+TEST(StatsPages, CellsWiderThanUsualAreWrittenInFull) {
+  const Count huge = 100000000000000000;
+  Grid grid({"A", "B", "C"}, {1, huge, huge}, {}, 1, {{1, 2, 1}, {1, 3, 1}});
+  std::vector<std::string> lines = grid.run();
+  ASSERT_EQ(lines.size(), 1 + kPageLines);
+  const float wide = static_cast<float>(huge);  // ex = gY / n and pj = gX gY / n^2
+  const std::string ex = testing::referenceFormatMasked(wide, "   0.00");
+  const std::string pj = testing::referenceFormatMasked(wide, "*  0.00");
+  ASSERT_GT(ex.size(), 16u);
+  EXPECT_EQ(lines[blockLine(0, 0, 1)], "CP(NOM/G)" + blanks(6) + "   1.00" + "   1.00" + blanks(17 * 7));
+  EXPECT_EQ(lines[blockLine(0, 0, 2)], "EX(GROUP)" + blanks(6) + ex + ex + blanks(17 * 7));
+  EXPECT_EQ(lines[blockLine(0, 0, 4)], "P (STIRL)" + blanks(6) + pj + pj + blanks(17 * 7));
+}
+
+// 200 persons with 200 different nomination counts give 40000 different
+// pairs of counts: more than the pages keep, so the last pages' cells are
+// made as they are written.
+TEST(StatsPages, ManyDifferentCountsStillGiveEachCellItsOwnStatistics) {
+  std::vector<Count> named;
+  for (Count g = 1; g <= 200; ++g) named.push_back(g);
+  Grid grid(numberedNames(200), named, {}, 1000, {});
+  std::vector<std::string> lines = grid.run();
+  ASSERT_EQ(lines.size(), 1 + 10 * 25 * kPageLines);
+  // Column page 10, row page 25: P200's block, the last of its page.
+  std::string expected = "EX(GROUP)";
+  for (int y = 181; y < 200; ++y) {
+    expected += testing::referenceFormatMasked(static_cast<float>(y / 1000.0), "   0.00");
+  }
+  EXPECT_EQ(lines[blockLine(9 * 25 + 24, 7, 2)], expected + blanks(6));
 }
 
 TEST(StatsPages, ReadsTheTablesIntakeFills) {

@@ -1,5 +1,6 @@
 #include "text/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -371,6 +372,92 @@ std::string formatMasked(double value, std::string_view mask) {
 void writeMasked(OutputFile& file, double value, std::string_view mask) {
   char text[kNumberTextCapacity];
   writeText(file, std::string_view(text, formatMaskedInto(text, value, mask)));
+}
+
+void prepareCountTexts(CountTexts& texts, std::string_view mask, std::string_view suffix) {
+  texts.mask = mask;
+  texts.suffix = suffix.substr(0, kMaxCountSuffix);
+  texts.tabled = 0;
+  for (std::size_t value = 0; value < kTabledCounts; ++value) {
+    char text[kNumberTextCapacity + kMaxCountSuffix];
+    std::size_t length = formatMaskedInto(text, static_cast<double>(value), mask);
+    std::memcpy(text + length, texts.suffix.data(), texts.suffix.size());
+    length += texts.suffix.size();
+    // A mask too wide for the table (none of the system's) ends it: the
+    // counts from there on are formatted as they come.
+    if (length > kTabledTextSize) break;
+    texts.length[value] = static_cast<unsigned char>(length);
+    std::memcpy(texts.text[value], text, length);
+    texts.tabled = value + 1;
+  }
+}
+
+namespace {
+
+// Copies the tabled texts of counts[from ..] to out until a count that is not
+// tabled, the end of the counts or the limit; returns where it stopped.
+// Nothing is called here, so that the cursor stays in a register.
+std::size_t copyTabledTexts(const CountTexts& texts, const std::int32_t* counts, std::size_t from,
+                            std::size_t size, char*& out, const char* limit) {
+  // Every tabled text fits in kTabledTextSize bytes, so this many fit below
+  // the limit whatever the counts.
+  const std::size_t room = static_cast<std::size_t>(limit - out) / kTabledTextSize;
+  const std::size_t end = from + std::min(size - from, room);
+  char* cursor = out;
+  std::size_t i = from;
+  // Four at a time while all four are tabled (their bits or-ed together are
+  // below the table's end only if each is).
+  for (; i + 4 <= end; i += 4) {
+    const std::uint32_t v0 = static_cast<std::uint32_t>(counts[i]);
+    const std::uint32_t v1 = static_cast<std::uint32_t>(counts[i + 1]);
+    const std::uint32_t v2 = static_cast<std::uint32_t>(counts[i + 2]);
+    const std::uint32_t v3 = static_cast<std::uint32_t>(counts[i + 3]);
+    if ((v0 | v1 | v2 | v3) >= texts.tabled) break;
+    std::memcpy(cursor, texts.text[v0], kTabledTextSize);
+    cursor += texts.length[v0];
+    std::memcpy(cursor, texts.text[v1], kTabledTextSize);
+    cursor += texts.length[v1];
+    std::memcpy(cursor, texts.text[v2], kTabledTextSize);
+    cursor += texts.length[v2];
+    std::memcpy(cursor, texts.text[v3], kTabledTextSize);
+    cursor += texts.length[v3];
+  }
+  for (; i < end; ++i) {
+    const std::size_t value = static_cast<std::uint32_t>(counts[i]);
+    if (value >= texts.tabled) break;
+    // A fixed-size copy; only the text's own length counts.
+    std::memcpy(cursor, texts.text[value], kTabledTextSize);
+    cursor += texts.length[value];
+  }
+  out = cursor;
+  return i;
+}
+
+}  // namespace
+
+void writeCounts(OutputFile& file, const CountTexts& texts, const std::int32_t* counts,
+                 std::size_t size) {
+  constexpr std::size_t kChunk = 8192;
+  constexpr std::size_t kLongestText = kNumberTextCapacity + kMaxCountSuffix;
+  char chunk[kChunk];
+  const char* const limit = chunk + kChunk - kLongestText;
+  char* out = chunk;
+  std::size_t i = 0;
+  while (i < size) {
+    i = copyTabledTexts(texts, counts, i, size, out, limit);
+    if (i == size) break;
+    if (out + kTabledTextSize > limit) {
+      writeText(file, std::string_view(chunk, static_cast<std::size_t>(out - chunk)));
+      out = chunk;
+    } else if (static_cast<std::uint32_t>(counts[i]) >= texts.tabled) {
+      // A count the table does not hold: formatted here.
+      out += formatMaskedInto(out, static_cast<double>(counts[i]), texts.mask);
+      std::memcpy(out, texts.suffix.data(), texts.suffix.size());
+      out += texts.suffix.size();
+      ++i;
+    }
+  }
+  writeText(file, std::string_view(chunk, static_cast<std::size_t>(out - chunk)));
 }
 
 // Rounding to seven significant digits, "by its eighth significant digit

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,28 @@ inline constexpr std::size_t kNumberTextCapacity = 96;
 std::size_t formatMaskedInto(char* out, double value, std::string_view mask);
 std::string formatMasked(double value, std::string_view mask);
 void writeMasked(OutputFile& file, double value, std::string_view mask);
+
+// Many small counts under one mask (the cells of a co-occurrence matrix):
+// the texts of the counts 0 .. kTabledCounts - 1, each followed by a short
+// suffix (a separator), are made once by formatMaskedInto and then copied.
+// Other counts are formatted as they come. The texts are exactly those of
+// formatMaskedInto followed by the suffix.
+inline constexpr std::size_t kTabledCounts = 256;
+inline constexpr std::size_t kTabledTextSize = 16;
+inline constexpr std::size_t kMaxCountSuffix = 8;
+
+struct CountTexts {
+  std::string_view mask;
+  std::string_view suffix;  // at most kMaxCountSuffix bytes
+  std::size_t tabled = 0;   // the counts 0 .. tabled - 1 have their text here
+  unsigned char length[kTabledCounts];
+  char text[kTabledCounts][kTabledTextSize];
+};
+
+void prepareCountTexts(CountTexts& texts, std::string_view mask, std::string_view suffix);
+// Writes the texts of counts[0 .. size - 1], in a few large writes.
+void writeCounts(OutputFile& file, const CountTexts& texts, const std::int32_t* counts,
+                 std::size_t size);
 
 // The plain number form: a blank (value >= 0) or "-", the digits rounded to
 // seven significant digits, one trailing blank (12 gives " 12 "). Rounding
