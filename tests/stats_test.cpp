@@ -42,11 +42,11 @@ TEST(StatsPairStatistics, WorkedExamplesGiveEveryField) {
     SCOPED_TRACE(::testing::Message()
                  << "n=" << p.n << " gX=" << p.gX << " gY=" << p.gY << " m=" << p.m);
     PairStatistics s = statisticsOf(p.n, p.gX, p.gY, p.m);
-    EXPECT_EQ(s.cp, static_cast<float>(p.cp));
-    EXPECT_EQ(s.ex, static_cast<float>(p.ex));
-    EXPECT_NEAR(s.z, p.z, 5e-7);
-    EXPECT_EQ(s.pj, static_cast<float>(p.pj));
-    EXPECT_NEAR(s.pb, p.pb, 5e-8);
+    EXPECT_EQ(s.CP, static_cast<float>(p.cp));
+    EXPECT_EQ(s.EX, static_cast<float>(p.ex));
+    EXPECT_NEAR(s.Z, p.z, 5e-7);
+    EXPECT_EQ(s.PJ, static_cast<float>(p.pj));
+    EXPECT_NEAR(s.PB, p.pb, 5e-8);
   }
 }
 
@@ -115,14 +115,14 @@ TEST(StatsPairStatistics, ThresholdsAreFloatsOfTheirDecimalTexts) {
 TEST(StatsPairStatistics, ZeroZOrNoCoOccurrenceIsNeverSignificant) {
   // m * n = gX * gY: Z is exactly 0 while PB (about 0.029) is below 0.05.
   PairStatistics zero = statisticsOf(1000, 500, 500, 250, "Z", "05");
-  EXPECT_EQ(zero.z, 0.0f);
-  EXPECT_LT(zero.pb, 0.05f);
+  EXPECT_EQ(zero.Z, 0.0f);
+  EXPECT_LT(zero.PB, 0.05f);
   EXPECT_FALSE(zero.zSignificant);
   EXPECT_FALSE(zero.pSignificant);
   // m = 0 with PB = 0.75^20 = 0.0032 far below every threshold.
   PairStatistics none = statisticsOf(20, 10, 10, 0, "Z", "05");
-  EXPECT_EQ(none.pb, static_cast<float>(std::pow(0.75, 20)));
-  EXPECT_LT(none.z, 0.0f);
+  EXPECT_EQ(none.PB, static_cast<float>(std::pow(0.75, 20)));
+  EXPECT_LT(none.Z, 0.0f);
   EXPECT_FALSE(none.pSignificant);
 }
 
@@ -148,21 +148,21 @@ TEST(StatsPairStatistics, UndefinedStatisticsAreNaNAndNeverPass) {
   for (const UndefinedCase& c : cases) {
     SCOPED_TRACE(c.what);
     PairStatistics s = statisticsOf(c.n, c.gX, c.gY, c.m, "Z", "05");
-    EXPECT_EQ(!std::isnan(s.cp), c.cp);
-    EXPECT_EQ(!std::isnan(s.ex), c.ex);
-    EXPECT_EQ(!std::isnan(s.z), c.z);
-    EXPECT_EQ(!std::isnan(s.pj), c.pj);
-    EXPECT_EQ(!std::isnan(s.pb), c.pb);
+    EXPECT_EQ(!std::isnan(s.CP), c.cp);
+    EXPECT_EQ(!std::isnan(s.EX), c.ex);
+    EXPECT_EQ(!std::isnan(s.Z), c.z);
+    EXPECT_EQ(!std::isnan(s.PJ), c.pj);
+    EXPECT_EQ(!std::isnan(s.PB), c.pb);
     EXPECT_EQ(s.zSignificant, c.zSignificant);
     EXPECT_FALSE(s.pSignificant);
   }
-  EXPECT_NEAR(statisticsOf(400, 400, 200, 200).pb, 0.04, 0.002);
+  EXPECT_NEAR(statisticsOf(400, 400, 200, 200).PB, 0.04, 0.002);
 }
 
 TEST(StatsPairStatistics, CoOccurrenceInEveryGroupIsTheExactPower) {
   // PJ = 2 / 4 = 0.5; C(n, n) = 1, so PB = 0.5^2 with no Stirling factor.
-  EXPECT_EQ(statisticsOf(2, 1, 2, 2).pb, 0.25f);
-  EXPECT_EQ(statisticsOf(3, 3, 3, 3).pb, 1.0f);
+  EXPECT_EQ(statisticsOf(2, 1, 2, 2).PB, 0.25f);
+  EXPECT_EQ(statisticsOf(3, 3, 3, 3).PB, 1.0f);
 }
 
 TEST(StatsPairStatistics, TinyProbabilityInLargeTablesIsZeroAndSignificant) {
@@ -171,9 +171,9 @@ TEST(StatsPairStatistics, TinyProbabilityInLargeTablesIsZeroAndSignificant) {
   double product = stirlingPointProbability(3600, 1774, 0.25);
   EXPECT_NEAR(product / 2.9933e-215, 1.0, 1e-4);
   PairStatistics s = statisticsOf(3600, 1800, 1800, 1774, "E", "05");
-  EXPECT_EQ(s.pj, 0.25f);
-  EXPECT_EQ(s.pb, 0.0f);
-  EXPECT_GT(s.z, 0.0f);
+  EXPECT_EQ(s.PJ, 0.25f);
+  EXPECT_EQ(s.PB, 0.0f);
+  EXPECT_GT(s.Z, 0.0f);
   EXPECT_TRUE(s.pSignificant);
 }
 

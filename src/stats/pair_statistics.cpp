@@ -153,13 +153,13 @@ double stirlingPointProbability(Count n, Count m, double p) {
 
 PairStatistics computePairStatistics(const PairCounts& counts, const SignificanceTest& test) {
   PairStatistics s;
-  s.cp = conditionalProbability(counts);
-  s.ex = expectedProbability(counts);
-  s.z = zScore(counts, s.cp, s.ex);
-  s.pj = jointProbability(counts);
-  s.pb = pointProbability(counts, s.pj);
-  s.zSignificant = passesZTest(test, s.z);
-  s.pSignificant = passesPTest(test, counts.together, s.z, s.pb);
+  s.CP = conditionalProbability(counts);
+  s.EX = expectedProbability(counts);
+  s.Z = zScore(counts, s.CP, s.EX);
+  s.PJ = jointProbability(counts);
+  s.PB = pointProbability(counts, s.PJ);
+  s.zSignificant = passesZTest(test, s.Z);
+  s.pSignificant = passesPTest(test, counts.together, s.Z, s.PB);
   return s;
 }
 

@@ -214,15 +214,15 @@ std::size_t formatStatisticCell(const SignificanceTest& test, const CellTexts& c
     case 0:
       return formatMaskedInto(out, cell.together, "#*      ");
     case 1:
-      return formatMaskedInto(out, s.cp, "   0.00");
+      return formatMaskedInto(out, s.CP, "   0.00");
     case 2:
-      return formatMaskedInto(out, s.ex, "   0.00");
+      return formatMaskedInto(out, s.EX, "   0.00");
     case 3:
-      return formatMarked(out, markFor(test, s.zSignificant), 1, s.z, "* 0.00; -0.00");
+      return formatMarked(out, markFor(test, s.zSignificant), 1, s.Z, "* 0.00; -0.00");
     case 4:
-      return formatMaskedInto(out, s.pj, "*  0.00");
+      return formatMaskedInto(out, s.PJ, "*  0.00");
     default:
-      return formatMarked(out, markFor(test, s.pSignificant), 2, s.pb, "0.000");
+      return formatMarked(out, markFor(test, s.pSignificant), 2, s.PB, "0.000");
   }
 }
 

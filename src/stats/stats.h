@@ -49,11 +49,11 @@ bool passesZTest(const SignificanceTest& test, float z);
 bool passesPTest(const SignificanceTest& test, Count together, float z, float pb);
 
 struct PairStatistics {
-  float cp = 0.0f;  // conditional probability m / gX
-  float ex = 0.0f;  // expected probability gY / n
-  float z = 0.0f;   // binomial z-score of cp against ex
-  float pj = 0.0f;  // expected joint probability gX * gY / n^2
-  float pb = 0.0f;  // probability of exactly m co-occurrences in n groups
+  float CP = 0.0f;  // conditional probability m / gX
+  float EX = 0.0f;  // expected probability gY / n
+  float Z = 0.0f;   // binomial z-score of CP against EX
+  float PJ = 0.0f;  // expected joint probability gX * gY / n^2
+  float PB = 0.0f;  // probability of exactly m co-occurrences in n groups
   bool zSignificant = false;
   bool pSignificant = false;
 };
