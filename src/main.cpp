@@ -26,8 +26,9 @@ constexpr std::string_view kUsage =
     "  printf 'class4b.dat\\ny\\ne\\n5\\ny\\nq\\n' | quorvane\n"
     "\n"
     "Exit status: 0 every output file was written; 1 some output file could\n"
-    "not be written, or the data file names too many persons; 2 no data file\n"
-    "could be opened before the input ended, or a wrong argument.\n";
+    "not be written, the data file could not be read to its end, or it names\n"
+    "too many persons; 2 no data file could be opened before the input ended,\n"
+    "or a wrong argument.\n";
 
 }  // namespace
 
