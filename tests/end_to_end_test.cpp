@@ -2,6 +2,7 @@
 // piped in, the clock frozen, files in a scratch folder. Expected texts are
 // the documented screens and report lines.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <initializer_list>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/binary_runner.h"
 
@@ -59,8 +58,9 @@ std::string matrixQuestionScreen(const std::string& answer) {
 std::string endScreen(const std::string& report, bool success = true) {
   const std::string stars = " " + std::string(72, '*');
   return lfLines({"", stars,
-                  success ? "                       OUTPUT FILES HAVE BEEN CREATED"
-                          : "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE",
+                  success
+                      ? "                       OUTPUT FILES HAVE BEEN CREATED"
+                      : "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE",
                   " Open " + report + " in MS WORD, 8pt font, landscape, .5in margins", stars, "",
                   "PRESS 'q' TO QUIT PROGRAM"});
 }
@@ -71,7 +71,8 @@ std::string classFourReportStart(bool statistics) {
   const std::string report = statistics ? "class4b_1_NET_OUT_05E.txt" : "class4b_Info.txt";
   const std::string map = statistics ? "class4b_2_SCM_MAP_05E.txt" : "";
   std::string text = crlfLines({
-      "***OPEN IN MS WORD, WORPAD, SIMPLE TEXT: 8 PT. FONT; LANDSCAPE, .2 INCH MARGINS ALL AROUND***",
+      "***OPEN IN MS WORD, WORPAD, SIMPLE TEXT: 8 PT. FONT; LANDSCAPE, .2 INCH MARGINS ALL "
+      "AROUND***",
       "",
       "         ",
       "Adapted from Morlequist & Drun's, 1991 quor3501 & quor3505",
@@ -101,9 +102,11 @@ std::string classFourReportStart(bool statistics) {
         "- QUORVANE OUTPUT FILE  - requested stats = " + report,
         "           *' 1' means 1% sign level",
         "           *' E' means Fisher's Exact Test",
-        "           *'2E' means Fisher's Exact 2.5% significance level (~ to 5% z score two-tailed)",
+        "           *'2E' means Fisher's Exact 2.5% significance level (~ to 5% z score "
+        "two-tailed)",
         "",
-        "** GROUP PROFILES/AVERAGES CAN BE COMPUTED USING TeamSummaries.xls; SEE TECH REPORT FOR MORE "
+        "** GROUP PROFILES/AVERAGES CAN BE COMPUTED USING TeamSummaries.xls; SEE TECH REPORT FOR "
+        "MORE "
         "INFO **",
     });
   } else {
@@ -128,10 +131,12 @@ std::string classFourReportStart(bool statistics) {
       "STATISTICS:",
       "CP (NOM/G): CONDITIONAL PROBABILITY OF FINDING Y, GIVEN THAT X HAD A GROUP",
       "EX (GROUP): EXPECTED PROBABILITY OF FINDING Y AMONG ALL NOMINATIONS FOR GROUPS",
-      "Z  (GROUP): BINOMIAL z-SCORE OF Y(GIVEN X); 5% IF P >1.96                       (SEE '>>' SIGN "
+      "Z  (GROUP): BINOMIAL z-SCORE OF Y(GIVEN X); 5% IF P >1.96                       (SEE '>>' "
+      "SIGN "
       "IF SELECTED)",
       "P  (STIRL): FISHER'S EXACT P (USING THE STIRLING APPROXIMATION)",
-      "ALPHA (ST): ALPHA LEVEL OF FISHER'S EXACT P; 5%, 2.5%, OR 1%                    (SEE '>>' SIGN "
+      "ALPHA (ST): ALPHA LEVEL OF FISHER'S EXACT P; 5%, 2.5%, OR 1%                    (SEE '>>' "
+      "SIGN "
       "IF SELECTED)",
       std::string(80, ' ') + "(only these ties written to SCM file)",
       stars,
@@ -144,32 +149,33 @@ std::string classFourReportStart(bool statistics) {
 
 std::string classFourNomineeBlock(const std::string& level) {
   const std::string stars(96, '*');
-  return "\f\r\n" + crlfLines({
-                        stars,
-                        "CO-OCCURENCE MATRICES WERE CREATED (SEE THE FOLLOWING FILES):",
-                        "",
-                        "1. For visual display in Word = class4b_COOC4WORD.txt",
-                        "   - Open in MS word, 8 pt font, landscape, .5in margins",
-                        "",
-                        "2. For input into SPSS        = class4b_COOC4SPSS.txt",
-                        "   - Open SPSS syntax file    = class4b_COOC4SPSS.sps",
-                        "   - Highlight all text",
-                        "        (control & A) and run",
-                        stars,
-                        "",
-                        "DESCRIPTIVE INFORMATION FOR EACH NOMINEE:",
-                        "N =  1   NAME = A1      NUM GRP NOM =   2     NUM CO-OCCURENCES =   3   ",
-                        "N =  2   NAME = B2      NUM GRP NOM =   2     NUM CO-OCCURENCES =   2   ",
-                        "N =  3   NAME = C3      NUM GRP NOM =   2     NUM CO-OCCURENCES =   3   ",
-                        "N =  4   NAME = D4      NUM GRP NOM =   1     NUM CO-OCCURENCES =   1   ",
-                        "N =  5   NAME = E5      NUM GRP NOM =   1     NUM CO-OCCURENCES =   1   ",
-                        "",
-                        "SUMS                      NOMINATIONS   8          CO-OCCURENCES   10",
-                        "",
-                        "***** NOTE: only group ties will be written to the SCM MAP output file that "
-                        "are significant on the " +
-                            level + " % level (2% = 2.5%) *****",
-                    });
+  return "\f\r\n" +
+         crlfLines({
+             stars,
+             "CO-OCCURENCE MATRICES WERE CREATED (SEE THE FOLLOWING FILES):",
+             "",
+             "1. For visual display in Word = class4b_COOC4WORD.txt",
+             "   - Open in MS word, 8 pt font, landscape, .5in margins",
+             "",
+             "2. For input into SPSS        = class4b_COOC4SPSS.txt",
+             "   - Open SPSS syntax file    = class4b_COOC4SPSS.sps",
+             "   - Highlight all text",
+             "        (control & A) and run",
+             stars,
+             "",
+             "DESCRIPTIVE INFORMATION FOR EACH NOMINEE:",
+             "N =  1   NAME = A1      NUM GRP NOM =   2     NUM CO-OCCURENCES =   3   ",
+             "N =  2   NAME = B2      NUM GRP NOM =   2     NUM CO-OCCURENCES =   2   ",
+             "N =  3   NAME = C3      NUM GRP NOM =   2     NUM CO-OCCURENCES =   3   ",
+             "N =  4   NAME = D4      NUM GRP NOM =   1     NUM CO-OCCURENCES =   1   ",
+             "N =  5   NAME = E5      NUM GRP NOM =   1     NUM CO-OCCURENCES =   1   ",
+             "",
+             "SUMS                      NOMINATIONS   8          CO-OCCURENCES   10",
+             "",
+             "***** NOTE: only group ties will be written to the SCM MAP output file that "
+             "are significant on the " +
+                 level + " % level (2% = 2.5%) *****",
+         });
 }
 
 std::set<std::string> filesIn(const std::string& folder) {
@@ -266,11 +272,11 @@ TEST_F(EndToEnd, UnopenableDataFileIsReportedAndAskedAgain) {
   std::filesystem::create_directory(path("folder.dat"));
   BinaryRun result = run("missing.dat\nfolder.dat\nclass4b.dat\nn\nn\nq\n");
   EXPECT_EQ(result.exitStatus, 0);
-  const std::string expected =
-      bannerScreen() + kDataPrompt + "missing.dat\n" +
-      "CANNOT OPEN DATA FILE: missing.dat (No such file or directory)\n" + kDataPrompt +
-      "folder.dat\n" + "CANNOT OPEN DATA FILE: folder.dat (Is a directory)\n" + kDataPrompt +
-      "class4b.dat\n" + statisticsQuestionScreen("n");
+  const std::string expected = bannerScreen() + kDataPrompt + "missing.dat\n" +
+                               "CANNOT OPEN DATA FILE: missing.dat (No such file or directory)\n" +
+                               kDataPrompt + "folder.dat\n" +
+                               "CANNOT OPEN DATA FILE: folder.dat (Is a directory)\n" +
+                               kDataPrompt + "class4b.dat\n" + statisticsQuestionScreen("n");
   EXPECT_EQ(result.output.substr(0, expected.size()), expected);
   EXPECT_TRUE(fileExists(path("class4b_Info.txt")));
 }
@@ -279,7 +285,8 @@ TEST_F(EndToEnd, InputEndingAtTheDataFileQuestionCreatesNothing) {
   for (const std::string& input : {std::string(), std::string("missing.dat\n")}) {
     BinaryRun result = run(input);
     EXPECT_EQ(result.exitStatus, 2) << input;
-    EXPECT_EQ(result.output.substr(result.output.size() - kDataPrompt.size() - 1), kDataPrompt + "\n");
+    EXPECT_EQ(result.output.substr(result.output.size() - kDataPrompt.size() - 1),
+              kDataPrompt + "\n");
     EXPECT_NE(result.errors, "");
     EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << "one line: " << result.errors;
     EXPECT_EQ(filesIn(folder_), (std::set<std::string>{"class4b.dat"}));
@@ -304,9 +311,10 @@ TEST_F(EndToEnd, UnwritableOutputsAreReportedAndTheRunFails) {
   std::filesystem::create_directory(path("class4b_Info.txt"));
   BinaryRun blocked = run("class4b.dat\nn\nn\nq\n");
   EXPECT_EQ(blocked.exitStatus, 1);
-  EXPECT_NE(blocked.output.find(statisticsQuestionScreen("n") +
-                                "CANNOT WRITE class4b_Info.txt (Is a directory)\n" + intakeScreen()),
-            std::string::npos)
+  EXPECT_NE(
+      blocked.output.find(statisticsQuestionScreen("n") +
+                          "CANNOT WRITE class4b_Info.txt (Is a directory)\n" + intakeScreen()),
+      std::string::npos)
       << blocked.output;
   EXPECT_NE(blocked.output.find(endScreen("class4b_Info.txt", false)), std::string::npos);
 
@@ -372,7 +380,9 @@ TEST_F(EndToEnd, TerminalSessionEditsAnswersAndWaitsForLowerCaseQ) {
   using std::chrono::milliseconds;
   BinaryRun result = runBinaryOnTerminal(
       options, {
-                   {"FILE                                    ? ", "clx\x7f" "ass4b.dat\r"},
+                   {"FILE                                    ? ",
+                    "clx\x7f"
+                    "ass4b.dat\r"},
                    {"NO:                            ? ", "\x1b[Dn\r"},
                    {"NO                             ? ", "\x1b"},  // a lone Escape key
                    {"", "\x1b[A\x1bOPn\r", milliseconds(200)},
@@ -389,7 +399,9 @@ TEST_F(EndToEnd, TerminalSessionEditsAnswersAndWaitsForLowerCaseQ) {
   EXPECT_NE(screen.find("? clx\b \bass4b.dat\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" - 'Y' = YES OR 'N' = NO:                            ? n\n"),
             std::string::npos);
-  EXPECT_NE(screen.find("\a" "DO YOU WANT A CO-OCCURENCE MATRIX TO BE CREATED?"), std::string::npos);
+  EXPECT_NE(screen.find("\a"
+                        "DO YOU WANT A CO-OCCURENCE MATRIX TO BE CREATED?"),
+            std::string::npos);
   EXPECT_NE(screen.find("\x1b[?25hPRESS 'q' TO QUIT PROGRAM"), std::string::npos);
   EXPECT_EQ(filesIn(folder_), (std::set<std::string>{"class4b.dat", "class4b_Info.txt"}));
   EXPECT_EQ(readFileBytes(path("class4b_Info.txt")), classFourReportStart(false));

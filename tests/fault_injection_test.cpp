@@ -3,12 +3,12 @@
 // a read of the data file fails in the middle. The run must report exactly
 // the failing file, finish every other file unchanged and fail its exit
 // status; a data file cut short must never pass for a complete intake.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "run/exit_status.h"
 #include "run/run.h"
@@ -51,7 +51,8 @@ struct FaultedRun {
   int status = -1;
 };
 
-void runWith(FaultedRun& run, const std::string& data, const std::map<std::string, FakeFault>& faults) {
+void runWith(FaultedRun& run, const std::string& data,
+             const std::map<std::string, FakeFault>& faults) {
   run.platform.files[kDataName] = data;
   run.platform.faults = faults;
   run.platform.input = kAnswers;
@@ -61,7 +62,8 @@ void runWith(FaultedRun& run, const std::string& data, const std::map<std::strin
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 
@@ -83,15 +85,18 @@ class FaultInjection : public ::testing::Test {
   }
 
   // One faulted run, checked against the fault-free one.
-  void expectOnlyThisFileFails(const std::string& failing, const FakeFault& fault, const std::string& label) {
+  void expectOnlyThisFileFails(const std::string& failing, const FakeFault& fault,
+                               const std::string& label) {
     FaultedRun run;
     runWith(run, data_, {{failing, fault}});
     const std::string& out = run.platform.output;
     EXPECT_EQ(run.status, kExitIncomplete) << label;
     EXPECT_NE(out.find(kFailureLine), std::string::npos) << label;
     EXPECT_EQ(out.find("OUTPUT FILES HAVE BEEN CREATED"), std::string::npos) << label;
-    EXPECT_EQ(out.size() - out.rfind(kQuitLine), kQuitLine.size()) << label << ": ends on the end screen";
-    EXPECT_EQ(occurrences(out, "CANNOT WRITE " + failing + " (" + fault.reason + ")\n"), 1u) << label;
+    EXPECT_EQ(out.size() - out.rfind(kQuitLine), kQuitLine.size())
+        << label << ": ends on the end screen";
+    EXPECT_EQ(occurrences(out, "CANNOT WRITE " + failing + " (" + fault.reason + ")\n"), 1u)
+        << label;
     EXPECT_EQ(occurrences(out, "CANNOT WRITE "), 1u) << label;
     for (const auto& [name, content] : reference_.platform.files) {
       if (name == failing) continue;
@@ -111,11 +116,13 @@ class FaultInjection : public ::testing::Test {
 TEST_F(FaultInjection, EveryCreateAndEveryWriteOfEveryResultFileFailsInTurn) {
   const std::vector<std::string> names = outputNames();
   std::string listing;
-  for (const std::string& name : names) listing += name + " (" + std::to_string(reference_.platform.writeCounts[name]) + " writes) ";
+  for (const std::string& name : names)
+    listing += name + " (" + std::to_string(reference_.platform.writeCounts[name]) + " writes) ";
   ASSERT_EQ(names.size(), 7u) << "a statistics run with matrices writes seven files: " << listing;
   // The sweep only means something if some file is written in several parts.
   int mostWrites = 0;
-  for (const std::string& name : names) mostWrites = std::max(mostWrites, reference_.platform.writeCounts[name]);
+  for (const std::string& name : names)
+    mostWrites = std::max(mostWrites, reference_.platform.writeCounts[name]);
   ASSERT_GE(mostWrites, 3) << "the generated data is too small to split any file";
 
   for (const std::string& name : names) {
@@ -148,8 +155,9 @@ TEST_F(FaultInjection, FailingReadOfTheDataIsReportedAndStopsTheRun) {
     fault.reason = "Input/output error";
     runWith(run, data_, {{kDataName, fault}});
     const std::string& out = run.platform.output;
-    const std::string stop = "  ~ Writing informants and their nominations...\n"
-                             "CANNOT READ DATA FILE: sweep.dat (Input/output error)\n";
+    const std::string stop =
+        "  ~ Writing informants and their nominations...\n"
+        "CANNOT READ DATA FILE: sweep.dat (Input/output error)\n";
     EXPECT_EQ(run.status, kExitIncomplete) << k;
     ASSERT_GE(out.size(), stop.size());
     EXPECT_EQ(out.substr(out.size() - stop.size()), stop) << "read " << k;

@@ -4,6 +4,7 @@
 // generated here. Each must end with its defined result, and the data file
 // must be unchanged afterwards. Most run in process; the large files run
 // through the binary, so that the real reads are exercised.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "intake/intake.h"
 #include "run/exit_status.h"
@@ -31,8 +30,9 @@ const std::string kDescriptiveRun = "kids.dat\nn\nn\nq\n";
 // The total-sample line of the main report for counts below ten million
 // (each written in the plain form: a blank, the digits, a blank).
 std::string summaryLine(long informants, long nominees, long groups) {
-  return "NUMBER OF INFORMANTS =  " + std::to_string(informants) + " , NUMBER OF NOMINEES =  " +
-         std::to_string(nominees) + "  , NUMBER OF GROUPS REPORTED=   " + std::to_string(groups) + " \r\n";
+  return "NUMBER OF INFORMANTS =  " + std::to_string(informants) +
+         " , NUMBER OF NOMINEES =  " + std::to_string(nominees) +
+         "  , NUMBER OF GROUPS REPORTED=   " + std::to_string(groups) + " \r\n";
 }
 
 struct InProcessRun {
@@ -53,7 +53,8 @@ void runInProcess(InProcessRun& run, const std::string& data, const std::string&
 bool succeeded(const InProcessRun& run) {
   const std::string& out = run.platform.output;
   return run.status == kExitSuccess && out.find(kSuccessLine) != std::string::npos &&
-         out.size() >= kQuit.size() && out.compare(out.size() - kQuit.size(), kQuit.size(), kQuit) == 0;
+         out.size() >= kQuit.size() &&
+         out.compare(out.size() - kQuit.size(), kQuit.size(), kQuit) == 0;
 }
 
 // Intake alone, for the roster it builds.
@@ -125,9 +126,12 @@ TEST(HostileData, EveryByteValueAndNulBytesFollowTheSeparatorRule) {
   const std::vector<Case> cases = {
       {"bytes 0 to 255 in order: the data ends at byte 26", byteRange(0, 255), {}},
       {"bytes 33 to 255 form one word", "G " + byteRange(27, 255) + "\r\n", {byteRange(33, 255)}},
-      {"every word byte as a word of its own", oneWordPerByte + " #" + byteRange(33, 255) + "\r\n", everySingleByte},
+      {"every word byte as a word of its own", oneWordPerByte + " #" + byteRange(33, 255) + "\r\n",
+       everySingleByte},
       {"every separator byte between words", separatorsBetween + "\r\n", separated},
-      {"NUL bytes split words", std::string("G a\0b c\0\0d\r\nG e\0\r\n", 19), {"a", "b", "c", "d", "e"}},
+      {"NUL bytes split words",
+       std::string("G a\0b c\0\0d\r\nG e\0\r\n", 19),
+       {"a", "b", "c", "d", "e"}},
       // A separator before "#" leaves it where a word would begin: a comment,
       // which also ends the record "G" as a lone word.
       {"a comment after a NUL byte", std::string("G \0#x y\r\n", 9), {}},
@@ -151,7 +155,8 @@ TEST(HostileData, EndOfDataByteAloneAndLineEndsOfEveryKindAreOrdinaryData) {
   expectSameResults(endByte, empty, "a lone byte 26");
   EXPECT_NE(empty.file("kids_1_NET_OUT_05E.txt").find(summaryLine(0, 0, 0)), std::string::npos);
 
-  const std::string crlf = "T LINES\r\nI 101\r\nG A1 B2 C3\r\n# note\r\nG D4 E5\r\nI 102\r\nG A1 C3\r\n";
+  const std::string crlf =
+      "T LINES\r\nI 101\r\nG A1 B2 C3\r\n# note\r\nG D4 E5\r\nI 102\r\nG A1 C3\r\n";
   InProcessRun reference;
   runInProcess(reference, crlf, kFullRun);
   ASSERT_TRUE(succeeded(reference));
@@ -166,11 +171,13 @@ TEST(HostileData, EndOfDataByteAloneAndLineEndsOfEveryKindAreOrdinaryData) {
   };
   expectSameFiles(reference, endingInCrLf);
   InProcessRun lineFeeds;
-  runInProcess(lineFeeds, "T LINES\nI 101\nG A1 B2 C3\n# note\nG D4 E5\nI 102\nG A1 C3\n", kFullRun);
+  runInProcess(lineFeeds, "T LINES\nI 101\nG A1 B2 C3\n# note\nG D4 E5\nI 102\nG A1 C3\n",
+               kFullRun);
   ASSERT_TRUE(succeeded(lineFeeds));
   EXPECT_NE(lineFeeds.file("kids_1_NET_OUT_05E.txt").find(summaryLine(2, 5, 3)), std::string::npos);
-  expectSameFiles(lineFeeds, {"T LINES\rI 101\rG A1 B2 C3\r# note\rG D4 E5\rI 102\rG A1 C3\r",
-                              "T LINES\r\nI 101\rG A1 B2 C3\r\n# note\nG D4 E5\rI 102\r\nG A1 C3\n"});
+  expectSameFiles(lineFeeds,
+                  {"T LINES\rI 101\rG A1 B2 C3\r# note\rG D4 E5\rI 102\rG A1 C3\r",
+                   "T LINES\r\nI 101\rG A1 B2 C3\r\n# note\nG D4 E5\rI 102\r\nG A1 C3\n"});
 }
 
 TEST(HostileData, HugeWordIsKeptWhole) {
@@ -184,7 +191,8 @@ TEST(HostileData, HugeWordIsKeptWhole) {
   InProcessRun member;
   runInProcess(member, "G A " + word + "\r\nG A\r\n", kFullRun);
   EXPECT_TRUE(succeeded(member)) << member.platform.output.substr(0, 2000);
-  EXPECT_NE(member.file("kids_1_NET_OUT_05E.txt").find("  N = A  N = " + word + " "), std::string::npos);
+  EXPECT_NE(member.file("kids_1_NET_OUT_05E.txt").find("  N = A  N = " + word + " "),
+            std::string::npos);
   EXPECT_EQ(member.file("kids_KAPPA_SUB_05E.txt"), "A-" + word + "\r\n=\r\n=\r\n=\r\n#\r\n");
 }
 
@@ -193,7 +201,8 @@ TEST(HostileData, RosterHoldsTwentyThousandPersonsAndStopsAtTheNext) {
   // cells) is never built, so the full roster runs in seconds.
   for (int persons : {kMaxPersons, kMaxPersons + 1}) {
     std::string data;
-    for (int p = 0; p < persons; ++p) data += (p % 10 == 0 ? "\r\nG" : "") + std::string(" P") + std::to_string(p);
+    for (int p = 0; p < persons; ++p)
+      data += (p % 10 == 0 ? "\r\nG" : "") + std::string(" P") + std::to_string(p);
     data += "\r\n";
     InProcessRun run;
     runInProcess(run, data, kDescriptiveRun);
@@ -228,7 +237,8 @@ TEST(HostileData, GroupOfFiveThousandMembersGivesItsMatrices) {
   EXPECT_NE(report.find(summaryLine(2, 5000, 2)), std::string::npos);
   // Each member is named once with 4999 partners; M0 and M1 once more. The
   // sums outgrow their masks' three positions and are written whole.
-  EXPECT_NE(report.find("NOMINATIONS 5002          CO-OCCURENCES  24995002\r\n"), std::string::npos);
+  EXPECT_NE(report.find("NOMINATIONS 5002          CO-OCCURENCES  24995002\r\n"),
+            std::string::npos);
   std::size_t rows = 0;
   for (char c : run.file("kids_COOC4SPSS.txt")) rows += c == '\n';
   EXPECT_EQ(rows, 5000u);
@@ -279,7 +289,8 @@ bool optimisedBuild() {
 }
 
 TEST_F(HostileDataOnDisk, GroupOfFiveThousandMembersCompletesWithStatisticsAndMatrices) {
-  if (!optimisedBuild()) GTEST_SKIP() << "the 5000-person statistics run needs an optimised build (make test)";
+  if (!optimisedBuild())
+    GTEST_SKIP() << "the 5000-person statistics run needs an optimised build (make test)";
   // The report goes to /dev/null, so the test needs no 1.3 GB of disk.
   ASSERT_EQ(symlink("/dev/null", (folder_ + "/kids_1_NET_OUT_05E.txt").c_str()), 0);
   BinaryRun run = runOn(fiveThousandGroup(), kFullRun);
@@ -318,7 +329,8 @@ TEST_F(HostileDataOnDisk, RandomBytesEndAtTheirFirstEndByteOrOverflowTheRoster) 
   // stops the run.
   BinaryRun overflow = runOn(randomBytes(20090308, true), kFullRun);
   EXPECT_EQ(overflow.exitStatus, 1);
-  EXPECT_NE(overflow.output.find("\nTOO MANY PERSONS: kids.dat NAMES MORE THAN 20000\n"), std::string::npos);
+  EXPECT_NE(overflow.output.find("\nTOO MANY PERSONS: kids.dat NAMES MORE THAN 20000\n"),
+            std::string::npos);
   EXPECT_EQ(overflow.output.find("PRESS 'q'"), std::string::npos);
 }
 
@@ -353,7 +365,8 @@ TEST_F(HostileDataOnDisk, SixteenMegabytesOfRandomRecordsAreReadToTheEnd) {
   EXPECT_EQ(run.exitStatus, 0) << run.output.substr(0, 4000);
   EXPECT_NE(run.output.find(kSuccessLine), std::string::npos);
   const std::string report = readFileBytes(folder_ + "/kids_Info.txt");
-  EXPECT_NE(report.find(summaryLine(informants, static_cast<long>(used.size()), groups)), std::string::npos)
+  EXPECT_NE(report.find(summaryLine(informants, static_cast<long>(used.size()), groups)),
+            std::string::npos)
       << "expected " << summaryLine(informants, static_cast<long>(used.size()), groups);
 }
 

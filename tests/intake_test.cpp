@@ -1,12 +1,13 @@
 // Intake: the words, comments and line ends of the data file, the records
 // they form, the population tables, the listing and the subjective file.
+#include "intake/intake.h"
+
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "intake/intake.h"
 #include "support/fake_platform.h"
 
 namespace quorvane::testing {
@@ -49,8 +50,8 @@ using Tokens = std::vector<std::pair<std::string, bool>>;
 
 struct TokenCase {
   std::string data;
-  Tokens tokens;        // what successive calls deliver, up to the first empty token
-  int reportLineEnds;   // line ends written for skipped comments
+  Tokens tokens;       // what successive calls deliver, up to the first empty token
+  int reportLineEnds;  // line ends written for skipped comments
 };
 
 TEST(TokenReader, WordsAndTheirLineEnds) {
@@ -60,7 +61,8 @@ TEST(TokenReader, WordsAndTheirLineEnds) {
       {"G A1 B2", {{"G", false}, {"A1", false}, {"B2", true}, {"", true}}, 0},
       // Blanks before the line end do not hide it.
       {"G A1 B2  \r\nG C3\r\n",
-       {{"G", false}, {"A1", false}, {"B2", true}, {"G", false}, {"C3", true}, {"", true}}, 0},
+       {{"G", false}, {"A1", false}, {"B2", true}, {"G", false}, {"C3", true}, {"", true}},
+       0},
       {"I \r\n101\r\n", {{"I", true}, {"101", true}, {"", true}}, 0},
       // A comment line gives a report line end and no word.
       {"# class 4b\r\nG A1\r\n", {{"G", false}, {"A1", true}, {"", true}}, 1},
@@ -68,9 +70,21 @@ TEST(TokenReader, WordsAndTheirLineEnds) {
       {"A1 #note\r\nB2\r\n", {{"A1", true}, {"B2", true}, {"", true}}, 1},
       {"#a\r\n#b\r\n\r\nX", {{"X", true}, {"", true}}, 2},
       {"A#1 B\r\n", {{"A#1", false}, {"B", true}, {"", true}}, 0},
-      {"A\tB\x01" "C\x7f" "D\r\n", {{"A", false}, {"B", false}, {"C\x7f" "D", true}, {"", true}}, 0},
+      {"A\tB\x01"
+       "C\x7f"
+       "D\r\n",
+       {{"A", false},
+        {"B", false},
+        {"C\x7f"
+         "D",
+         true},
+        {"", true}},
+       0},
       {"\xe9t\xe9 \xff\r\n", {{"\xe9t\xe9", false}, {"\xff", true}, {"", true}}, 0},
-      {"A B\x1a" "C D\r\n", {{"A", false}, {"B", true}, {"", true}}, 0},
+      {"A B\x1a"
+       "C D\r\n",
+       {{"A", false}, {"B", true}, {"", true}},
+       0},
       {"A\x1a", {{"A", true}, {"", true}}, 0},
       // Lone LF and lone CR end lines and comments alike.
       {"# c\nG A\nG B\n", {{"G", false}, {"A", true}, {"G", false}, {"B", true}, {"", true}}, 1},
@@ -115,7 +129,8 @@ TEST(Intake, ClassFourFillsTablesListingAndSubjectiveFile) {
   const std::vector<std::vector<Cell>> expected = {
       {0, 1, 2, 0, 0}, {1, 0, 1, 0, 0}, {2, 1, 0, 0, 0}, {0, 0, 0, 0, 1}, {0, 0, 0, 1, 0}};
   for (int p = 1; p <= 5; ++p) {
-    for (int q = 1; q <= 5; ++q) EXPECT_EQ(t.coOccurrence.at(p, q), expected[p - 1][q - 1]) << p << q;
+    for (int q = 1; q <= 5; ++q)
+      EXPECT_EQ(t.coOccurrence.at(p, q), expected[p - 1][q - 1]) << p << q;
   }
   EXPECT_EQ(in.subjective(), crlf({"INFORM 101", "A1-B2", "A1-C3", "B2-C3", "=", "D4-E5", "=",
                                    "INFORM 102", "A1-C3", "=", "=", "=", "#"}));
@@ -145,30 +160,75 @@ TEST(Intake, RecordShapes) {
   const std::vector<RecordCase> cases = {
       {"empty file", "", {}, crlf({"=", "#"}), 1, 0},
       {"lone G is dropped", crlf({"G", "A1 B2"}), {"B2"}, crlf({"=", "=", "#"}), 2, 1},
-      {"two lone words", crlf({"X", "Y", "G A B"}), {"A", "B"}, crlf({"=", "A-B", "=", "=", "#"}), 3, 2},
+      {"two lone words",
+       crlf({"X", "Y", "G A B"}),
+       {"A", "B"},
+       crlf({"=", "A-B", "=", "=", "#"}),
+       3,
+       2},
       // A blank before the line end does not hide it: "I" is a lone word.
-      {"lone I with a trailing blank", "I \r\n101\r\nG A B\r\n", {"A", "B"},
-       crlf({"=", "A-B", "=", "=", "#"}), 3, 2},
-      {"lone I then a number", crlf({"I", "101", "G A B"}), {"A", "B"},
-       crlf({"=", "A-B", "=", "=", "#"}), 3, 2},
-      {"word after informant ends its line", crlf({"I 101 X", "G A B"}), {"A", "B"},
-       crlf({"INFORM 101", "A-B", "=", "=", "#"}), 2, 1},
-      {"word after informant starts a group", crlf({"I 101 X Y"}), {"Y"},
-       crlf({"INFORM 101", "=", "=", "#"}), 2, 1},
-      {"header takes one word", crlf({"T CLASS 4B", "G A B"}), {"A", "B"},
-       crlf({"A-B", "=", "=", "#"}), 2, 1},
-      {"lower-case i and t are kind words", crlf({"i A B", "t C"}), {"A", "B", "C"},
-       crlf({"A-B", "=", "=", "=", "#"}), 3, 2},
-      {"I T G inside a group are names", crlf({"G I T G"}), {"I", "T", "G"},
-       crlf({"I-T", "I-G", "T-G", "=", "=", "#"}), 2, 1},
+      {"lone I with a trailing blank",
+       "I \r\n101\r\nG A B\r\n",
+       {"A", "B"},
+       crlf({"=", "A-B", "=", "=", "#"}),
+       3,
+       2},
+      {"lone I then a number",
+       crlf({"I", "101", "G A B"}),
+       {"A", "B"},
+       crlf({"=", "A-B", "=", "=", "#"}),
+       3,
+       2},
+      {"word after informant ends its line",
+       crlf({"I 101 X", "G A B"}),
+       {"A", "B"},
+       crlf({"INFORM 101", "A-B", "=", "=", "#"}),
+       2,
+       1},
+      {"word after informant starts a group",
+       crlf({"I 101 X Y"}),
+       {"Y"},
+       crlf({"INFORM 101", "=", "=", "#"}),
+       2,
+       1},
+      {"header takes one word",
+       crlf({"T CLASS 4B", "G A B"}),
+       {"A", "B"},
+       crlf({"A-B", "=", "=", "#"}),
+       2,
+       1},
+      {"lower-case i and t are kind words",
+       crlf({"i A B", "t C"}),
+       {"A", "B", "C"},
+       crlf({"A-B", "=", "=", "=", "#"}),
+       3,
+       2},
+      {"I T G inside a group are names",
+       crlf({"G I T G"}),
+       {"I", "T", "G"},
+       crlf({"I-T", "I-G", "T-G", "=", "=", "#"}),
+       2,
+       1},
       {"person named twice", crlf({"G A1 A1"}), {"A1"}, crlf({"A1-A1", "=", "=", "#"}), 2, 1},
-      {"case makes two persons", crlf({"G ann Ann"}), {"ann", "Ann"},
-       crlf({"ann-Ann", "=", "=", "#"}), 2, 1},
+      {"case makes two persons",
+       crlf({"G ann Ann"}),
+       {"ann", "Ann"},
+       crlf({"ann-Ann", "=", "=", "#"}),
+       2,
+       1},
       {"no line end at the end", "G A B", {"A", "B"}, crlf({"A-B", "=", "#"}), 1, 1},
-      {"LF-only lines", "G A B\nG C D\n", {"A", "B", "C", "D"}, crlf({"A-B", "=", "C-D", "=", "#"}),
-       2, 2},
-      {"trailing blanks and comments end the group", "G A B  \r\nG C #x\r\nG D E\r\n",
-       {"A", "B", "C", "D", "E"}, crlf({"A-B", "=", "=", "D-E", "=", "=", "#"}), 4, 3},
+      {"LF-only lines",
+       "G A B\nG C D\n",
+       {"A", "B", "C", "D"},
+       crlf({"A-B", "=", "C-D", "=", "#"}),
+       2,
+       2},
+      {"trailing blanks and comments end the group",
+       "G A B  \r\nG C #x\r\nG D E\r\n",
+       {"A", "B", "C", "D", "E"},
+       crlf({"A-B", "=", "=", "D-E", "=", "=", "#"}),
+       4,
+       3},
   };
   for (const RecordCase& c : cases) {
     IntakeFixture in(c.data);

@@ -1,6 +1,8 @@
 // Number formatting: the mask table and its edge cases, the
 // undefined cells, halfway floats, the plain number form, and a
 // cross-check against the independent reference formatter.
+#include "text/number_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 
 #include "support/fake_platform.h"
 #include "support/reference_number_format.h"
-#include "text/number_format.h"
 #include "text/text.h"
 
 namespace quorvane {
@@ -184,10 +185,19 @@ TEST(NumberFormatMask, NegativeZeroAndOversizedValues) {
 TEST(NumberFormatMask, UnusualMasksAgreeWithTheReference) {
   const std::string longMask = "*x" + std::string(40, '#') + ".00";
   const std::string tooLong = std::string(100, '#');
-  const std::string_view kMasks[] = {".00",  "0.",     "*",      "#*",       "**#0.0", "*x#,##0", "0.00;",
-                                     "a;b;c", "0.0.0", "-0.00",  "*-  0",    "",       "00000",   " # # # ",
-                                     longMask, tooLong};
-  const double kValues[] = {0.0f, 0.5f, -0.5f, 7, 12.3456f, -12.3456f, 1234567, -98765.4321f, 0.0625f, -0.0,
+  const std::string_view kMasks[] = {".00",   "0.",      "*",      "#*",    "**#0.0", "*x#,##0",
+                                     "0.00;", "a;b;c",   "0.0.0",  "-0.00", "*-  0",  "",
+                                     "00000", " # # # ", longMask, tooLong};
+  const double kValues[] = {0.0f,
+                            0.5f,
+                            -0.5f,
+                            7,
+                            12.3456f,
+                            -12.3456f,
+                            1234567,
+                            -98765.4321f,
+                            0.0625f,
+                            -0.0,
                             std::numeric_limits<double>::quiet_NaN()};
   for (std::string_view mask : kMasks) {
     for (double value : kValues) {
@@ -215,7 +225,7 @@ TEST(NumberFormatPlain, ExamplesAndRoundingByTheEighthDigit) {
       {9999999, " 9999999 "},
       {12345678, " 1.234568E+7 "},
       {10000000, " 1E+7 "},
-      {99999995, " 1E+8 "},      // 9999999|5: 9 is odd, up
+      {99999995, " 1E+8 "},  // 9999999|5: 9 is odd, up
       {12345675, " 1.234568E+7 "},
       {12345665, " 1.234566E+7 "},   // 5 goes to the even 6
       {123456651, " 1.234566E+8 "},  // the eighth digit alone: 5, even 6 stays
@@ -231,7 +241,7 @@ TEST(NumberFormatPlain, ExamplesAndRoundingByTheEighthDigit) {
       {0.012345678, " 1.234568E-2 "},  // would need eight places
       {1234.5678, " 1234.568 "},
       {-1234567.5, "-1234568 "},
-      {0.5 + std::ldexp(1.0, -24), " .5 "},  // .5000000|596...: 5 alone, even 0
+      {0.5 + std::ldexp(1.0, -24), " .5 "},            // .5000000|596...: 5 alone, even 0
       {0.5 + 3 * std::ldexp(1.0, -24), " .5000002 "},  // .5000001|788...
       {-0.0, " 0 "},
       {std::numeric_limits<double>::quiet_NaN(), " n/a "},
@@ -261,14 +271,28 @@ TEST(NumberFormatWrite, WritesThroughTheTextLayer) {
 // negative and extreme counts, a mask too wide for the table, and rows long
 // enough to fill the writer's chunk several times.
 TEST(NumberFormatWrite, CountRowsMatchTheReference) {
-  const std::int32_t edges[] = {0,     1,      9,    10,   99, 100, 254, 255, 256, 257, 1000,
-                                65535, 999999, -1,   -255, -256,
+  const std::int32_t edges[] = {0,
+                                1,
+                                9,
+                                10,
+                                99,
+                                100,
+                                254,
+                                255,
+                                256,
+                                257,
+                                1000,
+                                65535,
+                                999999,
+                                -1,
+                                -255,
+                                -256,
                                 std::numeric_limits<std::int32_t>::max(),
                                 std::numeric_limits<std::int32_t>::min()};
   std::vector<std::int32_t> counts(edges, edges + std::size(edges));
   for (std::int32_t i = 0; i < 6000; ++i) counts.push_back(i % 7 == 0 ? 300 + i : i % 260);
-  const std::string_view masks[] = {"* # ", "#", "#*      ", "*      ", "  #",
-                                    "0 nominations of this person"};
+  const std::string_view masks[] = {"* # ",    "#",   "#*      ",
+                                    "*      ", "  #", "0 nominations of this person"};
   for (std::string_view mask : masks) {
     for (std::string_view suffix : {std::string_view(""), std::string_view(",")}) {
       SCOPED_TRACE(std::string("mask \"") + std::string(mask) + "\" suffix \"" +
@@ -309,7 +333,9 @@ std::uint64_t nextRandom(std::uint64_t& state) {  // splitmix64
   return z ^ (z >> 31);
 }
 
-double unitRandom(std::uint64_t& state) { return static_cast<double>(nextRandom(state) >> 11) * 0x1p-53; }
+double unitRandom(std::uint64_t& state) {
+  return static_cast<double>(nextRandom(state) >> 11) * 0x1p-53;
+}
 
 // A statistic-like value: every kind of float, ties, near-ties, now and then
 // a double that is not a float; or a count.
@@ -333,11 +359,13 @@ double randomValue(std::uint64_t& state, int kind) {
     case 6:
     case 7:
     case 8:  // exact ties of two and three decimals: odd eighths and sixteenths
-      return static_cast<float>(static_cast<double>(static_cast<std::int64_t>(r % 64001) - 32000) / 16.0);
+      return static_cast<float>(static_cast<double>(static_cast<std::int64_t>(r % 64001) - 32000) /
+                                16.0);
     case 9:
     case 10:
     case 11: {  // the floats at and next to a decimal halfway point
-      double halfway = (static_cast<double>(r % 200000) - 100000.0 + 0.5) / ((r >> 40) % 2 ? 1000.0 : 100.0);
+      double halfway =
+          (static_cast<double>(r % 200000) - 100000.0 + 0.5) / ((r >> 40) % 2 ? 1000.0 : 100.0);
       float f = static_cast<float>(halfway);
       int step = static_cast<int>((r >> 20) % 3) - 1;
       if (step != 0) f = std::nextafter(f, step > 0 ? 1e30f : -1e30f);
@@ -357,16 +385,16 @@ constexpr int kIntegerKindsFrom = 13;
 
 TEST(NumberFormatCrossCheck, RandomValuesMatchTheReference) {
   static const std::string_view kFractionMasks[] = {"   0.00", "* 0.00; -0.00", "*  0.00", "0.000"};
-  static const std::string_view kIntegerMasks[] = {"* #",    "* # ",   "#",      "  #",     "#*      ",
-                                                   "*      ", "#   ", "#     ", "#      "};
+  static const std::string_view kIntegerMasks[] = {
+      "* #", "* # ", "#", "  #", "#*      ", "*      ", "#   ", "#     ", "#      "};
   std::uint64_t state = 20090307;
   int failures = 0;
   auto check = [&failures](const std::string& actual, const std::string& expected, double value,
                            std::string_view what) {
     if (actual == expected || failures >= 20) return;
     ++failures;
-    ADD_FAILURE() << "value " << std::hexfloat << value << std::defaultfloat << " (" << value << ") " << what
-                  << ": got \"" << actual << "\", reference \"" << expected << "\"";
+    ADD_FAILURE() << "value " << std::hexfloat << value << std::defaultfloat << " (" << value
+                  << ") " << what << ": got \"" << actual << "\", reference \"" << expected << "\"";
   };
   for (int i = 0; i < 200000; ++i) {
     int kind = i % 16;
@@ -377,7 +405,8 @@ TEST(NumberFormatCrossCheck, RandomValuesMatchTheReference) {
     check(formatMasked(value, mask), referenceFormatMasked(value, mask), value, mask);
     if (!count && i % 32 == 0) {  // a fraction through an integer mask
       std::string_view integerMask = kIntegerMasks[(i / 32) % std::size(kIntegerMasks)];
-      check(formatMasked(value, integerMask), referenceFormatMasked(value, integerMask), value, integerMask);
+      check(formatMasked(value, integerMask), referenceFormatMasked(value, integerMask), value,
+            integerMask);
     }
     if (count || i % 16 == 1) {
       check(plainNumberText(value), referencePlainNumberText(value), value, "plain");

@@ -4,11 +4,11 @@
 // no answers). Each must run in process to its end screen with success,
 // leaving its data untouched. A crash input from the fuzzer can be dropped
 // into the folder as it is.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "run/exit_status.h"
 #include "run/run.h"
@@ -45,7 +45,8 @@ TEST(Regression, EveryKeptInputRunsToASuccessfulEnd) {
     }
     const std::string& out = platform.output;
     EXPECT_EQ(status, kExitSuccess) << path.filename() << "\n" << out;
-    EXPECT_NE(out.find("\n                       OUTPUT FILES HAVE BEEN CREATED\n"), std::string::npos)
+    EXPECT_NE(out.find("\n                       OUTPUT FILES HAVE BEEN CREATED\n"),
+              std::string::npos)
         << path.filename();
     EXPECT_EQ(platform.files["f.dat"], data) << path.filename();
   }

@@ -1,9 +1,10 @@
+#include "reliability/reliability.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "reliability/reliability.h"
 #include "run/run_state.h"
 #include "support/fake_platform.h"
 #include "text/text.h"
@@ -66,7 +67,13 @@ TEST(ReliabilitySort, DescendingFoldedOrderWithByteOrderTies) {
       {"the dash (45) is below letters", {"AB-CD12", "ABC-D12"}, {"ABC-D12", "AB-CD12"}},
       {"a folds to A (65), below _ (95)", {"aAB-C", "_AB-C"}, {"_AB-C", "aAB-C"}},
       {"a beginning is the smaller", {"AB1-C", "AB1-CD"}, {"AB1-CD", "AB1-C"}},
-      {"bytes above 127 are unsigned", {"ZAB-C", "\xE9" "AB-C"}, {"\xE9" "AB-C", "ZAB-C"}},
+      {"bytes above 127 are unsigned",
+       {"ZAB-C",
+        "\xE9"
+        "AB-C"},
+       {"\xE9"
+        "AB-C",
+        "ZAB-C"}},
       {"case-only ties in byte order, descending",
        {"ABCD-X123", "abcd-X123", "AbCd-X123"},
        {"abcd-X123", "AbCd-X123", "ABCD-X123"}},
@@ -101,21 +108,27 @@ TEST(ReliabilityObjectiveFile, WritesSortedPairsWithMirrorsThinned) {
       {"the lower of a mirrored pair stays",
        {"CD34-AB12", "AB12-CD34", "AB12-EF56"},
        lines({"AB12-EF56", "AB12-CD34"})},
-      {"three-character names are never thinned", {"202-101", "101-202"},
+      {"three-character names are never thinned",
+       {"202-101", "101-202"},
        lines({"202-101", "101-202"})},
       {"folded order decides", {"ab12-XY99", "AB13-XY99"}, lines({"AB13-XY99", "ab12-XY99"})},
       {"dash below letters", {"AB-CD12", "ABC-D12"}, lines({"ABC-D12", "AB-CD12"})},
-      {"a name paired with itself is its own mirror", {"AB12-AB12", "AB12-CD34"},
+      {"a name paired with itself is its own mirror",
+       {"AB12-AB12", "AB12-CD34"},
        lines({"AB12-CD34"})},
-      {"a pair appended twice is written twice", {"AB12-CD34", "AB12-CD34"},
+      {"a pair appended twice is written twice",
+       {"AB12-CD34", "AB12-CD34"},
        lines({"AB12-CD34", "AB12-CD34"})},
       {"both orders appended twice: the lower order twice",
-       {"AB12-CD34", "AB12-CD34", "CD34-AB12", "CD34-AB12"}, lines({"AB12-CD34", "AB12-CD34"})},
-      {"mirror keys match with case", {"ab12-CD34", "CD34-AB12"},
+       {"AB12-CD34", "AB12-CD34", "CD34-AB12", "CD34-AB12"},
+       lines({"AB12-CD34", "AB12-CD34"})},
+      {"mirror keys match with case",
+       {"ab12-CD34", "CD34-AB12"},
        lines({"CD34-AB12", "ab12-CD34"})},
       // "ABCDE-FGH" has the mirror key "-FGH-ABCD", but not the other way
       // round: only the lower entry matches and is emptied.
-      {"an entry matched by a mirror key it does not return", {"-FGH-ABCD", "ABCDE-FGH"},
+      {"an entry matched by a mirror key it does not return",
+       {"-FGH-ABCD", "ABCDE-FGH"},
        lines({"ABCDE-FGH"})},
       {"no pair at all", {}, ""},
   };
@@ -175,17 +188,21 @@ struct MapCase {
 
 TEST(ReliabilityMap, GroupsPartnersUnderTheirHead) {
   const MapCase cases[] = {
-      {"emptied slots are skipped", {"CD34-EF56", "", "AB12-EF56", "AB12-CD34"},
+      {"emptied slots are skipped",
+       {"CD34-EF56", "", "AB12-EF56", "AB12-CD34"},
        "CD34:  EF56 \r\nAB12:  EF56 CD34 \r\n"},
-      {"a gap inside one head keeps one line", {"AB12-EF56", "", "AB12-9999"},
+      {"a gap inside one head keeps one line",
+       {"AB12-EF56", "", "AB12-9999"},
        "AB12:  EF56 9999 \r\n"},
-      {"three-character heads", {"202-101", "101-303", "101-202"},
+      {"three-character heads",
+       {"202-101", "101-303", "101-202"},
        "202 :  101 \r\n101 :  303 202 \r\n"},
       {"mixed name lengths", {"ABCD-EFG", "ABC-DEFG"}, "ABCD:  EFG \r\nABC :  DEFG \r\n"},
       {"five-character names: no partner", {"ABCDE-FGHIJ"}, "ABCD:  \r\n"},
       {"nine characters: last four", {"ABCDE-FGH"}, "ABCD:  -FGH \r\n"},
       {"a head reappearing after another case starts a new line",
-       {"ABCD-Z99", "abcd-Y99", "ABCD-X99"}, "ABCD:  Z99 X99 \r\nabcd:  Y99 \r\nABCD:  X99 \r\n"},
+       {"ABCD-Z99", "abcd-Y99", "ABCD-X99"},
+       "ABCD:  Z99 X99 \r\nabcd:  Y99 \r\nABCD:  X99 \r\n"},
       {"no pair at all", {}, ""},
   };
   for (const MapCase& c : cases) {

@@ -1,12 +1,13 @@
 // The run sequence on an in-memory platform: answers become options and file
 // names, and a run that cannot finish says so and fails.
-#include <string>
-#include <vector>
+#include "run/run.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "run/exit_status.h"
-#include "run/run.h"
 #include "support/fake_platform.h"
 
 namespace quorvane::testing {
@@ -15,10 +16,14 @@ namespace {
 TEST(RunOptions, BaseNameKeepsTheDirectoryAndCutsTheLastComponent) {
   FakePlatform platform;
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"class4b.dat", "class4b"},    {"results.2009.txt", "results"},
-      {".dat", ""},                  {"./class.dat", "./class"},
-      {"my.data/class.dat", "my.data/class"}, {"kids", "kids"},
-      {"/home/r/w.1/kids", "/home/r/w.1/kids"}, {"a/b.c/.x.y", "a/b.c/"},
+      {"class4b.dat", "class4b"},
+      {"results.2009.txt", "results"},
+      {".dat", ""},
+      {"./class.dat", "./class"},
+      {"my.data/class.dat", "my.data/class"},
+      {"kids", "kids"},
+      {"/home/r/w.1/kids", "/home/r/w.1/kids"},
+      {"a/b.c/.x.y", "a/b.c/"},
       {"", ""},
   };
   for (const auto& [name, base] : cases) EXPECT_EQ(deriveBaseName(platform, name), base) << name;
@@ -75,8 +80,9 @@ TEST(RunSequence, TooManyPersonsStopsWithoutTheEndScreen) {
   InProcessRun run;
   run.run(data + "\r\n", "kids.dat\nn\n");
   EXPECT_EQ(run.status, kExitIncomplete);
-  const std::string tail = "  ~ Writing informants and their nominations...\n"
-                           "TOO MANY PERSONS: kids.dat NAMES MORE THAN 20000\n";
+  const std::string tail =
+      "  ~ Writing informants and their nominations...\n"
+      "TOO MANY PERSONS: kids.dat NAMES MORE THAN 20000\n";
   ASSERT_GE(run.platform.output.size(), tail.size());
   EXPECT_EQ(run.platform.output.substr(run.platform.output.size() - tail.size()), tail);
 }
@@ -92,8 +98,9 @@ TEST(RunSequence, FileThatCannotBeCreatedFailsTheRunButNotTheOthers) {
                      "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("\n                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE\n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("\n                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE\n"),
+      std::string::npos);
   EXPECT_EQ(out.find("OUTPUT FILES HAVE BEEN CREATED"), std::string::npos);
   EXPECT_EQ(run.platform.files.count("kids_KAPPA_SUB_05E.txt"), 0u);
   EXPECT_NE(run.platform.files["kids_1_NET_OUT_05E.txt"].find("(NO MORE NEW INFORMANTS"),

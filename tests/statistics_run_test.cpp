@@ -1,10 +1,10 @@
 // A whole statistics run of the class 4b example through the real binary:
 // the console, the objective file, the map and the key lines of the
 // statistics section, under both criteria.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/binary_runner.h"
 
@@ -21,7 +21,9 @@ std::vector<std::string> splitCrLf(const std::string& text) {
   return lines;
 }
 
-std::string blankCells(int count) { return std::string(static_cast<std::size_t>(7 * count), ' '); }
+std::string blankCells(int count) {
+  return std::string(static_cast<std::size_t>(7 * count), ' ');
+}
 
 class StatisticsRun : public ::testing::Test {
  protected:
@@ -77,22 +79,22 @@ TEST_F(StatisticsRun, ExactCriterionFindsNoSignificantPair) {
   // Block of A1: co-occurrences, then the Z row with blank marks.
   EXPECT_EQ(lines[3], "A1        " + std::string(6, ' ') + " 1      2      0      0     " +
                           blankCells(15) + "3   ");
-  EXPECT_EQ(lines[6], "Z (GROUP)" + std::string(6, ' ') + "   0.00   2.00  -1.15  -1.15" +
-                          blankCells(15));
+  EXPECT_EQ(lines[6],
+            "Z (GROUP)" + std::string(6, ' ') + "   0.00   2.00  -1.15  -1.15" + blankCells(15));
   // Block of D4: P is 2/16 = 0.125 (half to even: 0.12) with A1, B2, C3 and
   // 1/16 with E5; never named together, (1 - 0.125)^4 = 0.586.
-  EXPECT_EQ(lines[3 + 3 * 7 + 4], "P (STIRL)   0.12   0.12   0.12" + std::string(6, ' ') +
-                                      "   0.06" + blankCells(15));
-  EXPECT_EQ(lines[3 + 3 * 7 + 5], "ALPHA(ST)   0.586  0.586  0.586" + std::string(6, ' ') +
-                                      "  0.225" + blankCells(15));
+  EXPECT_EQ(lines[3 + 3 * 7 + 4],
+            "P (STIRL)   0.12   0.12   0.12" + std::string(6, ' ') + "   0.06" + blankCells(15));
+  EXPECT_EQ(lines[3 + 3 * 7 + 5],
+            "ALPHA(ST)   0.586  0.586  0.586" + std::string(6, ' ') + "  0.225" + blankCells(15));
   // Blocks 6 to 8 lie beyond the roster: blank labels, seven lines each; the
   // diagonal cell is still six blanks.
-  EXPECT_EQ(lines[3 + 5 * 7], std::string(10, ' ') + blankCells(5) + std::string(6, ' ') +
-                                  blankCells(14));
+  EXPECT_EQ(lines[3 + 5 * 7],
+            std::string(10, ' ') + blankCells(5) + std::string(6, ' ') + blankCells(14));
   EXPECT_EQ(lines[59], std::string(160, '-'));
   EXPECT_EQ(lines[60], "N(COOC)    3     2     3     1     1     " + blankCells(15) + "10      ");
-  EXPECT_EQ(lines[61], "N(NAMED)    2      2      2      1      1     " + blankCells(15) +
-                           "8      ");
+  EXPECT_EQ(lines[61],
+            "N(NAMED)    2      2      2      1      1     " + blankCells(15) + "8      ");
   for (int i = 62; i < 77; ++i) EXPECT_EQ(lines[i], "") << i;
   EXPECT_EQ(lines[77], "");
   EXPECT_EQ(lines[78], std::string(96, '*'));
@@ -116,12 +118,12 @@ TEST_F(StatisticsRun, ZCriterionMarksAndRecordsTheTwoTies) {
   EXPECT_EQ(file("class4b_2_SCM_MAP_05Z.txt"), "E5-D:  \r\nD4-E:  \r\nC3-A:  \r\nA1-C:  \r\n");
   std::vector<std::string> lines = statisticsSection(file("class4b_1_NET_OUT_05Z.txt"));
   ASSERT_GE(lines.size(), 77u);
-  EXPECT_EQ(lines[6], "Z (GROUP)" + std::string(6, ' ') + "   0.00>  2.00  -1.15  -1.15" +
-                          blankCells(15));
-  EXPECT_EQ(lines[3 + 2 * 7 + 3], "Z (GROUP)>  2.00   0.00" + std::string(6, ' ') +
-                                      "  -1.15  -1.15" + blankCells(15));
-  EXPECT_EQ(lines[3 + 3 * 7 + 3], "Z (GROUP)  -1.15  -1.15  -1.15" + std::string(6, ' ') +
-                                      ">  2.00" + blankCells(15));
+  EXPECT_EQ(lines[6],
+            "Z (GROUP)" + std::string(6, ' ') + "   0.00>  2.00  -1.15  -1.15" + blankCells(15));
+  EXPECT_EQ(lines[3 + 2 * 7 + 3],
+            "Z (GROUP)>  2.00   0.00" + std::string(6, ' ') + "  -1.15  -1.15" + blankCells(15));
+  EXPECT_EQ(lines[3 + 3 * 7 + 3],
+            "Z (GROUP)  -1.15  -1.15  -1.15" + std::string(6, ' ') + ">  2.00" + blankCells(15));
 }
 
 }  // namespace

@@ -368,7 +368,8 @@ TEST(StatsPages, CellsWiderThanUsualAreWrittenInFull) {
   const std::string ex = testing::referenceFormatMasked(wide, "   0.00");
   const std::string pj = testing::referenceFormatMasked(wide, "*  0.00");
   ASSERT_GT(ex.size(), 16u);
-  EXPECT_EQ(lines[blockLine(0, 0, 1)], "CP(NOM/G)" + blanks(6) + "   1.00" + "   1.00" + blanks(17 * 7));
+  EXPECT_EQ(lines[blockLine(0, 0, 1)],
+            "CP(NOM/G)" + blanks(6) + "   1.00" + "   1.00" + blanks(17 * 7));
   EXPECT_EQ(lines[blockLine(0, 0, 2)], "EX(GROUP)" + blanks(6) + ex + ex + blanks(17 * 7));
   EXPECT_EQ(lines[blockLine(0, 0, 4)], "P (STIRL)" + blanks(6) + pj + pj + blanks(17 * 7));
 }

@@ -3,6 +3,7 @@
 // device, data files that are folders, empty or unreadable. Every case ends
 // with its documented console message and exit status, in bounded time.
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +11,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/binary_runner.h"
 
@@ -21,7 +20,8 @@ namespace {
 const std::string kDataPrompt = "INPUT (DATA) FILE                                    ? ";
 const std::string kQuit = "PRESS 'q' TO QUIT PROGRAM\n";
 const std::string kSuccessLine = "\n                       OUTPUT FILES HAVE BEEN CREATED\n";
-const std::string kFailureLine = "\n                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE\n";
+const std::string kFailureLine =
+    "\n                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE\n";
 const std::string kFullRun = "class4b.dat\ny\ne\n5\ny\nq\n";
 
 // The seven files of a statistics run with matrices at level 5, criterion E.
@@ -40,7 +40,8 @@ std::set<std::string> filesIn(const std::string& folder) {
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 
@@ -95,12 +96,14 @@ class SystemFailure : public ::testing::Test {
 };
 
 TEST_F(SystemFailure, ReadOnlyOutputFolderReportsEveryFileOnce) {
-  if (!permissionsCanBeTested()) GTEST_SKIP() << "running as root and cannot hand the scratch folder to uid 65534";
+  if (!permissionsCanBeTested())
+    GTEST_SKIP() << "running as root and cannot hand the scratch folder to uid 65534";
   ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
   BinaryRun result = run(kFullRun, true);
   EXPECT_EQ(result.exitStatus, 1) << result.output << result.errors;
   for (const std::string& name : kFullRunFiles) {
-    EXPECT_EQ(occurrences(result.output, "CANNOT WRITE " + name + " (Permission denied)\n"), 1u) << name;
+    EXPECT_EQ(occurrences(result.output, "CANNOT WRITE " + name + " (Permission denied)\n"), 1u)
+        << name;
   }
   EXPECT_EQ(occurrences(result.output, "CANNOT WRITE "), kFullRunFiles.size());
   EXPECT_NE(result.output.find(kFailureLine), std::string::npos);
@@ -133,7 +136,8 @@ TEST_F(SystemFailure, BlockedOutputNamesFailOnlyThemselves) {
     BinaryRun result = run(kFullRun);
     EXPECT_EQ(result.exitStatus, 1) << c.name;
     EXPECT_EQ(occurrences(result.output, "CANNOT WRITE " + c.name + " (" + c.reason + ")\n"), 1u)
-        << c.name << "\n" << result.output;
+        << c.name << "\n"
+        << result.output;
     EXPECT_EQ(occurrences(result.output, "CANNOT WRITE "), 1u) << c.name;
     EXPECT_NE(result.output.find(kFailureLine), std::string::npos) << c.name;
     EXPECT_TRUE(endsWith(result.output, kQuit)) << c.name;
@@ -156,18 +160,21 @@ TEST_F(SystemFailure, DataFileThatCannotBeReadIsAskedForAgain) {
     std::string reason;
     bool needsPermissions;
   };
-  for (const Case& c : {Case{"folder.dat", "Is a directory", false}, Case{"locked.dat", "Permission denied", true}}) {
+  for (const Case& c : {Case{"folder.dat", "Is a directory", false},
+                        Case{"locked.dat", "Permission denied", true}}) {
     if (c.needsPermissions && !permissions) {
-      ADD_FAILURE() << "running as root and cannot hand the scratch folder to uid 65534: " << c.name << " untested";
+      ADD_FAILURE() << "running as root and cannot hand the scratch folder to uid 65534: " << c.name
+                    << " untested";
       continue;
     }
     // The name is refused and asked for again; the input then ends there.
     BinaryRun result = run(c.name + "\n", c.needsPermissions);
     EXPECT_EQ(result.exitStatus, 2) << c.name;
-    EXPECT_TRUE(endsWith(result.output, kDataPrompt + c.name + "\nCANNOT OPEN DATA FILE: " + c.name + " (" +
-                                            c.reason + ")\n" + kDataPrompt + "\n"))
+    EXPECT_TRUE(endsWith(result.output, kDataPrompt + c.name + "\nCANNOT OPEN DATA FILE: " +
+                                            c.name + " (" + c.reason + ")\n" + kDataPrompt + "\n"))
         << result.output;
-    EXPECT_EQ(filesIn(folder_), (std::set<std::string>{"class4b.dat", "folder.dat", "locked.dat"})) << c.name;
+    EXPECT_EQ(filesIn(folder_), (std::set<std::string>{"class4b.dat", "folder.dat", "locked.dat"}))
+        << c.name;
   }
 }
 
@@ -178,8 +185,10 @@ TEST_F(SystemFailure, DataFileLinkedToDevNullIsAnEmptyDataFile) {
   EXPECT_NE(result.output.find(kSuccessLine), std::string::npos);
   EXPECT_TRUE(endsWith(result.output, kQuit));
   const std::string report = readFileBytes(path("empty_1_NET_OUT_05E.txt"));
-  EXPECT_NE(report.find("NUMBER OF INFORMANTS =  0 , NUMBER OF NOMINEES =  0  , NUMBER OF GROUPS REPORTED=   0 "),
-            std::string::npos)
+  EXPECT_NE(
+      report.find(
+          "NUMBER OF INFORMANTS =  0 , NUMBER OF NOMINEES =  0  , NUMBER OF GROUPS REPORTED=   0 "),
+      std::string::npos)
       << report;
   EXPECT_EQ(readFileBytes(path("empty_KAPPA_SUB_05E.txt")), "=\r\n#\r\n");
   EXPECT_EQ(filesIn(folder_).size(), 9u);  // the two data files and seven results
@@ -194,9 +203,11 @@ TEST_F(SystemFailure, InputEndingAtEachQuestionTakesEmptyAnswers) {
     std::set<std::string> files;
   };
   auto statisticsFiles = [](const std::string& suffix, bool matrices) {
-    std::set<std::string> names = {"class4b.dat", "class4b_1_NET_OUT_" + suffix, "class4b_KAPPA_SUB_" + suffix,
-                                   "class4b_KAPPA_OBJ_" + suffix, "class4b_2_SCM_MAP_" + suffix};
-    if (matrices) names.insert({"class4b_COOC4WORD.txt", "class4b_COOC4SPSS.txt", "class4b_COOC4SPSS.sps"});
+    std::set<std::string> names = {"class4b.dat", "class4b_1_NET_OUT_" + suffix,
+                                   "class4b_KAPPA_SUB_" + suffix, "class4b_KAPPA_OBJ_" + suffix,
+                                   "class4b_2_SCM_MAP_" + suffix};
+    if (matrices)
+      names.insert({"class4b_COOC4WORD.txt", "class4b_COOC4SPSS.txt", "class4b_COOC4SPSS.sps"});
     return names;
   };
   const std::vector<Case> cases = {
@@ -206,8 +217,9 @@ TEST_F(SystemFailure, InputEndingAtEachQuestionTakesEmptyAnswers) {
       {"class4b.dat\ny\nz\n1", statisticsFiles("01Z.txt", true)},    // in the level's answer
       {"class4b.dat\ny\ne\n5\n", statisticsFiles("05E.txt", true)},  // at the matrix question
       {"class4b.dat\ny\ne\n5\nn\n", statisticsFiles("05E.txt", false)},  // at the end screen
-      {"class4b.dat\nn\n", {"class4b.dat", "class4b_Info.txt", "class4b_COOC4WORD.txt", "class4b_COOC4SPSS.txt",
-                            "class4b_COOC4SPSS.sps"}},
+      {"class4b.dat\nn\n",
+       {"class4b.dat", "class4b_Info.txt", "class4b_COOC4WORD.txt", "class4b_COOC4SPSS.txt",
+        "class4b_COOC4SPSS.sps"}},
       {"class4b.dat\nn\nn\n", {"class4b.dat", "class4b_Info.txt"}},
   };
   for (const Case& c : cases) {

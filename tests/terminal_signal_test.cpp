@@ -1,11 +1,10 @@
 // The terminal is given back as the program found it when a question is
 // interrupted: by Ctrl-C typed on the terminal, or by SIGTERM from outside.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/binary_runner.h"
 
@@ -23,7 +22,8 @@ struct Interruption {
 TEST(TerminalSignal, InterruptedQuestionRestoresLineModeAndEcho) {
   const std::string folder = makeScratchFolder();
   ASSERT_FALSE(folder.empty());
-  for (const Interruption& c : {Interruption{"Ctrl-C", true, SIGINT}, Interruption{"SIGTERM", false, SIGTERM}}) {
+  for (const Interruption& c :
+       {Interruption{"Ctrl-C", true, SIGINT}, Interruption{"SIGTERM", false, SIGTERM}}) {
     BinaryRunOptions options;
     options.directory = folder;
     options.timeout = std::chrono::seconds(20);

@@ -1,12 +1,13 @@
 // The text layer: output columns, page breaks, line reading, the end of the
 // data, failing writes, the piped console and the date and time texts.
-#include <string>
-#include <vector>
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/fake_platform.h"
-#include "text/text.h"
 
 namespace quorvane::testing {
 namespace {
@@ -119,7 +120,9 @@ TEST(TextInput, ReadLineEndsAtCrLfCrOrLoneLf) {
 
 TEST(TextInput, ByteTwentySixEndsTheDataForGood) {
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(readAllLines("AB\x1a" "CD\r\nEF"), (Lines{"AB"}));
+  EXPECT_EQ(readAllLines("AB\x1a"
+                         "CD\r\nEF"),
+            (Lines{"AB"}));
   EXPECT_EQ(readAllLines("\x1a"), Lines{});
 
   FakePlatform platform;
@@ -172,9 +175,11 @@ TEST(ConsoleInput, PipedLinesFollowTheKeyRules) {
       {"abc\n", {"abc"}},
       {"\n", {""}},
       {"  a b  \n", {"  a b  "}},  // blanks are kept
-      {"ab\bc\x7f" "d\n", {"ad"}},
-      {"\b\bx\n", {"x"}},           // Backspace with nothing kept does nothing
-      {"a\x01\tb\x1b\n", {"ab"}},   // other control bytes are dropped
+      {"ab\bc\x7f"
+       "d\n",
+       {"ad"}},
+      {"\b\bx\n", {"x"}},          // Backspace with nothing kept does nothing
+      {"a\x01\tb\x1b\n", {"ab"}},  // other control bytes are dropped
       {"a\r\nb\rc\n", {"a", "b", "c"}},
       {"a\n\r\nb\n", {"a", "", "b"}},
   };

@@ -7,14 +7,13 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace quorvane::testing {
 namespace {
@@ -140,8 +139,10 @@ class WindowsEndToEnd : public ::testing::Test {
         std::string name = entry.cFileName;
         if (name == "." || name == "..") continue;
         std::string child = path + "\\" + name;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(child);
-        else DeleteFileA(child.c_str());
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          removeTree(child);
+        else
+          DeleteFileA(child.c_str());
       } while (FindNextFileA(search, &entry));
       FindClose(search);
     }
@@ -164,8 +165,9 @@ TEST_F(WindowsEndToEnd, PipedRunWithoutStatisticsWritesItsReportNextToTheData) {
   EXPECT_NE(run.output.find("INPUT (DATA) FILE                                    ? class4b.dat\n"),
             std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("\n Open class4b_Info.txt in MS WORD, 8pt font, landscape, .5in margins\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("\n Open class4b_Info.txt in MS WORD, 8pt font, landscape, .5in margins\n"),
+      std::string::npos)
       << run.output;
   // The console line end is LF, passed through unchanged: no CR is added.
   EXPECT_EQ(run.output.find('\r'), std::string::npos);

@@ -6,12 +6,11 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "exports/exports.h"
 #include "run/run.h"
@@ -26,8 +25,8 @@ class ScratchFolder {
   ScratchFolder() {
     char base[MAX_PATH + 1];
     GetTempPathA(sizeof base, base);
-    path_ = std::string(base) + "quorvane-platform-" + std::to_string(GetCurrentProcessId()) +
-            "-" + std::to_string(GetTickCount64());
+    path_ = std::string(base) + "quorvane-platform-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(GetTickCount64());
     CreateDirectoryA(path_.c_str(), nullptr);
   }
   ~ScratchFolder() {
@@ -73,11 +72,17 @@ void expectOneLineReason(const std::string& reason) {
 
 TEST(WindowsPlatform, AbsolutePathsAreDriveRootedUncOrRooted) {
   std::unique_ptr<Platform> platform = makeSystemPlatform();
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"C:\\data\\x.txt", true}, {"c:/data/x.txt", true}, {"\\\\server\\share\\x.txt", true},
-      {"\\data\\x.txt", true},   {"/data/x.txt", true},   {"C:x.txt", false},
-      {"data\\x.txt", false},    {"x.txt", false},        {"", false},
-      {"1:\\x.txt", false},      {"C:", false}};
+  const std::vector<std::pair<std::string, bool>> cases = {{"C:\\data\\x.txt", true},
+                                                           {"c:/data/x.txt", true},
+                                                           {"\\\\server\\share\\x.txt", true},
+                                                           {"\\data\\x.txt", true},
+                                                           {"/data/x.txt", true},
+                                                           {"C:x.txt", false},
+                                                           {"data\\x.txt", false},
+                                                           {"x.txt", false},
+                                                           {"", false},
+                                                           {"1:\\x.txt", false},
+                                                           {"C:", false}};
   for (const auto& [name, absolute] : cases) {
     EXPECT_EQ(platform->isAbsolutePath(name), absolute) << name;
   }

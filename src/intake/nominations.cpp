@@ -97,7 +97,7 @@ IntakeOutcome readGroupRecord(RunState& state, bool hasKindWord) {
 void addSaturating(Cell& cell, Count amount) {
   Count sum = static_cast<Count>(cell) + amount;
   cell = sum > std::numeric_limits<Cell>::max() ? std::numeric_limits<Cell>::max()
-                                                 : static_cast<Cell>(sum);
+                                                : static_cast<Cell>(sum);
 }
 
 }  // namespace
@@ -129,7 +129,8 @@ IntakeOutcome readNominations(RunState& state) {
 void buildCoOccurrenceTable(PopulationTables& tables) {
   CoOccurrenceTable& table = tables.coOccurrence;
   table.size = tables.nomineeCount;
-  table.cells.assign(static_cast<std::size_t>(table.size) * static_cast<std::size_t>(table.size), 0);
+  table.cells.assign(static_cast<std::size_t>(table.size) * static_cast<std::size_t>(table.size),
+                     0);
   // Each record adds, for two members p and q named cp and cq times, cp * cq
   // in both orders, and cp * (cp - 1) on the diagonal: the count of ordered
   // pairs of different positions, without visiting every pair of positions.
@@ -138,7 +139,8 @@ void buildCoOccurrenceTable(PopulationTables& tables) {
   const std::size_t records = tables.recordedGroupStart.size();
   for (std::size_t r = 0; r < records; ++r) {
     std::size_t begin = tables.recordedGroupStart[r];
-    std::size_t end = r + 1 < records ? tables.recordedGroupStart[r + 1] : tables.recordedMembers.size();
+    std::size_t end =
+        r + 1 < records ? tables.recordedGroupStart[r + 1] : tables.recordedMembers.size();
     if (end - begin < 2) continue;
     sorted.assign(tables.recordedMembers.begin() + static_cast<std::ptrdiff_t>(begin),
                   tables.recordedMembers.begin() + static_cast<std::ptrdiff_t>(end));

@@ -35,16 +35,20 @@ void writeSampleSummary(RunState& state) {
   endLine(report);
   writeLine(report, "STATISTICS:");
   writeLine(report, "CP (NOM/G): CONDITIONAL PROBABILITY OF FINDING Y, GIVEN THAT X HAD A GROUP");
-  writeLine(report, "EX (GROUP): EXPECTED PROBABILITY OF FINDING Y AMONG ALL NOMINATIONS FOR GROUPS");
   writeLine(report,
-            "Z  (GROUP): BINOMIAL z-SCORE OF Y(GIVEN X); 5% IF P >1.96                       (SEE '>>' SIGN IF SELECTED)");
+            "EX (GROUP): EXPECTED PROBABILITY OF FINDING Y AMONG ALL NOMINATIONS FOR GROUPS");
+  writeLine(report,
+            "Z  (GROUP): BINOMIAL z-SCORE OF Y(GIVEN X); 5% IF P >1.96                       (SEE "
+            "'>>' SIGN IF SELECTED)");
   writeLine(report, "P  (STIRL): FISHER'S EXACT P (USING THE STIRLING APPROXIMATION)");
   writeLine(report,
-            "ALPHA (ST): ALPHA LEVEL OF FISHER'S EXACT P; 5%, 2.5%, OR 1%                    (SEE '>>' SIGN IF SELECTED)");
+            "ALPHA (ST): ALPHA LEVEL OF FISHER'S EXACT P; 5%, 2.5%, OR 1%                    (SEE "
+            "'>>' SIGN IF SELECTED)");
   writeBlanks(report, 80);
   writeLine(report, "(only these ties written to SCM file)");
   writeRule(report, 117);
-  writeText(report, "SIGNIFICANT CONNECTIONS BASED ON SELECTED TEST & SIGN LEVEL ARE WRITTEN TO FILE: ");
+  writeText(report,
+            "SIGNIFICANT CONNECTIONS BASED ON SELECTED TEST & SIGN LEVEL ARE WRITTEN TO FILE: ");
   writeLine(report, state.files.mapFileName);
   writeRule(report, 117);
   endLine(report);
@@ -100,7 +104,9 @@ void writeNomineeSummary(RunState& state) {
   writeMasked(report, static_cast<double>(coOccurrenceSum), "* #");
   endLine(report);
   endLine(report);
-  writeText(report, "***** NOTE: only group ties will be written to the SCM MAP output file that are significant on the ");
+  writeText(report,
+            "***** NOTE: only group ties will be written to the SCM MAP output file that are "
+            "significant on the ");
   writeText(report, state.options.level);
   writeLine(report, " % level (2% = 2.5%) *****");
 }

@@ -3,8 +3,12 @@
 namespace quorvane {
 namespace {
 
-bool isSeparator(int c) { return c <= 32; }
-bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+bool isSeparator(int c) {
+  return c <= 32;
+}
+bool isLineEnd(int c) {
+  return c == '\r' || c == '\n';
+}
 
 // After the separator that ended a word: blanks and other invisible bytes
 // before a line end must not hide that line end, so they are passed over.

@@ -38,7 +38,9 @@ std::string_view lastUpToFour(std::string_view text) {
   return text.size() <= 4 ? text : text.substr(text.size() - 4);
 }
 
-std::string_view firstUpToFour(std::string_view text) { return text.substr(0, 4); }
+std::string_view firstUpToFour(std::string_view text) {
+  return text.substr(0, 4);
+}
 
 // The pair in the other order when the text is two four-character names;
 // for any other shape a text that no pair of two "-"-free names can equal.

@@ -7,7 +7,9 @@
 namespace quorvane {
 namespace {
 
-std::string_view headKey(std::string_view pair) { return pair.substr(0, 4); }
+std::string_view headKey(std::string_view pair) {
+  return pair.substr(0, 4);
+}
 
 // Seven characters for a first name of three or four characters: "101 :  "
 // or "AB12:  ".

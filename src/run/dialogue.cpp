@@ -27,7 +27,9 @@ std::string normaliseLevel(const std::string& answer) {
   return answer;
 }
 
-bool answerIsYes(const std::string& answer) { return answer != "N" && answer != "n"; }
+bool answerIsYes(const std::string& answer) {
+  return answer != "N" && answer != "n";
+}
 
 void buildFileNames(RunState& state) {
   const RunOptions& options = state.options;

@@ -21,7 +21,9 @@ void writeReportHeader(RunState& state) {
   const std::string& base = state.options.baseName;
   LocalTime now = state.platform().localTime();
 
-  writeLine(report, "***OPEN IN MS WORD, WORPAD, SIMPLE TEXT: 8 PT. FONT; LANDSCAPE, .2 INCH MARGINS ALL AROUND***");
+  writeLine(report,
+            "***OPEN IN MS WORD, WORPAD, SIMPLE TEXT: 8 PT. FONT; LANDSCAPE, .2 INCH MARGINS ALL "
+            "AROUND***");
   endLine(report);
   writeLine(report, "         ");
   writeLine(report, "Adapted from Morlequist & Drun's, 1991 quor3501 & quor3505");
@@ -55,15 +57,20 @@ void writeReportHeader(RunState& state) {
 void writeHeaderClosingGroup(RunState& state) {
   OutputFile& report = state.report;
   if (!state.options.statsWanted) {
-    writeLabelled(report, "- QUORVANE OUTPUT FILE                    = ", state.files.reportFileName);
+    writeLabelled(report,
+                  "- QUORVANE OUTPUT FILE                    = ", state.files.reportFileName);
     return;
   }
   writeLabelled(report, "- QUORVANE OUTPUT FILE  - requested stats = ", state.files.reportFileName);
   writeLine(report, "           *' 1' means 1% sign level");
   writeLine(report, "           *' E' means Fisher's Exact Test");
-  writeLine(report, "           *'2E' means Fisher's Exact 2.5% significance level (~ to 5% z score two-tailed)");
+  writeLine(
+      report,
+      "           *'2E' means Fisher's Exact 2.5% significance level (~ to 5% z score two-tailed)");
   endLine(report);
-  writeLine(report, "** GROUP PROFILES/AVERAGES CAN BE COMPUTED USING TeamSummaries.xls; SEE TECH REPORT FOR MORE INFO **");
+  writeLine(report,
+            "** GROUP PROFILES/AVERAGES CAN BE COMPUTED USING TeamSummaries.xls; SEE TECH REPORT "
+            "FOR MORE INFO **");
 }
 
 }  // namespace quorvane

@@ -54,7 +54,8 @@ void askRunOptions(RunState& state) {
   consoleEndLine(console);
   consoleLine(console, "DO YOU WANT THE STATS ON SIG ASSOCIATIONS FOR THE");
   consoleLine(console, "                      SOCIAL COGNITIVE MAP (SCM)?");
-  options.statsWanted = answerIsYes(ask(console, " - 'Y' = YES OR 'N' = NO:                            ? "));
+  options.statsWanted =
+      answerIsYes(ask(console, " - 'Y' = YES OR 'N' = NO:                            ? "));
   if (!options.statsWanted) return;
   consoleEndLine(console);
   consoleLine(console, "CRITERION FOR SIGNIFICANCE TESTING");
@@ -62,7 +63,8 @@ void askRunOptions(RunState& state) {
       normaliseCriterion(ask(console, " - 'Z' = BINOMIAL Z-TEST OR 'E' = EXACT STIRL-APP:   ? "));
   consoleEndLine(console);
   consoleLine(console, "LEVEL OF SIGNIFICANCE TESTING");
-  options.level = normaliseLevel(ask(console, " - '1' <= .01 OR '2' <= .025 or '5' <= .05:          ? "));
+  options.level =
+      normaliseLevel(ask(console, " - '1' <= .01 OR '2' <= .025 or '5' <= .05:          ? "));
 }
 
 void openFileSet(RunState& state) {
@@ -145,9 +147,10 @@ void writeEndScreen(RunState& state) {
   closeFile(state.report);
   consoleEndLine(console);
   consoleLine(console, kAsteriskLine);
-  consoleLine(console, console.outputFailed
-                           ? "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE"
-                           : "                       OUTPUT FILES HAVE BEEN CREATED");
+  consoleLine(console,
+              console.outputFailed
+                  ? "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE"
+                  : "                       OUTPUT FILES HAVE BEEN CREATED");
   consoleLine(console, " Open " + state.files.reportFileName +
                            " in MS WORD, 8pt font, landscape, .5in margins");
   consoleLine(console, kAsteriskLine);

@@ -72,8 +72,8 @@ struct PopulationTables {
   // members of every group record, kept until the table is built.
   std::unordered_map<std::string, std::int32_t> rosterSlot;
   std::vector<std::int32_t> groupMembers;
-  std::vector<std::int32_t> recordedMembers;   // all records' members, in order
-  std::vector<std::size_t> recordedGroupStart; // where each record's members start
+  std::vector<std::int32_t> recordedMembers;    // all records' members, in order
+  std::vector<std::size_t> recordedGroupStart;  // where each record's members start
 };
 
 // What readToken leaves for the record interpreter.
@@ -88,9 +88,9 @@ struct RunState {
   FileNames files;
   std::string currentDirectory;
 
-  InputFile dataFile;        // channel 1
-  OutputFile report;         // channel 2
-  OutputFile subjectiveFile; // channel 3 (statistics run only)
+  InputFile dataFile;         // channel 1
+  OutputFile report;          // channel 2
+  OutputFile subjectiveFile;  // channel 3 (statistics run only)
 
   TokenState tokenState;
   PopulationTables tables;

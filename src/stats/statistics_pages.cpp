@@ -88,9 +88,9 @@ void appendMasked(GridText& grid, double value, std::string_view mask) {
 // Writes what is gathered; the last line end goes through endLine, so the
 // report knows it stands at the start of a line.
 void finishGrid(GridText& grid) {
-  bool endsLine = grid.size >= kLineEnd.size() &&
-                  std::string_view(grid.data.get() + grid.size - kLineEnd.size(), kLineEnd.size()) ==
-                      kLineEnd;
+  bool endsLine =
+      grid.size >= kLineEnd.size() &&
+      std::string_view(grid.data.get() + grid.size - kLineEnd.size(), kLineEnd.size()) == kLineEnd;
   if (endsLine) grid.size -= kLineEnd.size();
   flushGrid(grid);
   if (endsLine) endLine(grid.report);
@@ -111,8 +111,8 @@ void finishGrid(GridText& grid) {
 constexpr std::size_t kCellTextSize = 16;
 constexpr std::uint8_t kTextNotKept = 0xFF;
 constexpr std::size_t kCellTextCapacity = kNumberTextCapacity + 2;  // two marks at most
-constexpr std::uint8_t kZMarked = 1;     // passes the z-test
-constexpr std::uint8_t kPMarked = 2;     // passes the probability test
+constexpr std::uint8_t kZMarked = 1;                                // passes the z-test
+constexpr std::uint8_t kPMarked = 2;                                // passes the probability test
 constexpr std::uint8_t kNotAllKept = 4;  // some row's text is formatted as it is written
 
 struct CellTexts {
@@ -133,15 +133,15 @@ constexpr std::size_t kMaxDirectRanks = 1024;
 struct CellMemo {
   std::vector<std::int32_t> countRank;  // per person: rank of its nomination count
   std::uint64_t distinctCounts = 0;
-  bool direct = false;                     // the m = 0 table is in use
-  std::vector<std::int32_t> directEntry;   // m = 0, by gX rank * distinct + gY rank: entry + 1
-  std::vector<std::uint64_t> hashKey;      // key + 1; 0 is an empty slot
+  bool direct = false;                    // the m = 0 table is in use
+  std::vector<std::int32_t> directEntry;  // m = 0, by gX rank * distinct + gY rank: entry + 1
+  std::vector<std::uint64_t> hashKey;     // key + 1; 0 is an empty slot
   std::vector<std::int32_t> hashEntry;
   std::size_t hashUsed = 0;
-  std::vector<CellTexts> entries;          // capacity kMaxKeptCells, never reallocated
+  std::vector<CellTexts> entries;                 // capacity kMaxKeptCells, never reallocated
   std::array<CellTexts, kColumnsPerPage> unkept;  // a block's cells not kept
-  CellTexts diagonal;  // blanks in every row, no significance
-  CellTexts outside;   // the same for a cell outside the roster
+  CellTexts diagonal;                             // blanks in every row, no significance
+  CellTexts outside;                              // the same for a cell outside the roster
 };
 
 void makeBlankCell(CellTexts& cell, std::size_t width) {
@@ -286,7 +286,8 @@ void makePairCell(const PageSet& pages, std::int32_t x, std::int32_t y, CellText
 const CellTexts* keptCell(PageSet& pages, std::int32_t x, std::int32_t y, Cell m) {
   CellMemo& memo = pages.memo;
   const std::uint64_t pair =
-      static_cast<std::uint64_t>(memo.countRank[static_cast<std::size_t>(x)]) * memo.distinctCounts +
+      static_cast<std::uint64_t>(memo.countRank[static_cast<std::size_t>(x)]) *
+          memo.distinctCounts +
       static_cast<std::uint64_t>(memo.countRank[static_cast<std::size_t>(y)]);
   const bool full = memo.entries.size() >= kMaxKeptCells;
   std::int32_t* entry = nullptr;
@@ -356,8 +357,9 @@ void lookUpColumnCells(PageSet& pages, std::int32_t firstColumn) {
                     : nullptr;
     const std::int32_t diagonal = x - firstColumn;  // the column of (x, x), if on this page
     for (std::int32_t j = 0; j < columns; ++j) {
-      const std::int32_t entry =
-          direct != nullptr && together[j] == 0 ? direct[columnRank[static_cast<std::size_t>(j)]] : 0;
+      const std::int32_t entry = direct != nullptr && together[j] == 0
+                                     ? direct[columnRank[static_cast<std::size_t>(j)]]
+                                     : 0;
       if (entry != 0 && j != diagonal) {
         cells[j] = &memo.entries[static_cast<std::size_t>(entry - 1)];
       } else if (j == diagonal) {
@@ -599,7 +601,8 @@ void writeStatisticsPages(RunState& state) {
                    static_cast<double>(state.tables.coOccurrenceTotal[static_cast<std::size_t>(p)]),
                    "#   ");
   }
-  pages.columnCells.assign((static_cast<std::size_t>(pages.persons) + 1) * kColumnsPerPage, nullptr);
+  pages.columnCells.assign((static_cast<std::size_t>(pages.persons) + 1) * kColumnsPerPage,
+                           nullptr);
   pages.band.assign((static_cast<std::size_t>(pages.persons) + 1) * kBandWidth, 0);
   pages.bandFirstColumn = 1 - kBandWidth;  // no column copied yet
 

@@ -25,8 +25,8 @@ enum class SlotKind : unsigned char {
 
 struct Slot {
   SlotKind kind;
-  char c;          // the literal, or the fill character
-  bool decimal;    // a digit slot right of the decimal point
+  char c;        // the literal, or the fill character
+  bool decimal;  // a digit slot right of the decimal point
 };
 
 // The longest section that can give a result within kNumberTextCapacity.
@@ -38,12 +38,14 @@ template <std::size_t N>
 struct SectionOf {
   Slot slots[N];  // N - 1 characters, +1 for the implied slot of a section without integer slots
   std::size_t count;
-  int decimals;                // number of decimal slots
+  int decimals;                 // number of decimal slots
   std::size_t leftmostInteger;  // index of the leftmost integer slot
 };
 using Section = SectionOf<kMaxSectionLength + 1>;
 
-bool isDigitSlot(SlotKind kind) { return kind != SlotKind::Literal; }
+bool isDigitSlot(SlotKind kind) {
+  return kind != SlotKind::Literal;
+}
 
 // Parses one section (no ";" in it). Returns false when it is too long.
 //
@@ -92,7 +94,8 @@ bool parseSection(std::string_view text, SectionOf<N>& section) {
     }
   }
   if (!anyInteger) {
-    std::size_t at = firstAfterInteger == static_cast<std::size_t>(-1) ? section.count : firstAfterInteger;
+    std::size_t at =
+        firstAfterInteger == static_cast<std::size_t>(-1) ? section.count : firstAfterInteger;
     for (std::size_t k = section.count; k > at; --k) section.slots[k] = section.slots[k - 1];
     section.slots[at] = Slot{SlotKind::Optional, ' ', false};
     ++section.count;
@@ -113,19 +116,10 @@ struct RoundedDigits {
   int decimals = 0;
 };
 
-constexpr std::uint64_t kPowersOfTen[] = {1ULL,
-                                          10ULL,
-                                          100ULL,
-                                          1000ULL,
-                                          10000ULL,
-                                          100000ULL,
-                                          1000000ULL,
-                                          10000000ULL,
-                                          100000000ULL,
-                                          1000000000ULL,
-                                          10000000000ULL,
-                                          100000000000ULL,
-                                          1000000000000ULL};
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL,           10ULL,           100ULL,          1000ULL,      10000ULL,
+    100000ULL,      1000000ULL,      10000000ULL,     100000000ULL, 1000000000ULL,
+    10000000000ULL, 100000000000ULL, 1000000000000ULL};
 constexpr int kFastDecimals = 12;
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
@@ -171,7 +165,8 @@ void roundMagnitude(double magnitude, int decimals, RoundedDigits& out) {
       std::memset(out.decimalDigits, '0', static_cast<std::size_t>(decimals));
       return;
     }
-    if (decimals <= kFastDecimals && static_cast<double>(static_cast<float>(magnitude)) == magnitude) {
+    if (decimals <= kFastDecimals &&
+        static_cast<double>(static_cast<float>(magnitude)) == magnitude) {
       double scaled = magnitude * static_cast<double>(kPowersOfTen[decimals]);  // exact
       if (scaled < kTwoTo63) {
         std::uint64_t result = static_cast<std::uint64_t>(scaled);
@@ -186,20 +181,24 @@ void roundMagnitude(double magnitude, int decimals, RoundedDigits& out) {
   std::to_chars_result result =
       std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, decimals);
   std::size_t length = static_cast<std::size_t>(result.ptr - text);
-  std::size_t integerLength = decimals > 0 ? length - 1 - static_cast<std::size_t>(decimals) : length;
+  std::size_t integerLength =
+      decimals > 0 ? length - 1 - static_cast<std::size_t>(decimals) : length;
   out.integerCount = 0;
-  for (std::size_t k = integerLength; k > 0; --k) out.integerDigits[out.integerCount++] = text[k - 1];
+  for (std::size_t k = integerLength; k > 0; --k)
+    out.integerDigits[out.integerCount++] = text[k - 1];
   out.decimals = decimals;
-  if (decimals > 0) std::memcpy(out.decimalDigits, text + integerLength + 1, static_cast<std::size_t>(decimals));
+  if (decimals > 0)
+    std::memcpy(out.decimalDigits, text + integerLength + 1, static_cast<std::size_t>(decimals));
 }
 
 // ---- The walk ---------------------------------------------------------------
 
 // Writes the section for the rounded digits into out, right to left: digits
-// into slots units first, literals where they stand, then the sign. Returns the length, or 0 when the result would be
-// longer than kNumberTextCapacity.
+// into slots units first, literals where they stand, then the sign. Returns the length, or 0 when
+// the result would be longer than kNumberTextCapacity.
 template <std::size_t N>
-std::size_t walkSection(const SectionOf<N>& section, const RoundedDigits& digits, bool writeSign, char* out) {
+std::size_t walkSection(const SectionOf<N>& section, const RoundedDigits& digits, bool writeSign,
+                        char* out) {
   // Room for the longest walk: every slot one byte, the leftmost integer slot
   // all integer digits, one sign.
   constexpr std::size_t kShortCopy = 16;
@@ -249,7 +248,8 @@ std::size_t walkSection(const SectionOf<N>& section, const RoundedDigits& digits
 }
 
 // Splits mask into its first section and, if there is one, its second.
-void splitMask(std::string_view mask, std::string_view& first, std::string_view& second, bool& hasSecond) {
+void splitMask(std::string_view mask, std::string_view& first, std::string_view& second,
+               bool& hasSecond) {
   std::size_t semicolon = mask.find(';');
   if (semicolon == std::string_view::npos) {
     first = mask;
@@ -286,7 +286,8 @@ std::size_t formatFinite(char* out, double value, std::string_view mask) {
   bool useSecond = negative && hasSecond;
   std::string_view text = useSecond ? second : first;
   bool sign = negative && !useSecond;
-  if (text.size() <= kShortMaskLength) return formatWithSection<ShortSection>(out, value, text, sign);
+  if (text.size() <= kShortMaskLength)
+    return formatWithSection<ShortSection>(out, value, text, sign);
   return formatWithSection<Section>(out, value, text, sign);
 }
 
@@ -329,7 +330,8 @@ void exactDigits(double magnitude, ExactDigits& out) {
       std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed, fractionPlaces);
   const char* p = text;
   const char* end = result.ptr;
-  const char* point = static_cast<const char*>(std::memchr(text, '.', static_cast<std::size_t>(end - text)));
+  const char* point =
+      static_cast<const char*>(std::memchr(text, '.', static_cast<std::size_t>(end - text)));
   if (point == nullptr) point = end;
   // Skip leading zeros (and the point) to the first significant digit.
   while (p < end && (*p == '0' || *p == '.')) ++p;

@@ -94,10 +94,14 @@ inline bool decodeStreamByte(unsigned char c, bool& afterCarriageReturn, Key& ke
   bool followsCarriageReturn = afterCarriageReturn;
   afterCarriageReturn = c == '\r';
   if (c == '\n' && followsCarriageReturn) return false;
-  if (c == '\r' || c == '\n') key = Key{KeyKind::Enter, 0};
-  else if (c == 8 || c == 127) key = Key{KeyKind::Backspace, 0};
-  else if (c < 32) key = Key{KeyKind::Ignored, 0};
-  else key = Key{KeyKind::Character, c};
+  if (c == '\r' || c == '\n')
+    key = Key{KeyKind::Enter, 0};
+  else if (c == 8 || c == 127)
+    key = Key{KeyKind::Backspace, 0};
+  else if (c < 32)
+    key = Key{KeyKind::Ignored, 0};
+  else
+    key = Key{KeyKind::Character, c};
   return true;
 }
 

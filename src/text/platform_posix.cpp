@@ -19,7 +19,9 @@
 namespace quorvane {
 namespace {
 
-std::string systemReason(int error) { return std::strerror(error); }
+std::string systemReason(int error) {
+  return std::strerror(error);
+}
 
 bool writeAll(int fd, const char* data, std::size_t size, int& error) {
   while (size > 0) {
@@ -124,8 +126,7 @@ class PosixPlatform : public Platform {
     return std::make_unique<PosixWritable>(fd);
   }
 
-  std::unique_ptr<ReadableHandle> openFile(const std::string& name,
-                                           std::string& reason) override {
+  std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
     if (name.empty()) {
       reason = systemReason(ENOENT);
       return nullptr;
@@ -282,7 +283,9 @@ class PosixPlatform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> makeSystemPlatform() { return std::make_unique<PosixPlatform>(); }
+std::unique_ptr<Platform> makeSystemPlatform() {
+  return std::make_unique<PosixPlatform>();
+}
 
 }  // namespace quorvane
 

@@ -11,10 +11,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -41,8 +40,9 @@ namespace {
 std::string systemReason(DWORD error) {
   constexpr DWORD kFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   char buffer[1024];
-  DWORD length = FormatMessageA(kFlags, nullptr, error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                buffer, sizeof buffer, nullptr);
+  DWORD length =
+      FormatMessageA(kFlags, nullptr, error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer,
+                     sizeof buffer, nullptr);
   if (length == 0) {
     length = FormatMessageA(kFlags, nullptr, error, 0, buffer, sizeof buffer, nullptr);
   }
@@ -60,7 +60,9 @@ std::string systemReason(DWORD error) {
 
 // The reason POSIX gives for a directory where a file was expected; Windows
 // itself only says "Access is denied" then.
-std::string directoryReason() { return std::strerror(EISDIR); }
+std::string directoryReason() {
+  return std::strerror(EISDIR);
+}
 
 bool isDirectory(const std::string& name) {
   DWORD attributes = GetFileAttributesA(name.c_str());
@@ -156,13 +158,17 @@ bool isConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool startsWithDrive(std::string_view name) {
   return name.size() >= 2 && isDriveLetter(name[0]) && name[1] == ':';
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 class WindowsPlatform : public Platform {
  public:
@@ -202,8 +208,7 @@ class WindowsPlatform : public Platform {
     return std::make_unique<WindowsWritable>(handle);
   }
 
-  std::unique_ptr<ReadableHandle> openFile(const std::string& name,
-                                           std::string& reason) override {
+  std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
     if (name.empty()) {
       reason = systemReason(ERROR_FILE_NOT_FOUND);
       return nullptr;
@@ -311,8 +316,9 @@ class WindowsPlatform : public Platform {
     savedConsoleInput = input_;
     savedConsoleMode = mode;
     SetConsoleCtrlHandler(restoreConsoleAndContinue, TRUE);
-    DWORD keys = (mode | ENABLE_PROCESSED_INPUT) &
-                 ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    DWORD keys =
+        (mode | ENABLE_PROCESSED_INPUT) &
+        ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
     if (SetConsoleMode(input_, keys)) InterlockedExchange(&consoleModified, 1);
   }
 
@@ -374,7 +380,9 @@ class WindowsPlatform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> makeSystemPlatform() { return std::make_unique<WindowsPlatform>(); }
+std::unique_ptr<Platform> makeSystemPlatform() {
+  return std::make_unique<WindowsPlatform>();
+}
 
 }  // namespace quorvane
 

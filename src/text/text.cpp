@@ -11,7 +11,9 @@ void consoleWrite(Console& console, std::string_view text) {
   console.platform->writeStandardOutput(text);
 }
 
-void consoleEndLine(Console& console) { console.platform->writeStandardOutput("\n"); }
+void consoleEndLine(Console& console) {
+  console.platform->writeStandardOutput("\n");
+}
 
 void consoleLine(Console& console, std::string_view text) {
   std::string line;
@@ -37,7 +39,8 @@ ConsoleAnswer consoleReadLine(Console& console) {
     if (key.kind == KeyKind::Character) {
       if (answer.text.size() >= kMaxAnswerLength) continue;
       answer.text.push_back(static_cast<char>(key.byte));
-      if (terminal) platform.writeStandardOutput(std::string_view(answer.text).substr(answer.text.size() - 1));
+      if (terminal)
+        platform.writeStandardOutput(std::string_view(answer.text).substr(answer.text.size() - 1));
     } else if (key.kind == KeyKind::Backspace) {
       if (answer.text.empty()) continue;
       answer.text.pop_back();
@@ -58,7 +61,8 @@ void waitForQuitKey(Console& console) {
 }
 
 void showCursor(Console& console) {
-  if (console.platform->standardOutputIsTerminal()) console.platform->writeStandardOutput("\x1b[?25h");
+  if (console.platform->standardOutputIsTerminal())
+    console.platform->writeStandardOutput("\x1b[?25h");
 }
 
 void beep(Console& console) {
@@ -133,7 +137,9 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
   return true;
 }
 
-bool isOpen(const OutputFile& file) { return file.handle != nullptr; }
+bool isOpen(const OutputFile& file) {
+  return file.handle != nullptr;
+}
 
 void flushOutput(OutputFile& file) {
   if (!file.handle || file.buffered == 0) return;
@@ -165,7 +171,9 @@ void writeRepeated(OutputFile& file, char c, std::size_t count) {
   }
 }
 
-void writeBlanks(OutputFile& file, std::size_t count) { writeRepeated(file, ' ', count); }
+void writeBlanks(OutputFile& file, std::size_t count) {
+  writeRepeated(file, ' ', count);
+}
 
 void endLine(OutputFile& file) {
   writeText(file, "\r\n");
@@ -216,8 +224,7 @@ bool refillInput(InputFile& file) {
   return true;
 }
 
-bool openInput(InputFile& file, Platform& platform, const std::string& name,
-               std::string& reason) {
+bool openInput(InputFile& file, Platform& platform, const std::string& name, std::string& reason) {
   closeFile(file);
   file.readFailed = false;
   file.readError.clear();

@@ -117,8 +117,7 @@ struct InputFile {
 
 // Opens an existing file and reads its first block, so that a name that is a
 // directory or unreadable is refused here with the system's reason.
-bool openInput(InputFile& file, Platform& platform, const std::string& name,
-               std::string& reason);
+bool openInput(InputFile& file, Platform& platform, const std::string& name, std::string& reason);
 void closeFile(InputFile& file);
 
 // Refills the buffer; returns false when no byte is left. A read error ends
@@ -133,7 +132,9 @@ inline int peekChar(InputFile& file) {
   unsigned char c = static_cast<unsigned char>(file.buffer[file.position]);
   return c == kEndOfDataByte ? -1 : c;
 }
-inline bool atEndOfData(InputFile& file) { return peekChar(file) < 0; }
+inline bool atEndOfData(InputFile& file) {
+  return peekChar(file) < 0;
+}
 // Consumes and returns the next byte. Call only when !atEndOfData.
 inline unsigned char readChar(InputFile& file) {
   return static_cast<unsigned char>(file.buffer[file.position++]);

@@ -36,10 +36,12 @@ T takeValue(const std::uint8_t*& data, std::size_t& size) {
   return value;
 }
 
-void expectSame(const std::string& got, const std::string& expected, double value, std::string_view what) {
+void expectSame(const std::string& got, const std::string& expected, double value,
+                std::string_view what) {
   if (got == expected) return;
-  std::fprintf(stderr, "%.*s of %a (%.17g): got \"%s\", reference \"%s\"\n", static_cast<int>(what.size()),
-               what.data(), value, value, got.c_str(), expected.c_str());
+  std::fprintf(stderr, "%.*s of %a (%.17g): got \"%s\", reference \"%s\"\n",
+               static_cast<int>(what.size()), what.data(), value, value, got.c_str(),
+               expected.c_str());
   std::abort();
 }
 
@@ -54,18 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // doubles, as the phases hand them over.
   const double count = static_cast<double>(static_cast<std::int64_t>(countBits >> 1));
   for (std::string_view mask : kCountMasks) {
-    expectSame(quorvane::formatMasked(count, mask), quorvane::testing::referenceFormatMasked(count, mask), count,
-               mask);
+    expectSame(quorvane::formatMasked(count, mask),
+               quorvane::testing::referenceFormatMasked(count, mask), count, mask);
   }
   const double widened = static_cast<double>(statistic);
   for (std::string_view mask : kFractionMasks) {
-    expectSame(quorvane::formatMasked(widened, mask), quorvane::testing::referenceFormatMasked(widened, mask),
-               widened, mask);
+    expectSame(quorvane::formatMasked(widened, mask),
+               quorvane::testing::referenceFormatMasked(widened, mask), widened, mask);
   }
-  expectSame(quorvane::plainNumberText(plain), quorvane::testing::referencePlainNumberText(plain), plain,
-             "plain number");
+  expectSame(quorvane::plainNumberText(plain), quorvane::testing::referencePlainNumberText(plain),
+             plain, "plain number");
   // Plain numbers are written for counts too.
-  expectSame(quorvane::plainNumberText(count), quorvane::testing::referencePlainNumberText(count), count,
-             "plain number");
+  expectSame(quorvane::plainNumberText(count), quorvane::testing::referencePlainNumberText(count),
+             count, "plain number");
   return 0;
 }

@@ -83,10 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string reason;
   require(quorvane::openInput(state.dataFile, platform, "in.dat", reason));
   quorvane::openOutput(state.report, state.console, "report.txt");
-  if (state.options.statsWanted) quorvane::openOutput(state.subjectiveFile, state.console, "sub.txt");
+  if (state.options.statsWanted)
+    quorvane::openOutput(state.subjectiveFile, state.console, "sub.txt");
 
   quorvane::IntakeOutcome outcome = quorvane::readNominations(state);
-  require(outcome == quorvane::IntakeOutcome::Complete || state.tables.nomineeCount == quorvane::kMaxPersons);
+  require(outcome == quorvane::IntakeOutcome::Complete ||
+          state.tables.nomineeCount == quorvane::kMaxPersons);
   checkRoster(state.tables);
   if (outcome == quorvane::IntakeOutcome::Complete) {
     quorvane::writeSampleSummary(state);

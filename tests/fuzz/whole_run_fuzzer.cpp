@@ -44,7 +44,9 @@ std::size_t wordCount(const std::string& data) {
   return words;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 }  // namespace
 
@@ -68,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   require(platform.files["f.dat"] == data);
   require(status == quorvane::kExitSuccess || status == quorvane::kExitIncomplete);
   const bool success = contains(out, "\n                       OUTPUT FILES HAVE BEEN CREATED\n");
-  const bool failure = contains(out, "\n                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE\n");
+  const bool failure =
+      contains(out, "\n                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE\n");
   // Nothing fails on this platform, so every run that reaches its end screen
   // succeeds; only the roster's capacity can stop it early.
   require(!failure);

@@ -1,10 +1,10 @@
 #include "support/binary_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +23,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kFrozenTime = "2009-03-07 09:05:03";
 
-std::string faketimeLibrary() { return QUORVANE_FAKETIME_LIBRARY; }
+std::string faketimeLibrary() {
+  return QUORVANE_FAKETIME_LIBRARY;
+}
 
 // Prepares the child's environment and replaces the child with quorvane.
 [[noreturn]] void execQuorvane(const BinaryRunOptions& options) {
-  if (options.runAsGroup >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.runAsGroup)) != 0)) {
+  if (options.runAsGroup >= 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.runAsGroup)) != 0)) {
     _exit(125);
   }
   if (options.runAsUser >= 0 && setuid(static_cast<uid_t>(options.runAsUser)) != 0) _exit(125);
@@ -50,7 +53,9 @@ std::string faketimeLibrary() { return QUORVANE_FAKETIME_LIBRARY; }
   _exit(127);
 }
 
-void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void setNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 // Reads what is available from fd into out; returns false at its end.
 bool drain(int fd, std::string& out) {
@@ -69,7 +74,8 @@ bool drain(int fd, std::string& out) {
 // Waits for the child until the deadline, then kills it. Returns its exit
 // status, or -1 when it was killed or ended by a signal (named in
 // endingSignal).
-int waitForExitOrSignal(pid_t child, Clock::time_point deadline, bool& timedOut, int& endingSignal) {
+int waitForExitOrSignal(pid_t child, Clock::time_point deadline, bool& timedOut,
+                        int& endingSignal) {
   int status = 0;
   for (;;) {
     pid_t done = waitpid(child, &status, WNOHANG);
@@ -185,13 +191,15 @@ BinaryRun runBinaryOnTerminal(const BinaryRunOptions& options,
   bool open = true;
   std::size_t seen = 0;  // steps wait for text after what the last step saw
   for (const TerminalStep& step : steps) {
-    if (!step.awaitText.empty()) open = readUntil(master, run.output, step.awaitText, seen, deadline);
+    if (!step.awaitText.empty())
+      open = readUntil(master, run.output, step.awaitText, seen, deadline);
     if (!step.awaitText.empty()) {
       std::size_t at = run.output.find(step.awaitText, seen);
       if (at != std::string::npos) seen = at + step.awaitText.size();
     }
     if (!open || Clock::now() >= deadline) break;
-    if (step.pauseBefore.count() > 0) usleep(static_cast<useconds_t>(step.pauseBefore.count() * 1000));
+    if (step.pauseBefore.count() > 0)
+      usleep(static_cast<useconds_t>(step.pauseBefore.count() * 1000));
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) {
       run.endedEarly = true;
@@ -222,10 +230,10 @@ BinaryRun runBinaryOnTerminal(const BinaryRunOptions& options,
   return run;
 }
 
-BinaryRun runBinaryOnTerminalInterrupted(const BinaryRunOptions& options,
-                                         const std::string& awaitText,
-                                         const std::function<void(int child, int master)>& interrupt,
-                                         const std::function<void(int master)>& inspect) {
+BinaryRun runBinaryOnTerminalInterrupted(
+    const BinaryRunOptions& options, const std::string& awaitText,
+    const std::function<void(int child, int master)>& interrupt,
+    const std::function<void(int master)>& inspect) {
   BinaryRun run;
   int master = -1;
   pid_t child = startOnTerminal(options, master);

@@ -23,10 +23,10 @@ struct BinaryRun {
 };
 
 struct BinaryRunOptions {
-  std::string directory;              // working directory of the run
+  std::string directory;               // working directory of the run
   std::vector<std::string> arguments;  // after the program name
-  std::string input;                  // piped to standard input
-  bool freezeClock = true;            // 2009-03-07 09:05:03 via faketime
+  std::string input;                   // piped to standard input
+  bool freezeClock = true;             // 2009-03-07 09:05:03 via faketime
   std::chrono::seconds timeout{30};
   // When not negative, the run drops to this user and group id before it
   // starts (so that permissions bind a test that runs as root).
@@ -59,10 +59,9 @@ BinaryRun runBinaryOnTerminal(const BinaryRunOptions& options,
 // waits for the run to end and then, with the terminal still open, calls
 // inspect(master side). If awaitText never appears before the timeout, the
 // run is killed and neither callback is made.
-BinaryRun runBinaryOnTerminalInterrupted(const BinaryRunOptions& options,
-                                         const std::string& awaitText,
-                                         const std::function<void(int child, int master)>& interrupt,
-                                         const std::function<void(int master)>& inspect);
-
+BinaryRun runBinaryOnTerminalInterrupted(
+    const BinaryRunOptions& options, const std::string& awaitText,
+    const std::function<void(int child, int master)>& interrupt,
+    const std::function<void(int master)>& inspect);
 
 }  // namespace quorvane::testing

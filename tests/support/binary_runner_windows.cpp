@@ -7,7 +7,9 @@
 
 namespace quorvane::testing {
 
-bool canFreezeClock() { return false; }
+bool canFreezeClock() {
+  return false;
+}
 
 }  // namespace quorvane::testing
 

@@ -7,7 +7,8 @@ namespace {
 
 class FakeWritable : public WritableHandle {
  public:
-  FakeWritable(FakePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
+  FakeWritable(FakePlatform& platform, std::string name)
+      : platform_(platform), name_(std::move(name)) {}
   bool write(const char* data, std::size_t size, std::string& reason) override {
     int number = ++platform_.writeCounts[name_];
     auto fault = platform_.faults.find(name_);
@@ -27,7 +28,8 @@ class FakeWritable : public WritableHandle {
 
 class FakeReadable : public ReadableHandle {
  public:
-  FakeReadable(std::string content, FakeFault fault) : content_(std::move(content)), fault_(std::move(fault)) {}
+  FakeReadable(std::string content, FakeFault fault)
+      : content_(std::move(content)), fault_(std::move(fault)) {}
   long read(char* buffer, std::size_t capacity, std::string& reason) override {
     // The open's own first read is read 0, so a fault hits the data after it.
     if (fault_.failReadNumber > 0 && reads_++ == fault_.failReadNumber) {
@@ -52,7 +54,8 @@ class FakeReadable : public ReadableHandle {
 
 }  // namespace
 
-std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name, std::string& reason) {
+std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name,
+                                                         std::string& reason) {
   auto fault = faults.find(name);
   if (fault != faults.end() && fault->second.failCreate) {
     reason = fault->second.reason;
@@ -66,14 +69,16 @@ std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name
   return std::make_unique<FakeWritable>(*this, name);
 }
 
-std::unique_ptr<ReadableHandle> FakePlatform::openFile(const std::string& name, std::string& reason) {
+std::unique_ptr<ReadableHandle> FakePlatform::openFile(const std::string& name,
+                                                       std::string& reason) {
   auto file = files.find(name);
   if (file == files.end()) {
     reason = "No such file or directory";
     return nullptr;
   }
   auto fault = faults.find(name);
-  return std::make_unique<FakeReadable>(file->second, fault == faults.end() ? FakeFault{} : fault->second);
+  return std::make_unique<FakeReadable>(file->second,
+                                        fault == faults.end() ? FakeFault{} : fault->second);
 }
 
 Key FakePlatform::readKey() {

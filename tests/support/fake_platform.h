@@ -21,14 +21,14 @@ struct FakeFault {
 
 class FakePlatform : public Platform {
  public:
-  std::map<std::string, std::string> files;      // name -> content
-  std::map<std::string, FakeFault> faults;       // by file name
-  std::map<std::string, int> writeCounts;        // writes made per file name
-  std::string input;                             // standard input bytes
+  std::map<std::string, std::string> files;  // name -> content
+  std::map<std::string, FakeFault> faults;   // by file name
+  std::map<std::string, int> writeCounts;    // writes made per file name
+  std::string input;                         // standard input bytes
   std::size_t inputPosition = 0;
-  bool terminal = false;                         // both standard streams
-  std::string output;                            // standard output
-  std::string errors;                            // standard error
+  bool terminal = false;  // both standard streams
+  std::string output;     // standard output
+  std::string errors;     // standard error
   std::string directory = "/data";
   LocalTime time{2009, 3, 7, 9, 5, 3};
   char separator = '/';

@@ -32,7 +32,8 @@ void multiply(Digits& digits, std::uint64_t factor) {
   }
 }
 
-void multiplyByPower(Digits& digits, std::uint64_t base, int exponent, std::uint64_t chunkBase, int chunk) {
+void multiplyByPower(Digits& digits, std::uint64_t base, int exponent, std::uint64_t chunkBase,
+                     int chunk) {
   while (exponent >= chunk) {
     multiply(digits, chunkBase);
     exponent -= chunk;
@@ -42,7 +43,8 @@ void multiplyByPower(Digits& digits, std::uint64_t base, int exponent, std::uint
 
 std::string mostSignificantFirst(const Digits& digits) {
   std::string text(digits.count, '0');
-  for (std::size_t k = 0; k < digits.count; ++k) text[digits.count - 1 - k] = static_cast<char>('0' + digits.digit[k]);
+  for (std::size_t k = 0; k < digits.count; ++k)
+    text[digits.count - 1 - k] = static_cast<char>('0' + digits.digit[k]);
   return text;
 }
 
@@ -72,7 +74,9 @@ struct ParsedSection {
   int decimals = 0;
 };
 
-bool isSlot(const Position& p) { return p.kind != Position::Literal; }
+bool isSlot(const Position& p) {
+  return p.kind != Position::Literal;
+}
 
 ParsedSection parse(std::string_view text) {
   ParsedSection section;
@@ -89,7 +93,8 @@ ParsedSection parse(std::string_view text) {
       section.positions.push_back({Position::Fill, fillChar, afterPoint});
       ++i;
     } else if (c == '#') {
-      section.positions.push_back({starSeen ? Position::Fill : Position::Optional, fillChar, afterPoint});
+      section.positions.push_back(
+          {starSeen ? Position::Fill : Position::Optional, fillChar, afterPoint});
     } else if (c == '0') {
       section.positions.push_back({Position::Zero, '0', afterPoint});
     } else if (c == '.' && !afterPoint) {
@@ -107,9 +112,11 @@ ParsedSection parse(std::string_view text) {
   if (!anyIntegerSlot) {
     // The implied optional slot: left of the point, or of the first decimal
     // slot, or at the right end.
-    auto at = std::find_if(section.positions.begin(), section.positions.end(), [](const Position& p) {
-      return (p.kind == Position::Literal && p.ch == '.' && !p.afterPoint) || (isSlot(p) && p.afterPoint);
-    });
+    auto at =
+        std::find_if(section.positions.begin(), section.positions.end(), [](const Position& p) {
+          return (p.kind == Position::Literal && p.ch == '.' && !p.afterPoint) ||
+                 (isSlot(p) && p.afterPoint);
+        });
     section.positions.insert(at, Position{Position::Optional, ' ', false});
   }
   return section;
@@ -180,7 +187,8 @@ std::string finiteText(double value, std::string_view mask) {
   std::string_view all = fixed;
   std::size_t point = all.find('.');
   std::string_view integerDigits = all.substr(0, point);
-  std::string_view fractionDigits = point == std::string_view::npos ? std::string_view() : all.substr(point + 1);
+  std::string_view fractionDigits =
+      point == std::string_view::npos ? std::string_view() : all.substr(point + 1);
   std::string result = walk(section, integerDigits, fractionDigits, below && !twoSections);
   if (result.size() > kCapacity) return std::string();
   return result;
@@ -205,7 +213,8 @@ ExactDecimal exactDecimal(double value) {
     ++exponent;
   }
   Digits digits;
-  for (std::uint64_t m = mantissa; m != 0; m /= 10) digits.digit[digits.count++] = static_cast<std::uint8_t>(m % 10);
+  for (std::uint64_t m = mantissa; m != 0; m /= 10)
+    digits.digit[digits.count++] = static_cast<std::uint8_t>(m % 10);
   if (exponent >= 0) {
     multiplyByPower(digits, 2, exponent, std::uint64_t{1} << 30, 30);
     exact.integerDigits = mostSignificantFirst(digits);
@@ -214,11 +223,13 @@ ExactDecimal exactDecimal(double value) {
   // m * 2^-k = m * 5^k / 10^k: the k lowest digits are the fraction.
   std::size_t k = static_cast<std::size_t>(-exponent);
   multiplyByPower(digits, 5, static_cast<int>(k), 1220703125, 13);
-  for (std::size_t i = digits.count; i > k; --i) exact.integerDigits += static_cast<char>('0' + digits.digit[i - 1]);
+  for (std::size_t i = digits.count; i > k; --i)
+    exact.integerDigits += static_cast<char>('0' + digits.digit[i - 1]);
   std::size_t lowest = 0;  // trailing zeros of the fraction are dropped
   while (lowest < k && lowest < digits.count && digits.digit[lowest] == 0) ++lowest;
   for (std::size_t i = k; i > lowest; --i) {
-    exact.fractionDigits += i - 1 < digits.count ? static_cast<char>('0' + digits.digit[i - 1]) : '0';
+    exact.fractionDigits +=
+        i - 1 < digits.count ? static_cast<char>('0' + digits.digit[i - 1]) : '0';
   }
   return exact;
 }
