@@ -49,6 +49,5 @@ int main(int argc, char** argv) {
     platform->writeStandardError(message);
     return quorvane::kExitUsage;
   }
-  quorvane::RunState state(*platform);
-  return quorvane::runQuorvane(state);
+  return quorvane::runQuorvane(*platform);
 }
