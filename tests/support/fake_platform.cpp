@@ -85,7 +85,9 @@ Key FakePlatform::readKey() {
   while (inputPosition < input.size()) {
     unsigned char c = static_cast<unsigned char>(input[inputPosition++]);
     Key key;
-    if (decodeStreamByte(c, afterCarriageReturn_, key)) return key;
+    if (!decodeStreamByte(c, afterCarriageReturn_, key)) continue;
+    key.wholeCharacter = backspaceTakesCharacter && key.kind == KeyKind::Backspace;
+    return key;
   }
   return Key{KeyKind::EndOfInput, 0};
 }

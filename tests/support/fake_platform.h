@@ -27,8 +27,10 @@ class FakePlatform : public Platform {
   std::string input;                         // standard input bytes
   std::size_t inputPosition = 0;
   bool terminal = false;  // both standard streams
-  std::string output;     // standard output
-  std::string errors;     // standard error
+  // Backspace keys take away a whole UTF-8 character, as on a POSIX terminal.
+  bool backspaceTakesCharacter = false;
+  std::string output;  // standard output
+  std::string errors;  // standard error
   std::string directory = "/data";
   LocalTime time{2009, 3, 7, 9, 5, 3};
   char separator = '/';
