@@ -14,8 +14,9 @@ namespace quorvane::testing {
 
 struct FakeFault {
   bool failCreate = false;
-  int failWriteNumber = 0;  // 1-based; 0: no write fails
-  int failReadNumber = 0;   // 1-based, reads after the open; 0: no read fails
+  int failWriteNumber = 0;           // 1-based; 0: no write fails
+  int failReadNumber = 0;            // 1-based, reads after the open; 0: no read fails
+  bool readRunsOutOfMemory = false;  // the failing read throws std::bad_alloc
   std::string reason = "No space left on device";
 };
 
