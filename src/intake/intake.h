@@ -71,8 +71,10 @@ struct Intake {
 };
 
 // What the data check needs to know of the reading beyond what a run keeps:
-// every record and every dropped word in the order read, each with the line
-// its first word stands on (a record never spans lines).
+// every record and every dropped word in the order read, each with its line:
+// for a group the line of its kind word, which its members share; for an I
+// or T record the line of its name or header word (the kind word stands on
+// the same line, unless it came alone on its line after a dropped word).
 enum class TracedKind {
   Informant,    // "I" and the informant's name
   Header,       // "T" and the header word
