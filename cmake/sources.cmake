@@ -20,9 +20,12 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/reliability/objective_file.cpp
   ${QUORVANE_SOURCE_DIR}/src/reliability/significance_map.cpp
   ${QUORVANE_SOURCE_DIR}/src/reliability/closing_note.cpp
+  ${QUORVANE_SOURCE_DIR}/src/check/data_check.cpp
+  ${QUORVANE_SOURCE_DIR}/src/check/check_listing.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp)
+  ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/data_check_command.cpp)
 if(WIN32)
   list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_windows.cpp)
 else()

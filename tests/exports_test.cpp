@@ -165,6 +165,36 @@ TEST_F(ExportsTest, SpssDataEndsEveryFieldWithComma) {
   EXPECT_EQ(spssData(), "AB12,0,12,\r\nCD34,12,0,\r\n");
 }
 
+// Free-field reading splits at commas and takes a quote as the start of a
+// quoted field without accepting a doubled quote inside one.
+TEST_F(ExportsTest, SpssDataQuotesNamesThatFreeFieldReadingWouldSplit) {
+  struct Case {
+    std::string name;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"Ann", "Ann"},
+      {"O\xE2\x80\x99"
+       "Brien",
+       "O\xE2\x80\x99"
+       "Brien"},  // typographic apostrophe: no quote
+      {"Smith,J", "\"Smith,J\""},
+      {"O'Brien", "\"O'Brien\""},
+      {"'Ann", "\"'Ann\""},
+      {"Al\"x\"", "'Al\"x\"'"},
+      {"\"Ann", "'\"Ann'"},
+      {"a,\"b", "'a,\"b'"},
+      {"O'Ne\"il\"", "\"O'Ne'il'\""},  // both kinds of quote
+      {"a\"'", "\"a''\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportRun local;
+    local.setRoster({c.name});
+    EXPECT_EQ(local.spssData(), c.field + ",0,\r\n");
+  }
+}
+
 TEST_F(ExportsTest, SpssDataWithoutPersonsIsEmptyFile) {
   setRoster({});
   platform.files[kSpssData] = "old content";
@@ -269,7 +299,13 @@ TEST_F(ExportsTest, SpssVariableNameRules) {
       {"a", true},
       {"@home", true},
       {"x.y_z$#@9", true},
-      {"\xC3\xA9t\xC3\xA9", true},  // bytes above 127 are letters to SPSS
+      {"\xC3\xA9t\xC3\xA9", false},  // readers fold case across Unicode: ASCII only
+      {"t\xC3\xA9", false},
+      {"O\xE2\x80\x99"
+       "Brien",
+       false},
+      {"Jean\xE2\x80\x93Luc", false},
+      {"\xC2\xB2x", false},
       {std::string(64, 'k'), true},
       {std::string(65, 'k'), false},
       {"12", false},
@@ -306,13 +342,14 @@ TEST_F(ExportsTest, SpssVariableNamesReplaceReservedWordsInAnyCase) {
   }
 }
 
-// Only A-Z fold onto a-z: names differing in a byte above 127 do not clash.
-TEST_F(ExportsTest, SpssVariableNamesFoldOnlyAsciiLetters) {
+// An accented pair that differs only in case is replaced whole (readers
+// would fold it into one name); ASCII names fold A-Z onto a-z.
+TEST_F(ExportsTest, SpssVariableNamesReplaceAccentedCasePairsAndFoldAscii) {
   ExportRun local;
-  local.setRoster({"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9", "Ann", "aNN"});
+  local.setRoster({"\xC3\xA9lodie", "\xC3\x89lodie", "Ann", "aNN"});
   std::vector<std::string> variables = spssVariableNames(local.population);
-  EXPECT_EQ(variables[1], "\xC3\xA9t\xC3\xA9");
-  EXPECT_EQ(variables[2], "\xC3\x89t\xC3\xA9");
+  EXPECT_EQ(variables[1], "V1");
+  EXPECT_EQ(variables[2], "V2");
   EXPECT_EQ(variables[3], "Ann");
   EXPECT_EQ(variables[4], "V4");
 }

@@ -119,6 +119,28 @@ TEST(TokenReader, WordsAndTheirLineEnds) {
   }
 }
 
+// Lines as an editor numbers them: CR LF, lone CR and lone LF each end one,
+// a comment's line end too, also when a CR LF pair straddles two reads.
+TEST(TokenReader, WordsKnowTheirLine) {
+  using Lines = std::vector<std::pair<std::string, std::size_t>>;
+  const std::vector<std::pair<std::string, Lines>> cases = {
+      {"# c\r\nG A\rG B\n\nG C # x\r\n\r\nD\r\n",
+       {{"G", 2}, {"A", 2}, {"G", 3}, {"B", 3}, {"G", 5}, {"C", 5}, {"D", 7}, {"", 8}}},
+      {"G ABCD\r\nX\r\r\nY", {{"G", 1}, {"ABCD", 1}, {"X", 2}, {"Y", 4}, {"", 4}}},
+      {"#a\r#b\n#c\r\n  X \t\r\n", {{"X", 4}, {"", 5}}},
+  };
+  for (const auto& [data, lines] : cases) {
+    IntakeFixture in(data);
+    TokenReader words(in.data, in.report);
+    Lines got;
+    do {
+      words.next();
+      got.emplace_back(words.token(), words.line());
+    } while (!words.token().empty());
+    EXPECT_EQ(got, lines) << data;
+  }
+}
+
 const std::string kClassFour = crlf({"# class 4b, autumn", "T CLASS4B", "I 101", "G A1 B2 C3",
                                      "G D4 E5", "I 102", "G A1 C3", "G B2"});
 

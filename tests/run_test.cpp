@@ -111,6 +111,44 @@ TEST(RunSequence, FailedFinalWriteOfTheReportIsCaughtBeforeTheEndScreen) {
       << run.platform.output;
 }
 
+// Memory that runs out while a small file is read is no fault of the number
+// of persons: the line names the machine's memory.
+TEST(RunSequence, OutOfMemoryNamesTheMachinesMemory) {
+  InProcessRun run;
+  run.platform.faults["kids.dat"].failReadNumber = 1;
+  run.platform.faults["kids.dat"].readRunsOutOfMemory = true;
+  run.run("G AB CD EF GH\r\nG IJ KL MN OP\r\n", "kids.dat\nn\n");
+  EXPECT_EQ(run.status, kExitIncomplete);
+  const std::string tail =
+      "  ~ Writing informants and their nominations...\n"
+      "NOT ENOUGH MEMORY: kids.dat NEEDS MORE MEMORY THAN THIS MACHINE HAS\n";
+  ASSERT_GE(run.console().size(), tail.size());
+  EXPECT_EQ(run.console().substr(run.console().size() - tail.size()), tail);
+}
+
+// A data file saved as UTF-16 is refused with its reason and the question
+// comes again; a UTF-8 mark at the start of the data is skipped.
+TEST(RunSequence, Utf16DataIsRefusedAndAUtf8MarkSkipped) {
+  InProcessRun run;
+  run.platform.files["wide.dat"] = std::string("\xFF\xFEG\0 \0A\0", 8);
+  run.platform.files["marked.dat"] = "\xEF\xBB\xBFG AB CD\r\n";
+  run.platform.input = "wide.dat\nmarked.dat\nn\nn\nq\n";
+  run.run();
+  EXPECT_EQ(run.status, kExitSuccess);
+  const std::string prompt = "INPUT (DATA) FILE                                    ? ";
+  EXPECT_NE(run.console().find(prompt +
+                               "wide.dat\n"
+                               "CANNOT OPEN DATA FILE: wide.dat (UTF-16 text: save it as UTF-8 "
+                               "or ANSI text)\n" +
+                               prompt + "marked.dat\n"),
+            std::string::npos)
+      << run.console();
+  EXPECT_EQ(run.platform.files.count("wide_Info.txt"), 0u);
+  const std::string& report = run.file("marked_Info.txt");
+  EXPECT_NE(report.find("\r\n  N = AB  N = CD"), std::string::npos) << report;
+  EXPECT_EQ(report.find("\xEF\xBB\xBF"), std::string::npos);
+}
+
 // Each export's file is created before its progress line, so a failure is
 // reported first; the export then writes nothing and the run goes on.
 TEST(RunSequence, ExportThatCannotBeCreatedIsReportedBeforeItsProgressLine) {

@@ -118,6 +118,9 @@ struct ScratchFolder {
 struct RosterCase {
   Groups groups;
   std::vector<std::string> variables;  // the variable names the reader must show
+  // The name column as the reader must show it, in roster order, when it is
+  // not the names themselves.
+  std::vector<std::string> listedNames;
 };
 
 void expectReaderListsTable(const RosterCase& c) {
@@ -141,8 +144,9 @@ void expectReaderListsTable(const RosterCase& c) {
   std::string syntax = quorvane::testing::readFileBytes(dir + "/data_COOC4SPSS.sps");
   ASSERT_FALSE(syntax.empty());
   quorvane::testing::writeFileBytes(dir + "/copy.sps", syntax + "LIST.\r\n");
-  std::string read = "cd " + shellQuoted(dir) + " && timeout 60 " + shellQuoted(pspp) +
-                     " copy.sps -O format=txt -o out.txt > pspp.txt 2>&1";
+  // The listing shows names in the locale's encoding; the data are UTF-8.
+  std::string read = "cd " + shellQuoted(dir) + " && LC_ALL=C.UTF-8 timeout 60 " +
+                     shellQuoted(pspp) + " copy.sps -O format=txt -o out.txt > pspp.txt 2>&1";
   int readStatus = std::system(read.c_str());
   std::string listing = quorvane::testing::readFileBytes(dir + "/out.txt");
   ASSERT_TRUE(WIFEXITED(readStatus) && WEXITSTATUS(readStatus) == 0)
@@ -160,7 +164,7 @@ void expectReaderListsTable(const RosterCase& c) {
   for (std::size_t p = 0; p < expected.persons.size(); ++p) {
     const std::vector<std::string>& cells = table.rows[p];
     ASSERT_EQ(cells.size(), expected.persons.size() + 1) << listing;
-    EXPECT_EQ(cells[0], expected.persons[p]);
+    EXPECT_EQ(cells[0], c.listedNames.empty() ? expected.persons[p] : c.listedNames[p]);
     for (std::size_t q = 0; q < expected.persons.size(); ++q) {
       SCOPED_TRACE(expected.persons[p] + " with " + expected.persons[q]);
       EXPECT_EQ(std::strtod(cells[q + 1].c_str(), nullptr),
@@ -201,6 +205,32 @@ RosterCase numericIdRoster() {
   return c;
 }
 
+// Names as real rosters hold them: typographic punctuation, accented names
+// that differ only in case, a comma, a leading quote, a double quote, both
+// kinds of quote. Only the ASCII name keeps its name as variable name.
+RosterCase realWorldRoster() {
+  RosterCase c;
+  const std::string apostrophe =
+      "O\xE2\x80\x99"
+      "Brien";
+  const std::string dash =
+      "Jean\xE2\x80\x93"
+      "Luc";
+  const std::string squared = "\xC2\xB2x";
+  const std::string upper = "\xC3\x89lodie";
+  const std::string lower = "\xC3\xA9lodie";
+  c.groups = {{apostrophe, dash, squared},
+              {upper, lower, "Smith,J"},
+              {"'Ann", "O'Ne\"il\"", "\"Bo", "Kim"},
+              {"Kim", apostrophe, lower, "Smith,J"},
+              {"\"Bo", upper, "'Ann"}};
+  c.variables = {"V1", "V2", "V3", "V4", "V5", "V6", "V7", "V8", "V9", "Kim"};
+  c.listedNames = {apostrophe, dash, squared, upper, lower, "Smith,J", "'Ann",
+                   "O'Ne'il'",  // a double quote beside an apostrophe is read as one
+                   "\"Bo",     "Kim"};
+  return c;
+}
+
 TEST(SpssReaderTest, ReadsNamesThatBeginCommands) {
   if (std::string(QUORVANE_PSPP_PROGRAM).empty()) {
     GTEST_SKIP() << "pspp not found: the exports were not checked by a real reader";
@@ -213,6 +243,13 @@ TEST(SpssReaderTest, ReadsNumericIdsCaseClashAndLongName) {
     GTEST_SKIP() << "pspp not found: the exports were not checked by a real reader";
   }
   expectReaderListsTable(numericIdRoster());
+}
+
+TEST(SpssReaderTest, ReadsPunctuationAccentsCommasAndQuotesInNames) {
+  if (std::string(QUORVANE_PSPP_PROGRAM).empty()) {
+    GTEST_SKIP() << "pspp not found: the exports were not checked by a real reader";
+  }
+  expectReaderListsTable(realWorldRoster());
 }
 
 }  // namespace

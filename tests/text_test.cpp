@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,81 @@ TEST(TextInput, MissingFileIsRefusedWithTheReason) {
   EXPECT_TRUE(atEndOfData(in));
 }
 
+// Hands out a file's bytes one at a time, as a slow pipe would.
+class ByteByBytePlatform : public FakePlatform {
+ public:
+  std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
+    class OneByte : public ReadableHandle {
+     public:
+      explicit OneByte(std::string bytes) : bytes_(std::move(bytes)) {}
+      long read(char* buffer, std::size_t, std::string&) override {
+        if (at_ == bytes_.size()) return 0;
+        buffer[0] = bytes_[at_++];
+        return 1;
+      }
+
+     private:
+      std::string bytes_;
+      std::size_t at_ = 0;
+    };
+    auto file = files.find(name);
+    if (file == files.end()) return FakePlatform::openFile(name, reason);
+    return std::make_unique<OneByte>(file->second);
+  }
+};
+
+TEST(TextInput, ByteOrderMarksAtTheStartOfTheData) {
+  struct Case {
+    std::string bytes;
+    bool opens;
+    bool markSkipped;
+    std::string text;  // every byte read after the open
+  };
+  const std::vector<Case> cases = {
+      {"\xEF\xBB\xBFG a b\r\n", true, true, "G a b\r\n"},
+      {"\xEF\xBB\xBF", true, true, ""},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFx", true, true, "\xEF\xBB\xBFx"},  // one mark only
+      {"\xEF\xBBx", true, false, "\xEF\xBBx"},
+      {"\xEF", true, false, "\xEF"},
+      {"G \xEF\xBB\xBF", true, false, "G \xEF\xBB\xBF"},  // only at the very start
+      {std::string("\xFF\xFEG\0 \0", 6), false, false, ""},
+      {std::string("\xFE\xFF\0G\0 ", 6), false, false, ""},
+      {"\xFF", true, false, "\xFF"},
+  };
+  for (const Case& c : cases) {
+    for (bool byteByByte : {false, true}) {
+      SCOPED_TRACE(c.bytes + (byteByByte ? " (one byte a read)" : ""));
+      ByteByBytePlatform slow;
+      FakePlatform fast;
+      FakePlatform& platform = byteByByte ? slow : fast;
+      platform.files["in.dat"] = c.bytes;
+      InputFile in;
+      std::string reason;
+      ASSERT_EQ(openInput(in, platform, "in.dat", reason), c.opens);
+      EXPECT_EQ(in.byteOrderMarkSkipped, c.markSkipped);
+      EXPECT_EQ(in.utf16Refused, !c.opens);
+      if (!c.opens) {
+        EXPECT_EQ(reason, "UTF-16 text: save it as UTF-8 or ANSI text");
+        EXPECT_TRUE(atEndOfData(in));
+        continue;
+      }
+      std::string text;
+      while (!atEndOfData(in)) text.push_back(static_cast<char>(readChar(in)));
+      EXPECT_EQ(text, c.text);
+    }
+  }
+  // A later open starts afresh.
+  FakePlatform platform;
+  platform.files["wide.dat"] = "\xFF\xFEx";
+  platform.files["plain.dat"] = "x";
+  InputFile in;
+  std::string reason;
+  EXPECT_FALSE(openInput(in, platform, "wide.dat", reason));
+  EXPECT_TRUE(openInput(in, platform, "plain.dat", reason));
+  EXPECT_FALSE(in.utf16Refused);
+  EXPECT_FALSE(in.byteOrderMarkSkipped);
+}
+
 struct PipedAnswers {
   std::vector<std::string> answers;
   std::vector<bool> ended;
@@ -190,6 +266,44 @@ TEST(ConsoleInput, PipedLinesFollowTheKeyRules) {
     for (const std::string& answer : c.answers) echo += answer + "\n";
     EXPECT_EQ(got.echo, echo) << c.input;
   }
+}
+
+// A terminal that shows UTF-8 takes a whole character away with Backspace
+// and erases one column; piped input takes one byte.
+TEST(ConsoleInput, TerminalBackspaceTakesAWholeCharacter) {
+  struct Case {
+    std::string keys;
+    std::string wholeCharacter;  // the answer when Backspace takes a character
+    std::string oneByte;         // ... when it takes a byte
+  };
+  const std::vector<Case> cases = {
+      {"x\xC3\xBC\x7f.dat\r", "x.dat", "x\xC3.dat"},                  // u with diaeresis
+      {"a\xE2\x82\xAC\x7f\r", "a", "a\xE2\x82"},                      // euro sign
+      {"a\xF0\x9F\x98\x80\b\r", "a", "a\xF0\x9F\x98"},                // four bytes
+      {"a\xC3\x7f\r", "a", "a"},                                      // a lone lead byte
+      {"ab\x7f\r", "a", "a"},                                         // ASCII
+      {"a\x80\x80\x80\x80\x80\x7f\r", "a\x80", "a\x80\x80\x80\x80"},  // at most four bytes
+      {"\x80\x80\x7f\r", "", "\x80"},
+      {"\xC3\xA9\xC3\xA9\x7f\x7f\x7f\r", "", "\xC3"},
+  };
+  for (const Case& c : cases) {
+    for (bool whole : {true, false}) {
+      SCOPED_TRACE(c.keys + (whole ? " whole character" : " one byte"));
+      FakePlatform platform;
+      platform.terminal = true;
+      platform.backspaceTakesCharacter = whole;
+      platform.input = c.keys;
+      Console console{&platform, false};
+      EXPECT_EQ(consoleReadLine(console).text, whole ? c.wholeCharacter : c.oneByte);
+    }
+  }
+  FakePlatform platform;
+  platform.terminal = true;
+  platform.backspaceTakesCharacter = true;
+  platform.input = "x\xC3\xBC\x7f.\r";
+  Console console{&platform, false};
+  consoleReadLine(console);
+  EXPECT_EQ(platform.output, "x\xC3\xBC\b \b.\n");
 }
 
 TEST(ConsoleInput, EndOfInputGivesTheTextSoFarThenEmptyAnswers) {

@@ -25,7 +25,11 @@ void writeWordMatrix(OutputFile& file, const Population& population, const CoOcc
                      const Heading& heading, std::string_view matrixFileName);
 
 // One comma-separated line per person: the name, then the person's count
-// with every person, each field followed by ",". No header line.
+// with every person, each field followed by ",". No header line. A name
+// holding a comma, an apostrophe or a double quote is quoted so that
+// free-field reading keeps it one field: between double quotes, or between
+// apostrophes when it holds a double quote; with both kinds of quote, between
+// double quotes and each double quote written as an apostrophe.
 void writeSpssData(OutputFile& file, const Population& population, const CoOccurrenceTable& table);
 
 // The SPSS command file that reads the data file (at dataFilePath, as
@@ -33,7 +37,9 @@ void writeSpssData(OutputFile& file, const Population& population, const CoOccur
 void writeSpssSyntax(OutputFile& file, const Population& population, std::string_view dataFilePath);
 
 // The SPSS variable name of every person 1..nomineeCount (slot 0 is empty).
-// A person keeps their name when SPSS accepts it as a variable name and no
+// A person keeps their name when SPSS accepts it as a variable name (ASCII
+// letters, digits and . _ $ # @ only, as readers fold case across all of
+// Unicode) and no
 // earlier person kept the same name ignoring case; everyone else gets
 // "V" + slot number, with "_" appended until it clashes with no kept name
 // and no earlier replacement. A person's entry differs from their roster

@@ -29,14 +29,17 @@ bool isLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// ASCII only: readers take only Unicode letters in names and fold case
+// across all of Unicode, so a typographic apostrophe, a dash or an accented
+// pair that differs only in case would make the whole DATA LIST fail.
 bool isValidVariableName(std::string_view name) {
   if (name.empty() || name.size() > kMaxVariableNameLength || name.back() == '.') return false;
   unsigned char first = static_cast<unsigned char>(name[0]);
-  if (!isLetter(first) && first != '@' && first <= 127) return false;
+  if (!isLetter(first) && first != '@') return false;
   for (std::size_t i = 1; i < name.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     bool allowed = isLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '$' ||
-                   c == '#' || c == '@' || c > 127;
+                   c == '#' || c == '@';
     if (!allowed) return false;
   }
   return true;

@@ -34,12 +34,20 @@ class TokenReader {
   void next();
   const std::string& token() const { return token_; }
   bool endOfLine() const { return endOfLine_; }
+  // The line (counted from 1; CR LF, CR and LF each end one) the word stands
+  // on; at the end of the data, the line after the last line end.
+  std::size_t line() const { return line_; }
 
  private:
+  void consume(int c);
+  bool wordEndsItsLine();
+
   InputFile& data_;
   OutputFile& commentLines_;
   std::string token_;
   bool endOfLine_ = false;
+  std::size_t lineEnds_ = 0;  // line ends consumed so far
+  std::size_t line_ = 1;
 };
 
 // The members of every group record, in order, kept by intake until the
@@ -62,13 +70,45 @@ struct Intake {
   std::string readError;  // the system's reason, for ReadFailed
 };
 
+// What the data check needs to know of the reading beyond what a run keeps:
+// every record and every dropped word in the order read, each with its line:
+// for a group the line of its kind word, which its members share; for an I
+// or T record the line of its name or header word (the kind word stands on
+// the same line, unless it came alone on its line after a dropped word).
+enum class TracedKind {
+  Informant,    // "I" and the informant's name
+  Header,       // "T" and the header word
+  Group,        // a kind word and the members, group records[group]
+  DroppedWord,  // a first word that ended its line, dropped
+};
+
+struct TracedRecord {
+  TracedKind kind = TracedKind::Group;
+  std::size_t line = 0;
+  std::string firstWord;   // the kind word, or the dropped word
+  std::string recordWord;  // the informant's name or the header word
+  // Informant, Header: their word ended the line (else more words follow on
+  // it, and they start a record of their own). Group: the kind word ended
+  // the line (the group has no members). DroppedWord: always.
+  bool endsItsLine = true;
+  // For Group: its index in the intake's GroupRecords; no index there when
+  // the roster's capacity stopped the reading inside this record.
+  std::size_t group = 0;
+};
+
+struct RecordTrace {
+  std::vector<TracedRecord> records;
+};
+
 // Reads the whole data file: roster, counts, the nomination listing on the
 // report and, when subjectiveFile is given, the subjective reliability file
 // up to its end line "#". Stops with TooManyPersons at the first name beyond
 // kMaxPersons (the files then end where it stopped); a failing read ends the
 // data there and gives ReadFailed with the system's reason, every file
-// written as for data that ended there.
-Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile);
+// written as for data that ended there. When trace is given, every record
+// is also noted there; the reading itself is the same.
+Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile,
+                       RecordTrace* trace = nullptr);
 
 // The co-occurrence table of the population's persons from the group records
 // intake kept. Only the phases that read pairs need it, so the run builds it

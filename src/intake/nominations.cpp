@@ -15,6 +15,7 @@ struct Reading {
   TokenReader words;
   OutputFile& report;
   OutputFile* subjective;  // null without statistics
+  RecordTrace* trace;      // null but for the data check
   Intake& result;
   std::unordered_map<std::string, Person> rosterSlot;
   std::vector<Person> groupMembers;
@@ -45,9 +46,25 @@ void writeSubjectiveLine(Reading& reading, std::string_view text) {
   writeLine(*reading.subjective, text);
 }
 
+// Notes a record in the trace, if there is one; its line is that of the
+// word just read.
+void trace(Reading& reading, TracedKind kind, const std::string& firstWord,
+           const std::string& recordWord = std::string()) {
+  if (reading.trace == nullptr) return;
+  TracedRecord record;
+  record.kind = kind;
+  record.line = reading.words.line();
+  record.firstWord = firstWord;
+  record.recordWord = recordWord;
+  record.endsItsLine = reading.words.endOfLine();
+  record.group = reading.result.records.start.size();
+  reading.trace->records.push_back(std::move(record));
+}
+
 void readInformantRecord(Reading& reading) {
   reading.words.next();
   const std::string& name = reading.words.token();
+  trace(reading, TracedKind::Informant, "I", name);
   writeText(reading.report, "  I = ");
   writeText(reading.report, name);
   if (reading.subjective != nullptr) {
@@ -59,6 +76,7 @@ void readInformantRecord(Reading& reading) {
 
 void readHeaderRecord(Reading& reading) {
   reading.words.next();
+  trace(reading, TracedKind::Header, "T", reading.words.token());
   OutputFile& report = reading.report;
   endLine(report);
   writeLine(report, "DATA FILE HEADER:");
@@ -85,6 +103,7 @@ IntakeOutcome readGroupRecord(Reading& reading, bool hasKindWord) {
   GroupRecords& records = reading.result.records;
   std::vector<Person>& members = reading.groupMembers;
   members.clear();
+  trace(reading, TracedKind::Group, reading.words.token());
   while (!reading.words.endOfLine()) {
     reading.words.next();
     if (reading.words.token().empty()) continue;  // an empty word is never a member
@@ -111,16 +130,22 @@ void addSaturating(Cell& cell, Count amount) {
 
 }  // namespace
 
-Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile) {
+Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile,
+                       RecordTrace* recordTrace) {
   Intake result;
-  Reading reading{TokenReader(data, report), report, subjectiveFile, result, {}, {}};
+  Reading reading{TokenReader(data, report), report, subjectiveFile, recordTrace, result, {}, {}};
   endLine(report);
   writeLine(report, "INFORMANTS AND THEIR NOMINATIONS (as they were found):");
 
   do {
     reading.words.next();
     // A first word that ends its line is dropped; the next word is the kind.
-    if (reading.words.endOfLine()) reading.words.next();
+    if (reading.words.endOfLine()) {
+      if (!reading.words.token().empty()) {
+        trace(reading, TracedKind::DroppedWord, reading.words.token());
+      }
+      reading.words.next();
+    }
     const std::string& kind = reading.words.token();
     if (kind == "I") {
       readInformantRecord(reading);

@@ -10,24 +10,30 @@ bool isLineEnd(int c) {
   return c == '\r' || c == '\n';
 }
 
+}  // namespace
+
+// A CR LF pair is one line end: its CR is not counted, its LF is.
+void TokenReader::consume(int c) {
+  readChar(data_);
+  if (c == '\n' || (c == '\r' && peekChar(data_) != '\n')) ++lineEnds_;
+}
+
 // After the separator that ended a word: blanks and other invisible bytes
 // before a line end must not hide that line end, so they are passed over.
 // A comment that follows counts as a line end; it is skipped by the next call.
-bool wordEndsItsLine(InputFile& data) {
+bool TokenReader::wordEndsItsLine() {
   for (;;) {
-    int c = peekChar(data);
+    int c = peekChar(data_);
     if (c < 0) return true;
     if (isLineEnd(c)) {
-      readChar(data);
+      consume(c);
       return true;
     }
     if (c == '#') return true;
     if (!isSeparator(c)) return false;
-    readChar(data);
+    consume(c);
   }
 }
-
-}  // namespace
 
 void TokenReader::next() {
   InputFile& data = data_;
@@ -38,6 +44,7 @@ void TokenReader::next() {
     int c = peekChar(data);
     if (c < 0) {
       endOfLine_ = true;
+      line_ = lineEnds_ + 1;
       return;
     }
     if (c == '#') {
@@ -45,17 +52,20 @@ void TokenReader::next() {
       // A "#" that is the last byte of the data is no comment line.
       if (atEndOfData(data)) {
         endOfLine_ = true;
+        line_ = lineEnds_ + 1;
         return;
       }
       skipLine(data);
+      ++lineEnds_;
       endLine(commentLines_);
       continue;
     }
     if (!isSeparator(c)) break;
-    readChar(data);
+    consume(c);
   }
 
   // The word itself; "#" inside a word is an ordinary character.
+  line_ = lineEnds_ + 1;
   for (;;) {
     token_.push_back(static_cast<char>(readChar(data)));
     int c = peekChar(data);
@@ -64,8 +74,8 @@ void TokenReader::next() {
       return;
     }
     if (isSeparator(c)) {
-      readChar(data);
-      endOfLine_ = isLineEnd(c) || wordEndsItsLine(data);
+      consume(c);
+      endOfLine_ = isLineEnd(c) || wordEndsItsLine();
       return;
     }
   }

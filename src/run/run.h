@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/run_state.h"
 #include "text/platform.h"
@@ -22,6 +23,13 @@ namespace quorvane {
 // Runs the dialogue and every phase on the platform's console and files;
 // returns the exit status (ExitStatus). Never throws.
 int runQuorvane(Platform& platform);
+
+// The data check of every named file, in order: each listing on standard
+// output, a file that cannot be opened as one line
+// "CANNOT OPEN DATA FILE: <name> (<reason>)". Writes no file. Returns
+// kExitNoData when some file could not be opened or read to its end, else
+// kExitIncomplete when something was found, else kExitSuccess.
+int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames);
 
 // The data file name without the extension of its last component; the
 // directory part, if any, is kept whole (by the platform's path rules).

@@ -248,7 +248,7 @@ int runQuorvane(Platform& platform) {
     // The tables grow with the data; a file too large for this machine's
     // memory ends the run with a message instead of a crash.
     consoleLine(state.console, "NOT ENOUGH MEMORY: " + state.options.dataFileName +
-                                   " NAMES TOO MANY PERSONS FOR THIS MACHINE");
+                                   " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
     closeEveryFile(state);
     return kExitIncomplete;
   }

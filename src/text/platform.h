@@ -33,6 +33,9 @@ enum class KeyKind { Character, Enter, Backspace, Ignored, EndOfInput };
 struct Key {
   KeyKind kind = KeyKind::EndOfInput;
   unsigned char byte = 0;  // the character, for KeyKind::Character
+  // For KeyKind::Backspace: the terminal shows UTF-8 text, so the key takes
+  // away the whole last character; otherwise it takes away one byte.
+  bool wholeCharacter = false;
 };
 
 // A file open for writing. write() either writes every byte or returns false
@@ -115,6 +118,24 @@ Key readStreamKeyFrom(NextByte&& nextByte, bool& afterCarriageReturn) {
     Key key;
     if (decodeStreamByte(static_cast<unsigned char>(c), afterCarriageReturn, key)) return key;
   }
+}
+
+// The UTF-8 byte-order mark that editors put at the very start of a file:
+// it is no text and is skipped where a file or the input starts.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// True when the first bytes of a stream, as far as they have come, are all
+// the start of the mark but not yet the whole of it: one more read is needed
+// to tell.
+inline bool mayStillBeByteOrderMark(std::string_view start) {
+  return start.size() < kUtf8ByteOrderMark.size() &&
+         kUtf8ByteOrderMark.substr(0, start.size()) == start;
+}
+// The number of bytes of the mark at the start of a stream (0 or 3).
+inline std::size_t byteOrderMarkLength(std::string_view start) {
+  return start.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark
+             ? kUtf8ByteOrderMark.size()
+             : 0;
 }
 
 // The platform of the machine the program runs on.

@@ -100,9 +100,24 @@ void restoreTerminalAndDie(int signal) {
   ::raise(signal);
 }
 
+// A standard descriptor that was closed when the program started would be
+// handed to the next file opened: a data or result file would then take in
+// console lines. Each closed one is opened on /dev/null instead, before
+// anything else is opened.
+void openClosedStandardDescriptors() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened < 0 || opened == fd) continue;
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+}
+
 class PosixPlatform : public Platform {
  public:
   PosixPlatform() {
+    openClosedStandardDescriptors();
     // A console that has gone away (a closed pipe) must not end the run
     // half-way: writes to it fail quietly and every result file is finished.
     ::signal(SIGPIPE, SIG_IGN);
@@ -194,17 +209,38 @@ class PosixPlatform : public Platform {
   }
 
  private:
+  // Reads what standard input has next into input_ from `from`; returns the
+  // number of bytes, 0 at its end (a failing read ends it too).
+  std::size_t readInput(std::size_t from) {
+    for (;;) {
+      ssize_t got = ::read(STDIN_FILENO, input_ + from, sizeof input_ - from);
+      if (got < 0 && errno == EINTR) continue;
+      return got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+  }
+
+  // The first block of piped input: an answers file saved with a byte-order
+  // mark starts with it, and it is no part of the first answer. A terminal
+  // is not waited on for bytes nobody types.
+  void readFirstBlock() {
+    inputStarted_ = true;
+    inputFilled_ = readInput(0);
+    if (inputIsTerminal_) return;
+    while (inputFilled_ > 0 && mayStillBeByteOrderMark(std::string_view(input_, inputFilled_))) {
+      std::size_t more = readInput(inputFilled_);
+      if (more == 0) break;
+      inputFilled_ += more;
+    }
+    inputPosition_ = byteOrderMarkLength(std::string_view(input_, inputFilled_));
+  }
+
   // Next byte of standard input, blocking; -1 at its end.
   int nextInputByte() {
-    if (inputPosition_ == inputFilled_) {
-      for (;;) {
-        ssize_t got = ::read(STDIN_FILENO, input_, sizeof input_);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return -1;
-        inputFilled_ = static_cast<std::size_t>(got);
-        inputPosition_ = 0;
-        break;
-      }
+    if (!inputStarted_) readFirstBlock();
+    while (inputPosition_ == inputFilled_) {
+      inputPosition_ = 0;
+      inputFilled_ = readInput(0);
+      if (inputFilled_ == 0) return -1;
     }
     return static_cast<unsigned char>(input_[inputPosition_++]);
   }
@@ -231,7 +267,8 @@ class PosixPlatform : public Platform {
   }
 
   // A terminal: one byte a key; an escape sequence (ESC [ ... final, ESC O x,
-  // or ESC and one byte) is one ignored key.
+  // or ESC and one byte) is one ignored key. The terminal sends and shows
+  // UTF-8, so Backspace takes away a whole character.
   Key readTerminalKey() {
     enterKeyMode();
     int c = nextInputByte();
@@ -240,6 +277,7 @@ class PosixPlatform : public Platform {
       bool noCarriageReturnPending = false;
       Key key;
       decodeStreamByte(static_cast<unsigned char>(c), noCarriageReturnPending, key);
+      key.wholeCharacter = key.kind == KeyKind::Backspace;
       return key;
     }
     swallowEscapeSequence();
@@ -270,6 +308,7 @@ class PosixPlatform : public Platform {
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
   bool lastWasCarriageReturn_ = false;
+  bool inputStarted_ = false;
   char input_[4096];
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;

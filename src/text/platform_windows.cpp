@@ -179,8 +179,10 @@ class WindowsPlatform : public Platform {
     outputIsTerminal_ = isConsole(output_);
     // Bytes go out as the program made them: no LF to CR LF, no code-page
     // translation, also for anything written through the C runtime.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    // A stream the program was started without has no descriptor: it is
+    // left alone, and what goes to it is discarded.
+    if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
+    if (_fileno(stderr) >= 0) _setmode(_fileno(stderr), _O_BINARY);
     enableTerminalSequences();
   }
   ~WindowsPlatform() override {
@@ -283,14 +285,37 @@ class WindowsPlatform : public Platform {
     if (mode != savedOutputMode_ && SetConsoleMode(output_, mode)) outputModeChanged_ = true;
   }
 
+  // Reads what standard input has next into buffer_ from `from`; returns the
+  // number of bytes, 0 at its end. A missing or invalid handle (the program
+  // was started without standard input) reads as empty input.
+  std::size_t readInput(std::size_t from) {
+    DWORD got = 0;
+    if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) return 0;
+    DWORD room = static_cast<DWORD>(sizeof buffer_ - from);
+    if (!ReadFile(input_, buffer_ + from, room, &got, nullptr)) return 0;
+    return got;
+  }
+
+  // The first block of redirected input: an answers file saved with a
+  // byte-order mark starts with it, and it is no part of the first answer.
+  void readFirstBlock() {
+    inputStarted_ = true;
+    inputFilled_ = readInput(0);
+    while (inputFilled_ > 0 && mayStillBeByteOrderMark(std::string_view(buffer_, inputFilled_))) {
+      std::size_t more = readInput(inputFilled_);
+      if (more == 0) break;
+      inputFilled_ += more;
+    }
+    inputPosition_ = byteOrderMarkLength(std::string_view(buffer_, inputFilled_));
+  }
+
   // Next byte of standard input, blocking; -1 at its end.
   int nextInputByte() {
-    if (inputPosition_ == inputFilled_) {
-      DWORD got = 0;
-      if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) return -1;
-      if (!ReadFile(input_, buffer_, sizeof buffer_, &got, nullptr) || got == 0) return -1;
-      inputFilled_ = got;
+    if (!inputStarted_) readFirstBlock();
+    while (inputPosition_ == inputFilled_) {
       inputPosition_ = 0;
+      inputFilled_ = readInput(0);
+      if (inputFilled_ == 0) return -1;
     }
     return static_cast<unsigned char>(buffer_[inputPosition_++]);
   }
@@ -365,6 +390,7 @@ class WindowsPlatform : public Platform {
   DWORD savedOutputMode_ = 0;
   bool outputModeChanged_ = false;
   bool lastWasCarriageReturn_ = false;
+  bool inputStarted_ = false;
   char buffer_[4096];
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;

@@ -23,6 +23,28 @@ void consoleLine(Console& console, std::string_view text) {
   console.platform->writeStandardOutput(line);
 }
 
+namespace {
+
+bool isContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Takes away the last byte, or the last UTF-8 character: the last byte and,
+// while the byte taken was a continuation byte, the bytes before it up to
+// and including the lead byte, at most four in all (a stray continuation
+// byte never takes more than its own character's worth).
+void removeLastCharacter(std::string& text, bool wholeCharacter) {
+  std::size_t removed = 0;
+  bool continuation = false;
+  do {
+    continuation = isContinuationByte(text.back());
+    text.pop_back();
+    ++removed;
+  } while (wholeCharacter && continuation && !text.empty() && removed < 4);
+}
+
+}  // namespace
+
 ConsoleAnswer consoleReadLine(Console& console) {
   Platform& platform = *console.platform;
   const bool terminal = platform.standardInputIsTerminal();
@@ -43,7 +65,7 @@ ConsoleAnswer consoleReadLine(Console& console) {
         platform.writeStandardOutput(std::string_view(answer.text).substr(answer.text.size() - 1));
     } else if (key.kind == KeyKind::Backspace) {
       if (answer.text.empty()) continue;
-      answer.text.pop_back();
+      removeLastCharacter(answer.text, key.wholeCharacter);
       if (terminal) platform.writeStandardOutput("\b \b");
     }
   }
@@ -234,23 +256,56 @@ bool refillInput(InputFile& file) {
   return true;
 }
 
+namespace {
+
+// Reads the first block: at least the bytes a byte-order mark takes, unless
+// the file is shorter (a pipe may deliver its first bytes one by one).
+// Returns false with the reason when a read fails.
+bool readFirstBlock(InputFile& file, std::string& reason) {
+  file.filled = 0;
+  for (;;) {
+    long got =
+        file.handle->read(file.buffer.get() + file.filled, kInputBufferSize - file.filled, reason);
+    if (got < 0) return false;
+    if (got == 0) {
+      file.exhausted = true;
+      return true;
+    }
+    file.filled += static_cast<std::size_t>(got);
+    if (file.filled >= kUtf8ByteOrderMark.size()) return true;
+  }
+}
+
+bool startsWithUtf16Mark(std::string_view start) {
+  return start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF";
+}
+
+}  // namespace
+
 bool openInput(InputFile& file, Platform& platform, const std::string& name, std::string& reason) {
   closeFile(file);
   file.readFailed = false;
   file.readError.clear();
+  file.byteOrderMarkSkipped = false;
+  file.utf16Refused = false;
   file.handle = platform.openFile(name, reason);
   if (!file.handle) return false;
   if (!file.buffer) file.buffer = std::make_unique<char[]>(kInputBufferSize);
   file.exhausted = false;
   file.position = 0;
-  long got = file.handle->read(file.buffer.get(), kInputBufferSize, reason);
-  if (got < 0) {
-    file.handle.reset();
-    file.exhausted = true;
+  if (!readFirstBlock(file, reason)) {
+    closeFile(file);
     return false;
   }
-  file.filled = static_cast<std::size_t>(got);
-  if (got == 0) file.exhausted = true;
+  const std::string_view start(file.buffer.get(), file.filled);
+  if (startsWithUtf16Mark(start)) {
+    closeFile(file);
+    file.utf16Refused = true;
+    reason = kUtf16TextReason;
+    return false;
+  }
+  file.position = byteOrderMarkLength(start);
+  file.byteOrderMarkSkipped = file.position > 0;
   return true;
 }
 

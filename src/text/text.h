@@ -45,7 +45,8 @@ struct ConsoleAnswer {
 };
 
 // Reads one answer line. Character keys append (at most kMaxAnswerLength
-// characters are kept), Backspace removes the last character, Enter ends the
+// characters are kept), Backspace removes the last byte (or, when the key is
+// a terminal's that shows UTF-8, the last whole character), Enter ends the
 // line; every other key is ignored. On a terminal each accepted key is echoed
 // as typed; otherwise the kept text is echoed once the line is complete. A
 // line end is echoed after every answer, also when the input ended.
@@ -129,11 +130,17 @@ struct InputFile {
   // intake is incomplete. readError holds the system's reason.
   bool readFailed = false;
   std::string readError;
+  bool byteOrderMarkSkipped = false;  // the file began with the UTF-8 mark
+  bool utf16Refused = false;          // the last open refused UTF-16 text
 };
 
 // Opens an existing file and reads its first block, so that a name that is a
-// directory or unreadable is refused here with the system's reason.
+// directory or unreadable is refused here with the system's reason. A UTF-8
+// byte-order mark at the start is skipped (no word ever holds it); a file
+// that starts with a UTF-16 mark is refused with kUtf16TextReason and
+// utf16Refused set, as its bytes would be read as one word per letter.
 bool openInput(InputFile& file, Platform& platform, const std::string& name, std::string& reason);
+inline constexpr std::string_view kUtf16TextReason = "UTF-16 text: save it as UTF-8 or ANSI text";
 void closeFile(InputFile& file);
 
 // Refills the buffer; returns false when no byte is left. A read error ends

@@ -109,6 +109,7 @@ BinaryRun runBinary(const BinaryRunOptions& options) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (int fd : options.closedDescriptors) close(fd);
     execQuorvane(options);
   }
   close(in[0]);

@@ -32,6 +32,9 @@ struct BinaryRunOptions {
   // starts (so that permissions bind a test that runs as root).
   int runAsUser = -1;
   int runAsGroup = -1;
+  // Standard descriptors (0, 1, 2) the run starts with closed; what it
+  // would have written there is lost.
+  std::vector<int> closedDescriptors;
 };
 
 // The user and group id of the unprivileged account tests may run the binary

@@ -1,6 +1,7 @@
 #include "support/fake_platform.h"
 
 #include <cstring>
+#include <new>
 
 namespace quorvane::testing {
 namespace {
@@ -33,6 +34,7 @@ class FakeReadable : public ReadableHandle {
   long read(char* buffer, std::size_t capacity, std::string& reason) override {
     // The open's own first read is read 0, so a fault hits the data after it.
     if (fault_.failReadNumber > 0 && reads_++ == fault_.failReadNumber) {
+      if (fault_.readRunsOutOfMemory) throw std::bad_alloc();
       reason = fault_.reason;
       return -1;
     }
@@ -85,7 +87,9 @@ Key FakePlatform::readKey() {
   while (inputPosition < input.size()) {
     unsigned char c = static_cast<unsigned char>(input[inputPosition++]);
     Key key;
-    if (decodeStreamByte(c, afterCarriageReturn_, key)) return key;
+    if (!decodeStreamByte(c, afterCarriageReturn_, key)) continue;
+    key.wholeCharacter = backspaceTakesCharacter && key.kind == KeyKind::Backspace;
+    return key;
   }
   return Key{KeyKind::EndOfInput, 0};
 }

@@ -14,8 +14,9 @@ namespace quorvane::testing {
 
 struct FakeFault {
   bool failCreate = false;
-  int failWriteNumber = 0;  // 1-based; 0: no write fails
-  int failReadNumber = 0;   // 1-based, reads after the open; 0: no read fails
+  int failWriteNumber = 0;           // 1-based; 0: no write fails
+  int failReadNumber = 0;            // 1-based, reads after the open; 0: no read fails
+  bool readRunsOutOfMemory = false;  // the failing read throws std::bad_alloc
   std::string reason = "No space left on device";
 };
 
@@ -27,8 +28,10 @@ class FakePlatform : public Platform {
   std::string input;                         // standard input bytes
   std::size_t inputPosition = 0;
   bool terminal = false;  // both standard streams
-  std::string output;     // standard output
-  std::string errors;     // standard error
+  // Backspace keys take away a whole UTF-8 character, as on a POSIX terminal.
+  bool backspaceTakesCharacter = false;
+  std::string output;  // standard output
+  std::string errors;  // standard error
   std::string directory = "/data";
   LocalTime time{2009, 3, 7, 9, 5, 3};
   char separator = '/';

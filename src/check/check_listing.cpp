@@ -1,0 +1,124 @@
+#include <string>
+
+#include "check/check.h"
+#include "intake/population.h"
+
+namespace quorvane {
+namespace {
+
+// What the reading does, as the finding's line says it.
+std::string whatTheReadingDoes(const DataFinding& finding) {
+  const std::string number = std::to_string(finding.number);
+  switch (finding.kind) {
+    case FindingKind::ByteOrderMark:
+      return "a UTF-8 byte-order mark starts the file: it is skipped";
+    case FindingKind::Utf16Text:
+      return "UTF-16 text: the file is refused (save it as UTF-8 or ANSI text)";
+    case FindingKind::NotUtf8:
+      return "not UTF-8 text: kept as these bytes";
+    case FindingKind::WordsAfterInformant:
+      return "words after the informant's name start a record of their own";
+    case FindingKind::WordsAfterHeader:
+      return "words after the header word start a record of their own";
+    case FindingKind::LowerCaseKind:
+      return finding.words.front() == "i"
+                 ? "a lower-case i is read as a group record, not an informant"
+                 : "a lower-case t is read as a group record, not a header";
+    case FindingKind::DroppedWord:
+      return "a line holding a single word is dropped";
+    case FindingKind::GroupWithoutMembers:
+      return "a single word after a dropped word is read as a group without members";
+    case FindingKind::NameRepeatedInGroup:
+      return "a name given " + number + " times in one group counts " + number + " times";
+    case FindingKind::CaseOnlyDifference:
+      return "names that differ only in letter case are two persons";
+    case FindingKind::NameLength:
+      return "a name of " + number +
+             " bytes: the map and the objective file are laid out for 3 or 4";
+    case FindingKind::LargeGroup:
+      return "this group writes " + number + " pair lines to the subjective file";
+    case FindingKind::TooManyPersons:
+      return "more than " + std::to_string(kMaxPersons) + " persons: a run stops here";
+  }
+  return std::string();
+}
+
+// The kind's name in the summary.
+const char* summaryName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::ByteOrderMark:
+      return "byte-order mark";
+    case FindingKind::Utf16Text:
+      return "UTF-16 text";
+    case FindingKind::NotUtf8:
+      return "not UTF-8";
+    case FindingKind::WordsAfterInformant:
+      return "words after an informant's name";
+    case FindingKind::WordsAfterHeader:
+      return "words after a header word";
+    case FindingKind::LowerCaseKind:
+      return "lower-case i or t";
+    case FindingKind::DroppedWord:
+      return "dropped word";
+    case FindingKind::GroupWithoutMembers:
+      return "group without members";
+    case FindingKind::NameRepeatedInGroup:
+      return "name repeated in a group";
+    case FindingKind::CaseOnlyDifference:
+      return "names differing only in case";
+    case FindingKind::NameLength:
+      return "name not 3 or 4 bytes long";
+    case FindingKind::LargeGroup:
+      return "large group";
+    case FindingKind::TooManyPersons:
+      return "too many persons";
+  }
+  return "";
+}
+
+// "1 person", "2 persons".
+std::string counted(std::size_t count, const char* noun) {
+  std::string text = std::to_string(count) + " " + noun;
+  if (count != 1) text += "s";
+  return text;
+}
+
+void appendFindingLine(std::string& out, std::string_view fileName, const DataFinding& finding) {
+  out.append(fileName);
+  out += ":" + std::to_string(finding.line) + ": " + whatTheReadingDoes(finding);
+  for (std::size_t k = 0; k < finding.words.size(); ++k) {
+    out += k == 0 ? ": " : " ";
+    out += finding.words[k];
+  }
+  out += "\n";
+}
+
+}  // namespace
+
+std::string dataCheckListing(std::string_view fileName, const DataCheck& check) {
+  std::string out;
+  for (const DataFinding& finding : check.findings) appendFindingLine(out, fileName, finding);
+  const std::string prefix = std::string(fileName) + ": ";
+  if (check.readFailed) {
+    out += prefix + "reading failed part way (" + check.readError + "); findings up to there\n";
+  }
+  out += prefix + counted(check.persons, "person") + ", " + counted(check.informants, "informant") +
+         ", " + counted(check.groups, "group") + "\n";
+  if (check.findings.empty()) {
+    out += prefix + "no findings\n";
+    return out;
+  }
+  out += prefix + counted(check.findings.size(), "finding") + ":";
+  bool first = true;
+  for (std::size_t k = 0; k < kFindingKinds; ++k) {
+    if (check.countOfKind[k] == 0) continue;
+    out += first ? " " : ", ";
+    out += summaryName(static_cast<FindingKind>(k));
+    out += " " + std::to_string(check.countOfKind[k]);
+    first = false;
+  }
+  out += "\n";
+  return out;
+}
+
+}  // namespace quorvane
