@@ -68,8 +68,10 @@ void drainPipe(HANDLE pipe, std::string& out) {
 }
 
 // Runs quorvane.exe in `folder` with `input` as its whole standard input;
-// a run that does not end in time is killed and marked timedOut.
-ExeRun runQuorvaneExe(const std::string& folder, const std::string& input) {
+// a run that does not end in time is killed and marked timedOut. With
+// noConsoleOutput the program starts without standard output and error.
+ExeRun runQuorvaneExe(const std::string& folder, const std::string& input,
+                      bool noConsoleOutput = false) {
   ExeRun run;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE inRead, inWrite, outRead, outWrite;
@@ -82,8 +84,8 @@ ExeRun runQuorvaneExe(const std::string& folder, const std::string& input) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = inRead;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = outWrite;
+  startup.hStdOutput = noConsoleOutput ? nullptr : outWrite;
+  startup.hStdError = noConsoleOutput ? nullptr : outWrite;
   PROCESS_INFORMATION process{};
   const std::string program = fullPath(QUORVANE_BINARY);
   std::string commandLine = "\"" + program + "\"";
@@ -202,6 +204,33 @@ TEST_F(WindowsEndToEnd, InputEndingAtTheDataQuestionEndsWithStatusTwo) {
   EXPECT_EQ(run.exitStatus, 2u) << run.output;
   EXPECT_NE(run.output.find("CANNOT OPEN DATA FILE: missing.dat ("), std::string::npos)
       << run.output;
+}
+
+// An answers file and a data file saved with a UTF-8 byte-order mark.
+TEST_F(WindowsEndToEnd, ByteOrderMarksOfAnswersAndDataAreSkipped) {
+  ASSERT_TRUE(writeFileBytes(in("marked.dat"), "\xEF\xBB\xBF" + example_));
+  ExeRun run = runQuorvaneExe(folder_, "\xEF\xBB\xBFmarked.dat\nn\nn\nq\n");
+  expectFinished(run);
+  EXPECT_EQ(run.exitStatus, 0u) << run.output;
+  EXPECT_NE(run.output.find("? marked.dat\n"), std::string::npos) << run.output;
+  std::string report = readFileBytes(in("marked_Info.txt"));
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.find("\xEF\xBB\xBF"), std::string::npos);
+}
+
+// Started without standard output and error: the run ends as usual and the
+// console lines go nowhere.
+TEST_F(WindowsEndToEnd, RunWithoutConsoleOutputWritesItsFiles) {
+  ExeRun run = runQuorvaneExe(folder_, "class4b.dat\nn\ny\nq\n", true);
+  expectFinished(run);
+  EXPECT_EQ(run.exitStatus, 0u) << run.output;
+  EXPECT_EQ(run.output, "");
+  for (const char* name : {"class4b_Info.txt", "class4b_COOC4WORD.txt", "class4b_COOC4SPSS.txt",
+                           "class4b_COOC4SPSS.sps"}) {
+    std::string bytes = readFileBytes(in(name));
+    EXPECT_FALSE(bytes.empty()) << name;
+    EXPECT_EQ(bytes.find("~ Writing"), std::string::npos) << name;
+  }
 }
 
 TEST_F(WindowsEndToEnd, ResultFileHeldOpenElsewhereIsReportedAndKept) {
