@@ -20,8 +20,10 @@
 namespace quorvane {
 
 // Runs the dialogue and every phase on the platform's console and files;
-// returns the exit status (ExitStatus). Never throws.
-int runQuorvane(Platform& platform);
+// returns the exit status (ExitStatus). Never throws. The result files
+// replace the earlier ones only at the end, just before the end screen, as
+// `commit` says; a run that stops before leaves them as they were.
+int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{});
 
 // The data file name without the extension of its last component; the
 // directory part, if any, is kept whole (by the platform's path rules).

@@ -118,6 +118,34 @@ void writeThrough(OutputFile& file, const char* data, std::size_t size) {
   if (!file.handle->write(data, size, reason)) reportWriteFailure(file, reason);
 }
 
+constexpr const char* kDataFileReason = "it is the data file";
+
+bool leadsToDataFile(Console& console, const std::string& name) {
+  return isSameFile(console.platform->identify(name), console.dataFile);
+}
+
+void reportCommitFailure(Console& console, const std::string& name, const std::string& reason) {
+  console.outputFailed = true;
+  consoleLine(console, "CANNOT WRITE " + name + " (" + reason + ")");
+}
+
+// Puts one complete file in place; false when it was reported instead.
+bool commitOne(Console& console, OutputCommit& done, const CommitOptions& options) {
+  // The name may have become a link to the data file since its creation.
+  const std::string destination = done.handle->destination();
+  if (leadsToDataFile(console, done.name) ||
+      (!destination.empty() && leadsToDataFile(console, destination))) {
+    done.handle.reset();
+    reportCommitFailure(console, done.name, kDataFileReason);
+    return false;
+  }
+  std::string reason;
+  bool committed = done.handle->commit(options.sync, reason);
+  done.handle.reset();
+  if (!committed) reportCommitFailure(console, done.name, reason);
+  return committed;
+}
+
 }  // namespace
 
 bool openOutput(OutputFile& file, Console& console, const std::string& name) {
@@ -127,8 +155,12 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
   file.failed = false;
   file.column = 0;
   file.buffered = 0;
+  if (leadsToDataFile(console, name)) {
+    reportWriteFailure(file, kDataFileReason);
+    return false;
+  }
   std::string reason;
-  file.handle = console.platform->createFile(name, reason);
+  file.handle = console.platform->createReplacement(name, reason);
   if (!file.handle) {
     reportWriteFailure(file, reason);
     return false;
@@ -211,7 +243,29 @@ void closeFile(OutputFile& file) {
   flushOutput(file);
   std::string reason;
   if (!file.handle->close(reason)) reportWriteFailure(file, reason);
-  file.handle.reset();
+  if (file.failed || file.console == nullptr) {
+    file.handle.reset();  // removes the unfinished file
+    return;
+  }
+  OutputCommit done{file.name, std::move(file.handle)};
+  if (file.console->commitTogether) {
+    file.console->completed.push_back(std::move(done));
+  } else {
+    commitOne(*file.console, done, CommitOptions{});
+  }
+}
+
+bool commitOutputs(Console& console, const CommitOptions& options) {
+  bool all = true;
+  for (OutputCommit& done : console.completed) {
+    if (!commitOne(console, done, options)) all = false;
+  }
+  console.completed.clear();
+  return all;
+}
+
+void discardOutputs(Console& console) {
+  console.completed.clear();
 }
 
 // ---- Input files ----------------------------------------------------------
@@ -240,6 +294,7 @@ bool openInput(InputFile& file, Platform& platform, const std::string& name, std
   file.readError.clear();
   file.handle = platform.openFile(name, reason);
   if (!file.handle) return false;
+  file.identity = file.handle->identity();
   if (!file.buffer) file.buffer = std::make_unique<char[]>(kInputBufferSize);
   file.exhausted = false;
   file.position = 0;
