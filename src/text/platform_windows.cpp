@@ -118,9 +118,8 @@ class WindowsWritable : public WritableHandle {
 FileIdentity identityOfHandle(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) return {};
-  return FileIdentity{
-      true, info.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return FileIdentity{true, info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 // ---- Temporary files removed on Ctrl-C ------------------------------------
@@ -155,7 +154,8 @@ int holdForCleanup(const std::string& path) {
 }
 
 void releaseCleanup(int slot) {
-  if (slot >= 0) InterlockedExchange(&cleanupSlots[static_cast<std::size_t>(slot)].state, kSlotFree);
+  if (slot >= 0)
+    InterlockedExchange(&cleanupSlots[static_cast<std::size_t>(slot)].state, kSlotFree);
 }
 
 // The files are open with delete sharing, so they go as soon as the program
@@ -276,9 +276,9 @@ bool isSeparator(char c) {
 
 // True for a name that opens a device rather than a file on a disk.
 bool isDevice(const std::string& name) {
-  HANDLE handle = CreateFileA(name.c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   const bool device = GetFileType(handle) != FILE_TYPE_DISK;
   CloseHandle(handle);
@@ -289,13 +289,12 @@ bool isDevice(const std::string& name) {
 // part (cut to 200 bytes) + "." + process id and number + ".partial".
 std::string temporaryNameFor(const std::string& destination, unsigned number) {
   std::size_t separator = destination.find_last_of("\\/");
-  std::size_t folder = separator == std::string::npos
-                           ? (startsWithDrive(destination) ? 2 : 0)
-                           : separator + 1;
+  std::size_t folder =
+      separator == std::string::npos ? (startsWithDrive(destination) ? 2 : 0) : separator + 1;
   std::string last = destination.substr(folder);
   if (last.size() > 200) last.resize(200);
-  return destination.substr(0, folder) + "." + last + "." +
-         std::to_string(GetCurrentProcessId()) + "-" + std::to_string(number) + ".partial";
+  return destination.substr(0, folder) + "." + last + "." + std::to_string(GetCurrentProcessId()) +
+         "-" + std::to_string(number) + ".partial";
 }
 
 class WindowsPlatform : public Platform {
@@ -375,9 +374,9 @@ class WindowsPlatform : public Platform {
   FileIdentity identify(const std::string& name) override {
     if (name.empty()) return {};
     // No access asked, so a file open without sharing can still be looked at.
-    HANDLE handle = CreateFileA(name.c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
     FileIdentity identity = identityOfHandle(handle);
     CloseHandle(handle);

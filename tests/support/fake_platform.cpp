@@ -54,7 +54,8 @@ class FakeReplacement : public WritableHandle {
     return true;
   }
   bool close(std::string&) override { return true; }
-  bool commit(bool, std::string& reason) override {
+  bool commit(bool sync, std::string& reason) override {
+    if (!sync) ++platform_.unsyncedCommits;
     if (platform_.beforeCommit) platform_.beforeCommit(destination_);
     auto fault = platform_.faults.find(name_);
     if (fault != platform_.faults.end() && fault->second.failCommit) {
@@ -140,9 +141,8 @@ std::unique_ptr<WritableHandle> FakePlatform::createReplacement(const std::strin
   const std::string destination = resolve(name);
   const std::size_t slash = destination.rfind('/');
   const std::size_t folder = slash == std::string::npos ? 0 : slash + 1;
-  const std::string temporary = destination.substr(0, folder) + "." +
-                                destination.substr(folder) + "." +
-                                std::to_string(++temporariesMade) + ".partial";
+  const std::string temporary = destination.substr(0, folder) + "." + destination.substr(folder) +
+                                "." + std::to_string(++temporariesMade) + ".partial";
   return std::make_unique<FakeReplacement>(*this, name, destination, temporary);
 }
 
@@ -166,9 +166,8 @@ std::unique_ptr<ReadableHandle> FakePlatform::openFile(const std::string& name,
     return nullptr;
   }
   auto fault = faults.find(name);
-  return std::make_unique<FakeReadable>(file->second,
-                                        fault == faults.end() ? FakeFault{} : fault->second,
-                                        identityOfName(resolved));
+  return std::make_unique<FakeReadable>(
+      file->second, fault == faults.end() ? FakeFault{} : fault->second, identityOfName(resolved));
 }
 
 Key FakePlatform::readKey() {

@@ -34,7 +34,8 @@ class FakePlatform : public Platform {
   // Called with the destination before each commit's rename.
   std::function<void(const std::string&)> beforeCommit;
   int temporariesMade = 0;
-  std::string input;                         // standard input bytes
+  int unsyncedCommits = 0;  // commits told to skip the sync
+  std::string input;        // standard input bytes
   std::size_t inputPosition = 0;
   bool terminal = false;  // both standard streams
   std::string output;     // standard output
