@@ -64,9 +64,16 @@ class WritableHandle {
   virtual ~WritableHandle() = default;
   virtual bool write(const char* data, std::size_t size, std::string& reason) = 0;
   virtual bool close(std::string& reason) = 0;
-  // After close(): with sync, the file's bytes reach the disk before the
-  // rename, and the rename before commit returns. False with the system's
-  // reason when the file could not be put in place; it is then removed.
+  // After close(): with sync, the file's bytes reach the disk. False with
+  // the system's reason when they cannot be stored.
+  virtual bool finish(bool sync, std::string& reason) {
+    (void)sync;
+    (void)reason;
+    return true;
+  }
+  // After finish(): puts the file in the place of its destination by one
+  // rename (with sync, one that reaches the disk where the system has such
+  // a rename). False with the system's reason; the file is then removed.
   virtual bool commit(bool sync, std::string& reason) {
     (void)sync;
     (void)reason;
@@ -106,6 +113,10 @@ class Platform {
   // the folder or the existing file); the existing file is then untouched.
   virtual std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
                                                             std::string& reason) = 0;
+  // Makes the renames made in the folder of the file `path` reach the disk
+  // (POSIX: a sync of the folder); a failure is not reported, as the renames
+  // have happened.
+  virtual void syncFolderOf(const std::string& path) { (void)path; }
   // The identity of the file the name leads to (links followed); unknown
   // when there is none.
   virtual FileIdentity identify(const std::string& name) = 0;

@@ -164,16 +164,18 @@ class PosixReplacement : public WritableHandle {
   }
   // The descriptor stays open for the sync at the commit.
   bool close(std::string&) override { return true; }
-  bool commit(bool sync, std::string& reason) override {
+  bool finish(bool sync, std::string& reason) override {
     if (sync && ::fsync(fd_) != 0) return fail(reason);
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail(reason);
+    return true;
+  }
+  bool commit(bool, std::string& reason) override {
     if (::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(reason);
     committed_ = true;
     releaseCleanup(slot_);
     slot_ = -1;
-    if (sync) syncFolder(folderPart(destination_));
     return true;
   }
   std::string destination() const override { return destination_; }
@@ -310,6 +312,8 @@ class PosixPlatform : public Platform {
       return std::make_unique<PosixReplacement>(fd, temporary, destination);
     }
   }
+
+  void syncFolderOf(const std::string& path) override { syncFolder(folderPart(path)); }
 
   FileIdentity identify(const std::string& name) override {
     struct stat info;

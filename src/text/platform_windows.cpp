@@ -189,11 +189,14 @@ class WindowsReplacement : public WritableHandle {
   }
   // The handle stays open for the flush at the commit.
   bool close(std::string&) override { return true; }
-  bool commit(bool sync, std::string& reason) override {
+  bool finish(bool sync, std::string& reason) override {
     if (sync && !FlushFileBuffers(handle_)) return fail(reason);
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle)) return fail(reason);
+    return true;
+  }
+  bool commit(bool sync, std::string& reason) override {
     DWORD flags = MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0);
     if (!MoveFileExA(temporary_.c_str(), destination_.c_str(), flags)) return fail(reason);
     committed_ = true;

@@ -129,9 +129,19 @@ void reportCommitFailure(Console& console, const std::string& name, const std::s
   consoleLine(console, "CANNOT WRITE " + name + " (" + reason + ")");
 }
 
-// Puts one complete file in place; false when it was reported instead.
-bool commitOne(Console& console, OutputCommit& done, const CommitOptions& options) {
-  // The name may have become a link to the data file since its creation.
+// The bytes of a complete file to the disk; false when it was reported
+// instead (and removed).
+bool finishOne(Console& console, OutputCommit& done, const CommitOptions& options) {
+  std::string reason;
+  if (done.handle->finish(options.sync, reason)) return true;
+  done.handle.reset();
+  reportCommitFailure(console, done.name, reason);
+  return false;
+}
+
+// Renames a finished file onto its name; false when it was reported instead.
+bool renameOne(Console& console, OutputCommit& done, const CommitOptions& options) {
+  // The name may have come to lead to the data file since its creation.
   const std::string destination = done.handle->destination();
   if (leadsToDataFile(console, done.name) ||
       (!destination.empty() && leadsToDataFile(console, destination))) {
@@ -144,6 +154,19 @@ bool commitOne(Console& console, OutputCommit& done, const CommitOptions& option
   done.handle.reset();
   if (!committed) reportCommitFailure(console, done.name, reason);
   return committed;
+}
+
+// Syncs each folder that received a rename, once.
+void syncFolders(Console& console, const std::vector<std::string>& destinations) {
+  std::vector<std::string> folders;
+  for (const std::string& destination : destinations) {
+    std::string folder = destination.substr(0, console.platform->directoryPartLength(destination));
+    bool seen = false;
+    for (const std::string& done : folders) seen = seen || done == folder;
+    if (seen) continue;
+    folders.push_back(folder);
+    console.platform->syncFolderOf(destination);
+  }
 }
 
 }  // namespace
@@ -247,19 +270,29 @@ void closeFile(OutputFile& file) {
     file.handle.reset();  // removes the unfinished file
     return;
   }
-  OutputCommit done{file.name, std::move(file.handle)};
-  if (file.console->commitTogether) {
-    file.console->completed.push_back(std::move(done));
-  } else {
-    commitOne(*file.console, done, CommitOptions{});
-  }
+  file.console->completed.push_back(OutputCommit{file.name, std::move(file.handle)});
+  if (!file.console->commitTogether) commitOutputs(*file.console, CommitOptions{});
 }
 
+// First every file's bytes reach the disk, then the renames follow one
+// another, then the folders are synced: the renames stand close together, so
+// that a run ended during its commit rarely leaves a set of both runs.
 bool commitOutputs(Console& console, const CommitOptions& options) {
   bool all = true;
   for (OutputCommit& done : console.completed) {
-    if (!commitOne(console, done, options)) all = false;
+    if (!finishOne(console, done, options)) all = false;
   }
+  std::vector<std::string> renamed;
+  for (OutputCommit& done : console.completed) {
+    if (!done.handle) continue;
+    std::string destination = done.handle->destination();
+    if (!renameOne(console, done, options)) {
+      all = false;
+    } else if (!destination.empty()) {
+      renamed.push_back(std::move(destination));
+    }
+  }
+  if (options.sync) syncFolders(console, renamed);
   console.completed.clear();
   return all;
 }

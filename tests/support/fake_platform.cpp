@@ -54,8 +54,11 @@ class FakeReplacement : public WritableHandle {
     return true;
   }
   bool close(std::string&) override { return true; }
-  bool commit(bool sync, std::string& reason) override {
+  bool finish(bool sync, std::string&) override {
     if (!sync) ++platform_.unsyncedCommits;
+    return true;
+  }
+  bool commit(bool, std::string& reason) override {
     if (platform_.beforeCommit) platform_.beforeCommit(destination_);
     auto fault = platform_.faults.find(name_);
     if (fault != platform_.faults.end() && fault->second.failCommit) {
