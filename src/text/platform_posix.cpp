@@ -158,12 +158,20 @@ class PosixReplacement : public WritableHandle {
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
     int error = 0;
-    if (writeAll(fd_, data, size, error)) return true;
-    reason = systemReason(error);
-    return false;
+    if (!writeAll(fd_, data, size, error)) {
+      reason = systemReason(error);
+      return false;
+    }
+    written_ += size;
+    if (written_ - startedToDisk_ >= kWritebackStep) startWriteback();
+    return true;
   }
-  // The descriptor stays open for the sync at the commit.
-  bool close(std::string&) override { return true; }
+  // The descriptor stays open for the sync at the commit; the bytes start
+  // on their way to the disk now.
+  bool close(std::string&) override {
+    startWriteback();
+    return true;
+  }
   bool finish(bool sync, std::string& reason) override {
     if (sync && ::fsync(fd_) != 0) return fail(reason);
     int fd = fd_;
@@ -186,7 +194,23 @@ class PosixReplacement : public WritableHandle {
     return false;
   }
 
+  // Linux can start writing a file's bytes to the disk without waiting for
+  // them, so that the sync at the commit finds little left to do.
+  void startWriteback() {
+#ifdef __linux__
+    if (written_ > startedToDisk_) {
+      ::sync_file_range(fd_, static_cast<off_t>(startedToDisk_),
+                        static_cast<off_t>(written_ - startedToDisk_), SYNC_FILE_RANGE_WRITE);
+    }
+#endif
+    startedToDisk_ = written_;
+  }
+
+  static constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
+
   int fd_;
+  std::size_t written_ = 0;
+  std::size_t startedToDisk_ = 0;
   std::string temporary_;
   std::string destination_;
   int slot_;
