@@ -1,5 +1,6 @@
 // The POSIX platform: files through open/read/write, the console through the
 // standard descriptors, a terminal in key-at-a-time mode while keys are read.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -275,14 +276,63 @@ void installDeadlySignalHandlers() {
   }
 }
 
-// The name of a new temporary file beside destination. The last name part
-// is cut so that the temporary name stays within the usual limit of 255
-// bytes where the result name itself fits.
-std::string temporaryNameFor(const std::string& destination, unsigned number) {
+// "." + the destination's last name part + ".": how every temporary file of
+// that destination begins. The part is cut so that the temporary name stays
+// within the usual limit of 255 bytes where the result name itself fits.
+std::string temporaryPrefixFor(const std::string& destination) {
   std::string last = destination.substr(folderPart(destination).size());
   if (last.size() > 200) last.resize(200);
-  return folderPart(destination) + "." + last + "." + std::to_string(::getpid()) + "-" +
-         std::to_string(number) + ".partial";
+  return "." + last + ".";
+}
+
+std::string temporaryNameFor(const std::string& destination, unsigned number) {
+  return folderPart(destination) + temporaryPrefixFor(destination) + std::to_string(::getpid()) +
+         "-" + std::to_string(number) + ".partial";
+}
+
+bool allDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The process id in a temporary name of this destination, or 0 when the
+// name is no such temporary name.
+long temporaryNameProcess(std::string_view name, std::string_view prefix) {
+  constexpr std::string_view end = ".partial";
+  if (name.size() <= prefix.size() + end.size() || name.substr(0, prefix.size()) != prefix ||
+      name.substr(name.size() - end.size()) != end)
+    return 0;
+  std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - end.size());
+  std::size_t dash = middle.find('-');
+  if (dash == std::string_view::npos || !allDigits(middle.substr(0, dash)) ||
+      !allDigits(middle.substr(dash + 1)) || dash > 9)
+    return 0;
+  return std::stol(std::string(middle.substr(0, dash)));
+}
+
+// A run ended by SIGKILL, a crash or a power cut leaves its temporary files.
+// The next run of a destination removes those of its name that are older
+// than a day and whose process no longer runs on this machine.
+void removeLeftTemporaries(const std::string& destination) {
+  const std::string folder = folderPart(destination);
+  const std::string prefix = temporaryPrefixFor(destination);
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return;
+  const std::time_t dayAgo = std::time(nullptr) - 24 * 60 * 60;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    const long process = temporaryNameProcess(entry->d_name, prefix);
+    if (process <= 0 || process == ::getpid()) continue;
+    struct stat info;
+    if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_mtime > dayAgo)
+      continue;
+    if (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM) continue;
+    ::unlinkat(::dirfd(listing), entry->d_name, 0);
+  }
+  ::closedir(listing);
 }
 
 class PosixPlatform : public Platform {
@@ -326,6 +376,7 @@ class PosixPlatform : public Platform {
     if (exists && !S_ISREG(info.st_mode)) return createFile(name, reason);
     // A file that may not be written is not replaced either.
     if (exists && ::access(destination.c_str(), W_OK) != 0) return refuse(errno, reason);
+    removeLeftTemporaries(destination);
     for (;;) {
       const std::string temporary = temporaryNameFor(destination, nextTemporary_++);
       int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -1,9 +1,11 @@
-// Result names that are links, through the real program: a name that leads
-// to the data file (a symbolic link, a hard link, a path through "..") is
-// never written and is reported as the data file; a symbolic link to any
+// Result names on a real file system, through the real program: a name that
+// leads to the data file (a symbolic link, a hard link, a path through "..")
+// is never written and is reported as the data file; a symbolic link to any
 // other file is followed, its target gets the new content and the link
-// stays a link.
+// stays a link; temporary files left by a killed run go once they are old.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +127,42 @@ TEST_F(ResultLinks, SymbolicLinkIsFollowedAndStaysALink) {
       EXPECT_EQ(name.find(".partial"), std::string::npos) << folder << ": " << name;
     }
   }
+}
+
+TEST_F(ResultLinks, OldTemporaryFilesOfADeadRunAreRemoved) {
+  writeFileBytes(path("class4b.dat"), data_);
+  // A process id that runs nowhere on this machine, and one that runs.
+  int dead = 4194000;
+  while (kill(dead, 0) == 0 || errno != ESRCH) --dead;
+  const std::string live = std::to_string(getpid());
+  struct Leftover {
+    std::string name;
+    bool old;
+    bool removed;
+  };
+  const std::vector<Leftover> leftovers = {
+      {".class4b_Info.txt." + std::to_string(dead) + "-0.partial", true, true},
+      {".class4b_Info.txt." + std::to_string(dead) + "-1.partial", false, false},
+      {".class4b_Info.txt." + live + "-0.partial", true, false},
+      // Another result's leftover is that result's to remove.
+      {".class4b_COOC4WORD.txt." + std::to_string(dead) + "-0.partial", true, false},
+  };
+  for (const Leftover& l : leftovers) {
+    writeFileBytes(path(l.name), "half written");
+    if (!l.old) continue;
+    timespec twoDaysAgo[2];
+    clock_gettime(CLOCK_REALTIME, &twoDaysAgo[0]);
+    twoDaysAgo[0].tv_sec -= 2 * 24 * 60 * 60;
+    twoDaysAgo[1] = twoDaysAgo[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, path(l.name).c_str(), twoDaysAgo, 0), 0);
+  }
+  BinaryRunOptions options;
+  options.directory = folder_;
+  options.input = "class4b.dat\nn\nn\nq\n";
+  options.freezeClock = false;  // the age is measured on the real clock
+  BinaryRun result = runBinary(options);
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  for (const Leftover& l : leftovers) EXPECT_EQ(fileExists(path(l.name)), !l.removed) << l.name;
 }
 
 }  // namespace
