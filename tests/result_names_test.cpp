@@ -34,7 +34,7 @@ bool isSymbolicLink(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-class ResultLinks : public ::testing::Test {
+class ResultNames : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = makeScratchFolder();
@@ -60,7 +60,7 @@ class ResultLinks : public ::testing::Test {
   std::string data_;
 };
 
-TEST_F(ResultLinks, NameLeadingToTheDataFileIsNeverWritten) {
+TEST_F(ResultNames, NameLeadingToTheDataFileIsNeverWritten) {
   struct Case {
     std::string label;
     std::string dataName;
@@ -108,7 +108,7 @@ TEST_F(ResultLinks, NameLeadingToTheDataFileIsNeverWritten) {
   }
 }
 
-TEST_F(ResultLinks, SymbolicLinkIsFollowedAndStaysALink) {
+TEST_F(ResultNames, SymbolicLinkIsFollowedAndStaysALink) {
   writeFileBytes(path("class4b.dat"), data_);
   std::filesystem::create_directory(path("elsewhere"));
   writeFileBytes(path("elsewhere/report.txt"), "earlier report\r\n");
@@ -129,7 +129,7 @@ TEST_F(ResultLinks, SymbolicLinkIsFollowedAndStaysALink) {
   }
 }
 
-TEST_F(ResultLinks, OldTemporaryFilesOfADeadRunAreRemoved) {
+TEST_F(ResultNames, OldTemporaryFilesOfADeadRunAreRemoved) {
   writeFileBytes(path("class4b.dat"), data_);
   // A process id that runs nowhere on this machine, and one that runs.
   int dead = 4194000;
