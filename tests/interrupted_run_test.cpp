@@ -63,6 +63,8 @@ std::string generateSchool(const std::string& folder, int persons) {
 class InterruptedRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (access("/usr/bin/python3", X_OK) != 0)
+      GTEST_SKIP() << "python3 writes the sample school: apt-get install python3";
     folder_ = makeScratchFolder();
     ASSERT_FALSE(folder_.empty());
     data_ = generateSchool(folder_, 1000);
