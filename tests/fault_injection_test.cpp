@@ -1,8 +1,10 @@
-// Faults injected into the in-memory platform: every create and every write
-// of every result file of a statistics run with matrices fails in turn, and
-// a read of the data file fails in the middle. The run must report exactly
-// the failing file, finish every other file unchanged and fail its exit
-// status; a data file cut short must never pass for a complete intake.
+// Faults injected into the in-memory platform: every create, every write and
+// every commit of every result file of a statistics run with matrices fails
+// in turn, and a read of the data file fails in the middle. The run must
+// report exactly the failing file, keep that file's earlier version, finish
+// every other file unchanged, leave no temporary file and fail its exit
+// status; a data file cut short must never pass for a complete intake, nor
+// touch any earlier result.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,9 +52,27 @@ std::string generatedData() {
 using FaultedRun = InProcessRun;
 
 void runWith(FaultedRun& run, const std::string& data,
-             const std::map<std::string, FakeFault>& faults) {
+             const std::map<std::string, FakeFault>& faults,
+             const std::map<std::string, std::string>& earlier = {}) {
   run.platform.faults = faults;
+  for (const auto& [name, content] : earlier) run.platform.files[name] = content;
   run.run(data, kAnswers, kDataName);
+}
+
+// The earlier result set a run starts from: a text of its own per file, so
+// that any byte of the new run in its place shows.
+std::map<std::string, std::string> earlierSet(const std::vector<std::string>& names) {
+  std::map<std::string, std::string> earlier;
+  for (const std::string& name : names) earlier[name] = "earlier run's " + name + "\r\n";
+  return earlier;
+}
+
+std::vector<std::string> temporaryNames(const FakePlatform& platform) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : platform.files) {
+    if (name.find(".partial") != std::string::npos) names.push_back(name);
+  }
+  return names;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -83,7 +103,8 @@ class FaultInjection : public ::testing::Test {
   void expectOnlyThisFileFails(const std::string& failing, const FakeFault& fault,
                                const std::string& label) {
     FaultedRun run;
-    runWith(run, data_, {{failing, fault}});
+    const std::map<std::string, std::string> earlier = earlierSet(outputNames());
+    runWith(run, data_, {{failing, fault}}, earlier);
     const std::string& out = run.platform.output;
     EXPECT_EQ(run.status, kExitIncomplete) << label;
     EXPECT_NE(out.find(kFailureLine), std::string::npos) << label;
@@ -97,9 +118,9 @@ class FaultInjection : public ::testing::Test {
       if (name == failing) continue;
       EXPECT_EQ(run.platform.files[name], content) << label << ": " << name << " differs";
     }
-    if (fault.failCreate) {
-      EXPECT_EQ(run.platform.files.count(failing), 0u) << label;
-    }
+    EXPECT_EQ(run.platform.files[failing], earlier.at(failing))
+        << label << ": the earlier version was not kept";
+    EXPECT_EQ(temporaryNames(run.platform), std::vector<std::string>{}) << label;
     ++casesRun_;
   }
 
@@ -133,6 +154,13 @@ TEST_F(FaultInjection, EveryCreateAndEveryWriteOfEveryResultFileFailsInTurn) {
       write.reason = k % 2 ? "No space left on device" : "Input/output error";
       expectOnlyThisFileFails(name, write, name + " write " + std::to_string(k));
     }
+    // The rename at the end fails, as on Windows when another program has
+    // the file open.
+    FakeFault commit;
+    commit.failCommit = true;
+    commit.reason =
+        "The process cannot access the file because it is being used by another process";
+    expectOnlyThisFileFails(name, commit, name + " commit");
   }
   RecordProperty("FaultCases", casesRun_);
 }
@@ -148,7 +176,8 @@ TEST_F(FaultInjection, FailingReadOfTheDataIsReportedAndStopsTheRun) {
     FakeFault fault;
     fault.failReadNumber = k;
     fault.reason = "Input/output error";
-    runWith(run, data_, {{kDataName, fault}});
+    const std::map<std::string, std::string> earlier = earlierSet(outputNames());
+    runWith(run, data_, {{kDataName, fault}}, earlier);
     const std::string& out = run.platform.output;
     const std::string stop =
         "  ~ Writing informants and their nominations...\n"
@@ -158,6 +187,10 @@ TEST_F(FaultInjection, FailingReadOfTheDataIsReportedAndStopsTheRun) {
     EXPECT_EQ(out.substr(out.size() - stop.size()), stop) << "read " << k;
     EXPECT_EQ(out.find("PRESS 'q'"), std::string::npos) << k;
     EXPECT_EQ(run.platform.files[kDataName], data_);
+    for (const auto& [name, content] : earlier) {
+      EXPECT_EQ(run.platform.files[name], content) << "read " << k << ": " << name;
+    }
+    EXPECT_EQ(temporaryNames(run.platform), std::vector<std::string>{}) << k;
   }
   // A read past the end of the data is never made, so that fault is no fault.
   FaultedRun past;

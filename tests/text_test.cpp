@@ -75,6 +75,7 @@ TEST(TextOutput, LongLinesAreNeverCutAcrossTheBuffer) {
 TEST(TextOutput, FailingWriteIsReportedOnceAndOtherFilesGoOn) {
   FakePlatform platform;
   Console console{&platform, false};
+  platform.files["bad.txt"] = "earlier";
   platform.faults["bad.txt"].failWriteNumber = 1;
   platform.faults["gone.txt"].failCreate = true;
   platform.faults["gone.txt"].reason = "Permission denied";
@@ -92,9 +93,13 @@ TEST(TextOutput, FailingWriteIsReportedOnceAndOtherFilesGoOn) {
   EXPECT_EQ(platform.output,
             "CANNOT WRITE gone.txt (Permission denied)\n"
             "CANNOT WRITE bad.txt (No space left on device)\n");
-  EXPECT_EQ(platform.files["bad.txt"], "second");  // later writes are still attempted
+  // Later writes are still attempted, but a file that failed never replaces
+  // its earlier version.
+  EXPECT_EQ(platform.writeCounts["bad.txt"], 2);
+  EXPECT_EQ(platform.files["bad.txt"], "earlier");
   EXPECT_EQ(platform.files.count("gone.txt"), 0u);
   EXPECT_EQ(platform.files["good.txt"], "firstsecond");
+  EXPECT_EQ(platform.files.size(), 2u) << "a temporary file was left behind";
 }
 
 std::vector<std::string> readAllLines(const std::string& bytes) {

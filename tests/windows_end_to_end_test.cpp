@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +116,89 @@ ExeRun runQuorvaneExe(const std::string& folder, const std::string& input,
   CloseHandle(process.hProcess);
   CloseHandle(outRead);
   return run;
+}
+
+// Starts quorvane.exe in `folder` and ends it by TerminateProcess as soon
+// as its output contains awaitText: the Windows form of SIGKILL. Returns
+// whether the text appeared before the run ended by itself.
+bool terminateQuorvaneExeAt(const std::string& folder, const std::string& input,
+                            const std::string& awaitText, std::string& output) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE inRead, inWrite, outRead, outWrite;
+  if (!CreatePipe(&inRead, &inWrite, &inherit, 1 << 16)) return false;
+  if (!CreatePipe(&outRead, &outWrite, &inherit, 1 << 16)) return false;
+  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = outWrite;
+  PROCESS_INFORMATION process{};
+  const std::string program = fullPath(QUORVANE_BINARY);
+  std::string commandLine = "\"" + program + "\"";
+  bool started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                nullptr, folder.c_str(), &startup, &process) != 0;
+  CloseHandle(inRead);
+  CloseHandle(outWrite);
+  if (!started) {
+    CloseHandle(inWrite);
+    CloseHandle(outRead);
+    return false;
+  }
+  std::mutex guard;
+  bool seen = false;
+  std::thread reader([&] {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(outRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+      std::lock_guard<std::mutex> lock(guard);
+      output.append(buffer, got);
+      if (!seen && output.find(awaitText) != std::string::npos) {
+        seen = true;
+        TerminateProcess(process.hProcess, 99);
+      }
+    }
+  });
+  DWORD written = 0;
+  WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+  CloseHandle(inWrite);
+  if (WaitForSingleObject(process.hProcess, kTimeoutMilliseconds) == WAIT_TIMEOUT) {
+    TerminateProcess(process.hProcess, 98);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  reader.join();
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(outRead);
+  return seen;
+}
+
+// A school of 1000 persons in classes of 25, from a fixed linear
+// congruential sequence: large enough that its statistics pages take a
+// while.
+std::string generatedSchool() {
+  std::uint32_t seed = 2009;
+  auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  std::string data = "T SCHOOL\r\n";
+  for (std::uint32_t informant = 0; informant < 600; ++informant) {
+    data += "I P" + std::to_string(informant) + "\r\n";
+    for (int group = 0; group < 5; ++group) {
+      std::uint32_t klass = next(40);
+      std::uint32_t size = 2 + next(5);
+      data += "G";
+      for (std::uint32_t m = 0; m < size; ++m) data += " P" + std::to_string(klass * 25 + next(25));
+      data += "\r\n";
+    }
+  }
+  data += "I LAST\r\nG";
+  for (std::uint32_t person = 0; person < 1000; ++person) data += " P" + std::to_string(person);
+  data += "\r\n";
+  return data;
 }
 
 // A fresh scratch folder with a copy of the class 4b example; removed with
@@ -255,6 +341,43 @@ TEST_F(WindowsEndToEnd, ResultFileHeldOpenElsewhereIsReportedAndKept) {
   EXPECT_NE(run.output.find("NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE"), std::string::npos)
       << run.output;
   EXPECT_EQ(readFileBytes(report), "earlier results\r\n");
+}
+
+TEST_F(WindowsEndToEnd, TerminatedRunLeavesTheEarlierResultsAsTheyWere) {
+  ASSERT_TRUE(writeFileBytes(in("school.dat"), generatedSchool()));
+  const std::vector<std::string> results = {"school_1_NET_OUT_05E.txt", "school_KAPPA_SUB_05E.txt",
+                                            "school_KAPPA_OBJ_05E.txt", "school_2_SCM_MAP_05E.txt",
+                                            "school_COOC4WORD.txt",     "school_COOC4SPSS.txt",
+                                            "school_COOC4SPSS.sps"};
+  for (const char* point : {"  ~ Writing informants and their nominations...\n",
+                            "  ~ Computing and writing network statistics...\n",
+                            "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE \n"}) {
+    for (const std::string& name : results)
+      ASSERT_TRUE(writeFileBytes(in(name), "earlier result " + name + "\r\n"));
+    std::string output;
+    bool seen = terminateQuorvaneExeAt(folder_, "school.dat\ny\ne\n5\ny\nq\n", point, output);
+    ASSERT_TRUE(seen) << point << output;
+    if (output.find("PRESS 'q'") != std::string::npos) {
+      ADD_FAILURE() << point << ": the run ended before it could be terminated";
+      continue;
+    }
+    for (const std::string& name : results)
+      EXPECT_EQ(readFileBytes(in(name)), "earlier result " + name + "\r\n") << point << name;
+  }
+}
+
+TEST_F(WindowsEndToEnd, CompleteRunReplacesTheEarlierResultsAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(writeFileBytes(in("class4b_Info.txt"), "earlier results\r\n"));
+  ExeRun run = runQuorvaneExe(folder_, "class4b.dat\nn\nn\nq\n");
+  expectFinished(run);
+  EXPECT_EQ(run.exitStatus, 0u) << run.output;
+  std::string report = readFileBytes(in("class4b_Info.txt"));
+  EXPECT_NE(report, "earlier results\r\n");
+  EXPECT_NE(report.find("class4b.dat"), std::string::npos);
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(in(".*.partial").c_str(), &entry);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left behind: " << entry.cFileName;
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 }  // namespace

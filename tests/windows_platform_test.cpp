@@ -201,6 +201,63 @@ TEST(WindowsPlatform, FailuresGiveOneLineReasonsAndADirectoryIsNamedAsSuch) {
   expectOneLineReason(reason);
 }
 
+bool temporaryFileIn(const std::string& pattern) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+TEST(WindowsPlatform, ReplacementKeepsTheEarlierFileUntilItsCommit) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  ScratchFolder folder;
+  const std::string name = folder.file("result.txt");
+  const std::string temporaries = folder.file(".result.txt.*.partial");
+  ASSERT_TRUE(writeFile(*platform, name, "earlier\r\n"));
+  std::string reason;
+  std::unique_ptr<WritableHandle> next = platform->createReplacement(name, reason);
+  ASSERT_NE(next, nullptr) << reason;
+  ASSERT_TRUE(next->write("new\r\n", 5, reason));
+  ASSERT_TRUE(next->close(reason));
+  EXPECT_EQ(readAll(*platform, name), "earlier\r\n");
+  EXPECT_TRUE(temporaryFileIn(temporaries));
+  ASSERT_TRUE(next->finish(true, reason)) << reason;
+  ASSERT_TRUE(next->commit(true, reason)) << reason;
+  next.reset();
+  EXPECT_EQ(readAll(*platform, name), "new\r\n");
+  EXPECT_FALSE(temporaryFileIn(temporaries));
+
+  // One given up before its commit leaves the file as it was, and no trace.
+  std::unique_ptr<WritableHandle> abandoned = platform->createReplacement(name, reason);
+  ASSERT_NE(abandoned, nullptr) << reason;
+  ASSERT_TRUE(abandoned->write("x", 1, reason));
+  abandoned.reset();
+  EXPECT_EQ(readAll(*platform, name), "new\r\n");
+  EXPECT_FALSE(temporaryFileIn(temporaries));
+
+  const std::string directory = folder.file("sub.dir");
+  ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr));
+  EXPECT_EQ(platform->createReplacement(directory, reason), nullptr);
+  EXPECT_EQ(reason, "Is a directory");
+}
+
+TEST(WindowsPlatform, IdentityTellsFilesApartAndFindsAnOpenOne) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  ScratchFolder folder;
+  const std::string data = folder.file("data.dat");
+  const std::string other = folder.file("other.txt");
+  ASSERT_TRUE(writeFile(*platform, data, "G A B\r\n"));
+  ASSERT_TRUE(writeFile(*platform, other, "x"));
+  std::string reason;
+  std::unique_ptr<ReadableHandle> open = platform->openFile(data, reason);
+  ASSERT_NE(open, nullptr) << reason;
+  // The data file is open without sharing, as during a run.
+  EXPECT_TRUE(isSameFile(platform->identify(data), open->identity()));
+  EXPECT_FALSE(isSameFile(platform->identify(other), open->identity()));
+  EXPECT_FALSE(platform->identify(folder.file("missing.txt")).known);
+}
+
 TEST(WindowsPlatform, ClockAndDirectoryComeFromTheSystem) {
   std::unique_ptr<Platform> platform = makeSystemPlatform();
   LocalTime now = platform->localTime();

@@ -2,11 +2,11 @@
 # Makes sure the tools the test suite needs are on this machine. As root on a
 # Debian-like system it installs the missing Debian packages; otherwise it
 # names what is missing. The build tools and GoogleTest are required; without
-# faketime or pspp the tests that need them report themselves skipped.
+# faketime, pspp or python3 the tests that need them report themselves skipped.
 set -u
 
 required=(cmake g++ make libgtest-dev)
-optional=(faketime pspp)
+optional=(faketime pspp python3)
 extra=("$@")
 
 have_package() {

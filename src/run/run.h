@@ -21,8 +21,10 @@
 namespace quorvane {
 
 // Runs the dialogue and every phase on the platform's console and files;
-// returns the exit status (ExitStatus). Never throws.
-int runQuorvane(Platform& platform);
+// returns the exit status (ExitStatus). Never throws. The result files
+// replace the earlier ones only at the end, just before the end screen, as
+// `commit` says; a run that stops before leaves them as they were.
+int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{});
 
 // The data check of every named file, in order: each listing on standard
 // output, a file that cannot be opened as one line

@@ -40,6 +40,7 @@ bool askForDataFile(RunState& state) {
     if (answer.inputEnded) return false;
     std::string reason;
     if (openInput(state.dataFile, state.platform, answer.text, reason)) {
+      state.console.dataFile = state.dataFile.identity;
       state.options.dataFileName = answer.text;
       state.options.baseName = deriveBaseName(state.platform, answer.text);
       return true;
@@ -77,10 +78,12 @@ void openFileSet(RunState& state) {
   writeHeaderClosingGroup(state);
 }
 
+// A run that stops early: the earlier results stay as they were.
 void closeEveryFile(RunState& state) {
   closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
   closeFile(state.report);
+  discardOutputs(state.console);
 }
 
 void askForMatrices(RunState& state) {
@@ -212,6 +215,7 @@ void writeEndScreen(RunState& state) {
   // Every write must have reached the system before the screen may claim
   // success.
   closeFile(state.report);
+  commitOutputs(console, state.commit);
   consoleEndLine(console);
   consoleLine(console, kAsteriskLine);
   consoleLine(console,
@@ -228,8 +232,11 @@ void writeEndScreen(RunState& state) {
 
 }  // namespace
 
-int runQuorvane(Platform& platform) {
+int runQuorvane(Platform& platform, const CommitOptions& commit) {
   RunState state(platform);
+  state.commit = commit;
+  // Every result file replaces its earlier version at the end, all together.
+  state.console.commitTogether = true;
   state.currentDirectory = state.platform.currentDirectory();
   writeBanner(state);
   if (!askForDataFile(state)) {

@@ -41,6 +41,7 @@ struct RunState {
   RunOptions options;
   FileNames files;
   std::string currentDirectory;
+  CommitOptions commit;  // how the result files are put in place at the end
 
   InputFile dataFile;         // read by intake
   OutputFile report;          // open from the header to the end screen

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,14 +39,52 @@ struct Key {
   bool wholeCharacter = false;
 };
 
+// Which file a name or an open file is, as the system tells files apart
+// (device and inode on POSIX; volume serial number and file index on
+// Windows), so that two names of one file (a link, a hard link, a path
+// through "..") are known to be one.
+struct FileIdentity {
+  bool known = false;  // false: no such file, or the system cannot tell
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+};
+inline bool isSameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.volume == b.volume && a.file == b.file;
+}
+
 // A file open for writing. write() either writes every byte or returns false
 // with the system's reason; close() returns false if the last bytes could not
 // be stored.
+//
+// A handle from createReplacement writes a temporary file beside the file it
+// replaces; close() ends the writing, and only commit() puts the temporary
+// file in the place of its destination, whole, by one rename. A handle
+// destroyed before its commit removes its temporary file, so the destination
+// keeps its previous content. A file written in place (createFile, or a
+// device or FIFO given to createReplacement) has nothing to commit.
 class WritableHandle {
  public:
   virtual ~WritableHandle() = default;
   virtual bool write(const char* data, std::size_t size, std::string& reason) = 0;
   virtual bool close(std::string& reason) = 0;
+  // After close(): with sync, the file's bytes reach the disk. False with
+  // the system's reason when they cannot be stored.
+  virtual bool finish(bool sync, std::string& reason) {
+    (void)sync;
+    (void)reason;
+    return true;
+  }
+  // After finish(): puts the file in the place of its destination by one
+  // rename (with sync, one that reaches the disk where the system has such
+  // a rename). False with the system's reason; the file is then removed.
+  virtual bool commit(bool sync, std::string& reason) {
+    (void)sync;
+    (void)reason;
+    return true;
+  }
+  // The name the commit replaces (the end of any chain of symbolic links);
+  // empty for a file written in place.
+  virtual std::string destination() const { return {}; }
 };
 
 // A file open for reading. read() returns the number of bytes placed in
@@ -54,6 +93,8 @@ class ReadableHandle {
  public:
   virtual ~ReadableHandle() = default;
   virtual long read(char* buffer, std::size_t capacity, std::string& reason) = 0;
+  // Which file is open.
+  virtual FileIdentity identity() const { return {}; }
 };
 
 class Platform {
@@ -64,6 +105,24 @@ class Platform {
   // system's reason on failure; an existing file then keeps its content.
   virtual std::unique_ptr<WritableHandle> createFile(const std::string& name,
                                                      std::string& reason) = 0;
+  // Starts a new version of the file `name` that replaces the old one whole
+  // at the handle's commit (see WritableHandle). The temporary file is
+  // "." + the destination's last name part + "." + a suffix no other run
+  // uses + ".partial", in the destination's own folder; a symbolic link is
+  // followed, so the link stays a link and its target gets the new content.
+  // A name that is a device or a FIFO is opened and written in place, as
+  // createFile does. Null with the system's reason when the file cannot be
+  // written (a folder of that name: "Is a directory"; no permission to write
+  // the folder or the existing file); the existing file is then untouched.
+  virtual std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
+                                                            std::string& reason) = 0;
+  // Makes the renames made in the folder of the file `path` reach the disk
+  // (POSIX: a sync of the folder); a failure is not reported, as the renames
+  // have happened.
+  virtual void syncFolderOf(const std::string& path) { (void)path; }
+  // The identity of the file the name leads to (links followed); unknown
+  // when there is none.
+  virtual FileIdentity identify(const std::string& name) = 0;
   // Opens an existing file for reading; never creates one. Null on failure.
   virtual std::unique_ptr<ReadableHandle> openFile(const std::string& name,
                                                    std::string& reason) = 0;

@@ -1,5 +1,6 @@
 // The POSIX platform: files through open/read/write, the console through the
 // standard descriptors, a terminal in key-at-a-time mode while keys are read.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -64,10 +66,167 @@ class PosixWritable : public WritableHandle {
   int fd_;
 };
 
+FileIdentity identityOf(const struct stat& info) {
+  return FileIdentity{true, static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// ---- Temporary files removed on a deadly signal ---------------------------
+//
+// A signal handler can only reach the names of the unfinished result files
+// through static storage, so they live here: fixed slots that a handler can
+// read without locks or allocation. A name too long for a slot, or a run with
+// more unfinished files than slots, only loses the clean-up on a signal.
+
+constexpr std::size_t kCleanupSlots = 128;
+constexpr std::size_t kCleanupPathSize = 1024;
+constexpr int kSlotFree = 0;
+constexpr int kSlotFilling = 1;
+constexpr int kSlotHeld = 2;
+
+struct CleanupSlot {
+  std::atomic<int> state{kSlotFree};
+  char path[kCleanupPathSize];
+};
+CleanupSlot cleanupSlots[kCleanupSlots];
+
+// Returns the slot that now holds the path, or -1.
+int holdForCleanup(const std::string& path) {
+  if (path.size() >= kCleanupPathSize) return -1;
+  for (std::size_t i = 0; i < kCleanupSlots; ++i) {
+    int expected = kSlotFree;
+    if (!cleanupSlots[i].state.compare_exchange_strong(expected, kSlotFilling)) continue;
+    std::memcpy(cleanupSlots[i].path, path.c_str(), path.size() + 1);
+    cleanupSlots[i].state.store(kSlotHeld);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void releaseCleanup(int slot) {
+  if (slot >= 0) cleanupSlots[static_cast<std::size_t>(slot)].state.store(kSlotFree);
+}
+
+// Async-signal-safe: unlink only.
+void removeHeldTemporaries() {
+  for (CleanupSlot& slot : cleanupSlots) {
+    if (slot.state.load() == kSlotHeld) ::unlink(slot.path);
+  }
+}
+
+std::string folderPart(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The end of the chain of symbolic links that starts at name (name itself
+// when it is no link); a chain too long or broken ends where it ends.
+std::string followLinks(const std::string& name) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+    ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return path;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    path = !next.empty() && next[0] == '/' ? next : folderPart(path) + next;
+  }
+  return path;
+}
+
+void syncFolder(const std::string& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Some file systems cannot sync a folder; the rename has happened anyway.
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A new version of a regular file, written under a temporary name beside
+// it and renamed onto it at the commit.
+class PosixReplacement : public WritableHandle {
+ public:
+  PosixReplacement(int fd, std::string temporary, std::string destination)
+      : fd_(fd),
+        temporary_(std::move(temporary)),
+        destination_(std::move(destination)),
+        slot_(holdForCleanup(temporary_)) {}
+  ~PosixReplacement() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temporary_.c_str());
+    releaseCleanup(slot_);
+  }
+  bool write(const char* data, std::size_t size, std::string& reason) override {
+    int error = 0;
+    if (!writeAll(fd_, data, size, error)) {
+      reason = systemReason(error);
+      return false;
+    }
+    written_ += size;
+    if (written_ - startedToDisk_ >= kWritebackStep) startWriteback();
+    return true;
+  }
+  // The descriptor stays open for the sync at the commit; the bytes start
+  // on their way to the disk now.
+  bool close(std::string&) override {
+    startWriteback();
+    return true;
+  }
+  bool finish(bool sync, std::string& reason) override {
+    if (sync && ::fsync(fd_) != 0) return fail(reason);
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(reason);
+    return true;
+  }
+  bool commit(bool, std::string& reason) override {
+    if (::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(reason);
+    committed_ = true;
+    releaseCleanup(slot_);
+    slot_ = -1;
+    return true;
+  }
+  std::string destination() const override { return destination_; }
+
+ private:
+  bool fail(std::string& reason) {
+    reason = systemReason(errno);
+    return false;
+  }
+
+  // Linux can start writing a file's bytes to the disk without waiting for
+  // them, so that the sync at the commit finds little left to do.
+  void startWriteback() {
+#ifdef __linux__
+    if (written_ > startedToDisk_) {
+      ::sync_file_range(fd_, static_cast<off_t>(startedToDisk_),
+                        static_cast<off_t>(written_ - startedToDisk_), SYNC_FILE_RANGE_WRITE);
+    }
+#endif
+    startedToDisk_ = written_;
+  }
+
+  static constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
+
+  int fd_;
+  std::size_t written_ = 0;
+  std::size_t startedToDisk_ = 0;
+  std::string temporary_;
+  std::string destination_;
+  int slot_;
+  bool committed_ = false;
+};
+
 class PosixReadable : public ReadableHandle {
  public:
   explicit PosixReadable(int fd) : fd_(fd) {}
   ~PosixReadable() override { ::close(fd_); }
+  FileIdentity identity() const override {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) return {};
+    return identityOf(info);
+  }
   long read(char* buffer, std::size_t capacity, std::string& reason) override {
     for (;;) {
       ssize_t got = ::read(fd_, buffer, capacity);
@@ -94,7 +253,10 @@ void restoreTerminal() {
   }
 }
 
-void restoreTerminalAndDie(int signal) {
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: no unfinished result file is left
+// behind, the terminal is given back, and the program ends by the signal.
+void cleanUpAndDie(int signal) {
+  removeHeldTemporaries();
   restoreTerminal();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
@@ -114,6 +276,79 @@ void openClosedStandardDescriptors() {
   }
 }
 
+void installDeadlySignalHandlers() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = cleanUpAndDie;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction previous;
+    // A signal the caller chose to ignore (nohup, a background job) stays
+    // ignored.
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+// "." + the destination's last name part + ".": how every temporary file of
+// that destination begins. The part is cut so that the temporary name stays
+// within the usual limit of 255 bytes where the result name itself fits.
+std::string temporaryPrefixFor(const std::string& destination) {
+  std::string last = destination.substr(folderPart(destination).size());
+  if (last.size() > 200) last.resize(200);
+  return "." + last + ".";
+}
+
+std::string temporaryNameFor(const std::string& destination, unsigned number) {
+  return folderPart(destination) + temporaryPrefixFor(destination) + std::to_string(::getpid()) +
+         "-" + std::to_string(number) + ".partial";
+}
+
+bool allDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The process id in a temporary name of this destination, or 0 when the
+// name is no such temporary name.
+long temporaryNameProcess(std::string_view name, std::string_view prefix) {
+  constexpr std::string_view end = ".partial";
+  if (name.size() <= prefix.size() + end.size() || name.substr(0, prefix.size()) != prefix ||
+      name.substr(name.size() - end.size()) != end)
+    return 0;
+  std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - end.size());
+  std::size_t dash = middle.find('-');
+  if (dash == std::string_view::npos || !allDigits(middle.substr(0, dash)) ||
+      !allDigits(middle.substr(dash + 1)) || dash > 9)
+    return 0;
+  return std::stol(std::string(middle.substr(0, dash)));
+}
+
+// A run ended by SIGKILL, a crash or a power cut leaves its temporary files.
+// The next run of a destination removes those of its name that are older
+// than a day and whose process no longer runs on this machine.
+void removeLeftTemporaries(const std::string& destination) {
+  const std::string folder = folderPart(destination);
+  const std::string prefix = temporaryPrefixFor(destination);
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return;
+  const std::time_t dayAgo = std::time(nullptr) - 24 * 60 * 60;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    const long process = temporaryNameProcess(entry->d_name, prefix);
+    if (process <= 0 || process == ::getpid()) continue;
+    struct stat info;
+    if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_mtime > dayAgo)
+      continue;
+    if (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM) continue;
+    ::unlinkat(::dirfd(listing), entry->d_name, 0);
+  }
+  ::closedir(listing);
+}
+
 class PosixPlatform : public Platform {
  public:
   PosixPlatform() {
@@ -121,6 +356,7 @@ class PosixPlatform : public Platform {
     // A console that has gone away (a closed pipe) must not end the run
     // half-way: writes to it fail quietly and every result file is finished.
     ::signal(SIGPIPE, SIG_IGN);
+    installDeadlySignalHandlers();
     inputIsTerminal_ = ::isatty(STDIN_FILENO) == 1;
     outputIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
   }
@@ -138,6 +374,41 @@ class PosixPlatform : public Platform {
       return nullptr;
     }
     return std::make_unique<PosixWritable>(fd);
+  }
+
+  std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
+                                                    std::string& reason) override {
+    if (name.empty()) {
+      reason = systemReason(ENOENT);
+      return nullptr;
+    }
+    const std::string destination = followLinks(name);
+    struct stat info;
+    const bool exists = ::stat(destination.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) return refuse(errno, reason);
+    if (exists && S_ISDIR(info.st_mode)) return refuse(EISDIR, reason);
+    // A device or a FIFO has no earlier version to keep.
+    if (exists && !S_ISREG(info.st_mode)) return createFile(name, reason);
+    // A file that may not be written is not replaced either.
+    if (exists && ::access(destination.c_str(), W_OK) != 0) return refuse(errno, reason);
+    removeLeftTemporaries(destination);
+    for (;;) {
+      const std::string temporary = temporaryNameFor(destination, nextTemporary_++);
+      int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST) continue;  // left by an earlier run of this process id
+      if (fd < 0) return refuse(errno, reason);
+      // The new version keeps the permissions of the one it replaces.
+      if (exists) ::fchmod(fd, info.st_mode & 07777);
+      return std::make_unique<PosixReplacement>(fd, temporary, destination);
+    }
+  }
+
+  void syncFolderOf(const std::string& path) override { syncFolder(folderPart(path)); }
+
+  FileIdentity identify(const std::string& name) override {
+    struct stat info;
+    if (name.empty() || ::stat(name.c_str(), &info) != 0) return {};
+    return identityOf(info);
   }
 
   std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
@@ -258,11 +529,6 @@ class PosixPlatform : public Platform {
     keys.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = restoreTerminalAndDie;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(signal, &action, nullptr);
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0) terminalModified = 1;
   }
 
@@ -305,10 +571,16 @@ class PosixPlatform : public Platform {
     if (c == 'O') nextInputByte();
   }
 
+  static std::unique_ptr<WritableHandle> refuse(int error, std::string& reason) {
+    reason = systemReason(error);
+    return nullptr;
+  }
+
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
   bool lastWasCarriageReturn_ = false;
   bool inputStarted_ = false;
+  std::atomic<unsigned> nextTemporary_{0};
   char input_[4096];
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;

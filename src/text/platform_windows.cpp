@@ -14,7 +14,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -113,10 +115,115 @@ class WindowsWritable : public WritableHandle {
   HANDLE handle_;
 };
 
+FileIdentity identityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return {};
+  return FileIdentity{true, info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// ---- Temporary files removed on Ctrl-C ------------------------------------
+//
+// The console control handler runs on a thread of its own and can only reach
+// the names of the unfinished result files through static storage: fixed
+// slots, read without locks. A name too long for a slot, or more unfinished
+// files than slots, only loses the clean-up on Ctrl-C.
+
+constexpr std::size_t kCleanupSlots = 128;
+constexpr std::size_t kCleanupPathSize = 1024;
+constexpr LONG kSlotFree = 0;
+constexpr LONG kSlotFilling = 1;
+constexpr LONG kSlotHeld = 2;
+
+struct CleanupSlot {
+  volatile LONG state = kSlotFree;
+  char path[kCleanupPathSize];
+};
+CleanupSlot cleanupSlots[kCleanupSlots];
+
+int holdForCleanup(const std::string& path) {
+  if (path.size() >= kCleanupPathSize) return -1;
+  for (std::size_t i = 0; i < kCleanupSlots; ++i) {
+    if (InterlockedCompareExchange(&cleanupSlots[i].state, kSlotFilling, kSlotFree) != kSlotFree)
+      continue;
+    std::memcpy(cleanupSlots[i].path, path.c_str(), path.size() + 1);
+    InterlockedExchange(&cleanupSlots[i].state, kSlotHeld);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void releaseCleanup(int slot) {
+  if (slot >= 0)
+    InterlockedExchange(&cleanupSlots[static_cast<std::size_t>(slot)].state, kSlotFree);
+}
+
+// The files are open with delete sharing, so they go as soon as the program
+// has ended.
+void removeHeldTemporaries() {
+  for (CleanupSlot& slot : cleanupSlots) {
+    if (InterlockedCompareExchange(&slot.state, kSlotHeld, kSlotHeld) == kSlotHeld)
+      DeleteFileA(slot.path);
+  }
+}
+
+// A new version of a file, written under a temporary name beside it and
+// moved onto it at the commit.
+class WindowsReplacement : public WritableHandle {
+ public:
+  WindowsReplacement(HANDLE handle, std::string temporary, std::string destination)
+      : handle_(handle),
+        temporary_(std::move(temporary)),
+        destination_(std::move(destination)),
+        slot_(holdForCleanup(temporary_)) {}
+  ~WindowsReplacement() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    if (!committed_) DeleteFileA(temporary_.c_str());
+    releaseCleanup(slot_);
+  }
+  bool write(const char* data, std::size_t size, std::string& reason) override {
+    DWORD error = 0;
+    if (writeAll(handle_, data, size, error)) return true;
+    reason = systemReason(error);
+    return false;
+  }
+  // The handle stays open for the flush at the commit.
+  bool close(std::string&) override { return true; }
+  bool finish(bool sync, std::string& reason) override {
+    if (sync && !FlushFileBuffers(handle_)) return fail(reason);
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) return fail(reason);
+    return true;
+  }
+  bool commit(bool sync, std::string& reason) override {
+    DWORD flags = MOVEFILE_REPLACE_EXISTING | (sync ? MOVEFILE_WRITE_THROUGH : 0);
+    if (!MoveFileExA(temporary_.c_str(), destination_.c_str(), flags)) return fail(reason);
+    committed_ = true;
+    releaseCleanup(slot_);
+    slot_ = -1;
+    return true;
+  }
+  std::string destination() const override { return destination_; }
+
+ private:
+  bool fail(std::string& reason) {
+    reason = systemReason(GetLastError());
+    return false;
+  }
+
+  HANDLE handle_;
+  std::string temporary_;
+  std::string destination_;
+  int slot_;
+  bool committed_ = false;
+};
+
 class WindowsReadable : public ReadableHandle {
  public:
   explicit WindowsReadable(HANDLE handle) : handle_(handle) {}
   ~WindowsReadable() override { CloseHandle(handle_); }
+  FileIdentity identity() const override { return identityOfHandle(handle_); }
   long read(char* buffer, std::size_t capacity, std::string& reason) override {
     DWORD part = static_cast<DWORD>(capacity < kMaxTransfer ? capacity : kMaxTransfer);
     DWORD got = 0;
@@ -148,6 +255,7 @@ void restoreConsoleInput() {
 // Ctrl-C, Ctrl-Break, closing the window: restore the console, then let the
 // system's default handling end the program.
 BOOL WINAPI restoreConsoleAndContinue(DWORD) {
+  removeHeldTemporaries();
   restoreConsoleInput();
   return FALSE;
 }
@@ -169,6 +277,29 @@ bool isSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// True for a name that opens a device rather than a file on a disk.
+bool isDevice(const std::string& name) {
+  HANDLE handle =
+      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool device = GetFileType(handle) != FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return device;
+}
+
+// The name of a new temporary file beside destination: "." + its last name
+// part (cut to 200 bytes) + "." + process id and number + ".partial".
+std::string temporaryNameFor(const std::string& destination, unsigned number) {
+  std::size_t separator = destination.find_last_of("\\/");
+  std::size_t folder =
+      separator == std::string::npos ? (startsWithDrive(destination) ? 2 : 0) : separator + 1;
+  std::string last = destination.substr(folder);
+  if (last.size() > 200) last.resize(200);
+  return destination.substr(0, folder) + "." + last + "." + std::to_string(GetCurrentProcessId()) +
+         "-" + std::to_string(number) + ".partial";
+}
+
 class WindowsPlatform : public Platform {
  public:
   WindowsPlatform() {
@@ -184,6 +315,8 @@ class WindowsPlatform : public Platform {
     if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
     if (_fileno(stderr) >= 0) _setmode(_fileno(stderr), _O_BINARY);
     enableTerminalSequences();
+    // Ctrl-C and closing the window also remove the unfinished result files.
+    SetConsoleCtrlHandler(restoreConsoleAndContinue, TRUE);
   }
   ~WindowsPlatform() override {
     restoreConsoleInput();
@@ -207,6 +340,52 @@ class WindowsPlatform : public Platform {
       return nullptr;
     }
     return std::make_unique<WindowsWritable>(handle);
+  }
+
+  std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
+                                                    std::string& reason) override {
+    if (name.empty()) {
+      reason = systemReason(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    }
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      reason = directoryReason();
+      return nullptr;
+    }
+    // A device (NUL, CON) has no earlier version to keep.
+    if (isDevice(name)) return createFile(name, reason);
+    // A read-only file is not replaced either.
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      reason = systemReason(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    for (;;) {
+      const std::string temporary = temporaryNameFor(name, nextTemporary_++);
+      // Delete sharing lets Ctrl-C remove the file while it is open.
+      HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS) continue;  // left by an earlier run of this process id
+        reason = systemReason(error);
+        return nullptr;
+      }
+      return std::make_unique<WindowsReplacement>(handle, temporary, name);
+    }
+  }
+
+  FileIdentity identify(const std::string& name) override {
+    if (name.empty()) return {};
+    // No access asked, so a file open without sharing can still be looked at.
+    HANDLE handle =
+        CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    FileIdentity identity = identityOfHandle(handle);
+    CloseHandle(handle);
+    return identity;
   }
 
   std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
@@ -334,7 +513,6 @@ class WindowsPlatform : public Platform {
     if (!GetConsoleMode(input_, &mode)) return;
     savedConsoleInput = input_;
     savedConsoleMode = mode;
-    SetConsoleCtrlHandler(restoreConsoleAndContinue, TRUE);
     DWORD keys =
         (mode | ENABLE_PROCESSED_INPUT) &
         ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
@@ -391,6 +569,7 @@ class WindowsPlatform : public Platform {
   bool outputModeChanged_ = false;
   bool lastWasCarriageReturn_ = false;
   bool inputStarted_ = false;
+  std::atomic<unsigned> nextTemporary_{0};
   char buffer_[4096];
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;

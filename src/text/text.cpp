@@ -140,6 +140,57 @@ void writeThrough(OutputFile& file, const char* data, std::size_t size) {
   if (!file.handle->write(data, size, reason)) reportWriteFailure(file, reason);
 }
 
+constexpr const char* kDataFileReason = "it is the data file";
+
+bool leadsToDataFile(Console& console, const std::string& name) {
+  return isSameFile(console.platform->identify(name), console.dataFile);
+}
+
+void reportCommitFailure(Console& console, const std::string& name, const std::string& reason) {
+  console.outputFailed = true;
+  consoleLine(console, "CANNOT WRITE " + name + " (" + reason + ")");
+}
+
+// The bytes of a complete file to the disk; false when it was reported
+// instead (and removed).
+bool finishOne(Console& console, OutputCommit& done, const CommitOptions& options) {
+  std::string reason;
+  if (done.handle->finish(options.sync, reason)) return true;
+  done.handle.reset();
+  reportCommitFailure(console, done.name, reason);
+  return false;
+}
+
+// Renames a finished file onto its name; false when it was reported instead.
+bool renameOne(Console& console, OutputCommit& done, const CommitOptions& options) {
+  // The name may have come to lead to the data file since its creation.
+  const std::string destination = done.handle->destination();
+  if (leadsToDataFile(console, done.name) ||
+      (!destination.empty() && leadsToDataFile(console, destination))) {
+    done.handle.reset();
+    reportCommitFailure(console, done.name, kDataFileReason);
+    return false;
+  }
+  std::string reason;
+  bool committed = done.handle->commit(options.sync, reason);
+  done.handle.reset();
+  if (!committed) reportCommitFailure(console, done.name, reason);
+  return committed;
+}
+
+// Syncs each folder that received a rename, once.
+void syncFolders(Console& console, const std::vector<std::string>& destinations) {
+  std::vector<std::string> folders;
+  for (const std::string& destination : destinations) {
+    std::string folder = destination.substr(0, console.platform->directoryPartLength(destination));
+    bool seen = false;
+    for (const std::string& done : folders) seen = seen || done == folder;
+    if (seen) continue;
+    folders.push_back(folder);
+    console.platform->syncFolderOf(destination);
+  }
+}
+
 }  // namespace
 
 bool openOutput(OutputFile& file, Console& console, const std::string& name) {
@@ -149,8 +200,12 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
   file.failed = false;
   file.column = 0;
   file.buffered = 0;
+  if (leadsToDataFile(console, name)) {
+    reportWriteFailure(file, kDataFileReason);
+    return false;
+  }
   std::string reason;
-  file.handle = console.platform->createFile(name, reason);
+  file.handle = console.platform->createReplacement(name, reason);
   if (!file.handle) {
     reportWriteFailure(file, reason);
     return false;
@@ -233,7 +288,39 @@ void closeFile(OutputFile& file) {
   flushOutput(file);
   std::string reason;
   if (!file.handle->close(reason)) reportWriteFailure(file, reason);
-  file.handle.reset();
+  if (file.failed || file.console == nullptr) {
+    file.handle.reset();  // removes the unfinished file
+    return;
+  }
+  file.console->completed.push_back(OutputCommit{file.name, std::move(file.handle)});
+  if (!file.console->commitTogether) commitOutputs(*file.console, CommitOptions{});
+}
+
+// First every file's bytes reach the disk, then the renames follow one
+// another, then the folders are synced: the renames stand close together, so
+// that a run ended during its commit rarely leaves a set of both runs.
+bool commitOutputs(Console& console, const CommitOptions& options) {
+  bool all = true;
+  for (OutputCommit& done : console.completed) {
+    if (!finishOne(console, done, options)) all = false;
+  }
+  std::vector<std::string> renamed;
+  for (OutputCommit& done : console.completed) {
+    if (!done.handle) continue;
+    std::string destination = done.handle->destination();
+    if (!renameOne(console, done, options)) {
+      all = false;
+    } else if (!destination.empty()) {
+      renamed.push_back(std::move(destination));
+    }
+  }
+  if (options.sync) syncFolders(console, renamed);
+  console.completed.clear();
+  return all;
+}
+
+void discardOutputs(Console& console) {
+  console.completed.clear();
 }
 
 // ---- Input files ----------------------------------------------------------
@@ -290,6 +377,7 @@ bool openInput(InputFile& file, Platform& platform, const std::string& name, std
   file.utf16Refused = false;
   file.handle = platform.openFile(name, reason);
   if (!file.handle) return false;
+  file.identity = file.handle->identity();
   if (!file.buffer) file.buffer = std::make_unique<char[]>(kInputBufferSize);
   file.exhausted = false;
   file.position = 0;

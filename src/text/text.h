@@ -12,6 +12,13 @@
 // is reported once on the console as "CANNOT WRITE <name> (<reason>)" and
 // remembered in Console::outputFailed; the run goes on. This layer knows
 // nothing of records, statistics or the run sequence.
+//
+// Whole or nothing: a result file is written under a temporary name and
+// replaces its name only once complete (at its close, or, for a console that
+// commits together, at commitOutputs). A file that failed, or that a run
+// left unfinished, never replaces anything: the earlier file stays as it
+// was. The data file is never written: a result name that leads to it is
+// refused with the reason "it is the data file", at creation and at commit.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/platform.h"
 
@@ -27,9 +35,22 @@ namespace quorvane {
 
 // ---- Console --------------------------------------------------------------
 
+// A closed, complete result file and the name it is to replace.
+struct OutputCommit {
+  std::string name;
+  std::unique_ptr<WritableHandle> handle;
+};
+
 struct Console {
   Platform* platform = nullptr;
   bool outputFailed = false;  // some result file could not be written
+  // Set by a run whose result files replace the earlier ones together, at
+  // commitOutputs; otherwise each file replaces its name when it is closed.
+  bool commitTogether = false;
+  // The data file being read: no result file may be it.
+  FileIdentity dataFile{};
+  // Closed result files waiting for commitOutputs, in the order of creation.
+  std::vector<OutputCommit> completed{};
 };
 
 // Writes text at the cursor (standard output), no line end.
@@ -92,8 +113,9 @@ struct OutputFile {
   Console* console = nullptr;
 };
 
-// Creates (or empties) the file. On failure it reports the file and leaves it
-// closed: every later write to it does nothing. Returns true when open.
+// Starts the file's new version (the earlier file stays until the commit).
+// On failure it reports the file and leaves it closed: every later write to
+// it does nothing. Returns true when open.
 bool openOutput(OutputFile& file, Console& console, const std::string& name);
 bool isOpen(const OutputFile& file);
 
@@ -112,8 +134,28 @@ void tabTo(OutputFile& file, int n);
 void writePageBreak(OutputFile& file);
 // Hands buffered bytes to the system; reports a failure once.
 void flushOutput(OutputFile& file);
-// Flushes and closes; closing a file that is not open does nothing.
+// Flushes and closes; closing a file that is not open does nothing. A file
+// that failed is removed, and its name keeps its earlier content; a complete
+// one replaces its name now, or waits for commitOutputs (Console::
+// commitTogether).
 void closeFile(OutputFile& file);
+
+// How the complete result files are put in place.
+struct CommitOptions {
+  // false skips the flushes to the disk: faster, but after a power cut a
+  // committed file may be empty or old (for scratch runs).
+  bool sync = true;
+};
+
+// Puts every complete result file the console holds in the place of its
+// name. A file that cannot be put in place (its name now leads to the data
+// file, or the rename fails) is reported as "CANNOT WRITE <name> (<reason>)"
+// and keeps its earlier content; the others are committed. Returns false
+// when any file failed.
+bool commitOutputs(Console& console, const CommitOptions& options);
+// Removes every complete but uncommitted result file: a run that stops
+// early leaves the earlier results as they were.
+void discardOutputs(Console& console);
 
 // ---- Input files ----------------------------------------------------------
 
@@ -132,6 +174,7 @@ struct InputFile {
   std::string readError;
   bool byteOrderMarkSkipped = false;  // the file began with the UTF-8 mark
   bool utf16Refused = false;          // the last open refused UTF-16 text
+  FileIdentity identity;  // of the open file
 };
 
 // Opens an existing file and reads its first block, so that a name that is a

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace quorvane::testing {
@@ -99,10 +100,10 @@ bool canFreezeClock() {
   return !library.empty() && access(library.c_str(), R_OK) == 0;
 }
 
-BinaryRun runBinary(const BinaryRunOptions& options) {
-  BinaryRun run;
+StartedRun startBinary(const BinaryRunOptions& options) {
+  StartedRun started;
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return run;
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return started;
   pid_t child = fork();
   if (child == 0) {
     dup2(in[0], 0);
@@ -119,37 +120,94 @@ BinaryRun runBinary(const BinaryRunOptions& options) {
   setNonBlocking(in[1]);
   setNonBlocking(out[0]);
   setNonBlocking(err[0]);
-
-  Clock::time_point deadline = Clock::now() + options.timeout;
-  std::size_t written = 0;
-  bool inputOpen = true, outputOpen = true, errorsOpen = true;
-  if (options.input.empty()) {
-    close(in[1]);
-    inputOpen = false;
+  started.child = child;
+  started.input = in[1];
+  started.output = out[0];
+  started.errors = err[0];
+  // Short answers go at once, so that started runs do not wait for their
+  // turn to be fed.
+  if (!options.input.empty()) {
+    ssize_t put = write(started.input, options.input.data(), options.input.size());
+    if (put > 0) started.written = static_cast<std::size_t>(put);
   }
-  while ((outputOpen || errorsOpen) && Clock::now() < deadline) {
+  if (started.written == options.input.size()) {
+    close(started.input);
+    started.input = -1;
+  }
+  return started;
+}
+
+namespace {
+
+// Feeds the input and collects the output until both output streams end,
+// the deadline passes or stop() says so.
+template <typename Stop>
+void pumpStartedRun(StartedRun& s, const BinaryRunOptions& options, Clock::time_point deadline,
+                    Stop stop) {
+  while ((s.output >= 0 || s.errors >= 0) && Clock::now() < deadline && !stop()) {
     pollfd fds[3];
     int count = 0;
-    if (outputOpen) fds[count++] = {out[0], POLLIN, 0};
-    if (errorsOpen) fds[count++] = {err[0], POLLIN, 0};
-    if (inputOpen) fds[count++] = {in[1], POLLOUT, 0};
+    if (s.output >= 0) fds[count++] = {s.output, POLLIN, 0};
+    if (s.errors >= 0) fds[count++] = {s.errors, POLLIN, 0};
+    if (s.input >= 0) fds[count++] = {s.input, POLLOUT, 0};
     poll(fds, static_cast<nfds_t>(count), 50);
-    if (inputOpen) {
-      ssize_t put = write(in[1], options.input.data() + written, options.input.size() - written);
-      if (put > 0) written += static_cast<std::size_t>(put);
-      if (written == options.input.size() || (put < 0 && errno == EPIPE)) {
-        close(in[1]);
-        inputOpen = false;
+    if (s.input >= 0) {
+      ssize_t put =
+          write(s.input, options.input.data() + s.written, options.input.size() - s.written);
+      if (put > 0) s.written += static_cast<std::size_t>(put);
+      if (s.written == options.input.size() || (put < 0 && errno == EPIPE)) {
+        close(s.input);
+        s.input = -1;
       }
     }
-    if (outputOpen) outputOpen = drain(out[0], run.output);
-    if (errorsOpen) errorsOpen = drain(err[0], run.errors);
+    if (s.output >= 0 && !drain(s.output, s.run.output)) {
+      close(s.output);
+      s.output = -1;
+    }
+    if (s.errors >= 0 && !drain(s.errors, s.run.errors)) {
+      close(s.errors);
+      s.errors = -1;
+    }
   }
-  if (inputOpen) close(in[1]);
-  close(out[0]);
-  close(err[0]);
-  run.exitStatus = waitForExitOrSignal(child, deadline, run.timedOut, run.signal);
-  return run;
+}
+
+BinaryRun finishPumpedRun(StartedRun& s, const BinaryRunOptions& options,
+                          Clock::time_point deadline) {
+  pumpStartedRun(s, options, deadline, [] { return false; });
+  for (int* fd : {&s.input, &s.output, &s.errors}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+  s.run.exitStatus = waitForExitOrSignal(s.child, deadline, s.run.timedOut, s.run.signal);
+  return s.run;
+}
+
+}  // namespace
+
+BinaryRun finishStartedRun(StartedRun& started, const BinaryRunOptions& options) {
+  if (started.child < 0) return started.run;
+  Clock::time_point deadline = Clock::now() + options.timeout;
+  return finishPumpedRun(started, options, deadline);
+}
+
+BinaryRun runBinary(const BinaryRunOptions& options) {
+  StartedRun started = startBinary(options);
+  return finishStartedRun(started, options);
+}
+
+BinaryRun runBinaryInterrupted(const BinaryRunOptions& options, const std::string& awaitText,
+                               const std::function<void(int child)>& interrupt) {
+  StartedRun started = startBinary(options);
+  if (started.child < 0) return started.run;
+  Clock::time_point deadline = Clock::now() + options.timeout;
+  pumpStartedRun(started, options, deadline,
+                 [&] { return started.run.output.find(awaitText) != std::string::npos; });
+  if (started.run.output.find(awaitText) != std::string::npos) {
+    interrupt(static_cast<int>(started.child));
+  } else {
+    kill(started.child, SIGKILL);
+  }
+  return finishPumpedRun(started, options, deadline);
 }
 
 namespace {

@@ -46,6 +46,26 @@ bool canFreezeClock();
 
 BinaryRun runBinary(const BinaryRunOptions& options);
 
+// A piped run that is interrupted: once standard output contains awaitText,
+// calls interrupt(child process id) and waits for the run to end. If the text
+// never appears before the timeout (or the run ends first), the run is
+// killed (or has ended) and interrupt is not called.
+BinaryRun runBinaryInterrupted(const BinaryRunOptions& options, const std::string& awaitText,
+                               const std::function<void(int child)>& interrupt);
+
+// Starts a piped run and returns at once; finishStartedRun waits for it.
+// For runs that must overlap.
+struct StartedRun {
+  int child = -1;
+  int input = -1;
+  int output = -1;
+  int errors = -1;
+  std::size_t written = 0;
+  BinaryRun run;
+};
+StartedRun startBinary(const BinaryRunOptions& options);
+BinaryRun finishStartedRun(StartedRun& started, const BinaryRunOptions& options);
+
 // One step of a terminal session: wait until the screen so far contains
 // `awaitText` (if not empty), then type `keys`.
 struct TerminalStep {

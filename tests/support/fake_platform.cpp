@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <functional>
+#include <string>
 
 namespace quorvane::testing {
 namespace {
@@ -27,10 +29,68 @@ class FakeWritable : public WritableHandle {
   std::string name_;
 };
 
+// Writes under a temporary name; commit renames it onto the destination,
+// destruction before that removes it.
+class FakeReplacement : public WritableHandle {
+ public:
+  FakeReplacement(FakePlatform& platform, std::string name, std::string destination,
+                  std::string temporary)
+      : platform_(platform),
+        name_(std::move(name)),
+        destination_(std::move(destination)),
+        temporary_(std::move(temporary)) {
+    platform_.files[temporary_].clear();
+  }
+  ~FakeReplacement() override {
+    if (!committed_) platform_.files.erase(temporary_);
+  }
+  bool write(const char* data, std::size_t size, std::string& reason) override {
+    int number = ++platform_.writeCounts[name_];
+    auto fault = platform_.faults.find(name_);
+    if (fault != platform_.faults.end() && fault->second.failWriteNumber == number) {
+      reason = fault->second.reason;
+      return false;
+    }
+    platform_.files[temporary_].append(data, size);
+    return true;
+  }
+  bool close(std::string&) override { return true; }
+  bool finish(bool sync, std::string&) override {
+    if (!sync) ++platform_.unsyncedCommits;
+    return true;
+  }
+  bool commit(bool, std::string& reason) override {
+    if (platform_.beforeCommit) platform_.beforeCommit(destination_);
+    auto fault = platform_.faults.find(name_);
+    if (fault != platform_.faults.end() && fault->second.failCommit) {
+      reason = fault->second.reason;
+      return false;
+    }
+    platform_.files[destination_] = std::move(platform_.files[temporary_]);
+    platform_.files.erase(temporary_);
+    ++platform_.commits[name_];
+    committed_ = true;
+    return true;
+  }
+  std::string destination() const override { return destination_; }
+
+ private:
+  FakePlatform& platform_;
+  std::string name_;
+  std::string destination_;
+  std::string temporary_;
+  bool committed_ = false;
+};
+
+FileIdentity identityOfName(const std::string& resolved) {
+  return FileIdentity{true, 1, std::hash<std::string>{}(resolved)};
+}
+
 class FakeReadable : public ReadableHandle {
  public:
-  FakeReadable(std::string content, FakeFault fault)
-      : content_(std::move(content)), fault_(std::move(fault)) {}
+  FakeReadable(std::string content, FakeFault fault, FileIdentity identity)
+      : content_(std::move(content)), fault_(std::move(fault)), identity_(identity) {}
+  FileIdentity identity() const override { return identity_; }
   long read(char* buffer, std::size_t capacity, std::string& reason) override {
     // The open's own first read is read 0, so a fault hits the data after it.
     if (fault_.failReadNumber > 0 && reads_++ == fault_.failReadNumber) {
@@ -50,6 +110,7 @@ class FakeReadable : public ReadableHandle {
  private:
   std::string content_;
   FakeFault fault_;
+  FileIdentity identity_;
   int reads_ = 0;
   std::size_t position_ = 0;
 };
@@ -71,16 +132,47 @@ std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name
   return std::make_unique<FakeWritable>(*this, name);
 }
 
+std::unique_ptr<WritableHandle> FakePlatform::createReplacement(const std::string& name,
+                                                                std::string& reason) {
+  auto fault = faults.find(name);
+  if (fault != faults.end() && fault->second.failCreate) {
+    reason = fault->second.reason;
+    return nullptr;
+  }
+  if (name.empty()) {
+    reason = "No such file or directory";
+    return nullptr;
+  }
+  const std::string destination = resolve(name);
+  const std::size_t slash = destination.rfind('/');
+  const std::size_t folder = slash == std::string::npos ? 0 : slash + 1;
+  const std::string temporary = destination.substr(0, folder) + "." + destination.substr(folder) +
+                                "." + std::to_string(++temporariesMade) + ".partial";
+  return std::make_unique<FakeReplacement>(*this, name, destination, temporary);
+}
+
+std::string FakePlatform::resolve(const std::string& name) const {
+  auto link = links.find(name);
+  return link == links.end() ? name : link->second;
+}
+
+FileIdentity FakePlatform::identify(const std::string& name) {
+  const std::string resolved = resolve(name);
+  if (files.count(resolved) == 0) return {};
+  return identityOfName(resolved);
+}
+
 std::unique_ptr<ReadableHandle> FakePlatform::openFile(const std::string& name,
                                                        std::string& reason) {
-  auto file = files.find(name);
+  const std::string resolved = resolve(name);
+  auto file = files.find(resolved);
   if (file == files.end()) {
     reason = "No such file or directory";
     return nullptr;
   }
   auto fault = faults.find(name);
-  return std::make_unique<FakeReadable>(file->second,
-                                        fault == faults.end() ? FakeFault{} : fault->second);
+  return std::make_unique<FakeReadable>(
+      file->second, fault == faults.end() ? FakeFault{} : fault->second, identityOfName(resolved));
 }
 
 Key FakePlatform::readKey() {

@@ -1,9 +1,13 @@
 // A Platform for tests: files in memory, answers from a string, a frozen
 // clock, a fixed current directory, and faults on demand (a file that cannot
 // be created, the k-th write of a file failing, the k-th read of a file
-// failing).
+// failing, the rename that commits a file failing). A replaced file is
+// written under its temporary name ("." + name + ".<n>.partial") and renamed
+// at its commit, so tests see what a run leaves behind. Names in `links`
+// lead to another file, as a symbolic or hard link would.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +21,7 @@ struct FakeFault {
   int failWriteNumber = 0;           // 1-based; 0: no write fails
   int failReadNumber = 0;            // 1-based, reads after the open; 0: no read fails
   bool readRunsOutOfMemory = false;  // the failing read throws std::bad_alloc
+  bool failCommit = false;           // the rename onto the name fails
   std::string reason = "No space left on device";
 };
 
@@ -25,7 +30,13 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> files;  // name -> content
   std::map<std::string, FakeFault> faults;   // by file name
   std::map<std::string, int> writeCounts;    // writes made per file name
-  std::string input;                         // standard input bytes
+  std::map<std::string, std::string> links;  // name -> the file it leads to
+  std::map<std::string, int> commits;        // renames made per file name
+  // Called with the destination before each commit's rename.
+  std::function<void(const std::string&)> beforeCommit;
+  int temporariesMade = 0;
+  int unsyncedCommits = 0;  // commits told to skip the sync
+  std::string input;        // standard input bytes
   std::size_t inputPosition = 0;
   bool terminal = false;  // both standard streams
   // Backspace keys take away a whole UTF-8 character, as on a POSIX terminal.
@@ -37,7 +48,12 @@ class FakePlatform : public Platform {
   char separator = '/';
 
   std::unique_ptr<WritableHandle> createFile(const std::string& name, std::string& reason) override;
+  std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
+                                                    std::string& reason) override;
+  FileIdentity identify(const std::string& name) override;
   std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override;
+  // The file a name leads to, links followed.
+  std::string resolve(const std::string& name) const;
   std::string currentDirectory() override { return directory; }
   LocalTime localTime() override { return time; }
   void writeStandardOutput(std::string_view bytes) override { output.append(bytes); }

@@ -1,0 +1,282 @@
+// The real program on a school of 1000 persons, started over an earlier
+// result set and ended from outside before it is done: by SIGKILL, Ctrl-C,
+// SIGTERM or SIGHUP, during intake, during the statistics pages and during
+// the reliability files. Every earlier result file must stay byte for byte
+// as it was; a signal the program can catch must also leave no temporary
+// file. Runs at once in one folder must each leave whole files of one run,
+// and a full disk must cost only the files that did not fit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/binary_runner.h"
+#include "support/test_files.h"
+
+namespace quorvane::testing {
+namespace {
+
+const std::string kAnswers = "school.dat\ny\ne\n5\ny\nq\n";
+const std::vector<std::string> kResults = {"school_1_NET_OUT_05E.txt", "school_KAPPA_SUB_05E.txt",
+                                           "school_KAPPA_OBJ_05E.txt", "school_2_SCM_MAP_05E.txt",
+                                           "school_COOC4WORD.txt",     "school_COOC4SPSS.txt",
+                                           "school_COOC4SPSS.sps"};
+const std::string kObjective = "school_KAPPA_OBJ_05E.txt";
+const std::string kFailureLine =
+    "\n                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE\n";
+
+bool isTemporaryName(const std::string& name) {
+  const std::string end = ".partial";
+  return name.size() > end.size() && name[0] == '.' &&
+         name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+std::vector<std::string> temporariesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : filesIn(folder)) {
+    if (isTemporaryName(name)) found.push_back(name);
+  }
+  return found;
+}
+
+// The benchmark's seeded school, written by its generator.
+std::string generateSchool(const std::string& folder, int persons) {
+  const std::string path = folder + "/generated.dat";
+  const std::string command = "/usr/bin/python3 '" + std::string(QUORVANE_EXAMPLES_DIR) +
+                              "/../bench/generate_sample.py' " + std::to_string(persons) +
+                              " 2009 '" + path + "'";
+  if (std::system(command.c_str()) != 0) return {};
+  std::string data = readFileBytes(path);
+  std::filesystem::remove(path);
+  return data;
+}
+
+class InterruptedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/python3", X_OK) != 0)
+      GTEST_SKIP() << "python3 writes the sample school: apt-get install python3";
+    folder_ = makeScratchFolder();
+    ASSERT_FALSE(folder_.empty());
+    data_ = generateSchool(folder_, 1000);
+    ASSERT_GT(data_.size(), 70000u) << "the sample generator did not run";
+  }
+  void TearDown() override {
+    if (!mounted_.empty()) umount2(mounted_.c_str(), MNT_DETACH);
+    removeTree(folder_);
+  }
+
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+  BinaryRunOptions options(const std::string& input = kAnswers) const {
+    BinaryRunOptions o;
+    o.directory = folder_;
+    o.input = input;
+    o.timeout = std::chrono::seconds(60);
+    return o;
+  }
+
+  // A text of its own in each result file, so that any byte of a new run
+  // in its place shows.
+  void writeEarlierSet() {
+    for (const std::string& name : kResults) {
+      writeFileBytes(path(name), "earlier result " + name + "\r\n");
+    }
+  }
+
+  void expectEarlierSetKept(const std::string& label, const std::string& skip = {}) {
+    for (const std::string& name : kResults) {
+      if (name == skip) continue;
+      EXPECT_EQ(readFileBytes(path(name)), "earlier result " + name + "\r\n")
+          << label << ": " << name << " changed";
+    }
+  }
+
+  std::string folder_;
+  std::string data_;
+  std::string mounted_;  // a small file system mounted for a test
+};
+
+struct Ending {
+  const char* label;
+  int signal;
+};
+
+const std::vector<Ending> kEndings = {
+    {"SIGKILL", SIGKILL}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+
+// After a signal the program can catch, no temporary file may remain; after
+// SIGKILL any that remain must carry the documented pattern, and go.
+void checkTemporaries(const std::string& folder, const Ending& ending, const std::string& label) {
+  std::vector<std::string> left = temporariesIn(folder);
+  if (ending.signal != SIGKILL) {
+    EXPECT_EQ(left, std::vector<std::string>{}) << label;
+  }
+  for (const std::string& name : filesIn(folder)) {
+    bool known = name == "school.dat" || isTemporaryName(name);
+    for (const std::string& result : kResults) known = known || name == result;
+    EXPECT_TRUE(known) << label << ": unexpected " << name;
+  }
+  for (const std::string& name : left) std::filesystem::remove(folder + "/" + name);
+}
+
+TEST_F(InterruptedRun, DuringIntakeTheEarlierResultsStay) {
+  // The data comes through a FIFO that gets only half of it, so the run
+  // waits in the middle of intake, its report and pair file half written.
+  for (const Ending& ending : kEndings) {
+    const std::string label = std::string(ending.label) + " during intake";
+    writeEarlierSet();
+    std::filesystem::remove(path("school.dat"));
+    ASSERT_EQ(mkfifo(path("school.dat").c_str(), 0600), 0);
+    int fifo = open(path("school.dat").c_str(), O_RDWR);
+    ASSERT_GE(fifo, 0);
+    const std::size_t half = data_.size() / 2;
+    ASSERT_EQ(write(fifo, data_.data(), half), static_cast<ssize_t>(half));
+    BinaryRun run = runBinaryInterrupted(
+        options(), "  ~ Writing informants and their nominations...\n", [&](int child) {
+          usleep(100000);
+          kill(child, ending.signal);
+        });
+    close(fifo);
+    EXPECT_EQ(run.signal, ending.signal) << label << "\n" << run.output;
+    EXPECT_EQ(run.output.find("descriptive info for total sample"), std::string::npos) << label;
+    expectEarlierSetKept(label);
+    checkTemporaries(folder_, ending, label);
+  }
+}
+
+TEST_F(InterruptedRun, DuringTheStatisticsPagesTheEarlierResultsStay) {
+  writeFileBytes(path("school.dat"), data_);
+  for (const Ending& ending : kEndings) {
+    const std::string label = std::string(ending.label) + " during the statistics pages";
+    writeEarlierSet();
+    BinaryRun run =
+        runBinaryInterrupted(options(), "  ~ Computing and writing network statistics...\n",
+                             [&](int child) { kill(child, ending.signal); });
+    EXPECT_EQ(run.signal, ending.signal) << label << "\n" << run.output;
+    EXPECT_EQ(run.output.find("PRESS 'q'"), std::string::npos) << label;
+    expectEarlierSetKept(label);
+    checkTemporaries(folder_, ending, label);
+  }
+}
+
+TEST_F(InterruptedRun, DuringTheReliabilityFilesTheEarlierResultsStay) {
+  // The objective file's name is a FIFO nobody reads, so the run waits
+  // where it writes that file: every other file is complete by then.
+  writeFileBytes(path("school.dat"), data_);
+  for (const Ending& ending : kEndings) {
+    const std::string label = std::string(ending.label) + " during the reliability files";
+    writeEarlierSet();
+    std::filesystem::remove(path(kObjective));
+    ASSERT_EQ(mkfifo(path(kObjective).c_str(), 0600), 0);
+    BinaryRun run = runBinaryInterrupted(options(), "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE \n",
+                                         [&](int child) {
+                                           usleep(100000);
+                                           kill(child, ending.signal);
+                                         });
+    EXPECT_EQ(run.signal, ending.signal) << label << "\n" << run.output;
+    EXPECT_EQ(run.output.find("DONE OBJECTIVE MAP"), std::string::npos) << label;
+    expectEarlierSetKept(label, kObjective);
+    checkTemporaries(folder_, ending, label);
+    std::filesystem::remove(path(kObjective));
+  }
+}
+
+TEST_F(InterruptedRun, FourRunsAtOnceEachLeaveWholeFilesOfOneRun) {
+  // Each run names the data file by its own path ("dN/../school.dat"), so
+  // each writes the same result files with headings of its own.
+  writeFileBytes(path("school.dat"), data_);
+  constexpr std::size_t runs = 4;
+  std::vector<std::map<std::string, std::string>> single(runs);
+  auto answersOf = [](std::size_t n) {
+    return "d" + std::to_string(n) + "/../school.dat\ny\ne\n5\ny\nq\n";
+  };
+  auto resultPath = [&](std::size_t n, const std::string& name) {
+    return path("d" + std::to_string(n) + "/../" + name);
+  };
+  for (std::size_t n = 0; n < runs; ++n)
+    std::filesystem::create_directory(path("d" + std::to_string(n)));
+  for (std::size_t n = 0; n < runs; ++n) {
+    BinaryRun run = runBinary(options(answersOf(n)));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    for (const std::string& name : kResults) single[n][name] = readFileBytes(resultPath(n, name));
+  }
+  ASSERT_NE(single[0].at(kResults[0]), single[1].at(kResults[0]))
+      << "the runs must differ in their report to tell them apart";
+  for (int round = 0; round < 3; ++round) {
+    writeEarlierSet();
+    std::vector<BinaryRunOptions> startedOptions;
+    std::vector<StartedRun> started;
+    for (std::size_t n = 0; n < runs; ++n) startedOptions.push_back(options(answersOf(n)));
+    for (std::size_t n = 0; n < runs; ++n) started.push_back(startBinary(startedOptions[n]));
+    for (std::size_t n = 0; n < runs; ++n) {
+      BinaryRun run = finishStartedRun(started[n], startedOptions[n]);
+      EXPECT_EQ(run.exitStatus, 0) << "round " << round << " run " << n << "\n" << run.output;
+    }
+    for (const std::string& name : kResults) {
+      const std::string content = readFileBytes(path(name));
+      bool oneRuns = false;
+      for (std::size_t n = 0; n < runs; ++n) oneRuns = oneRuns || content == single[n].at(name);
+      EXPECT_TRUE(oneRuns) << "round " << round << ": " << name << " is no single run's ("
+                           << content.size() << " bytes)";
+    }
+    EXPECT_EQ(temporariesIn(folder_), std::vector<std::string>{}) << "round " << round;
+  }
+}
+
+TEST_F(InterruptedRun, FullDiskCostsOnlyTheFilesThatDidNotFit) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  // The complete files come from a run in the same folder on the ordinary
+  // disk, as the SPSS syntax names its folder.
+  const std::string disk = path("disk");
+  std::filesystem::create_directory(disk);
+  writeFileBytes(disk + "/school.dat", data_);
+  BinaryRunOptions o = options();
+  o.directory = disk;
+  BinaryRun reference = runBinary(o);
+  ASSERT_EQ(reference.exitStatus, 0) << reference.output;
+  std::map<std::string, std::string> complete;
+  for (const std::string& name : kResults) complete[name] = readFileBytes(disk + "/" + name);
+  removeTree(disk);
+  std::filesystem::create_directory(disk);
+
+  // Room for the data, the earlier set and the smaller results, not for the
+  // 50 MB report.
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here; the fault sweep covers a full disk";
+  mounted_ = disk;
+  writeFileBytes(disk + "/school.dat", data_);
+  for (const std::string& name : kResults)
+    writeFileBytes(disk + "/" + name, "earlier result " + name + "\r\n");
+  BinaryRun run = runBinary(o);
+  EXPECT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_NE(run.output.find(kFailureLine), std::string::npos) << run.output;
+  std::size_t failed = 0;
+  for (const std::string& name : kResults) {
+    const std::string content = readFileBytes(disk + "/" + name);
+    if (run.output.find("CANNOT WRITE " + name + " (No space left on device)\n") !=
+        std::string::npos) {
+      ++failed;
+      EXPECT_EQ(content, "earlier result " + name + "\r\n") << name << " lost its earlier version";
+    } else {
+      EXPECT_TRUE(content == complete[name]) << name << " is not complete: " << content.size()
+                                             << " bytes of " << complete[name].size();
+    }
+  }
+  EXPECT_GE(failed, 1u) << run.output;
+  EXPECT_LT(failed, kResults.size()) << run.output;
+  EXPECT_EQ(temporariesIn(disk), std::vector<std::string>{});
+  EXPECT_EQ(readFileBytes(disk + "/school.dat"), data_);
+}
+
+}  // namespace
+}  // namespace quorvane::testing
