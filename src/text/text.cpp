@@ -7,15 +7,28 @@ namespace quorvane {
 
 // ---- Console --------------------------------------------------------------
 
+namespace {
+void reportWriteFailure(OutputFile& file, const std::string& reason);
+}  // namespace
+
+void settleOutput(Console& console) {
+  if (!console.writer) return;
+  for (const WriteFailure& failure : console.writer->settle())
+    reportWriteFailure(*failure.file, failure.reason);
+}
+
 void consoleWrite(Console& console, std::string_view text) {
+  settleOutput(console);
   console.platform->writeStandardOutput(text);
 }
 
 void consoleEndLine(Console& console) {
+  settleOutput(console);
   console.platform->writeStandardOutput("\n");
 }
 
 void consoleLine(Console& console, std::string_view text) {
+  settleOutput(console);
   std::string line;
   line.reserve(text.size() + 1);
   line.append(text);
@@ -24,6 +37,7 @@ void consoleLine(Console& console, std::string_view text) {
 }
 
 ConsoleAnswer consoleReadLine(Console& console) {
+  settleOutput(console);
   Platform& platform = *console.platform;
   const bool terminal = platform.standardInputIsTerminal();
   ConsoleAnswer answer;
@@ -53,6 +67,7 @@ ConsoleAnswer consoleReadLine(Console& console) {
 }
 
 void waitForQuitKey(Console& console) {
+  settleOutput(console);
   for (;;) {
     Key key = console.platform->readKey();
     if (key.kind == KeyKind::EndOfInput) return;
@@ -61,11 +76,13 @@ void waitForQuitKey(Console& console) {
 }
 
 void showCursor(Console& console) {
+  settleOutput(console);
   if (console.platform->standardOutputIsTerminal())
     console.platform->writeStandardOutput("\x1b[?25h");
 }
 
 void beep(Console& console) {
+  settleOutput(console);
   if (console.platform->standardOutputIsTerminal()) console.platform->writeStandardOutput("\a");
 }
 
@@ -110,15 +127,33 @@ void reportWriteFailure(OutputFile& file, const std::string& reason) {
   file.failed = true;
   if (file.console == nullptr) return;
   file.console->outputFailed = true;
+  // consoleLine settles first, so failures of blocks handed over earlier are
+  // reported before this one.
   consoleLine(*file.console, "CANNOT WRITE " + file.name + " (" + reason + ")");
 }
 
-void writeThrough(OutputFile& file, const char* data, std::size_t size) {
-  std::string reason;
-  if (!file.handle->write(data, size, reason)) reportWriteFailure(file, reason);
+// Hands the full (or final) buffer to the writer; the file goes on filling
+// a fresh one.
+void handOver(OutputFile& file) {
+  file.writer->hand(*file.handle, file, file.buffer, file.buffered);
+  file.buffered = 0;
+}
+
+// Waits for the file's buffers to be written and reports failures.
+void settleFile(OutputFile& file) {
+  if (file.console != nullptr) {
+    settleOutput(*file.console);
+  } else if (file.writer) {
+    for (const WriteFailure& failure : file.writer->settle())
+      reportWriteFailure(*failure.file, failure.reason);
+  }
 }
 
 }  // namespace
+
+OutputFile::~OutputFile() {
+  if (writer) writer->forget(*this);
+}
 
 bool openOutput(OutputFile& file, Console& console, const std::string& name) {
   closeFile(file);
@@ -127,6 +162,8 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
   file.failed = false;
   file.column = 0;
   file.buffered = 0;
+  if (!console.writer) console.writer = std::make_shared<WriteBehind>();
+  file.writer = console.writer;
   std::string reason;
   file.handle = console.platform->createFile(name, reason);
   if (!file.handle) {
@@ -142,20 +179,22 @@ bool isOpen(const OutputFile& file) {
 }
 
 void flushOutput(OutputFile& file) {
-  if (!file.handle || file.buffered == 0) return;
-  writeThrough(file, file.buffer.get(), file.buffered);
-  file.buffered = 0;
+  if (!file.handle) return;
+  if (file.buffered > 0) handOver(file);
+  settleFile(file);
 }
 
+// Fills the buffer to the brim and hands it over each time it is full, so
+// every block the writer gets is whole but the last.
 void writeText(OutputFile& file, std::string_view text) {
   file.column += text.size();
   if (!file.handle) return;
-  if (file.buffered + text.size() > kOutputBufferSize) {
-    flushOutput(file);
-    if (text.size() > kOutputBufferSize) {
-      writeThrough(file, text.data(), text.size());
-      return;
-    }
+  while (file.buffered + text.size() > kOutputBufferSize) {
+    const std::size_t part = kOutputBufferSize - file.buffered;
+    std::memcpy(file.buffer.get() + file.buffered, text.data(), part);
+    file.buffered += part;
+    text.remove_prefix(part);
+    handOver(file);
   }
   std::memcpy(file.buffer.get() + file.buffered, text.data(), text.size());
   file.buffered += text.size();
@@ -209,6 +248,7 @@ void writePageBreak(OutputFile& file) {
 void closeFile(OutputFile& file) {
   if (!file.handle) return;
   flushOutput(file);
+  // Every block of the file is written: the handle is the main thread's again.
   std::string reason;
   if (!file.handle->close(reason)) reportWriteFailure(file, reason);
   file.handle.reset();

@@ -8,10 +8,17 @@
 // phase makes a system call per line or per byte. It also owns the console's
 // line editor, the end-screen key wait and the date and time texts.
 //
+// Full buffers are handed to the console's writer thread (write_behind.h),
+// which writes them in order while the run formats the next ones. Every
+// console output and every close first waits until the bytes handed over so
+// far are written, so a file's bytes and the console lines keep the order
+// they had when each write was made at once.
+//
 // Failures: a result file that cannot be created, or a write to it that fails,
 // is reported once on the console as "CANNOT WRITE <name> (<reason>)" and
-// remembered in Console::outputFailed; the run goes on. This layer knows
-// nothing of records, statistics or the run sequence.
+// remembered in Console::outputFailed; the run goes on. A failing write is
+// reported before the next console line and before the file's close returns.
+// This layer knows nothing of records, statistics or the run sequence.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +29,7 @@
 #include <string_view>
 
 #include "text/platform.h"
+#include "text/write_behind.h"
 
 namespace quorvane {
 
@@ -30,7 +38,14 @@ namespace quorvane {
 struct Console {
   Platform* platform = nullptr;
   bool outputFailed = false;  // some result file could not be written
+  // Writes the result files' full buffers; made by the first openOutput and
+  // shared with every file opened on this console.
+  std::shared_ptr<WriteBehind> writer = nullptr;
 };
+
+// Waits until every buffer handed to the writer is written and reports the
+// failures among them. Every console output below does this first.
+void settleOutput(Console& console);
 
 // Writes text at the cursor (standard output), no line end.
 void consoleWrite(Console& console, std::string_view text);
@@ -79,16 +94,25 @@ struct Heading {
 
 // ---- Output files ---------------------------------------------------------
 
-inline constexpr std::size_t kOutputBufferSize = 1 << 16;
+inline constexpr std::size_t kOutputBufferSize = kWriteBlockSize;
 
 struct OutputFile {
   std::string name;
   std::unique_ptr<WritableHandle> handle;  // null when closed or never opened
-  std::unique_ptr<char[]> buffer;
+  std::unique_ptr<char[]> buffer;          // kOutputBufferSize bytes
   std::size_t buffered = 0;
   std::size_t column = 0;  // bytes written since the last line end
   bool failed = false;     // a failure of this file has been reported
   Console* console = nullptr;
+  std::shared_ptr<WriteBehind> writer;  // the console's, once opened
+
+  OutputFile() = default;
+  // A file that goes away unclosed (a run ended by an exception) loses its
+  // unwritten buffer, as an unflushed file does; it waits for the buffers
+  // already handed over, whose handle it owns.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 };
 
 // Creates (or empties) the file. On failure it reports the file and leaves it
@@ -109,7 +133,8 @@ void writeRule(OutputFile& file, std::size_t length);
 void tabTo(OutputFile& file, int n);
 // The byte 12, then a line end.
 void writePageBreak(OutputFile& file);
-// Hands buffered bytes to the system; reports a failure once.
+// Hands buffered bytes to the system and waits until they are written;
+// reports a failure once.
 void flushOutput(OutputFile& file);
 // Flushes and closes; closing a file that is not open does nothing.
 void closeFile(OutputFile& file);

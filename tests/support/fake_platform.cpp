@@ -10,6 +10,7 @@ class FakeWritable : public WritableHandle {
   FakeWritable(FakePlatform& platform, std::string name)
       : platform_(platform), name_(std::move(name)) {}
   bool write(const char* data, std::size_t size, std::string& reason) override {
+    std::lock_guard<std::mutex> lock(platform_.fileSystem);
     int number = ++platform_.writeCounts[name_];
     auto fault = platform_.faults.find(name_);
     if (fault != platform_.faults.end() && fault->second.failWriteNumber == number) {
@@ -56,6 +57,7 @@ class FakeReadable : public ReadableHandle {
 
 std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name,
                                                          std::string& reason) {
+  std::lock_guard<std::mutex> lock(fileSystem);
   auto fault = faults.find(name);
   if (fault != faults.end() && fault->second.failCreate) {
     reason = fault->second.reason;
@@ -71,6 +73,7 @@ std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name
 
 std::unique_ptr<ReadableHandle> FakePlatform::openFile(const std::string& name,
                                                        std::string& reason) {
+  std::lock_guard<std::mutex> lock(fileSystem);
   auto file = files.find(name);
   if (file == files.end()) {
     reason = "No such file or directory";
