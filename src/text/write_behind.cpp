@@ -52,7 +52,13 @@ void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr
     if (!writeBlock(handle, block.get(), size, reason)) failures_.push_back({&file, reason});
     return;
   }
-  jobDone_.wait(lock, [this] { return queue_.size() < kMaxBlocksInFlight; });
+  if (queue_.size() >= kMaxBlocksInFlight) {
+    // Woken only once half the queue is written, not for every block.
+    callerWaits_ = true;
+    callerWakesAt_ = kMaxBlocksInFlight / 2;
+    jobDone_.wait(lock, [this] { return queue_.size() <= kMaxBlocksInFlight / 2; });
+    callerWaits_ = false;
+  }
   std::unique_ptr<char[]> next;
   if (spareBlocks_.empty()) {
     next.reset(new char[kWriteBlockSize]);
@@ -62,15 +68,23 @@ void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr
   }
   queue_.push_back(Job{&handle, &file, std::move(block), size});
   block = std::move(next);
+  const bool wake = threadAsleep_ && queue_.size() >= kWakeBatch;
   lock.unlock();
-  jobQueued_.notify_one();
+  if (wake) jobQueued_.notify_one();
 }
 
 void WriteBehind::writeJobs() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    jobQueued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, and everything is written
+    if (queue_.empty()) {
+      if (stopping_) return;
+      threadAsleep_ = true;
+      jobQueued_.wait(lock, [this] {
+        return stopping_ || queue_.size() >= kWakeBatch || (settling_ && !queue_.empty());
+      });
+      threadAsleep_ = false;
+      continue;
+    }
     Job job = std::move(queue_.front());
     queue_.pop_front();
     writing_ = true;
@@ -81,12 +95,19 @@ void WriteBehind::writeJobs() {
     if (!written) failures_.push_back({job.file, std::move(reason)});
     if (spareBlocks_.size() < kMaxBlocksInFlight) spareBlocks_.push_back(std::move(job.block));
     writing_ = false;
-    jobDone_.notify_all();
+    if (callerWaits_ && queue_.size() <= callerWakesAt_) jobDone_.notify_one();
   }
 }
 
 void WriteBehind::waitUntilIdle(std::unique_lock<std::mutex>& lock) {
+  if (queue_.empty() && !writing_) return;
+  settling_ = true;
+  callerWaits_ = true;
+  callerWakesAt_ = 0;
+  jobQueued_.notify_one();
   jobDone_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  callerWaits_ = false;
+  settling_ = false;
 }
 
 std::vector<WriteFailure> WriteBehind::settle() {

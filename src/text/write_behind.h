@@ -33,6 +33,9 @@ struct OutputFile;
 
 inline constexpr std::size_t kWriteBlockSize = std::size_t{1} << 16;
 inline constexpr std::size_t kMaxBlocksInFlight = 32;
+// A sleeping thread is woken once this many blocks wait (or at a settle), so
+// that it is not woken for every block.
+inline constexpr std::size_t kWakeBatch = 8;
 
 struct WriteFailure {
   OutputFile* file = nullptr;  // the file whose block could not be written
@@ -82,7 +85,11 @@ class WriteBehind {
   std::deque<Job> queue_;
   std::vector<std::unique_ptr<char[]>> spareBlocks_;
   std::vector<WriteFailure> failures_;
-  bool writing_ = false;  // the thread holds a job outside the queue
+  bool writing_ = false;           // the thread holds a job outside the queue
+  bool threadAsleep_ = false;      // the thread waits for kWakeBatch blocks
+  bool settling_ = false;          // the caller waits for every block to be written
+  bool callerWaits_ = false;       // and is woken once at most
+  std::size_t callerWakesAt_ = 0;  // this many blocks are queued
   bool stopping_ = false;
   bool started_ = false;
   bool withoutThread_ = false;  // the thread could not be started
