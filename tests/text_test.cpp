@@ -96,6 +96,57 @@ TEST(TextOutput, FailingWriteIsReportedOnceAndOtherFilesGoOn) {
   EXPECT_EQ(platform.files["good.txt"], "firstsecond");
 }
 
+// Bytes that differ from block to block, so a block lost or written twice or
+// out of order shows.
+std::string patterned(std::size_t size, char salt) {
+  std::string bytes(size, ' ');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>('A' + (i / 1000 + static_cast<std::size_t>(salt)) % 26);
+  return bytes;
+}
+
+TEST(TextOutput, BuffersWrittenBehindKeepTheirOrderAndAFailureComesBeforeTheNextConsoleLine) {
+  FakePlatform platform;
+  Console console{&platform, false};
+  platform.faults["bad.txt"].failWriteNumber = 5;
+  OutputFile big, bad;
+  ASSERT_TRUE(openOutput(big, console, "big.txt"));
+  ASSERT_TRUE(openOutput(bad, console, "bad.txt"));
+  // Far more blocks than the writer holds at once, the two files interleaved.
+  const std::size_t size = kOutputBufferSize * (kMaxBlocksInFlight + 9) + 123;
+  const std::string bigBytes = patterned(size, 0);
+  const std::string badBytes = patterned(size, 7);
+  for (std::size_t at = 0; at < size; at += 1000) {
+    writeText(big, std::string_view(bigBytes).substr(at, 1000));
+    writeText(bad, std::string_view(badBytes).substr(at, 1000));
+  }
+  consoleLine(console, "NEXT");
+  EXPECT_EQ(platform.output, "CANNOT WRITE bad.txt (No space left on device)\nNEXT\n");
+  closeFile(big);
+  closeFile(bad);
+  EXPECT_TRUE(console.outputFailed);
+  EXPECT_EQ(platform.output, "CANNOT WRITE bad.txt (No space left on device)\nNEXT\n");
+  EXPECT_EQ(platform.files["big.txt"], bigBytes);
+  // Each write is one whole buffer: the fifth is missing, the rest follow.
+  EXPECT_EQ(platform.files["bad.txt"],
+            badBytes.substr(0, 4 * kOutputBufferSize) + badBytes.substr(5 * kOutputBufferSize));
+}
+
+TEST(TextOutput, FileGoingAwayUnclosedWaitsForTheBuffersItHandedOver) {
+  FakePlatform platform;
+  Console console{&platform, false};
+  const std::string bytes = patterned(kOutputBufferSize * 3 + 10, 3);
+  {
+    OutputFile file;
+    ASSERT_TRUE(openOutput(file, console, "left.txt"));
+    writeText(file, bytes);
+  }
+  consoleLine(console, "after");
+  EXPECT_EQ(platform.output, "after\n");
+  // The last, unfilled buffer is lost, as an unflushed buffer always was.
+  EXPECT_EQ(platform.files["left.txt"], bytes.substr(0, kOutputBufferSize * 3));
+}
+
 std::vector<std::string> readAllLines(const std::string& bytes) {
   FakePlatform platform;
   platform.files["in.dat"] = bytes;
