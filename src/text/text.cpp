@@ -178,6 +178,12 @@ bool isOpen(const OutputFile& file) {
   return file.handle != nullptr;
 }
 
+char* outputRoomAfterHandOver(OutputFile& file, std::size_t count) {
+  if (!file.handle) return nullptr;
+  if (file.buffered + count > kOutputBufferSize && file.buffered > 0) handOver(file);
+  return file.buffer.get() + file.buffered;
+}
+
 void flushOutput(OutputFile& file) {
   if (!file.handle) return;
   if (file.buffered > 0) handOver(file);

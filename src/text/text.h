@@ -133,6 +133,26 @@ void writeRule(OutputFile& file, std::size_t length);
 void tabTo(OutputFile& file, int n);
 // The byte 12, then a line end.
 void writePageBreak(OutputFile& file);
+// Formatting straight into a file's buffer, for writers of many small
+// pieces: outputRoom gives room for `count` (at most kOutputBufferSize)
+// bytes, handing the full buffer over first when they would not fit, or null
+// when the file is not open; commitOutput(file, n) then makes the first n
+// bytes written there part of the file. Unlike writeText, commitOutput reads
+// a line feed among the bytes as the end of a line: the column counts the
+// bytes after the last one. With a null room the caller formats elsewhere and
+// commits as well, so the column still counts.
+char* outputRoomAfterHandOver(OutputFile& file, std::size_t count);
+inline char* outputRoom(OutputFile& file, std::size_t count) {
+  if (file.handle && file.buffered + count <= kOutputBufferSize)
+    return file.buffer.get() + file.buffered;
+  return outputRoomAfterHandOver(file, count);
+}
+inline void commitOutput(OutputFile& file, const char* room, std::size_t count) {
+  std::size_t after = 0;
+  while (after < count && room[count - 1 - after] != '\n') ++after;
+  file.column = after < count ? after : file.column + count;
+  if (file.handle) file.buffered += count;
+}
 // Hands buffered bytes to the system and waits until they are written;
 // reports a failure once.
 void flushOutput(OutputFile& file);
