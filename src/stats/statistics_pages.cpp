@@ -43,7 +43,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 // pieces of at most kMaxGatheredPiece bytes; longer pieces (only very long
 // names) go through writeText. When the report is not open the pieces are
 // formatted into a scratch buffer and dropped, as the marked pairs are still
-// wanted.
+// wanted. The grid's very last line end goes through endLine, so the report
+// knows it stands at the start of a line.
 
 constexpr std::size_t kMaxGatheredPiece = 4096;
 
@@ -58,8 +59,8 @@ char* roomFor(GridText& grid, std::size_t count) {
   return room != nullptr ? room : grid.scratch.get();
 }
 
-void commit(GridText& grid, const char* room, std::size_t count) {
-  commitOutput(grid.report, room, count);
+void commit(GridText& grid, std::size_t count) {
+  commitOutput(grid.report, count);
 }
 
 void append(GridText& grid, std::string_view text) {
@@ -69,18 +70,18 @@ void append(GridText& grid, std::string_view text) {
   }
   char* room = roomFor(grid, text.size());
   std::memcpy(room, text.data(), text.size());
-  commit(grid, room, text.size());
+  commit(grid, text.size());
 }
 
 void appendBlanks(GridText& grid, std::size_t count) {
   char* room = roomFor(grid, count);
   std::memset(room, ' ', count);
-  commit(grid, room, count);
+  commit(grid, count);
 }
 
 void appendMasked(GridText& grid, double value, std::string_view mask) {
   char* room = roomFor(grid, kNumberTextCapacity);
-  commit(grid, room, formatMaskedInto(room, value, mask));
+  commit(grid, formatMaskedInto(room, value, mask));
 }
 
 // ---- Pair cells -------------------------------------------------------------
@@ -519,7 +520,7 @@ void appendCellRow(PageSet& pages, const BlockCells& block, int row, std::int32_
   }
   std::memcpy(out, kLineEnd.data(), kLineEnd.size());
   out += kLineEnd.size();
-  commit(grid, start, static_cast<std::size_t>(out - start));
+  commit(grid, static_cast<std::size_t>(out - start));
 }
 
 // Row 4 records a pair each time its z mark is ">", row 6 each time its
@@ -556,7 +557,15 @@ void writePage(PageSet& pages, std::int32_t columnPage, std::int32_t rowPage) {
   const std::int32_t firstRow = kBlocksPerPage * (rowPage - 1) + 1;
   writePageHeader(pages, dateText(pages.heading.clock()), columnPage);
   for (std::int32_t b = 0; b < kBlocksPerPage; ++b) writeBlock(pages, firstRow + b, firstColumn);
-  append(pages.grid, pages.columnFooter);
+  const bool lastPage = columnPage == pages.columnPages && rowPage == pages.rowPages;
+  if (!lastPage) {
+    append(pages.grid, pages.columnFooter);
+    return;
+  }
+  // The footer ends with a line end: the grid's last one.
+  const std::string_view footer = pages.columnFooter;
+  append(pages.grid, footer.substr(0, footer.size() - kLineEnd.size()));
+  endLine(pages.grid.report);
 }
 
 }  // namespace

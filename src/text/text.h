@@ -136,21 +136,17 @@ void writePageBreak(OutputFile& file);
 // Formatting straight into a file's buffer, for writers of many small
 // pieces: outputRoom gives room for `count` (at most kOutputBufferSize)
 // bytes, handing the full buffer over first when they would not fit, or null
-// when the file is not open; commitOutput(file, n) then makes the first n
-// bytes written there part of the file. Unlike writeText, commitOutput reads
-// a line feed among the bytes as the end of a line: the column counts the
-// bytes after the last one. With a null room the caller formats elsewhere and
-// commits as well, so the column still counts.
+// when the file is not open (the caller then formats elsewhere). Then
+// commitOutput(file, n) makes the first n bytes written there part of the
+// file, counted in the column as writeText counts them.
 char* outputRoomAfterHandOver(OutputFile& file, std::size_t count);
 inline char* outputRoom(OutputFile& file, std::size_t count) {
   if (file.handle && file.buffered + count <= kOutputBufferSize)
     return file.buffer.get() + file.buffered;
   return outputRoomAfterHandOver(file, count);
 }
-inline void commitOutput(OutputFile& file, const char* room, std::size_t count) {
-  std::size_t after = 0;
-  while (after < count && room[count - 1 - after] != '\n') ++after;
-  file.column = after < count ? after : file.column + count;
+inline void commitOutput(OutputFile& file, std::size_t count) {
+  file.column += count;
   if (file.handle) file.buffered += count;
 }
 // Hands buffered bytes to the system and waits until they are written;
