@@ -8,30 +8,23 @@
 namespace quorvane {
 namespace {
 
-unsigned char foldedByte(char c) {
-  unsigned char byte = static_cast<unsigned char>(c);
-  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+char foldedByte(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Negative, zero or positive as a is below, equal to or above b when a-z are
-// read as A-Z.
-int compareFolded(std::string_view a, std::string_view b) {
-  std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t k = 0; k < common; ++k) {
-    unsigned char x = foldedByte(a[k]);
-    unsigned char y = foldedByte(b[k]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
+// A pair with its folded text (a-z read as A-Z) made once, so that the sort
+// compares plain bytes. std::string compares bytes as unsigned values, a
+// text that begins another being the smaller: the folded order wanted, with
+// plain byte order for ties.
+struct FoldedPair {
+  std::string folded;
+  std::string pair;
+};
 
-// Which of two pairs the descending order puts first. std::string compares
-// bytes as unsigned values, which is the plain byte order wanted for ties.
-bool comesFirst(const std::string& a, const std::string& b) {
-  int folded = compareFolded(a, b);
+bool comesFirst(const FoldedPair& a, const FoldedPair& b) {
+  const int folded = a.folded.compare(b.folded);
   if (folded != 0) return folded > 0;
-  return a > b;
+  return a.pair > b.pair;
 }
 
 std::string_view lastUpToFour(std::string_view text) {
@@ -54,7 +47,15 @@ std::string mirrorKey(std::string_view pair) {
 }  // namespace
 
 void sortSignificantPairs(std::vector<std::string>& pairs) {
-  std::sort(pairs.begin(), pairs.end(), comesFirst);
+  std::vector<FoldedPair> keyed;
+  keyed.reserve(pairs.size());
+  for (std::string& pair : pairs) {
+    std::string folded(pair);
+    for (char& c : folded) c = foldedByte(c);
+    keyed.push_back(FoldedPair{std::move(folded), std::move(pair)});
+  }
+  std::sort(keyed.begin(), keyed.end(), comesFirst);
+  for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = std::move(keyed[i].pair);
 }
 
 // A slot is emptied when some slot still holding a pair has that pair's mirror
