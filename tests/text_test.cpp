@@ -108,12 +108,12 @@ std::string patterned(std::size_t size, char salt) {
 TEST(TextOutput, BuffersWrittenBehindKeepTheirOrderAndAFailureComesBeforeTheNextConsoleLine) {
   FakePlatform platform;
   Console console{&platform, false};
-  platform.faults["bad.txt"].failWriteNumber = 5;
+  platform.faults["bad.txt"].failWriteNumber = 3;
   OutputFile big, bad;
   ASSERT_TRUE(openOutput(big, console, "big.txt"));
   ASSERT_TRUE(openOutput(bad, console, "bad.txt"));
   // Far more blocks than the writer holds at once, the two files interleaved.
-  const std::size_t size = kOutputBufferSize * (kMaxBlocksInFlight + 9) + 123;
+  const std::size_t size = kWriteBlockSize * (kMaxBlocksInFlight + 9) + 123;
   const std::string bigBytes = patterned(size, 0);
   const std::string badBytes = patterned(size, 7);
   for (std::size_t at = 0; at < size; at += 1000) {
@@ -127,15 +127,16 @@ TEST(TextOutput, BuffersWrittenBehindKeepTheirOrderAndAFailureComesBeforeTheNext
   EXPECT_TRUE(console.outputFailed);
   EXPECT_EQ(platform.output, "CANNOT WRITE bad.txt (No space left on device)\nNEXT\n");
   EXPECT_EQ(platform.files["big.txt"], bigBytes);
-  // Each write is one whole buffer: the fifth is missing, the rest follow.
+  // Each write is one whole buffer, the first ones small: the third is
+  // missing, the rest follow.
   EXPECT_EQ(platform.files["bad.txt"],
-            badBytes.substr(0, 4 * kOutputBufferSize) + badBytes.substr(5 * kOutputBufferSize));
+            badBytes.substr(0, 2 * kOutputBufferSize) + badBytes.substr(3 * kOutputBufferSize));
 }
 
 TEST(TextOutput, FileGoingAwayUnclosedWaitsForTheBuffersItHandedOver) {
   FakePlatform platform;
   Console console{&platform, false};
-  const std::string bytes = patterned(kOutputBufferSize * 3 + 10, 3);
+  const std::string bytes = patterned(kOutputBufferSize * kSmallBlocks + kWriteBlockSize + 10, 3);
   {
     OutputFile file;
     ASSERT_TRUE(openOutput(file, console, "left.txt"));
@@ -144,7 +145,8 @@ TEST(TextOutput, FileGoingAwayUnclosedWaitsForTheBuffersItHandedOver) {
   consoleLine(console, "after");
   EXPECT_EQ(platform.output, "after\n");
   // The last, unfilled buffer is lost, as an unflushed buffer always was.
-  EXPECT_EQ(platform.files["left.txt"], bytes.substr(0, kOutputBufferSize * 3));
+  EXPECT_EQ(platform.files["left.txt"],
+            bytes.substr(0, kOutputBufferSize * kSmallBlocks + kWriteBlockSize));
 }
 
 std::vector<std::string> readAllLines(const std::string& bytes) {

@@ -137,6 +137,7 @@ void reportWriteFailure(OutputFile& file, const std::string& reason) {
 void handOver(OutputFile& file) {
   file.writer->hand(*file.handle, file, file.buffer, file.buffered);
   file.buffered = 0;
+  if (++file.handedOver >= kSmallBlocks) file.limit = kWriteBlockSize;
 }
 
 // Waits for the file's buffers to be written and reports failures.
@@ -170,7 +171,7 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
     reportWriteFailure(file, reason);
     return false;
   }
-  if (!file.buffer) file.buffer = std::make_unique<char[]>(kOutputBufferSize);
+  if (!file.buffer) file.buffer = std::make_unique<char[]>(kWriteBlockSize);
   return true;
 }
 
@@ -180,7 +181,7 @@ bool isOpen(const OutputFile& file) {
 
 char* outputRoomAfterHandOver(OutputFile& file, std::size_t count) {
   if (!file.handle) return nullptr;
-  if (file.buffered + count > kOutputBufferSize && file.buffered > 0) handOver(file);
+  if (file.buffered + count > file.limit && file.buffered > 0) handOver(file);
   return file.buffer.get() + file.buffered;
 }
 
@@ -195,8 +196,8 @@ void flushOutput(OutputFile& file) {
 void writeText(OutputFile& file, std::string_view text) {
   file.column += text.size();
   if (!file.handle) return;
-  while (file.buffered + text.size() > kOutputBufferSize) {
-    const std::size_t part = kOutputBufferSize - file.buffered;
+  while (file.buffered + text.size() > file.limit) {
+    const std::size_t part = file.limit - file.buffered;
     std::memcpy(file.buffer.get() + file.buffered, text.data(), part);
     file.buffered += part;
     text.remove_prefix(part);
@@ -258,6 +259,8 @@ void closeFile(OutputFile& file) {
   std::string reason;
   if (!file.handle->close(reason)) reportWriteFailure(file, reason);
   file.handle.reset();
+  file.limit = kOutputBufferSize;  // the next file opened with it starts small
+  file.handedOver = 0;
 }
 
 // ---- Input files ----------------------------------------------------------

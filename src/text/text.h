@@ -94,15 +94,23 @@ struct Heading {
 
 // ---- Output files ---------------------------------------------------------
 
-inline constexpr std::size_t kOutputBufferSize = kWriteBlockSize;
+// A file's first kSmallBlocks blocks take kOutputBufferSize bytes each, so a
+// small file reaches the system early and in several pieces; later ones take
+// a whole write block (kWriteBlockSize), so a large file costs fewer system
+// calls. Block sizes depend on the bytes alone, never on timing.
+inline constexpr std::size_t kOutputBufferSize = std::size_t{1} << 16;
+inline constexpr std::size_t kSmallBlocks = 4;
+static_assert(kOutputBufferSize <= kWriteBlockSize);
 
 struct OutputFile {
   std::string name;
   std::unique_ptr<WritableHandle> handle;  // null when closed or never opened
-  std::unique_ptr<char[]> buffer;          // kOutputBufferSize bytes
+  std::unique_ptr<char[]> buffer;          // kWriteBlockSize bytes
   std::size_t buffered = 0;
-  std::size_t column = 0;  // bytes written since the last line end
-  bool failed = false;     // a failure of this file has been reported
+  std::size_t limit = kOutputBufferSize;  // bytes of the buffer in use
+  std::size_t handedOver = 0;             // blocks handed to the writer
+  std::size_t column = 0;                 // bytes written since the last line end
+  bool failed = false;                    // a failure of this file has been reported
   Console* console = nullptr;
   std::shared_ptr<WriteBehind> writer;  // the console's, once opened
 
@@ -141,8 +149,7 @@ void writePageBreak(OutputFile& file);
 // file, counted in the column as writeText counts them.
 char* outputRoomAfterHandOver(OutputFile& file, std::size_t count);
 inline char* outputRoom(OutputFile& file, std::size_t count) {
-  if (file.handle && file.buffered + count <= kOutputBufferSize)
-    return file.buffer.get() + file.buffered;
+  if (file.handle && file.buffered + count <= file.limit) return file.buffer.get() + file.buffered;
   return outputRoomAfterHandOver(file, count);
 }
 inline void commitOutput(OutputFile& file, std::size_t count) {

@@ -31,11 +31,11 @@ namespace quorvane {
 
 struct OutputFile;
 
-inline constexpr std::size_t kWriteBlockSize = std::size_t{1} << 16;
-inline constexpr std::size_t kMaxBlocksInFlight = 32;
+inline constexpr std::size_t kWriteBlockSize = std::size_t{1} << 18;
+inline constexpr std::size_t kMaxBlocksInFlight = 8;
 // A sleeping thread is woken once this many blocks wait (or at a settle), so
 // that it is not woken for every block.
-inline constexpr std::size_t kWakeBatch = 8;
+inline constexpr std::size_t kWakeBatch = 2;
 
 struct WriteFailure {
   OutputFile* file = nullptr;  // the file whose block could not be written
@@ -50,7 +50,7 @@ class WriteBehind {
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
-  // Queues the first `size` bytes of `block` (kWriteBlockSize bytes) for
+  // Queues the first `size` bytes of `block` (kWriteBlockSize bytes long) for
   // `handle`, on behalf of `file`, and leaves an empty block of the same size
   // in `block` for the caller to fill next. Waits while kMaxBlocksInFlight
   // blocks are queued. Throws std::bad_alloc, with `block` untouched, when no
