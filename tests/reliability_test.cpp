@@ -129,10 +129,14 @@ TEST(ReliabilitySort, ShortAndLongTextsFollowTheSameOrder) {
   Pairs pairs;
   for (int i = 0; i < 400; ++i) {
     std::string text;
-    const std::uint32_t length = next(25);
+    const std::uint32_t length = next(24);
     for (std::uint32_t k = 0; k < length; ++k) text.push_back(alphabet[next(10)]);
     pairs.push_back(text);
-    if (i % 7 == 0) pairs.push_back(text + std::string(1, alphabet[next(10)]));
+    if (i % 7 == 0) {
+      // Longer texts that begin with this one, a zero byte among them.
+      pairs.push_back(text + std::string(1, '\0'));
+      pairs.push_back(text + "a");
+    }
   }
   for (bool withLong : {false, true}) {
     Pairs given = pairs;
