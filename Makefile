@@ -4,13 +4,14 @@
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+THREAD_DIR ?= build-thread
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 # Warnings are errors (the tested compiler is Debian's); `make run WERROR=OFF`
 # builds with another compiler whose warnings we have not seen.
 WERROR ?= ON
 
-.PHONY: all build run test test-sanitize test-windows dist-windows fuzz prerequisites bench clean \
+.PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench clean \
 	format check-format
 
 all: build
@@ -37,6 +38,14 @@ test-sanitize: prerequisites
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
+
+# The same suite under ThreadSanitizer: the result files' writer thread runs
+# in every whole run, in process and in the real binary.
+test-thread: prerequisites
+	cmake -S . -B $(THREAD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE_THREAD=ON \
+	  -DQUORVANE_WERROR=$(WERROR)
+	cmake --build $(THREAD_DIR) -j $(JOBS)
+	cd $(THREAD_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest $(CTEST_FLAGS)
 
 # The Windows build: cross-compiled with mingw-w64, every test run under Wine
 # (installs its Debian packages as root); dist-windows makes the zip.
@@ -70,4 +79,4 @@ bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-windows build-windows-reference build-windows-dist build-fuzz
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_DIR) build-windows build-windows-reference build-windows-dist build-fuzz

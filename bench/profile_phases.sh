@@ -92,6 +92,7 @@ phase "whole run (runQuorvane)" runQuorvane
 echo "across all phases:"
 phase "  number formatting" formatMaskedInto
 phase "  buffered writes (writeText)" writeText
+phase "  writer thread (system writes)" WriteBehind::writeJobs
 
 echo
 echo "most self time:"

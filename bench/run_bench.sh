@@ -6,19 +6,23 @@
 # For each N a seeded sample (bench/generate_sample.py) is written into a
 # fresh scratch folder, and the binary is run on it with the answers
 # "statistics yes, criterion E, level 5, matrices yes" fed on standard input.
-# One untimed run under GNU time gives the peak resident memory and warms the
-# caches; then several timed runs follow. After each timed run the output
-# files are cat-ed, in name order, into one new file in the same folder: the
-# time for that is the floor, the cost of writing those bytes at all.
-# Before each timed run and each cat the previous results are removed, so
-# every run writes new files, as the cat does.
+# One untimed run under GNU time gives the peak resident memory, warms the
+# caches and leaves the result files in place; then several timed rounds
+# follow. Each round times one run, which replaces the previous run's files,
+# and then one `cat` of exactly those files, in name order, into one file
+# that already exists beside the folder (so both pay for overwriting what
+# was there): the time of that copy is the floor, the cost of writing those
+# bytes at all.
 #
 # Printed per N: median wall time, peak RSS, total output bytes, the median
-# floor, the ratio time / floor and the time per MiB of output. Figures only.
+# floor, the median of the rounds' ratios run / floor, and the time per MiB
+# of output. Figures only.
 #
 # Environment: BENCH_SEED (default 2009) picks the sample; BENCH_RUNS sets
-# the number of timed runs per N (default 11 below N = 1000, 5 below 3000,
-# else 3); BENCH_KEEP=1 keeps the scratch folders and names them.
+# the number of timed rounds per N (default 11 below N = 1000, 7 below 3000,
+# else 5); BENCH_LARGE=1 adds N = 10000 to the default sizes (about 400 MB of
+# memory for its table, 6 GB of results and as much again for the copy);
+# BENCH_KEEP=1 keeps the scratch folders and names them.
 
 set -euo pipefail
 export LC_ALL=C
@@ -37,7 +41,10 @@ if [ ! -x "$binary" ]; then
 fi
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(30 300 1000 3000)
+if [ ${#sizes[@]} -eq 0 ]; then
+    sizes=(30 300 1000 3000)
+    [ "${BENCH_LARGE:-0}" = 1 ] && sizes+=(10000)
+fi
 seed=${BENCH_SEED:-2009}
 
 python=$(command -v python3 || true)
@@ -86,7 +93,8 @@ printf '%6s %5s %11s %10s %14s %10s %8s %9s\n' \
 
 for n in "${sizes[@]}"; do
     if [ -n "${BENCH_RUNS:-}" ]; then runs=$BENCH_RUNS
-    elif [ "$n" -ge 3000 ]; then runs=3; elif [ "$n" -ge 1000 ]; then runs=5; else runs=11; fi
+    elif [ "$n" -ge 10000 ]; then runs=3; elif [ "$n" -ge 3000 ]; then runs=5
+    elif [ "$n" -ge 1000 ]; then runs=7; else runs=11; fi
     [ "$runs" -ge 1 ] || runs=1
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-bench.XXXXXX")
     scratch_dirs+=("$scratch")
@@ -96,9 +104,6 @@ for n in "${sizes[@]}"; do
     printf 'school.dat\ny\ne\n5\ny\nq\n' > "$scratch/answers"
 
     cd "$work"
-    clear_outputs() {
-        find . -mindepth 1 -maxdepth 1 ! -name school.dat -exec rm -f {} +
-    }
     run_once() {
         local status=0
         "$@" "$binary" < ../answers > ../console.log 2>&1 || status=$?
@@ -109,8 +114,8 @@ for n in "${sizes[@]}"; do
         fi
     }
 
-    # Untimed run: peak memory, and warm caches.
-    clear_outputs
+    # Untimed run: peak memory, warm caches, and the files the timed runs
+    # replace.
     rss=n/a
     if [ -n "$gnu_time" ]; then
         run_once "$gnu_time" -v -o "$scratch/time.txt"
@@ -119,36 +124,40 @@ for n in "${sizes[@]}"; do
     else
         run_once
     fi
+    outputs=()
+    while IFS= read -r f; do outputs+=("$f"); done < <(
+        find . -mindepth 1 -maxdepth 1 -type f ! -name school.dat | sort)
+    cat "${outputs[@]}" > "$scratch/floor.out"
 
     times=""
     floors=""
+    ratios=""
     for ((r = 0; r < runs; r++)); do
-        clear_outputs
         t0=$EPOCHREALTIME
         run_once
         t1=$EPOCHREALTIME
-        times+=" $(elapsed_us "$t0" "$t1")"
-
-        outputs=()
-        while IFS= read -r f; do outputs+=("$f"); done < <(
-            find . -mindepth 1 -maxdepth 1 -type f ! -name school.dat | sort)
+        run_us=$(elapsed_us "$t0" "$t1")
         t0=$EPOCHREALTIME
-        cat "${outputs[@]}" > floor.out
+        cat "${outputs[@]}" > "$scratch/floor.out"
         t1=$EPOCHREALTIME
-        floors+=" $(elapsed_us "$t0" "$t1")"
-        rm -f floor.out
+        floor_us=$(elapsed_us "$t0" "$t1")
+        times+=" $run_us"
+        floors+=" $floor_us"
+        ratios+=" $(awk -v t="$run_us" -v f="$floor_us" 'BEGIN { printf "%.4f", (f > 0 ? t / f : 0) }')"
     done
-    bytes=$(cat "${outputs[@]}" | wc -c)
+    bytes=$(stat -c %s "${outputs[@]}" | awk '{ s += $1 } END { print s }')
     cd /
 
     time_us=$(echo "$times" | median)
     floor_us=$(echo "$floors" | median)
-    awk -v n="$n" -v runs="$runs" -v t="$time_us" -v rss="$rss" -v b="$bytes" -v f="$floor_us" 'BEGIN {
-        printf "%6d %5d %11.1f %10s %14d %10.1f %8.1f %9.1f\n",
-            n, runs, t / 1000, rss, b, f / 1000, (f > 0 ? t / f : 0), t / 1000 / (b / 1048576)
+    ratio=$(echo "$ratios" | median)
+    awk -v n="$n" -v runs="$runs" -v t="$time_us" -v rss="$rss" -v b="$bytes" -v f="$floor_us" \
+        -v ratio="$ratio" 'BEGIN {
+        printf "%6d %5d %11.1f %10s %14d %10.1f %8.2f %9.2f\n",
+            n, runs, t / 1000, rss, b, f / 1000, ratio, t / 1000 / (b / 1048576)
     }'
     if [ "${BENCH_KEEP:-0}" != 1 ]; then rm -rf "$scratch"; fi
 done
 echo
 echo "time: median wall time of the runs; floor: median time to cat the run's"
-echo "output files into one new file in the same folder; ratio = time / floor."
+echo "output files over one existing file; ratio: median of the rounds' run / floor."

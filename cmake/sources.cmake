@@ -8,6 +8,7 @@
 #   QUORVANE_MAIN_SOURCE      the program's entry
 set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/text/text.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/write_behind.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/number_format.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp

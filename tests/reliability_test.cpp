@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,51 @@ TEST(ReliabilitySort, ResultDoesNotDependOnInputOrder) {
   sortSignificantPairs(backward);
   EXPECT_EQ(forward, backward);
   EXPECT_EQ(forward, (Pairs{"ABCE-A", "abcd-X123", "AbCd-x123", "ABCD-x123", "ABCD-X123"}));
+}
+
+// The order by its definition: fold a-z, compare as unsigned bytes with a
+// beginning the smaller, descending; ties in plain byte order, descending.
+bool referenceComesFirst(const std::string& a, const std::string& b) {
+  auto fold = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+  };
+  const std::string fa = fold(a), fb = fold(b);
+  if (fa != fb) return fa > fb;
+  return a > b;
+}
+
+TEST(ReliabilitySort, ShortAndLongTextsFollowTheSameOrder) {
+  // Texts of up to 24 bytes sort on fixed keys, a list with a longer one on
+  // the texts themselves: both must give the definition's order, with zero
+  // bytes, bytes above 127, case variants and beginnings of each other.
+  const std::string alphabet("aAbB-\0\xE9zZ0", 10);
+  std::uint32_t seed = 7;
+  auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  Pairs pairs;
+  for (int i = 0; i < 400; ++i) {
+    std::string text;
+    const std::uint32_t length = next(24);
+    for (std::uint32_t k = 0; k < length; ++k) text.push_back(alphabet[next(10)]);
+    pairs.push_back(text);
+    if (i % 7 == 0) {
+      // Longer texts that begin with this one, a zero byte among them.
+      pairs.push_back(text + std::string(1, '\0'));
+      pairs.push_back(text + "a");
+    }
+  }
+  for (bool withLong : {false, true}) {
+    Pairs given = pairs;
+    if (withLong) given.push_back("AbCdEfGhIjKlMn-OpQrStUvWxYz0");
+    Pairs expected = given;
+    std::sort(expected.begin(), expected.end(), referenceComesFirst);
+    sortSignificantPairs(given);
+    EXPECT_EQ(given, expected) << (withLong ? "with a long text" : "short texts only");
+  }
 }
 
 // ---- Objective file and thinning -----------------------------------------

@@ -102,6 +102,58 @@ TEST(TextOutput, FailingWriteIsReportedOnceAndOtherFilesGoOn) {
   EXPECT_EQ(platform.files.size(), 2u) << "a temporary file was left behind";
 }
 
+// Bytes that differ from block to block, so a block lost or written twice or
+// out of order shows.
+std::string patterned(std::size_t size, char salt) {
+  std::string bytes(size, ' ');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>('A' + (i / 1000 + static_cast<std::size_t>(salt)) % 26);
+  return bytes;
+}
+
+TEST(TextOutput, BuffersWrittenBehindKeepTheirOrderAndAFailureComesBeforeTheNextConsoleLine) {
+  FakePlatform platform;
+  Console console{&platform, false};
+  platform.faults["bad.txt"].failWriteNumber = 3;
+  OutputFile big, bad;
+  ASSERT_TRUE(openOutput(big, console, "big.txt"));
+  ASSERT_TRUE(openOutput(bad, console, "bad.txt"));
+  // Far more blocks than the writer holds at once, the two files interleaved.
+  const std::size_t size = kWriteBlockSize * (kMaxBlocksInFlight + 9) + 123;
+  const std::string bigBytes = patterned(size, 0);
+  const std::string badBytes = patterned(size, 7);
+  for (std::size_t at = 0; at < size; at += 1000) {
+    writeText(big, std::string_view(bigBytes).substr(at, 1000));
+    writeText(bad, std::string_view(badBytes).substr(at, 1000));
+  }
+  consoleLine(console, "NEXT");
+  EXPECT_EQ(platform.output, "CANNOT WRITE bad.txt (No space left on device)\nNEXT\n");
+  closeFile(big);
+  closeFile(bad);
+  EXPECT_TRUE(console.outputFailed);
+  EXPECT_EQ(platform.output, "CANNOT WRITE bad.txt (No space left on device)\nNEXT\n");
+  EXPECT_EQ(platform.files["big.txt"], bigBytes);
+  // The failed file replaces nothing, and its temporary file is gone.
+  EXPECT_EQ(platform.files.count("bad.txt"), 0u);
+  EXPECT_EQ(platform.files.size(), 1u);
+}
+
+TEST(TextOutput, FileGoingAwayUnclosedWaitsForTheBuffersItHandedOver) {
+  FakePlatform platform;
+  Console console{&platform, false};
+  const std::string bytes = patterned(kOutputBufferSize * kSmallBlocks + kWriteBlockSize + 10, 3);
+  {
+    OutputFile file;
+    ASSERT_TRUE(openOutput(file, console, "left.txt"));
+    writeText(file, bytes);
+  }
+  consoleLine(console, "after");
+  EXPECT_EQ(platform.output, "after\n");
+  // An unfinished file replaces nothing: once the writer is done with its
+  // buffers, its temporary file is removed.
+  EXPECT_TRUE(platform.files.empty());
+}
+
 std::vector<std::string> readAllLines(const std::string& bytes) {
   FakePlatform platform;
   platform.files["in.dat"] = bytes;

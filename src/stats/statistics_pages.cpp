@@ -39,61 +39,49 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // ---- The grid's text --------------------------------------------------------
 //
-// The grid is gathered in one large buffer and handed to the report in big
-// writes (larger than the report's own buffer, so they go straight through).
-// Line ends are gathered as bytes too; the report's column count is put right
-// by the endLine that writes the grid's very last line end.
+// The grid is formatted straight into the report's buffer (outputRoom), in
+// pieces of at most kMaxGatheredPiece bytes; longer pieces (only very long
+// names) go through writeText. When the report is not open the pieces are
+// formatted into a scratch buffer and dropped, as the marked pairs are still
+// wanted. The grid's very last line end goes through endLine, so the report
+// knows it stands at the start of a line.
 
-constexpr std::size_t kGridTextCapacity = std::size_t{1} << 18;
-// Pieces up to this size are copied into the buffer, longer ones (only very
-// long names) are written through.
 constexpr std::size_t kMaxGatheredPiece = 4096;
 
 struct GridText {
   OutputFile& report;
-  std::unique_ptr<char[]> data = std::make_unique<char[]>(kGridTextCapacity);
-  std::size_t size = 0;
+  std::unique_ptr<char[]> scratch = std::make_unique<char[]>(kMaxGatheredPiece);
 };
-
-void flushGrid(GridText& grid) {
-  writeText(grid.report, std::string_view(grid.data.get(), grid.size));
-  grid.size = 0;
-}
 
 // Room for at least `count` (<= kMaxGatheredPiece) more bytes.
 char* roomFor(GridText& grid, std::size_t count) {
-  if (grid.size + count > kGridTextCapacity) flushGrid(grid);
-  return grid.data.get() + grid.size;
+  char* room = outputRoom(grid.report, count);
+  return room != nullptr ? room : grid.scratch.get();
+}
+
+void commit(GridText& grid, std::size_t count) {
+  commitOutput(grid.report, count);
 }
 
 void append(GridText& grid, std::string_view text) {
   if (text.size() > kMaxGatheredPiece) {
-    flushGrid(grid);
     writeText(grid.report, text);
     return;
   }
-  std::memcpy(roomFor(grid, text.size()), text.data(), text.size());
-  grid.size += text.size();
+  char* room = roomFor(grid, text.size());
+  std::memcpy(room, text.data(), text.size());
+  commit(grid, text.size());
 }
 
 void appendBlanks(GridText& grid, std::size_t count) {
-  std::memset(roomFor(grid, count), ' ', count);
-  grid.size += count;
+  char* room = roomFor(grid, count);
+  std::memset(room, ' ', count);
+  commit(grid, count);
 }
 
 void appendMasked(GridText& grid, double value, std::string_view mask) {
-  grid.size += formatMaskedInto(roomFor(grid, kNumberTextCapacity), value, mask);
-}
-
-// Writes what is gathered; the last line end goes through endLine, so the
-// report knows it stands at the start of a line.
-void finishGrid(GridText& grid) {
-  bool endsLine =
-      grid.size >= kLineEnd.size() &&
-      std::string_view(grid.data.get() + grid.size - kLineEnd.size(), kLineEnd.size()) == kLineEnd;
-  if (endsLine) grid.size -= kLineEnd.size();
-  flushGrid(grid);
-  if (endsLine) endLine(grid.report);
+  char* room = roomFor(grid, kNumberTextCapacity);
+  commit(grid, formatMaskedInto(room, value, mask));
 }
 
 // ---- Pair cells -------------------------------------------------------------
@@ -532,7 +520,7 @@ void appendCellRow(PageSet& pages, const BlockCells& block, int row, std::int32_
   }
   std::memcpy(out, kLineEnd.data(), kLineEnd.size());
   out += kLineEnd.size();
-  grid.size += static_cast<std::size_t>(out - start);
+  commit(grid, static_cast<std::size_t>(out - start));
 }
 
 // Row 4 records a pair each time its z mark is ">", row 6 each time its
@@ -569,7 +557,15 @@ void writePage(PageSet& pages, std::int32_t columnPage, std::int32_t rowPage) {
   const std::int32_t firstRow = kBlocksPerPage * (rowPage - 1) + 1;
   writePageHeader(pages, dateText(pages.heading.clock()), columnPage);
   for (std::int32_t b = 0; b < kBlocksPerPage; ++b) writeBlock(pages, firstRow + b, firstColumn);
-  append(pages.grid, pages.columnFooter);
+  const bool lastPage = columnPage == pages.columnPages && rowPage == pages.rowPages;
+  if (!lastPage) {
+    append(pages.grid, pages.columnFooter);
+    return;
+  }
+  // The footer ends with a line end: the grid's last one.
+  const std::string_view footer = pages.columnFooter;
+  append(pages.grid, footer.substr(0, footer.size() - kLineEnd.size()));
+  endLine(pages.grid.report);
 }
 
 }  // namespace
@@ -609,7 +605,6 @@ std::vector<std::string> writeStatisticsPages(OutputFile& report, const Populati
       writePage(pages, columnPage, rowPage);
     }
   }
-  finishGrid(grid);
   return std::move(pages.marked);
 }
 

@@ -439,27 +439,30 @@ std::size_t copyTabledTexts(const CountTexts& texts, const std::int32_t* counts,
 
 void writeCounts(OutputFile& file, const CountTexts& texts, const std::int32_t* counts,
                  std::size_t size) {
-  constexpr std::size_t kChunk = 8192;
+  // Formatted in rooms of kChunk bytes straight in the file's buffer (in a
+  // chunk of its own when the file is not open).
+  constexpr std::size_t kChunk = 4096;
   constexpr std::size_t kLongestText = kNumberTextCapacity + kMaxCountSuffix;
-  char chunk[kChunk];
-  const char* const limit = chunk + kChunk - kLongestText;
-  char* out = chunk;
+  char unopened[kChunk];
   std::size_t i = 0;
   while (i < size) {
-    i = copyTabledTexts(texts, counts, i, size, out, limit);
-    if (i == size) break;
-    if (out + kTabledTextSize > limit) {
-      writeText(file, std::string_view(chunk, static_cast<std::size_t>(out - chunk)));
-      out = chunk;
-    } else if (static_cast<std::uint32_t>(counts[i]) >= texts.tabled) {
-      // A count the table does not hold: formatted here.
-      out += formatMaskedInto(out, static_cast<double>(counts[i]), texts.mask);
-      std::memcpy(out, texts.suffix.data(), texts.suffix.size());
-      out += texts.suffix.size();
-      ++i;
+    char* room = outputRoom(file, kChunk);
+    if (room == nullptr) room = unopened;
+    const char* const limit = room + kChunk - kLongestText;
+    char* out = room;
+    for (;;) {
+      i = copyTabledTexts(texts, counts, i, size, out, limit);
+      if (i == size || out + kTabledTextSize > limit) break;
+      if (static_cast<std::uint32_t>(counts[i]) >= texts.tabled) {
+        // A count the table does not hold: formatted here.
+        out += formatMaskedInto(out, static_cast<double>(counts[i]), texts.mask);
+        std::memcpy(out, texts.suffix.data(), texts.suffix.size());
+        out += texts.suffix.size();
+        ++i;
+      }
     }
+    commitOutput(file, static_cast<std::size_t>(out - room));
   }
-  writeText(file, std::string_view(chunk, static_cast<std::size_t>(out - chunk)));
 }
 
 // Rounding to seven significant digits, "by its eighth significant digit

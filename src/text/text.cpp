@@ -7,15 +7,28 @@ namespace quorvane {
 
 // ---- Console --------------------------------------------------------------
 
+namespace {
+void reportWriteFailure(OutputFile& file, const std::string& reason);
+}  // namespace
+
+void settleOutput(Console& console) {
+  if (!console.writer) return;
+  for (const WriteFailure& failure : console.writer->settle())
+    reportWriteFailure(*failure.file, failure.reason);
+}
+
 void consoleWrite(Console& console, std::string_view text) {
+  settleOutput(console);
   console.platform->writeStandardOutput(text);
 }
 
 void consoleEndLine(Console& console) {
+  settleOutput(console);
   console.platform->writeStandardOutput("\n");
 }
 
 void consoleLine(Console& console, std::string_view text) {
+  settleOutput(console);
   std::string line;
   line.reserve(text.size() + 1);
   line.append(text);
@@ -46,6 +59,7 @@ void removeLastCharacter(std::string& text, bool wholeCharacter) {
 }  // namespace
 
 ConsoleAnswer consoleReadLine(Console& console) {
+  settleOutput(console);
   Platform& platform = *console.platform;
   const bool terminal = platform.standardInputIsTerminal();
   ConsoleAnswer answer;
@@ -75,6 +89,7 @@ ConsoleAnswer consoleReadLine(Console& console) {
 }
 
 void waitForQuitKey(Console& console) {
+  settleOutput(console);
   for (;;) {
     Key key = console.platform->readKey();
     if (key.kind == KeyKind::EndOfInput) return;
@@ -83,11 +98,13 @@ void waitForQuitKey(Console& console) {
 }
 
 void showCursor(Console& console) {
+  settleOutput(console);
   if (console.platform->standardOutputIsTerminal())
     console.platform->writeStandardOutput("\x1b[?25h");
 }
 
 void beep(Console& console) {
+  settleOutput(console);
   if (console.platform->standardOutputIsTerminal()) console.platform->writeStandardOutput("\a");
 }
 
@@ -132,12 +149,27 @@ void reportWriteFailure(OutputFile& file, const std::string& reason) {
   file.failed = true;
   if (file.console == nullptr) return;
   file.console->outputFailed = true;
+  // consoleLine settles first, so failures of blocks handed over earlier are
+  // reported before this one.
   consoleLine(*file.console, "CANNOT WRITE " + file.name + " (" + reason + ")");
 }
 
-void writeThrough(OutputFile& file, const char* data, std::size_t size) {
-  std::string reason;
-  if (!file.handle->write(data, size, reason)) reportWriteFailure(file, reason);
+// Hands the full (or final) buffer to the writer; the file goes on filling
+// a fresh one.
+void handOver(OutputFile& file) {
+  file.writer->hand(*file.handle, file, file.buffer, file.buffered);
+  file.buffered = 0;
+  if (++file.handedOver >= kSmallBlocks) file.limit = kWriteBlockSize;
+}
+
+// Waits for the file's buffers to be written and reports failures.
+void settleFile(OutputFile& file) {
+  if (file.console != nullptr) {
+    settleOutput(*file.console);
+  } else if (file.writer) {
+    for (const WriteFailure& failure : file.writer->settle())
+      reportWriteFailure(*failure.file, failure.reason);
+  }
 }
 
 constexpr const char* kDataFileReason = "it is the data file";
@@ -193,6 +225,10 @@ void syncFolders(Console& console, const std::vector<std::string>& destinations)
 
 }  // namespace
 
+OutputFile::~OutputFile() {
+  if (writer) writer->forget(*this);
+}
+
 bool openOutput(OutputFile& file, Console& console, const std::string& name) {
   closeFile(file);
   file.name = name;
@@ -200,6 +236,8 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
   file.failed = false;
   file.column = 0;
   file.buffered = 0;
+  if (!console.writer) console.writer = std::make_shared<WriteBehind>();
+  file.writer = console.writer;
   if (leadsToDataFile(console, name)) {
     reportWriteFailure(file, kDataFileReason);
     return false;
@@ -210,7 +248,7 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
     reportWriteFailure(file, reason);
     return false;
   }
-  if (!file.buffer) file.buffer = std::make_unique<char[]>(kOutputBufferSize);
+  if (!file.buffer) file.buffer = std::make_unique<char[]>(kWriteBlockSize);
   return true;
 }
 
@@ -218,21 +256,29 @@ bool isOpen(const OutputFile& file) {
   return file.handle != nullptr;
 }
 
-void flushOutput(OutputFile& file) {
-  if (!file.handle || file.buffered == 0) return;
-  writeThrough(file, file.buffer.get(), file.buffered);
-  file.buffered = 0;
+char* outputRoomAfterHandOver(OutputFile& file, std::size_t count) {
+  if (!file.handle) return nullptr;
+  if (file.buffered + count > file.limit && file.buffered > 0) handOver(file);
+  return file.buffer.get() + file.buffered;
 }
 
+void flushOutput(OutputFile& file) {
+  if (!file.handle) return;
+  if (file.buffered > 0) handOver(file);
+  settleFile(file);
+}
+
+// Fills the buffer to the brim and hands it over each time it is full, so
+// every block the writer gets is whole but the last.
 void writeText(OutputFile& file, std::string_view text) {
   file.column += text.size();
   if (!file.handle) return;
-  if (file.buffered + text.size() > kOutputBufferSize) {
-    flushOutput(file);
-    if (text.size() > kOutputBufferSize) {
-      writeThrough(file, text.data(), text.size());
-      return;
-    }
+  while (file.buffered + text.size() > file.limit) {
+    const std::size_t part = file.limit - file.buffered;
+    std::memcpy(file.buffer.get() + file.buffered, text.data(), part);
+    file.buffered += part;
+    text.remove_prefix(part);
+    handOver(file);
   }
   std::memcpy(file.buffer.get() + file.buffered, text.data(), text.size());
   file.buffered += text.size();
@@ -286,8 +332,11 @@ void writePageBreak(OutputFile& file) {
 void closeFile(OutputFile& file) {
   if (!file.handle) return;
   flushOutput(file);
+  // Every block of the file is written: the handle is the main thread's again.
   std::string reason;
   if (!file.handle->close(reason)) reportWriteFailure(file, reason);
+  file.limit = kOutputBufferSize;  // the next file opened with it starts small
+  file.handedOver = 0;
   if (file.failed || file.console == nullptr) {
     file.handle.reset();  // removes the unfinished file
     return;

@@ -8,6 +8,12 @@
 // phase makes a system call per line or per byte. It also owns the console's
 // line editor, the end-screen key wait and the date and time texts.
 //
+// Full buffers are handed to the console's writer thread (write_behind.h),
+// which writes them in order while the run formats the next ones. Every
+// console output and every close first waits until the bytes handed over so
+// far are written, so a file's bytes and the console lines keep the order
+// they had when each write was made at once.
+//
 // Failures: a result file that cannot be created, or a write to it that fails,
 // is reported once on the console as "CANNOT WRITE <name> (<reason>)" and
 // remembered in Console::outputFailed; the run goes on. This layer knows
@@ -19,6 +25,9 @@
 // left unfinished, never replaces anything: the earlier file stays as it
 // was. The data file is never written: a result name that leads to it is
 // refused with the reason "it is the data file", at creation and at commit.
+// A failing write is reported before the next console line and before the
+// file's close returns. This layer knows nothing of records, statistics or
+// the run sequence.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +39,7 @@
 #include <vector>
 
 #include "text/platform.h"
+#include "text/write_behind.h"
 
 namespace quorvane {
 
@@ -51,7 +61,14 @@ struct Console {
   FileIdentity dataFile{};
   // Closed result files waiting for commitOutputs, in the order of creation.
   std::vector<OutputCommit> completed{};
+  // Writes the result files' full buffers; made by the first openOutput and
+  // shared with every file opened on this console.
+  std::shared_ptr<WriteBehind> writer = nullptr;
 };
+
+// Waits until every buffer handed to the writer is written and reports the
+// failures among them. Every console output below does this first.
+void settleOutput(Console& console);
 
 // Writes text at the cursor (standard output), no line end.
 void consoleWrite(Console& console, std::string_view text);
@@ -101,16 +118,33 @@ struct Heading {
 
 // ---- Output files ---------------------------------------------------------
 
-inline constexpr std::size_t kOutputBufferSize = 1 << 16;
+// A file's first kSmallBlocks blocks take kOutputBufferSize bytes each, so a
+// small file reaches the system early and in several pieces; later ones take
+// a whole write block (kWriteBlockSize), so a large file costs fewer system
+// calls. Block sizes depend on the bytes alone, never on timing.
+inline constexpr std::size_t kOutputBufferSize = std::size_t{1} << 16;
+inline constexpr std::size_t kSmallBlocks = 4;
+static_assert(kOutputBufferSize <= kWriteBlockSize);
 
 struct OutputFile {
   std::string name;
   std::unique_ptr<WritableHandle> handle;  // null when closed or never opened
-  std::unique_ptr<char[]> buffer;
+  std::unique_ptr<char[]> buffer;          // kWriteBlockSize bytes
   std::size_t buffered = 0;
-  std::size_t column = 0;  // bytes written since the last line end
-  bool failed = false;     // a failure of this file has been reported
+  std::size_t limit = kOutputBufferSize;  // bytes of the buffer in use
+  std::size_t handedOver = 0;             // blocks handed to the writer
+  std::size_t column = 0;                 // bytes written since the last line end
+  bool failed = false;                    // a failure of this file has been reported
   Console* console = nullptr;
+  std::shared_ptr<WriteBehind> writer;  // the console's, once opened
+
+  OutputFile() = default;
+  // A file that goes away unclosed (a run ended by an exception) loses its
+  // unwritten buffer, as an unflushed file does; it waits for the buffers
+  // already handed over, whose handle it owns.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 };
 
 // Starts the file's new version (the earlier file stays until the commit).
@@ -132,7 +166,23 @@ void writeRule(OutputFile& file, std::size_t length);
 void tabTo(OutputFile& file, int n);
 // The byte 12, then a line end.
 void writePageBreak(OutputFile& file);
-// Hands buffered bytes to the system; reports a failure once.
+// Formatting straight into a file's buffer, for writers of many small
+// pieces: outputRoom gives room for `count` (at most kOutputBufferSize)
+// bytes, handing the full buffer over first when they would not fit, or null
+// when the file is not open (the caller then formats elsewhere). Then
+// commitOutput(file, n) makes the first n bytes written there part of the
+// file, counted in the column as writeText counts them.
+char* outputRoomAfterHandOver(OutputFile& file, std::size_t count);
+inline char* outputRoom(OutputFile& file, std::size_t count) {
+  if (file.handle && file.buffered + count <= file.limit) return file.buffer.get() + file.buffered;
+  return outputRoomAfterHandOver(file, count);
+}
+inline void commitOutput(OutputFile& file, std::size_t count) {
+  file.column += count;
+  if (file.handle) file.buffered += count;
+}
+// Hands buffered bytes to the system and waits until they are written;
+// reports a failure once.
 void flushOutput(OutputFile& file);
 // Flushes and closes; closing a file that is not open does nothing. A file
 // that failed is removed, and its name keeps its earlier content; a complete

@@ -13,6 +13,7 @@ class FakeWritable : public WritableHandle {
   FakeWritable(FakePlatform& platform, std::string name)
       : platform_(platform), name_(std::move(name)) {}
   bool write(const char* data, std::size_t size, std::string& reason) override {
+    std::lock_guard<std::mutex> lock(platform_.fileSystem);
     int number = ++platform_.writeCounts[name_];
     auto fault = platform_.faults.find(name_);
     if (fault != platform_.faults.end() && fault->second.failWriteNumber == number) {
@@ -42,9 +43,11 @@ class FakeReplacement : public WritableHandle {
     platform_.files[temporary_].clear();
   }
   ~FakeReplacement() override {
+    std::lock_guard<std::mutex> lock(platform_.fileSystem);
     if (!committed_) platform_.files.erase(temporary_);
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
+    std::lock_guard<std::mutex> lock(platform_.fileSystem);
     int number = ++platform_.writeCounts[name_];
     auto fault = platform_.faults.find(name_);
     if (fault != platform_.faults.end() && fault->second.failWriteNumber == number) {
@@ -61,6 +64,7 @@ class FakeReplacement : public WritableHandle {
   }
   bool commit(bool, std::string& reason) override {
     if (platform_.beforeCommit) platform_.beforeCommit(destination_);
+    std::lock_guard<std::mutex> lock(platform_.fileSystem);
     auto fault = platform_.faults.find(name_);
     if (fault != platform_.faults.end() && fault->second.failCommit) {
       reason = fault->second.reason;
@@ -119,6 +123,7 @@ class FakeReadable : public ReadableHandle {
 
 std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name,
                                                          std::string& reason) {
+  std::lock_guard<std::mutex> lock(fileSystem);
   auto fault = faults.find(name);
   if (fault != faults.end() && fault->second.failCreate) {
     reason = fault->second.reason;
@@ -134,6 +139,7 @@ std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name
 
 std::unique_ptr<WritableHandle> FakePlatform::createReplacement(const std::string& name,
                                                                 std::string& reason) {
+  std::lock_guard<std::mutex> lock(fileSystem);
   auto fault = faults.find(name);
   if (fault != faults.end() && fault->second.failCreate) {
     reason = fault->second.reason;
@@ -157,6 +163,7 @@ std::string FakePlatform::resolve(const std::string& name) const {
 }
 
 FileIdentity FakePlatform::identify(const std::string& name) {
+  std::lock_guard<std::mutex> lock(fileSystem);
   const std::string resolved = resolve(name);
   if (files.count(resolved) == 0) return {};
   return identityOfName(resolved);
@@ -164,6 +171,7 @@ FileIdentity FakePlatform::identify(const std::string& name) {
 
 std::unique_ptr<ReadableHandle> FakePlatform::openFile(const std::string& name,
                                                        std::string& reason) {
+  std::lock_guard<std::mutex> lock(fileSystem);
   const std::string resolved = resolve(name);
   auto file = files.find(resolved);
   if (file == files.end()) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "text/platform.h"
@@ -25,8 +26,12 @@ struct FakeFault {
   std::string reason = "No space left on device";
 };
 
+// The result files' writer thread writes through the handles while the run
+// creates and opens other files: fileSystem guards files, faults and
+// writeCounts during a run. A test reads them once the files are closed.
 class FakePlatform : public Platform {
  public:
+  std::mutex fileSystem;
   std::map<std::string, std::string> files;  // name -> content
   std::map<std::string, FakeFault> faults;   // by file name
   std::map<std::string, int> writeCounts;    // writes made per file name

@@ -1,0 +1,125 @@
+#include "text/write_behind.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+namespace quorvane {
+namespace {
+
+// A handle's write that throws (a test platform out of memory) counts as a
+// failing write: the thread must never end the program.
+bool writeBlock(WritableHandle& handle, const char* data, std::size_t size,
+                std::string& reason) noexcept {
+  try {
+    return handle.write(data, size, reason);
+  } catch (const std::exception& error) {
+    try {
+      reason = error.what();
+    } catch (...) {
+    }
+    return false;
+  }
+}
+
+}  // namespace
+
+WriteBehind::~WriteBehind() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  jobQueued_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+void WriteBehind::startThread() {
+  started_ = true;
+  try {
+    thread_ = std::thread([this] { writeJobs(); });
+  } catch (const std::system_error&) {
+    withoutThread_ = true;
+  }
+}
+
+void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr<char[]>& block,
+                       std::size_t size) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!started_) startThread();
+  if (withoutThread_) {
+    std::string reason;
+    if (!writeBlock(handle, block.get(), size, reason)) failures_.push_back({&file, reason});
+    return;
+  }
+  if (queue_.size() >= kMaxBlocksInFlight) {
+    // Woken only once half the queue is written, not for every block.
+    callerWaits_ = true;
+    callerWakesAt_ = kMaxBlocksInFlight / 2;
+    jobDone_.wait(lock, [this] { return queue_.size() <= kMaxBlocksInFlight / 2; });
+    callerWaits_ = false;
+  }
+  std::unique_ptr<char[]> next;
+  if (spareBlocks_.empty()) {
+    next.reset(new char[kWriteBlockSize]);
+  } else {
+    next = std::move(spareBlocks_.back());
+    spareBlocks_.pop_back();
+  }
+  queue_.push_back(Job{&handle, &file, std::move(block), size});
+  block = std::move(next);
+  const bool wake = threadAsleep_ && queue_.size() >= kWakeBatch;
+  lock.unlock();
+  if (wake) jobQueued_.notify_one();
+}
+
+void WriteBehind::writeJobs() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (queue_.empty()) {
+      if (stopping_) return;
+      threadAsleep_ = true;
+      jobQueued_.wait(lock, [this] {
+        return stopping_ || queue_.size() >= kWakeBatch || (settling_ && !queue_.empty());
+      });
+      threadAsleep_ = false;
+      continue;
+    }
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    std::string reason;
+    const bool written = writeBlock(*job.handle, job.block.get(), job.size, reason);
+    lock.lock();
+    if (!written) failures_.push_back({job.file, std::move(reason)});
+    if (spareBlocks_.size() < kMaxBlocksInFlight) spareBlocks_.push_back(std::move(job.block));
+    writing_ = false;
+    if (callerWaits_ && queue_.size() <= callerWakesAt_) jobDone_.notify_one();
+  }
+}
+
+void WriteBehind::waitUntilIdle(std::unique_lock<std::mutex>& lock) {
+  if (queue_.empty() && !writing_) return;
+  settling_ = true;
+  callerWaits_ = true;
+  callerWakesAt_ = 0;
+  jobQueued_.notify_one();
+  jobDone_.wait(lock, [this] { return queue_.empty() && !writing_; });
+  callerWaits_ = false;
+  settling_ = false;
+}
+
+std::vector<WriteFailure> WriteBehind::settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  waitUntilIdle(lock);
+  return std::exchange(failures_, {});
+}
+
+void WriteBehind::forget(const OutputFile& file) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  waitUntilIdle(lock);
+  std::erase_if(failures_, [&file](const WriteFailure& failure) { return failure.file == &file; });
+}
+
+}  // namespace quorvane
