@@ -130,8 +130,7 @@ std::string spssDataPathOf(RunState& state) {
   const std::string& name = state.files.spssDataFileName;
   const std::string directory =
       state.currentDirectory.empty() ? platform.currentDirectory() : state.currentDirectory;
-  return spssDataFilePath(name, platform.isAbsolutePath(name), directory,
-                          platform.pathSeparator());
+  return spssDataFilePath(name, platform.isAbsolutePath(name), directory, platform.pathSeparator());
 }
 
 void writeMatrices(RunState& state) {

@@ -217,12 +217,7 @@ class PosixPlatform : public Platform {
 
   // Piped or redirected input: LF, CR or CR LF end a line.
   Key readStreamKey() {
-    for (;;) {
-      int c = nextInputByte();
-      if (c < 0) return Key{KeyKind::EndOfInput, 0};
-      Key key;
-      if (decodeStreamByte(static_cast<unsigned char>(c), lastWasCarriageReturn_, key)) return key;
-    }
+    return readStreamKeyFrom([this] { return nextInputByte(); }, lastWasCarriageReturn_);
   }
 
   void enterKeyMode() {
@@ -294,4 +289,3 @@ std::unique_ptr<Platform> makeSystemPlatform() {
 }
 
 }  // namespace quorvane
-
