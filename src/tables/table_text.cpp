@@ -60,11 +60,21 @@ void appendXmlText(std::string& out, std::string_view text) {
       continue;
     }
     switch (text[0]) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      default: out.append(text.substr(0, length)); break;
+      case '&':
+        out.append("&amp;");
+        break;
+      case '<':
+        out.append("&lt;");
+        break;
+      case '>':
+        out.append("&gt;");
+        break;
+      case '"':
+        out.append("&quot;");
+        break;
+      default:
+        out.append(text.substr(0, length));
+        break;
     }
     text.remove_prefix(length);
   }
