@@ -74,9 +74,12 @@ check-format:
 	$(FORMATTED) | xargs -0 clang-format --dry-run --Werror
 
 # Figures only: time, peak memory, output size and the floor of writing the
-# same bytes, for samples of 30 to 3000 persons.
+# same bytes, for samples of 30 to 3000 persons; then command-line runs of
+# 200 classrooms at -j 1 and -j processors, and one school from the command
+# line against the dialogue.
 bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
+	bench/batch_bench.sh $(BUILD_DIR)/quorvane
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_DIR) build-windows build-windows-reference build-windows-dist build-fuzz

@@ -5,8 +5,8 @@
 # faketime, pspp or python3 the tests that need them report themselves skipped.
 set -u
 
-required=(cmake g++ make libgtest-dev)
-optional=(faketime pspp python3)
+required=(cmake g++ make libgtest-dev libcli11-dev)
+optional=(faketime pspp python3 python3-pandas python3-networkx)
 extra=("$@")
 
 have_package() {

@@ -8,9 +8,12 @@
 // every progress line, and hands each phase the open files and the data it
 // reads. It owns the dialogue's texts and the rules that turn answers into
 // run options and file names; it leaves the content of every section after
-// the header to the phase that writes it.
+// the header to the phase that writes it. runWithoutDialogue is the same run
+// with its options set beforehand, for the command line.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +35,31 @@ int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{
 // kExitNoData when some file could not be opened or read to its end, else
 // kExitIncomplete when something was found, else kExitSuccess.
 int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames);
+
+// Where the console lines of a run without a dialogue go (see Console).
+using ConsoleRedirect = std::function<void(std::string_view line, bool failure)>;
+
+// What a run without a dialogue tells its caller.
+struct RunSummary {
+  int status = 0;  // ExitStatus: success, incomplete, or no data (not opened)
+  Person persons = 0;
+  Count groups = 0;
+  std::size_t significantPairs = 0;  // ordered pairs marked by either test
+  std::size_t filesWritten = 0;      // result files created and written whole
+};
+
+// One whole run with the options set beforehand: the same phases, files and
+// clock readings as the dialogue with the same answers, without the banner,
+// the questions and the end screen. Options need dataFileName, baseName,
+// statsWanted, criterion and level normalised, matricesWanted and
+// tablesWanted; currentDirectory is the folder a relative SPSS data path is
+// completed with. Every console line goes to `console`. Safe to call from
+// several threads at once on one platform whose file and clock calls are.
+// The result files replace their earlier versions together at the end, as
+// `commit` says; a run that stops early leaves them as they were.
+RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
+                              const std::string& currentDirectory, ConsoleRedirect console,
+                              const CommitOptions& commit = CommitOptions{});
 
 // The data file name without the extension of its last component; the
 // directory part, if any, is kept whole (by the platform's path rules).

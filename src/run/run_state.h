@@ -23,6 +23,7 @@ struct RunOptions {
   std::string criterion;  // "E", "Z" or the answer as typed; empty without statistics
   std::string level;      // "01", "02", "05" or the answer as typed
   bool matricesWanted = false;
+  bool tablesWanted = false;  // only a command-line run asks for the tables
 };
 
 struct FileNames {
@@ -33,6 +34,9 @@ struct FileNames {
   std::string wordMatrixFileName;
   std::string spssDataFileName;
   std::string spssSyntaxFileName;
+  std::string personsTableFileName;  // empty unless the tables are wanted
+  std::string pairsTableFileName;    // empty unless tables and statistics are wanted
+  std::string tiesGraphFileName;     // as the pairs table
 };
 
 struct RunState {
@@ -42,6 +46,11 @@ struct RunState {
   FileNames files;
   std::string currentDirectory;
   CommitOptions commit;  // how the result files are put in place at the end
+  // False for a command-line run: the options are set before the run, no
+  // question is asked and no end screen is shown.
+  bool dialogue = true;
+  std::size_t resultFilesOpened = 0;  // result files created, for the done line
+  std::size_t significantPairs = 0;   // ordered pairs marked, for the done line
 
   InputFile dataFile;         // read by intake
   OutputFile report;          // open from the header to the end screen

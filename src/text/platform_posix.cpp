@@ -359,6 +359,7 @@ class PosixPlatform : public Platform {
     installDeadlySignalHandlers();
     inputIsTerminal_ = ::isatty(STDIN_FILENO) == 1;
     outputIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
+    errorIsTerminal_ = ::isatty(STDERR_FILENO) == 1;
   }
   ~PosixPlatform() override { restoreTerminal(); }
 
@@ -467,6 +468,11 @@ class PosixPlatform : public Platform {
   }
   bool standardOutputIsTerminal() override { return outputIsTerminal_; }
   bool standardInputIsTerminal() override { return inputIsTerminal_; }
+  bool standardErrorIsTerminal() override { return errorIsTerminal_; }
+  bool isDirectory(const std::string& name) override {
+    struct stat status;
+    return !name.empty() && ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  }
 
   Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : readStreamKey(); }
 
@@ -578,6 +584,7 @@ class PosixPlatform : public Platform {
 
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
+  bool errorIsTerminal_ = false;
   bool lastWasCarriageReturn_ = false;
   bool inputStarted_ = false;
   std::atomic<unsigned> nextTemporary_{0};

@@ -19,16 +19,34 @@ void settleOutput(Console& console) {
 
 void consoleWrite(Console& console, std::string_view text) {
   settleOutput(console);
+  if (console.redirect) {
+    if (!text.empty()) console.redirect(text, false);
+    return;
+  }
   console.platform->writeStandardOutput(text);
 }
 
 void consoleEndLine(Console& console) {
   settleOutput(console);
+  if (console.redirect) return;
   console.platform->writeStandardOutput("\n");
+}
+
+void consoleFailure(Console& console, std::string_view text) {
+  settleOutput(console);
+  if (console.redirect) {
+    console.redirect(text, true);
+    return;
+  }
+  consoleLine(console, text);
 }
 
 void consoleLine(Console& console, std::string_view text) {
   settleOutput(console);
+  if (console.redirect) {
+    console.redirect(text, false);
+    return;
+  }
   std::string line;
   line.reserve(text.size() + 1);
   line.append(text);
@@ -99,13 +117,14 @@ void waitForQuitKey(Console& console) {
 
 void showCursor(Console& console) {
   settleOutput(console);
-  if (console.platform->standardOutputIsTerminal())
+  if (!console.redirect && console.platform->standardOutputIsTerminal())
     console.platform->writeStandardOutput("\x1b[?25h");
 }
 
 void beep(Console& console) {
   settleOutput(console);
-  if (console.platform->standardOutputIsTerminal()) console.platform->writeStandardOutput("\a");
+  if (!console.redirect && console.platform->standardOutputIsTerminal())
+    console.platform->writeStandardOutput("\a");
 }
 
 // ---- Clock ----------------------------------------------------------------
@@ -149,9 +168,10 @@ void reportWriteFailure(OutputFile& file, const std::string& reason) {
   file.failed = true;
   if (file.console == nullptr) return;
   file.console->outputFailed = true;
-  // consoleLine settles first, so failures of blocks handed over earlier are
-  // reported before this one.
-  consoleLine(*file.console, "CANNOT WRITE " + file.name + " (" + reason + ")");
+  ++file.console->failedFiles;
+  // consoleFailure settles first, so failures of blocks handed over earlier
+  // are reported before this one.
+  consoleFailure(*file.console, "CANNOT WRITE " + file.name + " (" + reason + ")");
 }
 
 // Hands the full (or final) buffer to the writer; the file goes on filling
@@ -180,7 +200,8 @@ bool leadsToDataFile(Console& console, const std::string& name) {
 
 void reportCommitFailure(Console& console, const std::string& name, const std::string& reason) {
   console.outputFailed = true;
-  consoleLine(console, "CANNOT WRITE " + name + " (" + reason + ")");
+  ++console.failedFiles;
+  consoleFailure(console, "CANNOT WRITE " + name + " (" + reason + ")");
 }
 
 // The bytes of a complete file to the disk; false when it was reported

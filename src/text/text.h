@@ -53,7 +53,8 @@ struct OutputCommit {
 
 struct Console {
   Platform* platform = nullptr;
-  bool outputFailed = false;  // some result file could not be written
+  bool outputFailed = false;    // some result file could not be written
+  std::size_t failedFiles = 0;  // how many result files could not be written
   // Set by a run whose result files replace the earlier ones together, at
   // commitOutputs; otherwise each file replaces its name when it is closed.
   bool commitTogether = false;
@@ -64,6 +65,10 @@ struct Console {
   // Writes the result files' full buffers; made by the first openOutput and
   // shared with every file opened on this console.
   std::shared_ptr<WriteBehind> writer = nullptr;
+  // Set for a run without a dialogue: every console line goes here instead
+  // of standard output, `failure` telling a message the user must see (a
+  // file that cannot be written or read) from a progress line.
+  std::function<void(std::string_view line, bool failure)> redirect = nullptr;
 };
 
 // Waits until every buffer handed to the writer is written and reports the
@@ -76,6 +81,9 @@ void consoleWrite(Console& console, std::string_view text);
 void consoleEndLine(Console& console);
 // consoleWrite then consoleEndLine.
 void consoleLine(Console& console, std::string_view text);
+// A failure the user must see, as one line: in the dialogue the same as
+// consoleLine.
+void consoleFailure(Console& console, std::string_view text);
 
 struct ConsoleAnswer {
   std::string text;
