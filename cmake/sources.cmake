@@ -24,10 +24,11 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/reliability/closing_note.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/data_check.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/check_listing.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/table_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/tables.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/data_check_command.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/command_line.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp)
