@@ -92,8 +92,10 @@ TEST(BatchInProcess, AFailingFileDoesNotStopTheOthers) {
   EXPECT_EQ(runBatch(platform, options), kExitIncomplete);
   EXPECT_EQ(platform.errors,
             "CANNOT WRITE one_Info.txt (No space left on device)\n"
-            "one.dat: 5 persons, 4 groups, 0 result files written\n"
-            "two.dat: 5 persons, 4 groups, 1 result file written\n");
+            "one.dat: 5 persons, 4 groups, 0 result files written; 5 findings: run quorvane "
+            "--check one.dat\n"
+            "two.dat: 5 persons, 4 groups, 1 result file written; 5 findings: run quorvane "
+            "--check two.dat\n");
   EXPECT_FALSE(platform.files["two_Info.txt"].empty());
 }
 

@@ -162,9 +162,10 @@ TEST_F(BatchRun, EachFileGetsADoneLineAndQuietSilencesThem) {
   std::vector<std::string> lines = consoleLines(run.errors);
   ASSERT_EQ(lines.size(), 2u) << run.errors;
   std::set<std::string> done(lines.begin(), lines.end());
-  // class 4b: five persons in four groups, nothing significant under E.
+  // class 4b: five persons in four groups, nothing significant under E; its
+  // five names of two bytes are findings of the data check.
   EXPECT_EQ(done.count("class4b.dat: 5 persons, 4 groups, 0 significant pairs, "
-                       "4 result files written"),
+                       "4 result files written; 5 findings: run quorvane --check class4b.dat"),
             1u)
       << run.errors;
 
@@ -241,7 +242,6 @@ TEST_F(BatchRun, UsageErrorsWriteNothingAndExitTwo) {
       {{"--output-dir", "sub", "class4b.dat", "sub/class4b.dat"},
        "quorvane: class4b.dat and sub/class4b.dat would write the same result files "
        "(sub/class4b_...)\n"},
-      {{"--check", "class4b.dat"}, "quorvane: --check is not available in this build\n"},
   };
   for (const Case& c : cases) {
     BinaryRun run = batch(c.arguments);
@@ -255,6 +255,19 @@ TEST_F(BatchRun, UsageErrorsWriteNothingAndExitTwo) {
   EXPECT_EQ(unknown.exitStatus, 2);
   EXPECT_EQ(unknown.errors.find('\n'), unknown.errors.size() - 1) << unknown.errors;
   EXPECT_NE(unknown.errors.find("--colour"), std::string::npos) << unknown.errors;
+}
+
+TEST_F(BatchRun, CheckListsTheFindingsAndWritesNothing) {
+  BinaryRun run = batch({"--check", "class4b.dat"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_NE(run.output.find("class4b.dat:4: a name of 2 bytes: the map and the objective file "
+                            "are laid out for 3 or 4: A1\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(filesIn(folder_), std::set<std::string>{"class4b.dat"});
+  BinaryRun missing = batch({"--check", "absent.dat"});
+  EXPECT_EQ(missing.exitStatus, 2);
 }
 
 TEST_F(BatchRun, FailingFilesGiveTheDialoguesMessagesAndTheWorstStatus) {
@@ -273,7 +286,7 @@ TEST_F(BatchRun, FailingFilesGiveTheDialoguesMessagesAndTheWorstStatus) {
   EXPECT_NE(blocked.errors.find("CANNOT WRITE class3a_KAPPA_OBJ_05E.txt (Is a directory)\n"),
             std::string::npos)
       << blocked.errors;
-  EXPECT_NE(blocked.errors.find(", 3 result files written\n"), std::string::npos) << blocked.errors;
+  EXPECT_NE(blocked.errors.find(", 3 result files written;"), std::string::npos) << blocked.errors;
   EXPECT_TRUE(fileExists(path("class3a_2_SCM_MAP_05E.txt")));
 
   // A data file that is a folder cannot be opened either.

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "check/check.h"
 #include "run/exit_status.h"
 #include "run/run.h"
 
@@ -71,6 +72,7 @@ struct BatchWork {
   std::vector<RunSummary> summaries;
   std::string currentDirectory;
   bool quiet = false;
+  CommitOptions commit;
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;  // guarded by phaseLock
   std::string phase;     // the last progress line of a run, for a single file
@@ -82,7 +84,18 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string doneLine(const RunOptions& run, const RunSummary& summary) {
+// How many findings the data check has for the file (0 when it cannot be
+// read), so that the done line can point to it.
+std::size_t dataCheckFindings(Platform& platform, const std::string& dataFileName) {
+  InputFile file;
+  std::string reason;
+  if (!openInput(file, platform, dataFileName, reason)) return 0;
+  const DataCheck check = checkDataFile(file);
+  closeFile(file);
+  return findingCount(check);
+}
+
+std::string doneLine(const RunOptions& run, const RunSummary& summary, std::size_t findings) {
   std::string text = run.dataFileName + ": ";
   text += plural(static_cast<std::size_t>(summary.persons), "person", "persons") + ", ";
   text += plural(static_cast<std::size_t>(summary.groups), "group", "groups");
@@ -90,6 +103,10 @@ std::string doneLine(const RunOptions& run, const RunSummary& summary) {
     text += ", " + plural(summary.significantPairs, "significant pair", "significant pairs");
   }
   text += ", " + plural(summary.filesWritten, "result file", "result files") + " written";
+  if (findings > 0) {
+    text += "; " + plural(findings, "finding", "findings") + ": run quorvane --check " +
+            run.dataFileName;
+  }
   return text;
 }
 
@@ -107,8 +124,11 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
     }
     work.phase.assign(phase);
   };
-  RunSummary summary = runWithoutDialogue(platform, run, work.currentDirectory, redirect);
-  if (!work.quiet && summary.status != kExitNoData) console.line(doneLine(run, summary));
+  RunSummary summary =
+      runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit);
+  if (!work.quiet && summary.status != kExitNoData) {
+    console.line(doneLine(run, summary, dataCheckFindings(platform, run.dataFileName)));
+  }
   std::lock_guard<std::mutex> guard(work.phaseLock);
   work.summaries[index] = summary;
   ++work.done;
@@ -223,6 +243,7 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   BatchWork work;
   work.currentDirectory = platform.currentDirectory();
   work.quiet = options.quiet;
+  work.commit.sync = options.syncWanted;
   std::vector<std::string> baseNames;
   for (const std::string& dataFile : options.dataFiles) {
     work.runs.push_back(runOptionsFor(platform, options, dataFile));
@@ -246,9 +267,7 @@ int runBatch(Platform& platform, const BatchOptions& options) {
 }
 
 int runDataChecks(Platform& platform, const BatchOptions& options) {
-  (void)options;
-  platform.writeStandardError("quorvane: --check is not available in this build\n");
-  return kExitUsage;
+  return runDataCheck(platform, options.dataFiles);
 }
 
 }  // namespace quorvane

@@ -24,8 +24,7 @@ namespace quorvane {
 // names), when nothing has been written.
 int runBatch(Platform& platform, const BatchOptions& options);
 
-// The data check of --check. Not part of this build yet: says so in one line
-// on standard error and returns 2.
+// The data check of --check: runDataCheck over the named files.
 int runDataChecks(Platform& platform, const BatchOptions& options);
 
 // The base name of a data file's results: the data file's own without its
