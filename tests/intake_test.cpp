@@ -187,6 +187,48 @@ struct RecordCase {
   Count groups;
 };
 
+// The trace the data check reads: each record and dropped word with its
+// line, and whether an I or T line held more words; the run's reading is
+// the same with or without it.
+TEST(Intake, TraceNotesEveryRecordWithItsLine) {
+  using K = TracedKind;
+  struct Traced {
+    K kind;
+    std::size_t line;
+    std::string firstWord, recordWord;
+    bool endsItsLine;
+    bool operator==(const Traced&) const = default;
+  };
+  const std::string data =
+      crlf({"# c", "T CLASS 4B", "I 101 G A B", "X", "Y", "G A", "I", "Z", "i 102"});
+  IntakeFixture traced(data);
+  RecordTrace trace;
+  traced.intake = readNominations(traced.data, traced.report, &traced.subjective, &trace);
+  std::vector<Traced> got;
+  for (const TracedRecord& r : trace.records) {
+    got.push_back({r.kind, r.line, r.firstWord, r.recordWord, r.endsItsLine});
+  }
+  const std::vector<Traced> expected = {
+      {K::Header, 2, "T", "CLASS", false},  {K::DroppedWord, 2, "4B", "", true},
+      {K::Informant, 3, "I", "101", false}, {K::Group, 3, "G", "", false},
+      {K::DroppedWord, 4, "X", "", true},   {K::Group, 5, "Y", "", true},
+      {K::Group, 6, "G", "", false},        {K::DroppedWord, 7, "I", "", true},
+      {K::Group, 8, "Z", "", true},         {K::Group, 9, "i", "", false},
+      {K::Group, 10, "", "", true},
+  };
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(trace.records[3].group, 0u);
+  EXPECT_EQ(trace.records[9].group, 4u);
+
+  IntakeFixture plain(data);
+  plain.readAll();
+  closeFile(traced.report);
+  closeFile(traced.subjective);
+  EXPECT_EQ(traced.reportText(), plain.reportText());
+  EXPECT_EQ(traced.subjectiveText(), plain.subjectiveText());
+  EXPECT_EQ(traced.roster(), plain.roster());
+}
+
 TEST(Intake, RecordShapes) {
   const std::vector<RecordCase> cases = {
       {"empty file", "", {}, crlf({"=", "#"}), 1, 0},

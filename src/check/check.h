@@ -73,7 +73,8 @@ inline std::size_t findingCount(const DataCheck& check) {
 
 // The listing of one file's check, every line starting with fileName:
 //   <file>:<line>: <what the reading does>: <words concerned>
-// one line per finding, in the order of the findings; then
+// one line per finding, in the order of the findings (without ": " and the
+// words when the finding concerns no word); then
 //   <file>: reading failed part way (<reason>); findings up to there
 // when a read failed; then the summary
 //   <file>: <n> persons, <n> informants, <n> groups

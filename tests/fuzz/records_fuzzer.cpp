@@ -5,7 +5,9 @@
 // data: every roster name is a non-empty word without separators, never
 // starts a comment and never holds the end-of-data byte; names are distinct;
 // the nomination counts add up to the members recorded; the table is
-// symmetric and its rows add up to each person's co-occurrence total.
+// symmetric and its rows add up to each person's co-occurrence total. A
+// file that starts with a UTF-16 mark is refused. The data check of the same
+// bytes counts what intake counted and lists its findings by line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "check/check.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
 
@@ -82,7 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // length choose, so both kinds of run are explored.
   const bool statistics = size % 2 == 1;
   std::string reason;
+  const std::string start = bytes.substr(0, 2);
+  if (start == "\xFF\xFE" || start == "\xFE\xFF") {
+    require(!quorvane::openInput(input, platform, "in.dat", reason) && input.utf16Refused);
+    return 0;
+  }
   require(quorvane::openInput(input, platform, "in.dat", reason));
+  require(input.byteOrderMarkSkipped == (bytes.rfind("\xEF\xBB\xBF", 0) == 0));
   quorvane::openOutput(report, console, "report.txt");
   if (statistics) quorvane::openOutput(subjective, console, "sub.txt");
 
@@ -99,6 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   quorvane::closeFile(input);
+  quorvane::InputFile again;
+  require(quorvane::openInput(again, platform, "in.dat", reason));
+  const quorvane::DataCheck check = quorvane::checkDataFile(again);
+  require(check.persons == population.persons());
+  require(check.groups == static_cast<std::size_t>(population.groupCount));
+  for (std::size_t k = 1; k < check.findings.size(); ++k) {
+    require(check.findings[k - 1].line <= check.findings[k].line);
+  }
+  require(!quorvane::dataCheckListing("in.dat", check).empty());
+  quorvane::closeFile(again);
   quorvane::closeFile(subjective);
   quorvane::closeFile(report);
   require(platform.files["in.dat"] == bytes);

@@ -65,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   { status = quorvane::runQuorvane(platform); }
   const std::string& out = platform.output;
   require(platform.files["f.dat"] == data);
+  // UTF-16 data is refused at every answer; the input ends there.
+  if (data.rfind("\xFF\xFE", 0) == 0 || data.rfind("\xFE\xFF", 0) == 0) {
+    require(status == quorvane::kExitNoData && platform.files.size() == 1);
+    require(contains(
+        out, "CANNOT OPEN DATA FILE: f.dat (UTF-16 text: save it as UTF-8 or ANSI text)\n"));
+    return 0;
+  }
   require(status == quorvane::kExitSuccess || status == quorvane::kExitIncomplete);
   const bool success = contains(out, "\n                       OUTPUT FILES HAVE BEEN CREATED\n");
   const bool failure =
