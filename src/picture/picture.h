@@ -1,0 +1,160 @@
+// picture: the classroom at a glance, one self-contained HTML page with the
+// map of persons, groups and ties as inline SVG, the run's summary sentences
+// and plain tables of the groups and the persons.
+//
+// It owns the map's layout and the page's bytes. It receives the groups, the
+// centrality classes and the ties as plain data (it computes none of them),
+// and it knows nothing of the run, the command line or the platform: the
+// caller opens the file and hands it over, or takes the page as a string.
+//
+// Invariants of every layout (tested): no two circles of one picture overlap
+// (their outlines included); no label box touches a circle; every circle and
+// label box lies inside its picture's view box; the same input gives the same
+// bytes on every platform, because every coordinate is decided by +, -, *, /
+// and std::sqrt alone and printed from an integer number of tenths.
+//
+// Names are text, never markup: every byte sequence that is not valid UTF-8,
+// and every control character, becomes U+FFFD, and & < > " ' are escaped.
+// The page loads no script, font or image from anywhere; the checkbox that
+// shows the legacy-only ties works by CSS alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text.h"
+
+namespace quorvane {
+
+// ---- Input ----------------------------------------------------------------
+
+enum class CentralityClass : std::uint8_t { kNone, kNuclear, kSecondary, kPeripheral };
+
+struct MapPerson {
+  std::string name;  // bytes as in the data file, any encoding
+  std::int32_t nominations = 0;
+  std::int32_t group = 0;  // 0: in no group
+  CentralityClass centrality = CentralityClass::kNone;
+  bool hasRelativeCentrality = false;
+  double relativeCentrality = 0;
+  std::int32_t backboneTies = 0;
+};
+
+// The figures of one group for its table row. Who belongs to a group is
+// taken from MapPerson::group alone; a group number that persons carry but
+// no MapGroup describes gets a row with empty figures.
+struct MapGroup {
+  std::int32_t number = 0;  // 1..
+  double base = 0;
+  double centralityValue = 0;
+  CentralityClass centrality = CentralityClass::kNone;
+};
+
+// An undirected tie between two persons (indices into MapInput::persons).
+// A tie naming an index outside the persons, or a person with itself, is
+// left out of the picture.
+struct MapTie {
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  std::int32_t cooccurrences = 0;
+  bool backbone = false;  // false: marked by the legacy tests only
+};
+
+struct MapInput {
+  std::string dataFileName;
+  std::string level;                 // as the run names it, e.g. "5"
+  std::string criterion;             // e.g. "E"
+  std::vector<std::string> summary;  // plain sentences, one paragraph each
+  std::vector<MapPerson> persons;
+  std::vector<MapGroup> groups;
+  std::vector<MapTie> ties;
+};
+
+// ---- Layout ---------------------------------------------------------------
+
+// All lengths are integer tenths of an SVG user unit, so that the geometry
+// tests compare exact integers and the page prints them without a double.
+struct MapBox {
+  std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+enum class LabelAnchor : std::uint8_t { kStart, kMiddle, kEnd };
+
+struct PlacedLabel {
+  std::int64_t x = 0, y = 0;  // the text's anchor point on its baseline
+  LabelAnchor anchor = LabelAnchor::kStart;
+  MapBox box;        // the estimated extent of the text
+  std::string text;  // valid UTF-8, not escaped, perhaps shortened
+};
+
+// A person's circle (person >= 0), or in the overview a group's bubble
+// (person = -1).
+struct PlacedCircle {
+  std::int32_t person = -1;
+  std::int32_t group = 0;
+  std::int64_t cx = 0, cy = 0, r = 0;
+  PlacedLabel label;
+};
+
+struct PlacedLine {
+  std::int32_t from = 0, to = 0;  // indices into the picture's circles
+  std::int64_t width = 0;
+  bool backbone = true;
+};
+
+struct PlacedCaption {
+  std::int64_t x = 0, y = 0;  // baseline start
+  std::string text;
+};
+
+enum class PictureKind : std::uint8_t { kWholeMap, kOverview, kGroup, kNoGroup };
+
+// One SVG: its view box is 0 0 width height.
+struct MapPicture {
+  PictureKind kind = PictureKind::kWholeMap;
+  std::int32_t group = 0;  // kGroup: the group's number
+  std::int64_t width = 0, height = 0;
+  std::vector<PlacedCircle> circles;
+  std::vector<PlacedLine> lines;
+  std::vector<PlacedCaption> captions;
+  std::vector<MapBox> frames;  // a light frame around each group
+};
+
+// Up to kWholeMapLimit persons the page holds one picture, the whole map.
+// Above it: an overview of the groups (one bubble per group, area by size,
+// lines by the backbone ties between groups), one picture per group, and one
+// of the persons in no group.
+inline constexpr std::size_t kWholeMapLimit = 150;
+
+struct MapLayout {
+  std::vector<MapPicture> pictures;
+};
+
+// Lays out the map. Deterministic; time at most quadratic in the size of the
+// largest group (plus the ties), memory linear in persons and ties.
+MapLayout layoutMap(const MapInput& input);
+
+// ---- Page -----------------------------------------------------------------
+
+// The whole page, UTF-8, lines ended by CR LF.
+std::string mapPageText(const MapInput& input);
+// Writes mapPageText to an open file; failures are the text layer's.
+void writeMapPage(OutputFile& file, const MapInput& input);
+
+// ---- Text helpers (shared with the tests) ----------------------------------
+
+// The bytes as valid UTF-8: each maximal ill-formed subsequence, and each C0
+// control character and DEL, becomes U+FFFD.
+std::string repairUtf8(std::string_view bytes);
+// repairUtf8, then & < > " ' as character references.
+std::string escapeHtml(std::string_view bytes);
+// The estimated width of valid UTF-8 text at the given font size, in tenths
+// of a unit; generous, so that a real font rarely draws wider.
+std::int64_t estimatedTextWidth(std::string_view utf8, std::int64_t fontSizeTenths);
+// Value with the given number of decimals (at most 6), "." as decimal point,
+// rounded half away from zero from the exact double; "n/a" if not finite.
+std::string fixedDecimalText(double value, int decimals);
+
+}  // namespace quorvane
