@@ -2,16 +2,17 @@
 # Makes sure the tools the test suite needs are on this machine. As root on a
 # Debian-like system it installs the missing Debian packages; otherwise it
 # names what is missing. The build tools and GoogleTest are required; without
-# faketime or pspp the tests that need them report themselves skipped.
+# faketime, pspp or chromium (the map page's browser check) the tests that
+# need them report themselves skipped.
 set -u
 
 required=(cmake g++ make libgtest-dev)
-optional=(faketime pspp)
+optional=(faketime pspp chromium)
 extra=("$@")
 
 have_package() {
   case "$1" in
-    cmake|g++|make|pspp|faketime|clang|wine) command -v "$1" >/dev/null 2>&1 ;;
+    cmake|g++|make|pspp|faketime|clang|wine|chromium) command -v "$1" >/dev/null 2>&1 ;;
     *) dpkg -s "$1" >/dev/null 2>&1 ;;
   esac
 }

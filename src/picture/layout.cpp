@@ -33,6 +33,11 @@ constexpr std::int64_t kGroupSpacing = 240;   // tenths between group frames
 constexpr std::int64_t kCaptionHeight = 200;  // tenths for a caption line
 constexpr std::size_t kLabelCodePoints = 24;  // longer names are shortened in the picture
 
+// The pull to the centre: in a group it only gathers pieces without ties;
+// the overview's groups often have no tie between them, so it pulls harder.
+constexpr double kGroupGravity = 0.6;
+constexpr double kOverviewGravity = 2.5;
+
 // The golden angle's rotation, for the spiral start (literals, not cos/sin).
 constexpr double kSpiralCos = -0.7373688780783197;
 constexpr double kSpiralSin = 0.6754902942615238;
@@ -87,7 +92,8 @@ void placeOnSpiral(std::vector<Node>& nodes, double spacing) {
 // pull to the centre, which keeps pieces without ties near the rest. The
 // iteration count falls for large groups so that the whole stays below
 // quadratic time overall.
-void runForces(std::vector<Node>& nodes, const std::vector<Edge>& edges, double ideal) {
+void runForces(std::vector<Node>& nodes, const std::vector<Edge>& edges, double ideal,
+               double gravity) {
   std::size_t n = nodes.size();
   if (n < 2) return;
   int iterations = n <= 60 ? 300 : std::max(40, static_cast<int>(18000 / n));
@@ -97,8 +103,8 @@ void runForces(std::vector<Node>& nodes, const std::vector<Edge>& edges, double 
   for (int it = 0; it < iterations; ++it) {
     double temperature = start * (1.0 - static_cast<double>(it) / iterations) + ideal * 0.01;
     for (std::size_t i = 0; i < n; ++i) {
-      dx[i] = -nodes[i].x * 0.6;
-      dy[i] = -nodes[i].y * 0.6;
+      dx[i] = -nodes[i].x * gravity;
+      dy[i] = -nodes[i].y * gravity;
     }
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = i + 1; j < n; ++j) {
@@ -310,7 +316,7 @@ struct Cluster {
 // a free place. Spreading moves centres apart while sizes stay, so it ends;
 // after kSpreads the labels that found no place keep the right-hand one (the
 // geometry tests would show it).
-Cluster layoutCluster(std::vector<Node> nodes, const std::vector<Edge>& edges) {
+Cluster layoutCluster(std::vector<Node> nodes, const std::vector<Edge>& edges, double gravity) {
   double largest = 0, sum = 0;
   for (const Node& node : nodes) {
     largest = std::max(largest, node.r);
@@ -319,7 +325,7 @@ Cluster layoutCluster(std::vector<Node> nodes, const std::vector<Edge>& edges) {
   double mean = nodes.empty() ? 0 : sum / static_cast<double>(nodes.size());
   double ideal = std::max(2 * largest + 12, 2 * mean + 40);
   placeOnSpiral(nodes, ideal * 0.7);
-  runForces(nodes, edges, ideal);
+  runForces(nodes, edges, ideal, gravity);
   separateCircles(nodes);
 
   Cluster cluster;
@@ -449,7 +455,7 @@ Cluster groupCluster(const MapInput& input, const Scale& scale, const Membership
     if (membership.groupIndex[a] != index || membership.groupIndex[b] != index) continue;
     edges.push_back({position[a], position[b], tieWeight(tie.cooccurrences, largest)});
   }
-  return layoutCluster(std::move(nodes), edges);
+  return layoutCluster(std::move(nodes), edges, kGroupGravity);
 }
 
 std::string groupCaption(std::int32_t number, std::size_t size) {
@@ -657,7 +663,7 @@ MapPicture overview(const MapInput& input, const Membership& membership) {
   for (const auto& entry : counted) {
     edges.push_back({entry.first.first, entry.first.second, tieWeight(entry.second, largest)});
   }
-  Cluster cluster = layoutCluster(std::move(nodes), edges);
+  Cluster cluster = layoutCluster(std::move(nodes), edges, kOverviewGravity);
   MapPicture picture;
   picture.kind = PictureKind::kOverview;
   picture.circles = std::move(cluster.circles);
