@@ -1,6 +1,5 @@
 // The POSIX platform: files through open/read/write, the console through the
 // standard descriptors, a terminal in key-at-a-time mode while keys are read.
-#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -289,4 +288,3 @@ std::unique_ptr<Platform> makeSystemPlatform() {
 
 }  // namespace quorvane
 
-#endif  // _WIN32

@@ -3,7 +3,6 @@
 // key events while the program waits for an answer. It keeps the rules of
 // the POSIX platform wherever Windows allows, so that a run gives the same
 // bytes and the same dialogue on both systems.
-#ifdef _WIN32
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -386,4 +385,3 @@ std::unique_ptr<Platform> makeSystemPlatform() {
 
 }  // namespace quorvane
 
-#endif  // _WIN32
