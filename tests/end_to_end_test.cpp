@@ -23,36 +23,35 @@ const std::string kDataPrompt = "INPUT (DATA) FILE                              
 
 std::string bannerScreen() {
   return lf({"      ", "  (Adapted from Morlequist & Drun's, 1991 quor3501/3505",
-                  "      and Morlequist, Pell & Drun's, 2001 quor4)",
-                  "   Velmoria State University; Department of Psychology", "",
-                  "RUN DATE:  03-07-2009            09:05:03", "", ""});
+             "      and Morlequist, Pell & Drun's, 2001 quor4)",
+             "   Velmoria State University; Department of Psychology", "",
+             "RUN DATE:  03-07-2009            09:05:03", "", ""});
 }
 
 std::string statisticsQuestionScreen(const std::string& answer) {
   return lf({"", "DO YOU WANT THE STATS ON SIG ASSOCIATIONS FOR THE",
-                  "                      SOCIAL COGNITIVE MAP (SCM)?",
-                  " - 'Y' = YES OR 'N' = NO:                            ? " + answer});
+             "                      SOCIAL COGNITIVE MAP (SCM)?",
+             " - 'Y' = YES OR 'N' = NO:                            ? " + answer});
 }
 
 std::string intakeScreen() {
   return lf({"", "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:",
-                  "  ~ Writing informants and their nominations...",
-                  "  ~ Writing descriptive info for total sample..."});
+             "  ~ Writing informants and their nominations...",
+             "  ~ Writing descriptive info for total sample..."});
 }
 
 std::string matrixQuestionScreen(const std::string& answer) {
   return lf({"", "DO YOU WANT A CO-OCCURENCE MATRIX TO BE CREATED?",
-                  " - 'Y' = YES OR 'N' = NO                             ? " + answer});
+             " - 'Y' = YES OR 'N' = NO                             ? " + answer});
 }
 
 std::string endScreen(const std::string& report, bool success = true) {
   const std::string stars = " " + std::string(72, '*');
   return lf({"", stars,
-                  success
-                      ? "                       OUTPUT FILES HAVE BEEN CREATED"
-                      : "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE",
-                  " Open " + report + " in MS WORD, 8pt font, landscape, .5in margins", stars, "",
-                  "PRESS 'q' TO QUIT PROGRAM"});
+             success ? "                       OUTPUT FILES HAVE BEEN CREATED"
+                     : "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE",
+             " Open " + report + " in MS WORD, 8pt font, landscape, .5in margins", stars, "",
+             "PRESS 'q' TO QUIT PROGRAM"});
 }
 
 // The report of the class 4b example up to and with the total-sample
@@ -227,13 +226,13 @@ TEST_F(EndToEnd, ClassFourWithMatricesAddsTheNomineeBlock) {
 TEST_F(EndToEnd, ClassFourStatisticsRunUpToTheMatrixQuestion) {
   BinaryRun result = run("class4b.dat\ny\ne\n5\nn\nq\n");
   EXPECT_EQ(result.exitStatus, 0);
-  const std::string dialogue =
-      bannerScreen() + kDataPrompt + "class4b.dat\n" + statisticsQuestionScreen("y") +
-      lf({"", "CRITERION FOR SIGNIFICANCE TESTING",
-               " - 'Z' = BINOMIAL Z-TEST OR 'E' = EXACT STIRL-APP:   ? e", "",
-               "LEVEL OF SIGNIFICANCE TESTING",
-               " - '1' <= .01 OR '2' <= .025 or '5' <= .05:          ? 5"}) +
-      intakeScreen() + matrixQuestionScreen("n");
+  const std::string dialogue = bannerScreen() + kDataPrompt + "class4b.dat\n" +
+                               statisticsQuestionScreen("y") +
+                               lf({"", "CRITERION FOR SIGNIFICANCE TESTING",
+                                   " - 'Z' = BINOMIAL Z-TEST OR 'E' = EXACT STIRL-APP:   ? e", "",
+                                   "LEVEL OF SIGNIFICANCE TESTING",
+                                   " - '1' <= .01 OR '2' <= .025 or '5' <= .05:          ? 5"}) +
+                               intakeScreen() + matrixQuestionScreen("n");
   EXPECT_EQ(result.output.substr(0, dialogue.size()), dialogue);
   const std::string end = endScreen("class4b_1_NET_OUT_05E.txt");
   ASSERT_GE(result.output.size(), end.size());
@@ -242,8 +241,8 @@ TEST_F(EndToEnd, ClassFourStatisticsRunUpToTheMatrixQuestion) {
   const std::string start = classFourReportStart(true);
   EXPECT_EQ(report.substr(0, start.size()), start);
   EXPECT_EQ(readFileBytes(path("class4b_KAPPA_SUB_05E.txt")),
-            crlf({"INFORM 101", "A1-B2", "A1-C3", "B2-C3", "=", "D4-E5", "=", "INFORM 102",
-                       "A1-C3", "=", "=", "=", "#"}));
+            crlf({"INFORM 101", "A1-B2", "A1-C3", "B2-C3", "=", "D4-E5", "=", "INFORM 102", "A1-C3",
+                  "=", "=", "=", "#"}));
   EXPECT_EQ(filesIn(folder_),
             (std::set<std::string>{"class4b.dat", "class4b_1_NET_OUT_05E.txt",
                                    "class4b_KAPPA_SUB_05E.txt", "class4b_KAPPA_OBJ_05E.txt",

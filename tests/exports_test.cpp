@@ -61,8 +61,8 @@ struct ExportRun {
     OutputFile file;
     openOutput(file, console, kSpssSyntax);
     writeSpssSyntax(file, population,
-                    spssDataFilePath(dataFileName, platform.isAbsolutePath(dataFileName),
-                                     directory, platform.pathSeparator()));
+                    spssDataFilePath(dataFileName, platform.isAbsolutePath(dataFileName), directory,
+                                     platform.pathSeparator()));
     closeFile(file);
     return platform.files[kSpssSyntax];
   }
@@ -133,14 +133,15 @@ TEST_F(ExportsTest, WordMatrixShowsColumnsInBlocksOf35) {
       auto [first, last] = c.blocks[b];
       std::vector<std::string> lines = splitAt(parts[b + 1], "\r\n");
       ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.persons) + 2);
+      auto name = [&names](int person) { return names[static_cast<std::size_t>(person - 1)]; };
       EXPECT_EQ(lines[0], kBlockHeading);
       std::string columnNames(8, ' ');
-      for (int q = first; q <= last; ++q) columnNames += names[q - 1] + " ";
+      for (int q = first; q <= last; ++q) columnNames += name(q) + " ";
       EXPECT_EQ(lines[1], columnNames);
       for (int p = 1; p <= c.persons; ++p) {
-        std::string row = cellText(p) + names[p - 1];
+        std::string row = cellText(p) + name(p);
         for (int q = first; q <= last; ++q) row += cellText((p * 7 + q) % 100);
-        EXPECT_EQ(lines[p + 1], row);
+        EXPECT_EQ(lines[static_cast<std::size_t>(p + 1)], row);
       }
     }
   }

@@ -36,7 +36,6 @@ std::string summaryLine(long informants, long nominees, long groups) {
          "  , NUMBER OF GROUPS REPORTED=   " + std::to_string(groups) + " \r\n";
 }
 
-
 // A whole run on the in-memory platform; checks that the data is unchanged.
 void runInProcess(InProcessRun& run, const std::string& data, const std::string& answers) {
   run.run(data, answers);
@@ -348,7 +347,7 @@ TEST_F(HostileDataOnDisk, SixteenMegabytesOfRandomRecordsAreReadToTheEnd) {
     } else {
       data += "G";
       ++groups;
-      for (std::uint32_t m = 2 + generator() % 5; m > 0; --m) {
+      for (auto m = 2 + generator() % 5; m > 0; --m) {
         int name = static_cast<int>(generator() % 300);
         used.insert(name);
         data += separators[generator() % 4];

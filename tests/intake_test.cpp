@@ -137,13 +137,15 @@ TEST(Intake, ClassFourFillsTablesListingAndSubjectiveFile) {
       {0, 1, 2, 0, 0}, {1, 0, 1, 0, 0}, {2, 1, 0, 0, 0}, {0, 0, 0, 0, 1}, {0, 0, 0, 1, 0}};
   for (int p = 1; p <= 5; ++p) {
     for (int q = 1; q <= 5; ++q)
-      EXPECT_EQ(in.table.at(p, q), expected[p - 1][q - 1]) << p << q;
+      EXPECT_EQ(in.table.at(p, q),
+                expected[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)])
+          << p << q;
   }
   EXPECT_EQ(in.subjectiveText(), crlf({"INFORM 101", "A1-B2", "A1-C3", "B2-C3", "=", "D4-E5", "=",
-                                   "INFORM 102", "A1-C3", "=", "=", "=", "#"}));
-  EXPECT_EQ(in.reportText(), crlf({"", "INFORMANTS AND THEIR NOMINATIONS (as they were found):", "", "",
-                               "DATA FILE HEADER:", "  T = CLASS4B", ""}) +
-                             "  I = 101  N = A1  N = B2  N = C3  N = D4  N = E5  I = 102");
+                                       "INFORM 102", "A1-C3", "=", "=", "=", "#"}));
+  EXPECT_EQ(in.reportText(), crlf({"", "INFORMANTS AND THEIR NOMINATIONS (as they were found):", "",
+                                   "", "DATA FILE HEADER:", "  T = CLASS4B", ""}) +
+                                 "  I = 101  N = A1  N = B2  N = C3  N = D4  N = E5  I = 102");
 }
 
 TEST(Intake, RunWithoutStatisticsWritesNoSubjectiveLines) {

@@ -37,8 +37,7 @@ TEST(Regression, EveryKeptInputRunsToASuccessfulEnd) {
     const std::size_t nul = input.find('\0');
     const std::string data = input.substr(0, nul);
     InProcessRun run;
-    run.run(data,
-            "f.dat\n" + (nul == std::string::npos ? std::string() : input.substr(nul + 1)),
+    run.run(data, "f.dat\n" + (nul == std::string::npos ? std::string() : input.substr(nul + 1)),
             "f.dat");
     const std::string& out = run.console();
     EXPECT_EQ(run.status, kExitSuccess) << path.filename() << "\n" << out;

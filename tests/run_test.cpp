@@ -63,7 +63,6 @@ TEST(RunOptions, FileNamesFollowLevelAndCriterion) {
   EXPECT_EQ(files.mapFileName, "");
 }
 
-
 TEST(RunSequence, TooManyPersonsStopsWithoutTheEndScreen) {
   std::string data = "G";
   for (int i = 0; i <= kMaxPersons; ++i) data += " P" + std::to_string(i);
@@ -133,7 +132,9 @@ TEST(RunSequence, ExportThatCannotBeCreatedIsReportedBeforeItsProgressLine) {
         << run.console();
     EXPECT_EQ(run.platform.files.count(file), 0u);
     for (const auto& [other, ignored] : cases) {
-      if (other != file) EXPECT_FALSE(run.file(other).empty()) << other;
+      if (other != file) {
+        EXPECT_FALSE(run.file(other).empty()) << other;
+      }
     }
   }
 }
@@ -165,7 +166,8 @@ TEST(RunSequence, ReliabilityFilesFollowTheStatisticsAndGoOnAfterAFailure) {
   const std::string& report = reference.file("kids_1_NET_OUT_05E.txt");
   const std::string stars = std::string(96, '*') + "\r\n";
   const std::string closing =
-      note + "           (See Chapter XXX in the technical report for the QUORVANE 4.1 program)\r\n" +
+      note +
+      "           (See Chapter XXX in the technical report for the QUORVANE 4.1 program)\r\n" +
       "\r\n" + stars;
   ASSERT_GE(report.size(), closing.size());
   EXPECT_EQ(report.substr(report.size() - closing.size()), closing);

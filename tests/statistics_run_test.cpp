@@ -86,7 +86,7 @@ TEST_F(StatisticsRun, ExactCriterionFindsNoSignificantPair) {
   EXPECT_EQ(lines[60], "N(COOC)    3     2     3     1     1     " + blankCells(15) + "10      ");
   EXPECT_EQ(lines[61],
             "N(NAMED)    2      2      2      1      1     " + blankCells(15) + "8      ");
-  for (int i = 62; i < 77; ++i) EXPECT_EQ(lines[i], "") << i;
+  for (std::size_t i = 62; i < 77; ++i) EXPECT_EQ(lines[i], "") << i;
   EXPECT_EQ(lines[77], "");
   EXPECT_EQ(lines[78], std::string(96, '*'));
   EXPECT_EQ(lines[79],

@@ -12,8 +12,8 @@
 #include "intake/intake.h"
 #include "support/fake_platform.h"
 #include "support/reference_number_format.h"
-#include "text/text.h"
 #include "support/test_text.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -393,8 +393,8 @@ TEST(StatsPages, ReadsTheTablesIntakeFills) {
   CoOccurrenceTable table = buildCoOccurrenceTable(intake.population, intake.records);
   ASSERT_EQ(intake.population.groupCount, 5);
   const Heading heading{"k.dat", [&platform] { return platform.localTime(); }};
-  std::vector<std::string> marked = writeStatisticsPages(
-      report, intake.population, table, significanceTestFor("Z", "05"), heading);
+  std::vector<std::string> marked = writeStatisticsPages(report, intake.population, table,
+                                                         significanceTestFor("Z", "05"), heading);
   closeFile(report);
   std::vector<std::string> lines = splitLines(platform.files["r.txt"]);
   std::size_t start = 0;
@@ -501,7 +501,7 @@ TEST(StatsPages, PairsAreRecordedInWritingOrder) {
   // Each listed pair is the strong worked pair (n = 20, counts 3 and 4,
   // three co-occurrences) in both orders; every other pair never co-occurs.
   std::vector<Count> named(22, 3);
-  for (int person : {6, 7, 10, 21}) named[person - 1] = 4;
+  for (std::size_t person : {6u, 7u, 10u, 21u}) named[person - 1] = 4;
   const std::initializer_list<PairCount> pairs = {{2, 10, 3}, {4, 6, 3}, {4, 7, 3}, {1, 21, 3}};
   {
     Grid grid(numberedNames(22), named, {}, 20, pairs, "Z", "05");

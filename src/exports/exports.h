@@ -21,9 +21,8 @@ namespace quorvane {
 // matrix file's own name), then the columns in blocks of up to 35 persons,
 // each block on a new page and listing every person as a row. The file ends
 // with the last row, without a line end.
-void writeWordMatrix(OutputFile& file, const Population& population,
-                     const CoOccurrenceTable& table, const Heading& heading,
-                     std::string_view matrixFileName);
+void writeWordMatrix(OutputFile& file, const Population& population, const CoOccurrenceTable& table,
+                     const Heading& heading, std::string_view matrixFileName);
 
 // One comma-separated line per person: the name, then the person's count
 // with every person, each field followed by ",". No header line.

@@ -141,7 +141,8 @@ std::string spssDataFilePath(std::string_view dataFileName, bool nameIsAbsolute,
   return path;
 }
 
-void writeSpssSyntax(OutputFile& file, const Population& population, std::string_view dataFilePath) {
+void writeSpssSyntax(OutputFile& file, const Population& population,
+                     std::string_view dataFilePath) {
   if (!isOpen(file)) return;
   std::vector<std::string> variables = spssVariableNames(population);
   writeLine(file, "SET");

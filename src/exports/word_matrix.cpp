@@ -16,8 +16,9 @@ constexpr std::string_view kCellMask = "* # ";
 
 void writeMatrixHeader(OutputFile& file, const Heading& heading, std::string_view matrixFileName) {
   LocalTime now = heading.clock();
-  writeLine(file,
-            "***OPEN IN MS WORD; SIMPLE TEXT; 8 PT. FONT; LANDSCAPE, .5 INCH MARGINS ALL AROUND***");
+  writeLine(
+      file,
+      "***OPEN IN MS WORD; SIMPLE TEXT; 8 PT. FONT; LANDSCAPE, .5 INCH MARGINS ALL AROUND***");
   endLine(file);
   writeBlanks(file, 12);
   endLine(file);
@@ -77,9 +78,8 @@ void writeColumnBlock(OutputFile& file, const Population& population,
 
 }  // namespace
 
-void writeWordMatrix(OutputFile& file, const Population& population,
-                     const CoOccurrenceTable& table, const Heading& heading,
-                     std::string_view matrixFileName) {
+void writeWordMatrix(OutputFile& file, const Population& population, const CoOccurrenceTable& table,
+                     const Heading& heading, std::string_view matrixFileName) {
   if (!isOpen(file)) return;  // already reported; formatting the cells would be wasted
   writeMatrixHeader(file, heading, matrixFileName);
   MatrixRows rows;

@@ -25,7 +25,8 @@ namespace quorvane {
 // main report keeps an empty line in its place).
 class TokenReader {
  public:
-  TokenReader(InputFile& data, OutputFile& commentLines) : data_(data), commentLines_(commentLines) {}
+  TokenReader(InputFile& data, OutputFile& commentLines)
+      : data_(data), commentLines_(commentLines) {}
 
   // Moves to the next word. Afterwards token() is empty only at the end of
   // the data, and endOfLine() tells whether the word ended its line (blanks
@@ -72,8 +73,7 @@ Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjecti
 // The co-occurrence table of the population's persons from the group records
 // intake kept. Only the phases that read pairs need it, so the run builds it
 // on demand. Cannot fail (but for memory).
-CoOccurrenceTable buildCoOccurrenceTable(const Population& population,
-                                         const GroupRecords& records);
+CoOccurrenceTable buildCoOccurrenceTable(const Population& population, const GroupRecords& records);
 
 // The total-sample section: closes the listing line intake left open, then
 // the counts, the legend of the statistics and the map file's name.

@@ -116,8 +116,7 @@ std::string spssDataPathOf(RunState& state) {
   const std::string& name = state.files.spssDataFileName;
   const std::string directory =
       state.currentDirectory.empty() ? platform.currentDirectory() : state.currentDirectory;
-  return spssDataFilePath(name, platform.isAbsolutePath(name), directory,
-                          platform.pathSeparator());
+  return spssDataFilePath(name, platform.isAbsolutePath(name), directory, platform.pathSeparator());
 }
 
 void writeMatrices(RunState& state) {
@@ -183,8 +182,8 @@ bool runPhases(RunState& state) {
                                  state.options.statsWanted ? &state.subjectiveFile : nullptr);
   switch (state.intake.outcome) {
     case IntakeOutcome::TooManyPersons:
-      consoleLine(console, "TOO MANY PERSONS: " + state.options.dataFileName +
-                               " NAMES MORE THAN " + std::to_string(kMaxPersons));
+      consoleLine(console, "TOO MANY PERSONS: " + state.options.dataFileName + " NAMES MORE THAN " +
+                               std::to_string(kMaxPersons));
       return false;
     case IntakeOutcome::ReadFailed:
       consoleLine(console, "CANNOT READ DATA FILE: " + state.options.dataFileName + " (" +

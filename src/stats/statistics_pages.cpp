@@ -279,8 +279,7 @@ struct PageSet {
 void makePairCell(const PageSet& pages, std::int32_t x, std::int32_t y, CellTexts& cell) {
   const Population& population = pages.population;
   const Cell m = pages.table.at(x, y);
-  PairCounts counts{population.groupCount, population.nominations(x), population.nominations(y),
-                    m};
+  PairCounts counts{population.groupCount, population.nominations(x), population.nominations(y), m};
   makeCell(pages.test, counts, m, cell);
 }
 
@@ -348,8 +347,7 @@ void lookUpColumnCells(PageSet& pages, std::int32_t firstColumn) {
     const CellTexts** cells = &pages.columnCells[slotOf(x) * kColumnsPerPage];
     const std::int32_t* direct =
         memo.direct ? memo.directEntry.data() +
-                          static_cast<std::size_t>(memo.countRank[slotOf(x)]) *
-                              memo.distinctCounts
+                          static_cast<std::size_t>(memo.countRank[slotOf(x)]) * memo.distinctCounts
                     : nullptr;
     const std::int32_t diagonal = x - firstColumn;  // the column of (x, x), if on this page
     for (std::int32_t j = 0; j < columns; ++j) {
@@ -473,7 +471,7 @@ BlockCells computeBlock(PageSet& pages, std::int32_t x, std::int32_t firstColumn
       makePairCell(pages, x, firstColumn + j, own);
       cell = &own;
     }
-    block.cell[j] = cell;
+    block.cell[static_cast<std::size_t>(j)] = cell;
     block.zMarked |= static_cast<std::uint32_t>(cell->flags & kZMarked) << j;
     block.pMarked |= static_cast<std::uint32_t>((cell->flags & kPMarked) >> 1) << j;
     flags |= cell->flags;
@@ -498,7 +496,7 @@ inline char* copyKeptText(const CellTexts& cell, int row, char* out) {
 char* copyKeptTexts(const BlockCells& block, int row, char* out) {
   // Four cells a step: the loop's own count would cost as much as a copy.
   static_assert(kColumnsPerPage % 4 == 0, "whole steps");
-  for (std::int32_t j = 0; j < kColumnsPerPage; j += 4) {
+  for (std::size_t j = 0; j < kColumnsPerPage; j += 4) {
     out = copyKeptText(*block.cell[j], row, out);
     out = copyKeptText(*block.cell[j + 1], row, out);
     out = copyKeptText(*block.cell[j + 2], row, out);
@@ -508,7 +506,7 @@ char* copyKeptTexts(const BlockCells& block, int row, char* out) {
 }
 
 char* copyOrFormatTexts(const PageSet& pages, const BlockCells& block, int row, char* out) {
-  for (std::int32_t j = 0; j < kColumnsPerPage; ++j) {
+  for (std::size_t j = 0; j < kColumnsPerPage; ++j) {
     const CellTexts& cell = *block.cell[j];
     const std::size_t length = cell.length[row];
     if (length <= kCellTextSize) {

@@ -16,9 +16,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "intake/population.h"
@@ -80,7 +79,6 @@ double stirlingPointProbability(Count n, Count m, double p);
 // order. Cannot fail; a failing report is reported by the text layer.
 std::vector<std::string> writeStatisticsPages(OutputFile& report, const Population& population,
                                               const CoOccurrenceTable& table,
-                                              const SignificanceTest& test,
-                                              const Heading& heading);
+                                              const SignificanceTest& test, const Heading& heading);
 
 }  // namespace quorvane

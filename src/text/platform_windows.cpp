@@ -297,12 +297,7 @@ class WindowsPlatform : public Platform {
 
   // Piped or redirected input: LF, CR or CR LF end a line.
   Key readStreamKey() {
-    for (;;) {
-      int c = nextInputByte();
-      if (c < 0) return Key{KeyKind::EndOfInput, 0};
-      Key key;
-      if (decodeStreamByte(static_cast<unsigned char>(c), lastWasCarriageReturn_, key)) return key;
-    }
+    return readStreamKeyFrom([this] { return nextInputByte(); }, lastWasCarriageReturn_);
   }
 
   // Key events without line editing or echo by the console; Ctrl-C stays
@@ -384,4 +379,3 @@ std::unique_ptr<Platform> makeSystemPlatform() {
 }
 
 }  // namespace quorvane
-
