@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   std::printf("%8s %8s %12s %12s %10s %9s %9s\n", "persons", "ties", "layout_ms", "page_ms",
               "bytes", "pictures", "largest");
   for (std::size_t n : sizes) {
-    quorvane::MapInput input = quorvane::testing::generatedSchoolMapInput(n, 7);
+    quorvane::MapPageInput input = quorvane::testing::generatedSchoolMapInput(n, 7);
     int runs = n <= 1000 ? 7 : 3;
     std::vector<double> layoutTimes, pageTimes;
     std::size_t bytes = 0, pictures = 0, largest = 0;

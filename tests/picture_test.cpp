@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/picture_from_data.h"
 #include "support/picture_sample.h"
 
 namespace quorvane::testing {
@@ -62,7 +64,7 @@ TEST(PictureText, FixedDecimalsUseAPointAndRoundHalfAwayFromZero) {
 }
 
 TEST(PicturePage, NamesAreTextAndThePageDeclaresUtf8) {
-  MapInput input = classroomMapInput();
+  MapPageInput input = classroomMapInput();
   std::string page = mapPageText(input);
   EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_EQ(page.find("<b>x"), std::string::npos);
@@ -92,10 +94,10 @@ TEST(PicturePage, NamesAreTextAndThePageDeclaresUtf8) {
 
 TEST(PicturePage, SameInputGivesTheSameBytes) {
   for (std::size_t persons : {30u, 400u}) {
-    MapInput input = persons == 30 ? classroomMapInput() : generatedSchoolMapInput(persons, 3);
+    MapPageInput input = persons == 30 ? classroomMapInput() : generatedSchoolMapInput(persons, 3);
     std::string first = mapPageText(input);
     EXPECT_EQ(first, mapPageText(input)) << persons;
-    EXPECT_EQ(first, mapPageText(MapInput(input))) << persons;
+    EXPECT_EQ(first, mapPageText(MapPageInput(input))) << persons;
   }
 }
 
@@ -115,7 +117,7 @@ bool boxMeetsCircle(const MapBox& box, const PlacedCircle& c) {
 
 // Every invariant the header promises, by brute force over all pairs; a
 // failure names the first offender.
-void expectSoundGeometry(const MapInput& input, const MapLayout& layout) {
+void expectSoundGeometry(const MapPageInput& input, const MapLayout& layout) {
   std::vector<int> seen(input.persons.size(), 0);
   for (std::size_t p = 0; p < layout.pictures.size(); ++p) {
     const MapPicture& picture = layout.pictures[p];
@@ -146,7 +148,7 @@ void expectSoundGeometry(const MapInput& input, const MapLayout& layout) {
 }
 
 TEST(PictureLayout, ClassroomIsSoundAndOnePicture) {
-  MapInput input = classroomMapInput();
+  MapPageInput input = classroomMapInput();
   MapLayout layout = layoutMap(input);
   ASSERT_EQ(layout.pictures.size(), 1u);
   expectSoundGeometry(input, layout);
@@ -179,7 +181,7 @@ TEST(PictureLayout, ClassroomIsSoundAndOnePicture) {
 TEST(PictureLayout, GeneratedSchoolsAreSound) {
   for (std::size_t persons : {1u, 2u, 30u, 151u, 1000u}) {
     SCOPED_TRACE(persons);
-    MapInput input = generatedSchoolMapInput(persons, persons);
+    MapPageInput input = generatedSchoolMapInput(persons, persons);
     expectSoundGeometry(input, layoutMap(input));
   }
 }
@@ -187,7 +189,7 @@ TEST(PictureLayout, GeneratedSchoolsAreSound) {
 TEST(PictureLayout, HardCasesStaySound) {
   // One large group with every pair tied, identical nominations and long
   // names; nobody nominated; everyone in no group; ties that name no one.
-  MapInput dense;
+  MapPageInput dense;
   for (int i = 0; i < 60; ++i) {
     MapPerson p;
     p.name = "A rather long name for a person number " + std::to_string(i);
@@ -201,17 +203,17 @@ TEST(PictureLayout, HardCasesStaySound) {
   dense.ties.push_back({0, 0, 1, true});
   dense.ties.push_back({-1, 3, 1, true});
   dense.ties.push_back({2, 60, 1, false});
-  MapInput nobody;
+  MapPageInput nobody;
   for (int i = 0; i < 40; ++i) {
     MapPerson p;
     p.name = std::string(static_cast<std::size_t>(i % 7 + 1), 'W');
     p.group = i % 3 == 0 ? 0 : 1 + i % 2;
     nobody.persons.push_back(p);
   }
-  MapInput ungrouped = nobody;
+  MapPageInput ungrouped = nobody;
   for (MapPerson& p : ungrouped.persons) p.group = 0;
-  MapInput empty;
-  for (const MapInput* input : {&dense, &nobody, &ungrouped, &empty}) {
+  MapPageInput empty;
+  for (const MapPageInput* input : {&dense, &nobody, &ungrouped, &empty}) {
     MapLayout layout = layoutMap(*input);
     expectSoundGeometry(*input, layout);
     EXPECT_FALSE(mapPageText(*input).empty());
@@ -220,22 +222,42 @@ TEST(PictureLayout, HardCasesStaySound) {
 
 // ---- In a browser ------------------------------------------------------------
 
-TEST(PictureBrowser, ClassroomAndSchoolRenderInChromium) {
+// The hand-made classroom (hostile names), the class 4b example, the
+// realistic classroom of examples/ and a seeded 300-person school, each
+// page checked by tests/browser/check_map_page.py; pages, dumped DOMs and
+// screenshots stay in the build folder's tests/map-pages.
+TEST(PictureBrowser, PagesRenderInChromium) {
 #ifdef _WIN32
   GTEST_SKIP() << "the browser check runs on the Linux build";
 #else
   if (std::system("test -x /usr/bin/chromium && test -x /usr/bin/python3") != 0) {
     GTEST_SKIP() << "no /usr/bin/chromium: the browser check is skipped";
   }
-  std::string folder = std::string(QUORVANE_PICTURE_ARTEFACTS_DIR);
-  std::system(("mkdir -p '" + folder + "'").c_str());
+  const std::string folder = QUORVANE_PICTURE_ARTEFACTS_DIR;
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::string school = folder + "/school-300.dat";
+  std::string generate =
+      "/usr/bin/python3 '" + std::string(QUORVANE_SAMPLE_GENERATOR) + "' 300 13 '" + school + "'";
+  ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
   struct Page {
     std::string name;
-    MapInput input;
+    MapPageInput input;
   };
-  std::vector<Page> pages = {{"classroom", classroomMapInput()},
-                             {"school-300", generatedSchoolMapInput(300, 11)}};
+  std::vector<Page> pages = {{"classroom-sample", classroomMapInput()}};
+  const std::string examples = QUORVANE_EXAMPLES_DIR;
+  for (const std::string& path : {examples + "/class4b.dat", examples + "/class3a.dat", school}) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string name = path.substr(path.rfind('/') + 1);
+    Page page{name.substr(0, name.rfind('.')), {}};
+    std::string error;
+    ASSERT_TRUE(mapPageInputFromData(name, bytes, page.input, error)) << path << ": " << error;
+    pages.push_back(std::move(page));
+  }
   for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    // The layout's own guarantees first: a failure here names the circle.
+    expectSoundGeometry(page.input, layoutMap(page.input));
     std::string path = folder + "/" + page.name + ".html";
     std::ofstream(path, std::ios::binary) << mapPageText(page.input);
     std::string command = "/usr/bin/python3 '" + std::string(QUORVANE_PICTURE_CHECKER) + "' '" +

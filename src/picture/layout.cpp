@@ -375,7 +375,7 @@ double personRadius(const Scale& scale, std::int32_t nominations) {
   return std::max(r, kSmallestRadius);
 }
 
-Node personNode(const MapInput& input, const Scale& scale, std::int32_t person) {
+Node personNode(const MapPageInput& input, const Scale& scale, std::int32_t person) {
   const MapPerson& p = input.persons[static_cast<std::size_t>(person)];
   Node node;
   node.r = personRadius(scale, p.nominations);
@@ -386,7 +386,7 @@ Node personNode(const MapInput& input, const Scale& scale, std::int32_t person) 
   return node;
 }
 
-bool validTie(const MapInput& input, const MapTie& tie) {
+bool validTie(const MapPageInput& input, const MapTie& tie) {
   std::int64_t n = static_cast<std::int64_t>(input.persons.size());
   return tie.first >= 0 && tie.second >= 0 && tie.first < n && tie.second < n &&
          tie.first != tie.second;
@@ -400,7 +400,7 @@ struct Membership {
   std::vector<std::int32_t> groupIndex;  // per person: index into numbers, or -1
 };
 
-Membership membershipOf(const MapInput& input) {
+Membership membershipOf(const MapPageInput& input) {
   Membership m;
   for (const MapPerson& p : input.persons) {
     if (p.group != 0) m.numbers.push_back(p.group);
@@ -424,7 +424,7 @@ Membership membershipOf(const MapInput& input) {
   return m;
 }
 
-std::int32_t largestCooccurrence(const MapInput& input) {
+std::int32_t largestCooccurrence(const MapPageInput& input) {
   std::int32_t largest = 1;
   for (const MapTie& tie : input.ties) {
     if (tie.backbone) largest = std::max(largest, tie.cooccurrences);
@@ -437,7 +437,7 @@ double tieWeight(std::int32_t cooccurrences, std::int32_t largest) {
 }
 
 // The cluster of group g; position[person] gets the person's circle index.
-Cluster groupCluster(const MapInput& input, const Scale& scale, const Membership& membership,
+Cluster groupCluster(const MapPageInput& input, const Scale& scale, const Membership& membership,
                      std::size_t g, std::vector<std::int32_t>& position) {
   const std::vector<std::int32_t>& members = membership.members[g];
   std::vector<Node> nodes;
@@ -489,18 +489,14 @@ void addBlock(MapPicture& picture, Block& block, std::int64_t x, std::int64_t y)
   for (PlacedCircle& c : block.cluster.circles) picture.circles.push_back(std::move(c));
 }
 
-// Shelves: blocks by height (then number), left to right, a new shelf when
-// the next one would pass the width. Returns the height used.
+// Shelves: blocks in the order of their group numbers, left to right, a new
+// shelf when the next one would pass the width, so a reader finds group k
+// after group k - 1. Returns the height used.
 std::int64_t packBlocks(MapPicture& picture, std::vector<Block>& blocks, std::int64_t top,
                         std::int64_t width, std::vector<std::int32_t>& firstCircle) {
-  std::vector<std::size_t> order(blocks.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return blocks[a].height > blocks[b].height;
-  });
   std::int64_t x = 0, y = top, shelf = 0;
   firstCircle.assign(blocks.size(), 0);
-  for (std::size_t index : order) {
+  for (std::size_t index = 0; index < blocks.size(); ++index) {
     Block& block = blocks[index];
     if (x > 0 && x + block.width > width) {
       x = 0;
@@ -517,7 +513,7 @@ std::int64_t packBlocks(MapPicture& picture, std::vector<Block>& blocks, std::in
 
 // The persons in no group, in slot order, in rows of the given width under a
 // caption. Returns the height used.
-std::int64_t setRows(MapPicture& picture, const MapInput& input, const Scale& scale,
+std::int64_t setRows(MapPicture& picture, const MapPageInput& input, const Scale& scale,
                      const std::vector<std::int32_t>& persons, std::int64_t top, std::int64_t width,
                      std::vector<std::int32_t>& position) {
   if (persons.empty()) return 0;
@@ -591,7 +587,7 @@ std::int64_t shelfWidth(const std::vector<Block>& blocks, std::int64_t least) {
   return std::max(widest, static_cast<std::int64_t>(std::sqrt(area * 1.8)));
 }
 
-MapPicture wholeMap(const MapInput& input, const Scale& scale, const Membership& membership) {
+MapPicture wholeMap(const MapPageInput& input, const Scale& scale, const Membership& membership) {
   MapPicture picture;
   picture.kind = PictureKind::kWholeMap;
   std::vector<std::int32_t> position(input.persons.size(), -1);
@@ -626,7 +622,7 @@ MapPicture wholeMap(const MapInput& input, const Scale& scale, const Membership&
 
 // ---- Large maps: overview, one picture per group, the persons in no group ----
 
-MapPicture overview(const MapInput& input, const Membership& membership) {
+MapPicture overview(const MapPageInput& input, const Membership& membership) {
   std::size_t groups = membership.numbers.size();
   std::size_t biggest = 1;
   for (const auto& members : membership.members) biggest = std::max(biggest, members.size());
@@ -675,7 +671,7 @@ MapPicture overview(const MapInput& input, const Membership& membership) {
   return picture;
 }
 
-std::vector<MapPicture> largeMap(const MapInput& input, const Scale& scale,
+std::vector<MapPicture> largeMap(const MapPageInput& input, const Scale& scale,
                                  const Membership& membership) {
   std::vector<MapPicture> pictures;
   if (!membership.numbers.empty()) pictures.push_back(overview(input, membership));
@@ -719,7 +715,7 @@ std::vector<MapPicture> largeMap(const MapInput& input, const Scale& scale,
 
 }  // namespace
 
-MapLayout layoutMap(const MapInput& input) {
+MapLayout layoutMap(const MapPageInput& input) {
   std::int32_t most = 1;
   for (const MapPerson& p : input.persons) most = std::max(most, p.nominations);
   Scale scale;

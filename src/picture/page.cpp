@@ -66,21 +66,21 @@ std::string tenthsText(std::int64_t tenths) {
   return out;
 }
 
-std::string_view className(CentralityClass c) {
+std::string_view className(MapCentrality c) {
   switch (c) {
-    case CentralityClass::kNuclear:
+    case MapCentrality::kNuclear:
       return "nuclear";
-    case CentralityClass::kSecondary:
+    case MapCentrality::kSecondary:
       return "secondary";
-    case CentralityClass::kPeripheral:
+    case MapCentrality::kPeripheral:
       return "peripheral";
     default:
       return "unclassed";
   }
 }
 
-std::string_view classText(CentralityClass c) {
-  return c == CentralityClass::kNone ? "" : className(c);
+std::string_view classText(MapCentrality c) {
+  return c == MapCentrality::kNone ? "" : className(c);
 }
 
 // Index of the group number among the groups present, for its fill.
@@ -140,7 +140,7 @@ void writeLabel(Page& page, const PlacedCircle& circle) {
   page.add(kEnd);
 }
 
-void writeCircle(Page& page, const MapInput& input, const std::vector<std::int32_t>& numbers,
+void writeCircle(Page& page, const MapPageInput& input, const std::vector<std::int32_t>& numbers,
                  const PlacedCircle& c) {
   std::string geometry = "\" cx=\"" + tenthsText(c.cx) + "\" cy=\"" + tenthsText(c.cy) + "\" r=\"" +
                          tenthsText(c.r) + "\" fill=\"" + fillOf(numbers, c.group);
@@ -156,7 +156,7 @@ void writeCircle(Page& page, const MapInput& input, const std::vector<std::int32
   page.add(kEnd);
 }
 
-void writePicture(Page& page, const MapInput& input, const std::vector<std::int32_t>& numbers,
+void writePicture(Page& page, const MapPageInput& input, const std::vector<std::int32_t>& numbers,
                   const MapPicture& picture) {
   std::string width = tenthsText(picture.width), height = tenthsText(picture.height);
   // Never wider than the page; small maps at most a little above natural size.
@@ -221,7 +221,8 @@ std::string numberCell(std::string_view text) {
   return "<td class=\"n\">" + std::string(text) + "</td>";
 }
 
-void writeGroupTable(Page& page, const MapInput& input, const std::vector<std::int32_t>& numbers) {
+void writeGroupTable(Page& page, const MapPageInput& input,
+                     const std::vector<std::int32_t>& numbers) {
   std::vector<std::vector<std::int32_t>> members(numbers.size());
   for (std::size_t i = 0; i < input.persons.size(); ++i) {
     std::int32_t group = input.persons[i].group;
@@ -256,7 +257,7 @@ void writeGroupTable(Page& page, const MapInput& input, const std::vector<std::i
   page.line("</tbody></table>");
 }
 
-void writePersonTable(Page& page, const MapInput& input) {
+void writePersonTable(Page& page, const MapPageInput& input) {
   page.line("<h2>Persons</h2>");
   page.line(
       "<table class=\"persons\"><thead><tr><th>Name</th><th>Nominations</th><th>Group</th>"
@@ -272,14 +273,14 @@ void writePersonTable(Page& page, const MapInput& input) {
   page.line("</tbody></table>");
 }
 
-std::string titleText(const MapInput& input) {
+std::string titleText(const MapPageInput& input) {
   return "Map of " + escapeHtml(input.dataFileName) + ", level " + escapeHtml(input.level) +
          ", criterion " + escapeHtml(input.criterion);
 }
 
 }  // namespace
 
-std::string mapPageText(const MapInput& input) {
+std::string mapPageText(const MapPageInput& input) {
   MapLayout layout = layoutMap(input);
   std::vector<std::int32_t> numbers;
   for (const MapPerson& p : input.persons) {
@@ -331,7 +332,7 @@ std::string mapPageText(const MapInput& input) {
   return std::move(page.out);
 }
 
-void writeMapPage(OutputFile& file, const MapInput& input) {
+void writeMapPage(OutputFile& file, const MapPageInput& input) {
   writeText(file, mapPageText(input));
 }
 

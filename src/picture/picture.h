@@ -30,13 +30,13 @@ namespace quorvane {
 
 // ---- Input ----------------------------------------------------------------
 
-enum class CentralityClass : std::uint8_t { kNone, kNuclear, kSecondary, kPeripheral };
+enum class MapCentrality : std::uint8_t { kNone, kNuclear, kSecondary, kPeripheral };
 
 struct MapPerson {
   std::string name;  // bytes as in the data file, any encoding
   std::int32_t nominations = 0;
   std::int32_t group = 0;  // 0: in no group
-  CentralityClass centrality = CentralityClass::kNone;
+  MapCentrality centrality = MapCentrality::kNone;
   bool hasRelativeCentrality = false;
   double relativeCentrality = 0;
   std::int32_t backboneTies = 0;
@@ -49,10 +49,10 @@ struct MapGroup {
   std::int32_t number = 0;  // 1..
   double base = 0;
   double centralityValue = 0;
-  CentralityClass centrality = CentralityClass::kNone;
+  MapCentrality centrality = MapCentrality::kNone;
 };
 
-// An undirected tie between two persons (indices into MapInput::persons).
+// An undirected tie between two persons (indices into MapPageInput::persons).
 // A tie naming an index outside the persons, or a person with itself, is
 // left out of the picture.
 struct MapTie {
@@ -62,7 +62,7 @@ struct MapTie {
   bool backbone = false;  // false: marked by the legacy tests only
 };
 
-struct MapInput {
+struct MapPageInput {
   std::string dataFileName;
   std::string level;                 // as the run names it, e.g. "5"
   std::string criterion;             // e.g. "E"
@@ -134,14 +134,14 @@ struct MapLayout {
 
 // Lays out the map. Deterministic; time at most quadratic in the size of the
 // largest group (plus the ties), memory linear in persons and ties.
-MapLayout layoutMap(const MapInput& input);
+MapLayout layoutMap(const MapPageInput& input);
 
 // ---- Page -----------------------------------------------------------------
 
 // The whole page, UTF-8, lines ended by CR LF.
-std::string mapPageText(const MapInput& input);
+std::string mapPageText(const MapPageInput& input);
 // Writes mapPageText to an open file; failures are the text layer's.
-void writeMapPage(OutputFile& file, const MapInput& input);
+void writeMapPage(OutputFile& file, const MapPageInput& input);
 
 // ---- Text helpers (shared with the tests) ----------------------------------
 

@@ -18,9 +18,9 @@ struct Generator {
   }
 };
 
-// Classes and values from the nominations, as the groups' own module does:
-// base = mean of the two most nominated members.
-void classify(MapInput& input) {
+}  // namespace
+
+void classifyByNominations(MapPageInput& input) {
   std::int32_t top = 0;
   for (const MapPerson& p : input.persons) top = std::max(top, p.group);
   std::vector<std::vector<std::int32_t>> counts(static_cast<std::size_t>(top) + 1);
@@ -37,9 +37,9 @@ void classify(MapInput& input) {
     most = std::max(most, base[g]);
   }
   auto classOf = [](double rho) {
-    return rho >= 0.70   ? CentralityClass::kNuclear
-           : rho >= 0.30 ? CentralityClass::kSecondary
-                         : CentralityClass::kPeripheral;
+    return rho >= 0.70   ? MapCentrality::kNuclear
+           : rho >= 0.30 ? MapCentrality::kSecondary
+                         : MapCentrality::kPeripheral;
   };
   for (MapPerson& p : input.persons) {
     if (p.group == 0 || base[static_cast<std::size_t>(p.group)] <= 0) continue;
@@ -63,9 +63,7 @@ void classify(MapInput& input) {
   }
 }
 
-}  // namespace
-
-MapInput classroomMapInput() {
+MapPageInput classroomMapInput() {
   struct Row {
     const char* name;
     std::int32_t nominations;
@@ -103,7 +101,7 @@ MapInput classroomMapInput() {
       {"Zeynep", 3, 0},
       {"O'Brien", 2, 5},
   };
-  MapInput input;
+  MapPageInput input;
   input.dataFileName = "class4b.dat";
   input.level = "5";
   input.criterion = "E";
@@ -135,13 +133,13 @@ MapInput classroomMapInput() {
       {3, 12, 2, false}, {20, 25, 1, false}, {9, 27, 1, false}, {16, 21, 2, false},
   };
   for (const Pair& pair : pairs) input.ties.push_back({pair.a, pair.b, pair.c, pair.backbone});
-  classify(input);
+  classifyByNominations(input);
   return input;
 }
 
-MapInput generatedSchoolMapInput(std::size_t persons, std::uint64_t seed) {
+MapPageInput generatedSchoolMapInput(std::size_t persons, std::uint64_t seed) {
   Generator random{seed * 2654435761ULL + 12345};
-  MapInput input;
+  MapPageInput input;
   input.dataFileName = "school" + std::to_string(persons) + ".dat";
   input.level = "1";
   input.criterion = "B";
@@ -195,7 +193,7 @@ MapInput generatedSchoolMapInput(std::size_t persons, std::uint64_t seed) {
                        input.persons[static_cast<std::size_t>(b)].group != 0;
     input.ties.push_back({a, b, 1 + random.below(3), bothGrouped && random.below(2) == 0});
   }
-  classify(input);
+  classifyByNominations(input);
   return input;
 }
 
