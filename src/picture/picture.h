@@ -29,44 +29,60 @@
 namespace quorvane {
 
 // ---- Input ----------------------------------------------------------------
+//
+// Everything the page shows comes from MapPageInput; nothing is computed from
+// the data here but the layout. Persons are referred to by their index in
+// MapPageInput::persons (0-based, the data file's person k is index k - 1 when
+// the caller keeps the roster's order). Group numbers are the caller's (1..);
+// the page lists groups in ascending number and gives the i-th smallest
+// number the i-th colour.
 
 enum class MapCentrality : std::uint8_t { kNone, kNuclear, kSecondary, kPeripheral };
 
 struct MapPerson {
   std::string name;  // bytes as in the data file, any encoding
+  // Circle area is proportional to it (negative counts as 0), but a circle
+  // keeps a radius of at least 3.5 units (the most nominated: 18) so that
+  // persons without nominations stay visible.
   std::int32_t nominations = 0;
-  std::int32_t group = 0;  // 0: in no group
-  MapCentrality centrality = MapCentrality::kNone;
-  bool hasRelativeCentrality = false;
-  double relativeCentrality = 0;
-  std::int32_t backboneTies = 0;
+  std::int32_t group = 0;                           // the person's group number; 0: in no group
+  MapCentrality centrality = MapCentrality::kNone;  // the circle's outline; kNone: plain
+  bool hasRelativeCentrality = false;               // false: the table's cell stays empty
+  double relativeCentrality = 0;                    // shown with 3 decimals
+  std::int32_t backboneTies = 0;                    // shown in the persons table only
 };
 
-// The figures of one group for its table row. Who belongs to a group is
-// taken from MapPerson::group alone; a group number that persons carry but
-// no MapGroup describes gets a row with empty figures.
+// One group's row of the groups table. Who belongs to a group (its members
+// and its size) is taken from MapPerson::group alone, so the two cannot
+// disagree; a group number that persons carry but no MapGroup describes gets
+// a row with empty figures, and a MapGroup whose number no person carries is
+// not shown.
 struct MapGroup {
-  std::int32_t number = 0;  // 1..
-  double base = 0;
-  double centralityValue = 0;
-  MapCentrality centrality = MapCentrality::kNone;
+  std::int32_t number = 0;                          // 1..
+  double base = 0;                                  // the group's base, 2 decimals
+  double centralityValue = 0;                       // the group's centrality, 3 decimals
+  MapCentrality centrality = MapCentrality::kNone;  // the group's class; kNone: empty
 };
 
-// An undirected tie between two persons (indices into MapPageInput::persons).
-// A tie naming an index outside the persons, or a person with itself, is
-// left out of the picture.
+// An undirected tie between two persons (indices into MapPageInput::persons),
+// in any order. backbone ties are drawn as solid lines whose width grows with
+// the square root of cooccurrences (relative to the largest of the backbone);
+// legacy-only ties (marked by the legacy tests, not in the backbone) as thin
+// dashed lines, hidden until the reader ticks the page's checkbox "Show the
+// legacy-only ties". Their cooccurrences does not change their width. A tie
+// naming an index outside the persons, or a person with itself, is left out.
 struct MapTie {
   std::int32_t first = 0;
   std::int32_t second = 0;
-  std::int32_t cooccurrences = 0;
-  bool backbone = false;  // false: marked by the legacy tests only
+  std::int32_t cooccurrences = 0;  // groups naming both
+  bool backbone = false;           // false: marked by the legacy tests only
 };
 
 struct MapPageInput {
-  std::string dataFileName;
-  std::string level;                 // as the run names it, e.g. "5"
+  std::string dataFileName;          // for the title, as typed
+  std::string level;                 // as the run names it, e.g. "05"
   std::string criterion;             // e.g. "E"
-  std::vector<std::string> summary;  // plain sentences, one paragraph each
+  std::vector<std::string> summary;  // the run's summary sentences, one paragraph each, plain text
   std::vector<MapPerson> persons;
   std::vector<MapGroup> groups;
   std::vector<MapTie> ties;
@@ -153,8 +169,9 @@ std::string escapeHtml(std::string_view bytes);
 // The estimated width of valid UTF-8 text at the given font size, in tenths
 // of a unit; generous, so that a real font rarely draws wider.
 std::int64_t estimatedTextWidth(std::string_view utf8, std::int64_t fontSizeTenths);
-// Value with the given number of decimals (at most 6), "." as decimal point,
-// rounded half away from zero from the exact double; "n/a" if not finite.
+// Value with the given number of decimals (at most 6), "." as decimal point:
+// value * 10^decimals (one IEEE product, the same on every platform) rounded
+// half away from zero; "n/a" if not finite or beyond 9e15 units.
 std::string fixedDecimalText(double value, int decimals);
 
 }  // namespace quorvane

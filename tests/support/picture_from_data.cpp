@@ -76,7 +76,7 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
       bool forward = marked(test, population, p, q, together);
       bool backward = marked(test, population, q, p, together);
       if (!forward && !backward) continue;
-      bool both = forward && backward;
+      bool both = forward && backward && together >= 3;
       input.ties.push_back({p - 1, q - 1, together, both});
       if (both) {
         ++backbone;
@@ -101,8 +101,9 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
   input.summary = {
       std::to_string(n) + " persons named in " + std::to_string(population.groupCount) + " groups.",
       std::to_string(backbone + legacyOnly) + " pairs marked by the legacy test (criterion E, " +
-          "5 % level); " + std::to_string(backbone) + " of them in both directions.",
-      std::to_string(groups) + " groups: the connected pieces of the pairs marked both ways."};
+          "5 % level); " + std::to_string(backbone) +
+          " of them in both directions with 3 or more groups naming both.",
+      std::to_string(groups) + " groups: the connected pieces of those pairs."};
   return true;
 }
 

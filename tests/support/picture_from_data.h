@@ -4,8 +4,8 @@
 // The persons, their nominations and the legacy ties come from the program's
 // own intake and pair statistics (the E criterion at the 5 % level). The
 // groups are a stand-in, not the backbone analysis: a pair the legacy test
-// marks in both directions is a backbone tie, a pair marked in one direction
-// a legacy-only tie, and each connected piece of the backbone ties is a group
+// marks in both directions and that 3 or more groups name is a backbone tie,
+// any other marked pair a legacy-only tie, and each connected piece of the backbone ties is a group
 // (a person without a backbone tie is in no group). Centrality as the groups'
 // module defines it: a group's base is the mean nominations of its two most
 // nominated members.
