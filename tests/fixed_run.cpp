@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
   stored = writeWholeFile(folder / "console.txt", platform.output) && stored;
   stored = writeWholeFile(folder / "exit_status.txt", std::to_string(status) + "\n") && stored;
   quorvane::MapPageInput map;
-  std::string error;
+  std::string mapError;
   if (quorvane::testing::mapPageInputFromData(kDataFileName, platform.files[kDataFileName], map,
-                                              error)) {
+                                              mapError)) {
     stored = writeWholeFile(folder / "map-page.html", quorvane::mapPageText(map)) && stored;
   }
   stored =
