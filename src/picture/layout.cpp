@@ -260,10 +260,44 @@ bool circlesApart(const std::vector<PlacedCircle>& circles) {
   return true;
 }
 
-bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& nodes) {
+// The sign of the turn a -> b -> c: 1 left, -1 right, 0 in line.
+int turn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, std::int64_t cx,
+         std::int64_t cy) {
+  std::int64_t cross = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+}
+
+bool segmentsCross(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
+                   std::int64_t cx, std::int64_t cy, std::int64_t dx, std::int64_t dy) {
+  return turn(ax, ay, bx, by, cx, cy) * turn(ax, ay, bx, by, dx, dy) <= 0 &&
+         turn(cx, cy, dx, dy, ax, ay) * turn(cx, cy, dx, dy, bx, by) <= 0;
+}
+
+// Whether the line between two circles' centres passes through the box.
+bool lineMeetsBox(const PlacedCircle& a, const PlacedCircle& b, const MapBox& box) {
+  if (std::max(a.cx, b.cx) < box.left || std::min(a.cx, b.cx) > box.right ||
+      std::max(a.cy, b.cy) < box.top || std::min(a.cy, b.cy) > box.bottom) {
+    return false;
+  }
+  auto inside = [&](const PlacedCircle& c) {
+    return c.cx >= box.left && c.cx <= box.right && c.cy >= box.top && c.cy <= box.bottom;
+  };
+  if (inside(a) || inside(b)) return true;
+  return segmentsCross(a.cx, a.cy, b.cx, b.cy, box.left, box.top, box.right, box.top) ||
+         segmentsCross(a.cx, a.cy, b.cx, b.cy, box.right, box.top, box.right, box.bottom) ||
+         segmentsCross(a.cx, a.cy, b.cx, b.cy, box.left, box.bottom, box.right, box.bottom) ||
+         segmentsCross(a.cx, a.cy, b.cx, b.cy, box.left, box.top, box.left, box.bottom);
+}
+
+// Each label at the first of its eight places, right first, that keeps off
+// every circle and every earlier label and is crossed by the fewest ties.
+// Returns false when some label has no such place.
+bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& nodes,
+                 const std::vector<Edge>& edges) {
   for (std::size_t i = 0; i < circles.size(); ++i) {
     bool placed = false;
-    for (int place = 0; place < 8 && !placed; ++place) {
+    std::size_t fewest = 0;
+    for (int place = 0; place < 8; ++place) {
       PlacedLabel label = labelCandidate(circles[i], nodes[i].labelWidth, place);
       bool free = true;
       for (std::size_t j = 0; j < circles.size() && free; ++j) {
@@ -272,11 +306,19 @@ bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& no
       for (std::size_t j = 0; j < i && free; ++j) {
         free = !boxesMeet(label.box, circles[j].label.box, kLabelGap);
       }
-      if (free) {
-        label.text = nodes[i].label;
-        circles[i].label = std::move(label);
-        placed = true;
+      if (!free) continue;
+      std::size_t crossings = 0;
+      for (const Edge& e : edges) {
+        if (placed && crossings >= fewest) break;
+        crossings += lineMeetsBox(circles[static_cast<std::size_t>(e.a)],
+                                  circles[static_cast<std::size_t>(e.b)], label.box);
       }
+      if (placed && crossings >= fewest) continue;
+      label.text = nodes[i].label;
+      circles[i].label = std::move(label);
+      placed = true;
+      fewest = crossings;
+      if (fewest == 0) break;
     }
     if (!placed) return false;
   }
@@ -340,7 +382,7 @@ Cluster layoutCluster(std::vector<Node> nodes, const std::vector<Edge>& edges, d
       c.cy = toTenths(nodes[i].y);
       c.r = toTenths(nodes[i].r);
     }
-    bool done = circlesApart(cluster.circles) && placeLabels(cluster.circles, nodes);
+    bool done = circlesApart(cluster.circles) && placeLabels(cluster.circles, nodes, edges);
     if (done) break;
     if (spread == kSpreads) {
       for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -584,7 +626,7 @@ std::int64_t shelfWidth(const std::vector<Block>& blocks, std::int64_t least) {
     area += static_cast<double>(block.width + kGroupSpacing) *
             static_cast<double>(block.height + kGroupSpacing);
   }
-  return std::max(widest, static_cast<std::int64_t>(std::sqrt(area * 1.8)));
+  return std::max(widest, static_cast<std::int64_t>(std::sqrt(area * 2.6)));
 }
 
 MapPicture wholeMap(const MapPageInput& input, const Scale& scale, const Membership& membership) {
