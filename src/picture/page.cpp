@@ -28,6 +28,8 @@ constexpr std::string_view kStyle =
     "line-height:1.4}\r\n"
     "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}\r\n"
     "svg.map{display:block;width:100%;height:auto;margin:0.6em 0 1.2em}\r\n"
+    ".each{display:flex;flex-wrap:wrap;align-items:flex-start;gap:0 1.2em}\r\n"
+    ".each svg.map{width:auto;max-width:100%;height:auto}\r\n"
     "svg text{font-family:Verdana,'DejaVu Sans',sans-serif}\r\n"
     "svg .label,svg .grouplabel{font-size:11px;fill:#222}\r\n"
     "svg .caption{font-size:13px;font-weight:bold;fill:#444}\r\n"
@@ -167,8 +169,13 @@ void writePicture(Page& page, const MapPageInput& input, const std::vector<std::
                                                                    : "nogroup";
   page.add("<svg class=\"map ");
   page.add(kind);
-  page.line("\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + width + " " + height +
-            "\" width=\"100%\" style=\"max-width:" + most + "px\" role=\"img\">");
+  page.add("\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + width + " " + height + "\"");
+  if (picture.kind == PictureKind::kGroup) {
+    // At natural size beside the others, shrunk only to the page's width.
+    page.line(" width=\"" + width + "\" height=\"" + height + "\" role=\"img\">");
+  } else {
+    page.line(" width=\"100%\" style=\"max-width:" + most + "px\" role=\"img\">");
+  }
   for (const MapBox& f : picture.frames) {
     page.line("<rect class=\"frame\" x=\"" + tenthsText(f.left) + "\" y=\"" + tenthsText(f.top) +
               "\" width=\"" + tenthsText(f.right - f.left) + "\" height=\"" +
@@ -311,19 +318,30 @@ std::string mapPageText(const MapPageInput& input) {
   page.line("<input type=\"checkbox\" id=\"show-legacy\">");
   page.line("<label for=\"show-legacy\">Show the legacy-only ties as dashed lines</label>");
   page.line("<div class=\"figure\">");
+  bool inGroups = false;
   for (const MapPicture& picture : layout.pictures) {
+    bool group = picture.kind == PictureKind::kGroup;
+    if (inGroups && !group) {
+      page.line("</div>");
+      inGroups = false;
+    }
     if (picture.kind == PictureKind::kOverview) {
       page.line("<h2>The groups</h2>");
       page.line(
           "<p>One bubble per group, area by its size; lines are the backbone ties between "
           "groups, wider for more ties. Each group follows as its own picture.</p>");
-    } else if (picture.kind == PictureKind::kGroup && picture.group == numbers.front()) {
+    } else if (group && !inGroups) {
+      // The small pictures of the groups flow side by side, as many as the
+      // page's width takes.
       page.line("<h2>Each group</h2>");
+      page.line("<div class=\"each\">");
+      inGroups = true;
     } else if (picture.kind == PictureKind::kNoGroup) {
       page.line("<h2>Persons in no group</h2>");
     }
     writePicture(page, input, numbers, picture);
   }
+  if (inGroups) page.line("</div>");
   page.line("</div>");
   writeGroupTable(page, input, numbers);
   writePersonTable(page, input);
