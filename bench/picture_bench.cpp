@@ -4,8 +4,8 @@
 // bytes, the number of pictures, the largest group, and the growth of the
 // layout time from the previous size as an exponent: log(t2/t1) / log(N2/N1)
 // (at most 2 is the promise; printed for the reader, nothing decides on it).
-// A second table lays out the worst case, everyone in one group with a tie
-// to the next person, where the layout is quadratic in N.
+// A second table lays out the worst case, everyone in one group with five
+// ties each, where the layout is quadratic in N.
 //
 //   quorvane_picture_bench [--write DIR] [N ...]    (default N: 30 300 1000 3000)
 //
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -113,24 +114,29 @@ int main(int argc, char** argv) {
                 f.layout * 1e3, f.page * 1e3, f.bytes, f.pictures, f.largest,
                 previous.growth(n, f.layout).c_str());
   }
-  std::printf("\nEveryone in one group, a chain of ties (the layout's quadratic worst case):\n");
-  std::printf("%8s %12s %12s %8s\n", "persons", "layout_ms", "page_ms", "growth");
+  std::printf("\nEveryone in one group, five seeded ties per person (the layout's worst case):\n");
+  std::printf("%8s %8s %12s %12s %8s\n", "persons", "ties", "layout_ms", "page_ms", "growth");
   previous = Previous();
-  for (std::size_t n : {100u, 200u, 400u, 800u}) {
+  for (std::size_t n : {125u, 250u, 500u, 1000u}) {
     quorvane::MapPageInput input;
+    std::uint32_t state = 1;
     for (std::size_t i = 0; i < n; ++i) {
       quorvane::MapPerson p;
-      p.name = "P" + std::to_string(i + 1);
-      p.nominations = static_cast<std::int32_t>(i % 17);
+      p.name = "Person " + std::to_string(i + 1);
+      p.nominations = static_cast<std::int32_t>(i % 23);
       p.group = 1;
       input.persons.push_back(p);
-      if (i > 0) {
-        input.ties.push_back({static_cast<std::int32_t>(i - 1), static_cast<std::int32_t>(i),
-                              static_cast<std::int32_t>(1 + i % 5), true});
+      for (std::int32_t k = 0; k < 5; ++k) {
+        state = state * 1103515245u + 12345u;
+        std::size_t other = (state >> 8) % n;
+        if (other != i) {
+          input.ties.push_back(
+              {static_cast<std::int32_t>(i), static_cast<std::int32_t>(other), 1 + k, true});
+        }
       }
     }
     Figures f = measure(input, 3);
-    std::printf("%8zu %12.1f %12.1f %8s\n", n, f.layout * 1e3, f.page * 1e3,
+    std::printf("%8zu %8zu %12.1f %12.1f %8s\n", n, input.ties.size(), f.layout * 1e3, f.page * 1e3,
                 previous.growth(n, f.layout).c_str());
   }
   return 0;

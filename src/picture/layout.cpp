@@ -289,11 +289,18 @@ bool lineMeetsBox(const PlacedCircle& a, const PlacedCircle& b, const MapBox& bo
          segmentsCross(a.cx, a.cy, b.cx, b.cy, box.left, box.top, box.left, box.bottom);
 }
 
+// Counting the ties across every label costs circles x ties per attempt;
+// above this a group is so large and dense that the labels take the first
+// free place, to keep the layout of one huge group within a second.
+constexpr std::size_t kLineAvoidanceBudget = 1000000;
+
 // Each label at the first of its eight places, right first, that keeps off
 // every circle and every earlier label and is crossed by the fewest ties.
 // Returns false when some label has no such place.
 bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& nodes,
                  const std::vector<Edge>& edges) {
+  const std::size_t counted =
+      circles.size() * edges.size() <= kLineAvoidanceBudget ? edges.size() : 0;
   for (std::size_t i = 0; i < circles.size(); ++i) {
     bool placed = false;
     std::size_t fewest = 0;
@@ -308,7 +315,8 @@ bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& no
       }
       if (!free) continue;
       std::size_t crossings = 0;
-      for (const Edge& e : edges) {
+      for (std::size_t k = 0; k < counted; ++k) {
+        const Edge& e = edges[k];
         if (placed && crossings >= fewest) break;
         crossings += lineMeetsBox(circles[static_cast<std::size_t>(e.a)],
                                   circles[static_cast<std::size_t>(e.b)], label.box);
