@@ -186,6 +186,30 @@ TEST(PictureLayout, GeneratedSchoolsAreSound) {
   }
 }
 
+TEST(PictureLayout, LargeMapIsAnOverviewThenEachGroupThenTheUngrouped) {
+  MapPageInput input = generatedSchoolMapInput(400, 5);
+  std::vector<std::int32_t> groups;
+  std::size_t ungrouped = 0;
+  for (const MapPerson& p : input.persons) {
+    if (p.group == 0) ++ungrouped;
+    if (p.group != 0 && (groups.empty() || groups.back() != p.group)) groups.push_back(p.group);
+  }
+  ASSERT_GT(ungrouped, 0u);
+  MapLayout layout = layoutMap(input);
+  ASSERT_EQ(layout.pictures.size(), groups.size() + 2);
+  const MapPicture& overview = layout.pictures.front();
+  EXPECT_EQ(overview.kind, PictureKind::kOverview);
+  EXPECT_EQ(overview.circles.size(), groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const MapPicture& picture = layout.pictures[g + 1];
+    EXPECT_EQ(picture.kind, PictureKind::kGroup);
+    EXPECT_EQ(picture.group, groups[g]);
+    for (const PlacedCircle& c : picture.circles) EXPECT_EQ(c.group, groups[g]);
+  }
+  EXPECT_EQ(layout.pictures.back().kind, PictureKind::kNoGroup);
+  EXPECT_EQ(layout.pictures.back().circles.size(), ungrouped);
+}
+
 TEST(PictureLayout, HardCasesStaySound) {
   // One large group with every pair tied, identical nominations and long
   // names; nobody nominated; everyone in no group; ties that name no one.
