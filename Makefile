@@ -11,7 +11,8 @@ CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 # builds with another compiler whose warnings we have not seen.
 WERROR ?= ON
 
-.PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench clean \
+.PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench \
+	map-example clean \
 	format check-format
 
 all: build
@@ -80,6 +81,12 @@ check-format:
 bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
 	bench/batch_bench.sh $(BUILD_DIR)/quorvane
+	$(BUILD_DIR)/tests/quorvane_picture_bench
+
+# docs/map-example.png, the README's picture of the map page, from the page
+# of examples/class3a.dat in headless Chromium.
+map-example: build
+	tools/map_example.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_DIR) build-windows build-windows-reference build-windows-dist build-fuzz

@@ -26,6 +26,9 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/check/check_listing.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/table_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/tables.cpp
+  ${QUORVANE_SOURCE_DIR}/src/picture/layout.cpp
+  ${QUORVANE_SOURCE_DIR}/src/picture/page.cpp
+  ${QUORVANE_SOURCE_DIR}/src/picture/page_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp

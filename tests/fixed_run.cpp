@@ -2,7 +2,8 @@
 // platform (frozen clock, fixed current directory, piped answers for a
 // statistics run with the exact test at 5 % and matrices), with every file
 // the run writes, its console transcript and its exit status stored in
-// FOLDER. Built for Linux and for Windows, its folders must be equal byte for
+// FOLDER, with the map pages of that data file (stand-in groups) and of a
+// generated 1000-person school. Built for Linux and for Windows, its folders must be equal byte for
 // byte: the same source must compute and format the same results with either
 // compiler and C library.
 #include <filesystem>
@@ -11,8 +12,11 @@
 #include <iterator>
 #include <string>
 
+#include "picture/picture.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
+#include "support/picture_from_data.h"
+#include "support/picture_sample.h"
 
 namespace {
 
@@ -58,6 +62,16 @@ int main(int argc, char** argv) {
   }
   stored = writeWholeFile(folder / "console.txt", platform.output) && stored;
   stored = writeWholeFile(folder / "exit_status.txt", std::to_string(status) + "\n") && stored;
+  quorvane::MapPageInput map;
+  std::string mapError;
+  if (quorvane::testing::mapPageInputFromData(kDataFileName, platform.files[kDataFileName], map,
+                                              mapError)) {
+    stored = writeWholeFile(folder / "map-page.html", quorvane::mapPageText(map)) && stored;
+  }
+  stored =
+      writeWholeFile(folder / "map-page-school-1000.html",
+                     quorvane::mapPageText(quorvane::testing::generatedSchoolMapInput(1000, 7))) &&
+      stored;
   if (!stored) {
     std::cerr << "quorvane_fixed_run: cannot write into " << folder.string() << "\n";
     return 2;

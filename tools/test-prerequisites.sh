@@ -2,16 +2,17 @@
 # Makes sure the tools the test suite needs are on this machine. As root on a
 # Debian-like system it installs the missing Debian packages; otherwise it
 # names what is missing. The build tools and GoogleTest are required; without
-# faketime, pspp or python3 the tests that need them report themselves skipped.
+# faketime, pspp, python3 and its Debian modules, or chromium (the map
+# page's browser check) the tests that need them report themselves skipped.
 set -u
 
 required=(cmake g++ make libgtest-dev libcli11-dev)
-optional=(faketime pspp python3 python3-pandas python3-networkx)
+optional=(faketime pspp python3 python3-pandas python3-networkx chromium)
 extra=("$@")
 
 have_package() {
   case "$1" in
-    cmake|g++|make|pspp|faketime|clang|wine) command -v "$1" >/dev/null 2>&1 ;;
+    cmake|g++|make|pspp|faketime|clang|wine|chromium) command -v "$1" >/dev/null 2>&1 ;;
     *) dpkg -s "$1" >/dev/null 2>&1 ;;
   esac
 }
