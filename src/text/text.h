@@ -232,7 +232,7 @@ struct InputFile {
   std::string readError;
   bool byteOrderMarkSkipped = false;  // the file began with the UTF-8 mark
   bool utf16Refused = false;          // the last open refused UTF-16 text
-  FileIdentity identity;  // of the open file
+  FileIdentity identity;              // of the open file
 };
 
 // Opens an existing file and reads its first block, so that a name that is a

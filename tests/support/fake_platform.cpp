@@ -1,8 +1,8 @@
 #include "support/fake_platform.h"
 
 #include <cstring>
-#include <new>
 #include <functional>
+#include <new>
 #include <string>
 
 namespace quorvane::testing {
