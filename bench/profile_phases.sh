@@ -69,7 +69,8 @@ phase() {
     local label=$1 symbol=$2
     local share
     share=$(awk -v sym="quorvane::$symbol" '
-        { name = $0; sub(/^[^]]*\] /, "", name); sub(/([ \t]+-)*[ \t]*$/, "", name) }
+        { name = $0; sub(/^[^]]*\] /, "", name); sub(/([ \t]+-)*[ \t]*$/, "", name)
+          gsub(/\[abi:[a-z0-9]*\]/, "", name) }
         name == sym { gsub(/%/, "", $1); print $1; found = 1; exit }
         END { if (!found) print "0" }' <<< "$children")
     awk -v l="$label" -v s="$share" -v t="$total_ms" \
@@ -85,7 +86,7 @@ phase "SPSS syntax" writeSpssSyntax
 phase "per-nominee summary" writeNomineeSummary
 phase "statistics pages" writeStatisticsPages
 phase "  of which pair statistics" computePairStatistics
-phase "reliability and map" writeReliabilityAndMap
+phase "order of the significant pairs" orderSignificantPairs
 phase "  of which objective file" writeObjectiveFile
 phase "  of which map file" writeMapFile
 phase "whole run (runQuorvane)" runQuorvane

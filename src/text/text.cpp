@@ -269,7 +269,7 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
     reportWriteFailure(file, reason);
     return false;
   }
-  if (!file.buffer) file.buffer = std::make_unique<char[]>(kWriteBlockSize);
+  if (!file.buffer) file.buffer = std::make_unique_for_overwrite<char[]>(kWriteBlockSize);
   return true;
 }
 
@@ -285,7 +285,11 @@ char* outputRoomAfterHandOver(OutputFile& file, std::size_t count) {
 
 void flushOutput(OutputFile& file) {
   if (!file.handle) return;
-  if (file.buffered > 0) handOver(file);
+  if (file.buffered > 0) {
+    // Waited for at once: written here, after the blocks handed over.
+    file.writer->writeHere(*file.handle, file, file.buffer.get(), file.buffered);
+    file.buffered = 0;
+  }
   settleFile(file);
 }
 

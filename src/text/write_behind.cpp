@@ -61,7 +61,7 @@ void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr
   }
   std::unique_ptr<char[]> next;
   if (spareBlocks_.empty()) {
-    next.reset(new char[kWriteBlockSize]);
+    next = std::make_unique_for_overwrite<char[]>(kWriteBlockSize);
   } else {
     next = std::move(spareBlocks_.back());
     spareBlocks_.pop_back();
@@ -71,6 +71,15 @@ void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr
   const bool wake = threadAsleep_ && queue_.size() >= kWakeBatch;
   lock.unlock();
   if (wake) jobQueued_.notify_one();
+}
+
+void WriteBehind::writeHere(WritableHandle& handle, OutputFile& file, const char* data,
+                            std::size_t size) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  waitUntilIdle(lock);
+  // Nothing is queued and the thread waits: this write comes in order.
+  std::string reason;
+  if (!writeBlock(handle, data, size, reason)) failures_.push_back({&file, std::move(reason)});
 }
 
 void WriteBehind::writeJobs() {

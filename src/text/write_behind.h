@@ -58,6 +58,13 @@ class WriteBehind {
   void hand(WritableHandle& handle, OutputFile& file, std::unique_ptr<char[]>& block,
             std::size_t size);
 
+  // Waits until every block handed over so far has been written, then writes
+  // `size` bytes at `data` for `handle` in the caller's thread; a failure
+  // joins the others. For a file's last block, which the caller would wait
+  // for anyway: no thread is woken for it, and a run whose files all fit in
+  // their first block never starts the thread.
+  void writeHere(WritableHandle& handle, OutputFile& file, const char* data, std::size_t size);
+
   // Waits until every block handed over so far has been written, and returns
   // the failures among them in the order their blocks were handed over; they
   // are forgotten here.
