@@ -6,7 +6,7 @@
 set -u
 
 required=(cmake g++ make libgtest-dev)
-optional=(faketime pspp)
+optional=(faketime pspp python3-numpy python3-scipy python3-networkx python3-sklearn)
 extra=("$@")
 
 have_package() {
