@@ -6,13 +6,17 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
+# Warnings are errors (the tested compiler is Debian's); `make run WERROR=OFF`
+# builds with another compiler whose warnings we have not seen.
+WERROR ?= ON
 
-.PHONY: all build run test test-sanitize test-windows dist-windows fuzz prerequisites bench clean
+.PHONY: all build run test test-sanitize test-windows dist-windows fuzz prerequisites bench clean \
+	format check-format
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -28,7 +32,8 @@ test: prerequisites build
 # end-to-end tests preload faketime, which the sanitizer runtime would
 # otherwise refuse.
 test-sanitize: prerequisites
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=ON \
+	  -DQUORVANE_WERROR=$(WERROR)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
@@ -47,6 +52,17 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	tools/test-prerequisites.sh clang libclang-rt-14-dev
 	tools/fuzz.sh $(FUZZ_SECONDS)
+
+# The committed clang-format style over every C++ source: `format` rewrites
+# the files, `check-format` (run by CI) fails on the first file that differs.
+FORMATTED = git ls-files -z -- '*.cpp' '*.h'
+format:
+	tools/test-prerequisites.sh clang-format
+	$(FORMATTED) | xargs -0 clang-format -i
+
+check-format:
+	tools/test-prerequisites.sh clang-format
+	$(FORMATTED) | xargs -0 clang-format --dry-run --Werror
 
 # Figures only: time, peak memory, output size and the floor of writing the
 # same bytes, for samples of 30 to 3000 persons.

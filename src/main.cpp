@@ -7,6 +7,7 @@
 
 #include "run/exit_status.h"
 #include "run/run.h"
+#include "run/version.h"
 #include "text/platform.h"
 
 namespace {
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
       return quorvane::kExitSuccess;
     }
     if (argc == 2 && argument == "--version") {
-      platform->writeStandardOutput("quorvane " QUORVANE_VERSION "\n");
+      platform->writeStandardOutput("quorvane " + std::string(quorvane::programVersion()) + "\n");
       return quorvane::kExitSuccess;
     }
     std::string message = "quorvane: unknown argument '" + std::string(argument) +
@@ -49,6 +50,5 @@ int main(int argc, char** argv) {
     platform->writeStandardError(message);
     return quorvane::kExitUsage;
   }
-  quorvane::RunState state(*platform);
-  return quorvane::runQuorvane(state);
+  return quorvane::runQuorvane(*platform);
 }

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "intake/intake.h"
-#include "run/run_state.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
 
@@ -34,16 +33,20 @@ struct Sample {
 
 Sample readSample(const std::string& data) {
   FakePlatform platform;
-  RunState state(platform);
+  Console console{&platform};
   platform.files["data.dat"] = data;
+  InputFile input;
+  OutputFile report;
   std::string reason;
-  EXPECT_TRUE(openInput(state.dataFile, platform, "data.dat", reason)) << reason;
-  openOutput(state.report, state.console, "report.txt");
-  EXPECT_EQ(readNominations(state), IntakeOutcome::Complete);
-  const PopulationTables& t = state.tables;
-  return Sample{
-      t.roster, t.nominationCount,
-      incidenceFromRecords(t.nomineeCount, t.groupCount, t.recordedMembers, t.recordedGroupStart)};
+  EXPECT_TRUE(openInput(input, platform, "data.dat", reason)) << reason;
+  openOutput(report, console, "report.txt");
+  Intake intake = readNominations(input, report, nullptr);
+  EXPECT_EQ(intake.outcome, IntakeOutcome::Complete);
+  closeFile(report);
+  const Population& population = intake.population;
+  return Sample{population.roster, population.nominationCount,
+                incidenceFromRecords(population.nomineeCount, population.groupCount,
+                                     intake.records.members, intake.records.start)};
 }
 
 // A scratch folder for one test, removed with everything in it.

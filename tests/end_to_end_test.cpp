@@ -13,56 +13,45 @@
 #include <string>
 
 #include "support/binary_runner.h"
+#include "support/test_files.h"
+#include "support/test_text.h"
 
 namespace quorvane::testing {
 namespace {
 
-std::string crlfLines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::string lfLines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 const std::string kDataPrompt = "INPUT (DATA) FILE                                    ? ";
 
 std::string bannerScreen() {
-  return lfLines({"      ", "  (Adapted from Morlequist & Drun's, 1991 quor3501/3505",
-                  "      and Morlequist, Pell & Drun's, 2001 quor4)",
-                  "   Velmoria State University; Department of Psychology", "",
-                  "RUN DATE:  03-07-2009            09:05:03", "", ""});
+  return lf({"      ", "  (Adapted from Morlequist & Drun's, 1991 quor3501/3505",
+             "      and Morlequist, Pell & Drun's, 2001 quor4)",
+             "   Velmoria State University; Department of Psychology", "",
+             "RUN DATE:  03-07-2009            09:05:03", "", ""});
 }
 
 std::string statisticsQuestionScreen(const std::string& answer) {
-  return lfLines({"", "DO YOU WANT THE STATS ON SIG ASSOCIATIONS FOR THE",
-                  "                      SOCIAL COGNITIVE MAP (SCM)?",
-                  " - 'Y' = YES OR 'N' = NO:                            ? " + answer});
+  return lf({"", "DO YOU WANT THE STATS ON SIG ASSOCIATIONS FOR THE",
+             "                      SOCIAL COGNITIVE MAP (SCM)?",
+             " - 'Y' = YES OR 'N' = NO:                            ? " + answer});
 }
 
 std::string intakeScreen() {
-  return lfLines({"", "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:",
-                  "  ~ Writing informants and their nominations...",
-                  "  ~ Writing descriptive info for total sample..."});
+  return lf({"", "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:",
+             "  ~ Writing informants and their nominations...",
+             "  ~ Writing descriptive info for total sample..."});
 }
 
 std::string matrixQuestionScreen(const std::string& answer) {
-  return lfLines({"", "DO YOU WANT A CO-OCCURENCE MATRIX TO BE CREATED?",
-                  " - 'Y' = YES OR 'N' = NO                             ? " + answer});
+  return lf({"", "DO YOU WANT A CO-OCCURENCE MATRIX TO BE CREATED?",
+             " - 'Y' = YES OR 'N' = NO                             ? " + answer});
 }
 
 std::string endScreen(const std::string& report, bool success = true) {
   const std::string stars = " " + std::string(72, '*');
-  return lfLines({"", stars,
-                  success
-                      ? "                       OUTPUT FILES HAVE BEEN CREATED"
-                      : "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE",
-                  " Open " + report + " in MS WORD, 8pt font, landscape, .5in margins", stars, "",
-                  "PRESS 'q' TO QUIT PROGRAM"});
+  return lf({"", stars,
+             success ? "                       OUTPUT FILES HAVE BEEN CREATED"
+                     : "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE",
+             " Open " + report + " in MS WORD, 8pt font, landscape, .5in margins", stars, "",
+             "PRESS 'q' TO QUIT PROGRAM"});
 }
 
 // The report of the class 4b example up to and with the total-sample
@@ -70,7 +59,7 @@ std::string endScreen(const std::string& report, bool success = true) {
 std::string classFourReportStart(bool statistics) {
   const std::string report = statistics ? "class4b_1_NET_OUT_05E.txt" : "class4b_Info.txt";
   const std::string map = statistics ? "class4b_2_SCM_MAP_05E.txt" : "";
-  std::string text = crlfLines({
+  std::string text = crlf({
       "***OPEN IN MS WORD, WORPAD, SIMPLE TEXT: 8 PT. FONT; LANDSCAPE, .2 INCH MARGINS ALL "
       "AROUND***",
       "",
@@ -98,7 +87,7 @@ std::string classFourReportStart(bool statistics) {
       "",
   });
   if (statistics) {
-    text += crlfLines({
+    text += crlf({
         "- QUORVANE OUTPUT FILE  - requested stats = " + report,
         "           *' 1' means 1% sign level",
         "           *' E' means Fisher's Exact Test",
@@ -110,10 +99,10 @@ std::string classFourReportStart(bool statistics) {
         "INFO **",
     });
   } else {
-    text += crlfLines({"- QUORVANE OUTPUT FILE                    = " + report});
+    text += crlf({"- QUORVANE OUTPUT FILE                    = " + report});
   }
   const std::string stars(117, '*');
-  text += crlfLines({
+  text += crlf({
       "",
       "INFORMANTS AND THEIR NOMINATIONS (as they were found):",
       "",
@@ -150,7 +139,7 @@ std::string classFourReportStart(bool statistics) {
 std::string classFourNomineeBlock(const std::string& level) {
   const std::string stars(96, '*');
   return "\f\r\n" +
-         crlfLines({
+         crlf({
              stars,
              "CO-OCCURENCE MATRICES WERE CREATED (SEE THE FOLLOWING FILES):",
              "",
@@ -176,14 +165,6 @@ std::string classFourNomineeBlock(const std::string& level) {
              "are significant on the " +
                  level + " % level (2% = 2.5%) *****",
          });
-}
-
-std::set<std::string> filesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 class EndToEnd : public ::testing::Test {
@@ -227,7 +208,7 @@ TEST_F(EndToEnd, ClassFourWithMatricesAddsTheNomineeBlock) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(readFileBytes(path("class4b_Info.txt")),
             classFourReportStart(false) + classFourNomineeBlock(""));
-  EXPECT_NE(result.output.find(lfLines({
+  EXPECT_NE(result.output.find(lf({
                 "CREATING CO-OCCURENCE MATRICES - PLEASE WAIT:",
                 "** NOTE: You may have to wait a couple of minutes for larger samples",
                 "  ~ Writing co-occurence matrix for display in Word...",
@@ -245,13 +226,13 @@ TEST_F(EndToEnd, ClassFourWithMatricesAddsTheNomineeBlock) {
 TEST_F(EndToEnd, ClassFourStatisticsRunUpToTheMatrixQuestion) {
   BinaryRun result = run("class4b.dat\ny\ne\n5\nn\nq\n");
   EXPECT_EQ(result.exitStatus, 0);
-  const std::string dialogue =
-      bannerScreen() + kDataPrompt + "class4b.dat\n" + statisticsQuestionScreen("y") +
-      lfLines({"", "CRITERION FOR SIGNIFICANCE TESTING",
-               " - 'Z' = BINOMIAL Z-TEST OR 'E' = EXACT STIRL-APP:   ? e", "",
-               "LEVEL OF SIGNIFICANCE TESTING",
-               " - '1' <= .01 OR '2' <= .025 or '5' <= .05:          ? 5"}) +
-      intakeScreen() + matrixQuestionScreen("n");
+  const std::string dialogue = bannerScreen() + kDataPrompt + "class4b.dat\n" +
+                               statisticsQuestionScreen("y") +
+                               lf({"", "CRITERION FOR SIGNIFICANCE TESTING",
+                                   " - 'Z' = BINOMIAL Z-TEST OR 'E' = EXACT STIRL-APP:   ? e", "",
+                                   "LEVEL OF SIGNIFICANCE TESTING",
+                                   " - '1' <= .01 OR '2' <= .025 or '5' <= .05:          ? 5"}) +
+                               intakeScreen() + matrixQuestionScreen("n");
   EXPECT_EQ(result.output.substr(0, dialogue.size()), dialogue);
   const std::string end = endScreen("class4b_1_NET_OUT_05E.txt");
   ASSERT_GE(result.output.size(), end.size());
@@ -260,8 +241,8 @@ TEST_F(EndToEnd, ClassFourStatisticsRunUpToTheMatrixQuestion) {
   const std::string start = classFourReportStart(true);
   EXPECT_EQ(report.substr(0, start.size()), start);
   EXPECT_EQ(readFileBytes(path("class4b_KAPPA_SUB_05E.txt")),
-            crlfLines({"INFORM 101", "A1-B2", "A1-C3", "B2-C3", "=", "D4-E5", "=", "INFORM 102",
-                       "A1-C3", "=", "=", "=", "#"}));
+            crlf({"INFORM 101", "A1-B2", "A1-C3", "B2-C3", "=", "D4-E5", "=", "INFORM 102", "A1-C3",
+                  "=", "=", "=", "#"}));
   EXPECT_EQ(filesIn(folder_),
             (std::set<std::string>{"class4b.dat", "class4b_1_NET_OUT_05E.txt",
                                    "class4b_KAPPA_SUB_05E.txt", "class4b_KAPPA_OBJ_05E.txt",

@@ -6,42 +6,67 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
 #include "support/fake_platform.h"
+#include "support/test_text.h"
 
 namespace quorvane {
 namespace {
 
 using testing::FakePlatform;
+using testing::numberedNames;
+using testing::splitAt;
+using testing::splitLines;
 
 const char* const kWordMatrix = "kids_COOC4WORD.txt";
 const char* const kSpssData = "kids_COOC4SPSS.txt";
 const char* const kSpssSyntax = "kids_COOC4SPSS.sps";
 
-// Persons 1..names.size() with every cell 0.
-void setRoster(PopulationTables& tables, const std::vector<std::string>& names) {
-  tables.roster.assign(1, std::string());
-  tables.roster.insert(tables.roster.end(), names.begin(), names.end());
-  tables.nomineeCount = static_cast<std::int32_t>(names.size());
-  tables.coOccurrence.size = tables.nomineeCount;
-  tables.coOccurrence.cells.assign(names.size() * names.size(), 0);
-}
+// The exports of one population, each written into the in-memory platform's
+// file as the run would: created, written, closed.
+struct ExportRun {
+  FakePlatform platform;
+  Console console{&platform};
+  Population population;
+  CoOccurrenceTable table;
+  std::string directory = "/data";
+  Heading heading{"kids.dat", [this] { return platform.localTime(); }};
 
-void setPair(PopulationTables& tables, std::int32_t p, std::int32_t q, Cell count) {
-  tables.coOccurrence.at(p, q) = count;
-  tables.coOccurrence.at(q, p) = count;
-}
-
-// Three-character names, so that cells below 1000 stand under their names.
-std::vector<std::string> numberedNames(int count) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "P%02d", i);
-    names.push_back(name);
+  // Persons 1..names.size() with every cell 0.
+  void setRoster(const std::vector<std::string>& names) {
+    population.roster.assign(1, std::string());
+    population.roster.insert(population.roster.end(), names.begin(), names.end());
+    population.nomineeCount = static_cast<Person>(names.size());
+    table.size = population.nomineeCount;
+    table.cells.assign(names.size() * names.size(), 0);
   }
-  return names;
-}
+  void setPair(Person p, Person q, Cell count) {
+    table.at(p, q) = count;
+    table.at(q, p) = count;
+  }
+  const std::string& wordMatrix() {
+    OutputFile file;
+    openOutput(file, console, kWordMatrix);
+    writeWordMatrix(file, population, table, heading, kWordMatrix);
+    closeFile(file);
+    return platform.files[kWordMatrix];
+  }
+  const std::string& spssData() {
+    OutputFile file;
+    openOutput(file, console, kSpssData);
+    writeSpssData(file, population, table);
+    closeFile(file);
+    return platform.files[kSpssData];
+  }
+  const std::string& spssSyntax(const std::string& dataFileName = kSpssData) {
+    OutputFile file;
+    openOutput(file, console, kSpssSyntax);
+    writeSpssSyntax(file, population,
+                    spssDataFilePath(dataFileName, platform.isAbsolutePath(dataFileName), directory,
+                                     platform.pathSeparator()));
+    closeFile(file);
+    return platform.files[kSpssSyntax];
+  }
+};
 
 // A count below 1000 as the cells show it: right-aligned in three, a blank.
 std::string cellText(int value) {
@@ -50,33 +75,10 @@ std::string cellText(int value) {
   return text;
 }
 
-std::vector<std::string> splitAt(const std::string& text, const std::string& separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t at = text.find(separator); at != std::string::npos;
-       at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
-struct ExportsTest : ::testing::Test {
-  FakePlatform platform;
-  RunState state{platform};
-
-  ExportsTest() {
-    state.options.dataFileName = "kids.dat";
-    state.files.wordMatrixFileName = kWordMatrix;
-    state.files.spssDataFileName = kSpssData;
-    state.files.spssSyntaxFileName = kSpssSyntax;
-    state.currentDirectory = "/data";
-  }
-
+struct ExportsTest : ::testing::Test, ExportRun {
   void useTwoKids() {
-    setRoster(state.tables, {"AB12", "CD34"});
-    setPair(state.tables, 1, 2, 12);
+    setRoster({"AB12", "CD34"});
+    setPair(1, 2, 12);
   }
 };
 
@@ -98,18 +100,15 @@ const std::string kBlockHeading = "CO-OCCURRENCE MATRIX (UP TO 35 NOMINEES ARE S
 
 TEST_F(ExportsTest, WordMatrixOfTwoPersonsEndsWithoutLineEnd) {
   useTwoKids();
-  writeWordMatrix(state);
-  EXPECT_EQ(platform.files[kWordMatrix], kMatrixHeader + "\f\r\n" + kBlockHeading + "\r\n" +
-                                             "        AB12 CD34 \r\n"
-                                             "  1 AB12  0  12 \r\n"
-                                             "  2 CD34 12   0 ");
-  EXPECT_EQ(platform.output, "  ~ Writing co-occurence matrix for display in Word...\n");
+  EXPECT_EQ(wordMatrix(), kMatrixHeader + "\f\r\n" + kBlockHeading + "\r\n" +
+                              "        AB12 CD34 \r\n"
+                              "  1 AB12  0  12 \r\n"
+                              "  2 CD34 12   0 ");
 }
 
 TEST_F(ExportsTest, WordMatrixWithoutPersonsEndsAfterHeader) {
-  setRoster(state.tables, {});
-  writeWordMatrix(state);
-  EXPECT_EQ(platform.files[kWordMatrix], kMatrixHeader);
+  setRoster({});
+  EXPECT_EQ(wordMatrix(), kMatrixHeader);
 }
 
 // Every block lists every person as a row; the form feed of a later block
@@ -122,40 +121,36 @@ TEST_F(ExportsTest, WordMatrixShowsColumnsInBlocksOf35) {
   const Case cases[] = {{35, {{1, 35}}}, {36, {{1, 35}, {36, 36}}}, {53, {{1, 35}, {36, 53}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.persons);
-    FakePlatform platform;
-    RunState state(platform);
-    state.files.wordMatrixFileName = kWordMatrix;
+    ExportRun local;
     std::vector<std::string> names = numberedNames(c.persons);
-    setRoster(state.tables, names);
+    local.setRoster(names);
     for (int p = 1; p <= c.persons; ++p) {
-      for (int q = 1; q <= c.persons; ++q) state.tables.coOccurrence.at(p, q) = (p * 7 + q) % 100;
+      for (int q = 1; q <= c.persons; ++q) local.table.at(p, q) = (p * 7 + q) % 100;
     }
-    writeWordMatrix(state);
-
-    std::vector<std::string> parts = splitAt(platform.files[kWordMatrix], "\f\r\n");
+    std::vector<std::string> parts = splitAt(local.wordMatrix(), "\f\r\n");
     ASSERT_EQ(parts.size(), c.blocks.size() + 1);  // the header, then the blocks
     for (std::size_t b = 0; b < c.blocks.size(); ++b) {
       auto [first, last] = c.blocks[b];
       std::vector<std::string> lines = splitAt(parts[b + 1], "\r\n");
       ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.persons) + 2);
+      auto name = [&names](int person) { return names[static_cast<std::size_t>(person - 1)]; };
       EXPECT_EQ(lines[0], kBlockHeading);
       std::string columnNames(8, ' ');
-      for (int q = first; q <= last; ++q) columnNames += names[q - 1] + " ";
+      for (int q = first; q <= last; ++q) columnNames += name(q) + " ";
       EXPECT_EQ(lines[1], columnNames);
       for (int p = 1; p <= c.persons; ++p) {
-        std::string row = cellText(p) + names[p - 1];
+        std::string row = cellText(p) + name(p);
         for (int q = first; q <= last; ++q) row += cellText((p * 7 + q) % 100);
-        EXPECT_EQ(lines[p + 1], row);
+        EXPECT_EQ(lines[static_cast<std::size_t>(p + 1)], row);
       }
     }
   }
 }
 
 TEST_F(ExportsTest, WordMatrixWidensRowNumberAndCellBeyondThreeDigits) {
-  setRoster(state.tables, std::vector<std::string>(1000, "X"));
-  state.tables.coOccurrence.at(1000, 981) = 1234;  // the last block shows columns 981..1000
-  writeWordMatrix(state);
-  const std::string& file = platform.files[kWordMatrix];
+  setRoster(std::vector<std::string>(1000, "X"));
+  table.at(1000, 981) = 1234;  // the last block shows columns 981..1000
+  const std::string& file = wordMatrix();
   EXPECT_EQ(splitAt(file, "\f").size(), 30u);
   std::size_t lastRow = file.rfind("\r\n") + 2;
   std::size_t rowBefore = file.rfind("\r\n", lastRow - 3) + 2;
@@ -167,15 +162,13 @@ TEST_F(ExportsTest, WordMatrixWidensRowNumberAndCellBeyondThreeDigits) {
 
 TEST_F(ExportsTest, SpssDataEndsEveryFieldWithComma) {
   useTwoKids();
-  writeSpssData(state);
-  EXPECT_EQ(platform.files[kSpssData], "AB12,0,12,\r\nCD34,12,0,\r\n");
-  EXPECT_EQ(platform.output, "  ~ Writing co-occurence matrix for input into SPSS...\n");
+  EXPECT_EQ(spssData(), "AB12,0,12,\r\nCD34,12,0,\r\n");
 }
 
 TEST_F(ExportsTest, SpssDataWithoutPersonsIsEmptyFile) {
-  setRoster(state.tables, {});
+  setRoster({});
   platform.files[kSpssData] = "old content";
-  writeSpssData(state);
+  spssData();
   ASSERT_EQ(platform.files.count(kSpssData), 1u);
   EXPECT_EQ(platform.files[kSpssData], "");
 }
@@ -185,9 +178,8 @@ TEST_F(ExportsTest, SpssDataWithoutPersonsIsEmptyFile) {
 TEST_F(ExportsTest, SpssSyntaxOfTwoPersonsOnDriveFolder) {
   useTwoKids();
   platform.separator = '\\';
-  state.currentDirectory = "C:\\DATA";
-  writeSpssSyntax(state);
-  EXPECT_EQ(platform.files[kSpssSyntax],
+  directory = "C:\\DATA";
+  EXPECT_EQ(spssSyntax(),
             "SET\r\n"
             "UNDEFINED= WARN.\r\n"
             "DATA LIST\r\n"
@@ -196,13 +188,11 @@ TEST_F(ExportsTest, SpssSyntaxOfTwoPersonsOnDriveFolder) {
             " AB12 CD34 \r\n"
             ".\r\n"
             "EXECUTE.\r\n");
-  EXPECT_EQ(platform.output, "  ~ Writing syntax for SPSS...\n");
 }
 
 TEST_F(ExportsTest, SpssSyntaxWithoutPersonsHasNoNameLine) {
-  setRoster(state.tables, {});
-  writeSpssSyntax(state);
-  EXPECT_EQ(platform.files[kSpssSyntax],
+  setRoster({});
+  EXPECT_EQ(spssSyntax(),
             "SET\r\nUNDEFINED= WARN.\r\nDATA LIST\r\nFILE='/data/kids_COOC4SPSS.txt'\r\n"
             "FREE /name (A8)\r\n.\r\nEXECUTE.\r\n");
 }
@@ -210,13 +200,9 @@ TEST_F(ExportsTest, SpssSyntaxWithoutPersonsHasNoNameLine) {
 TEST_F(ExportsTest, SpssSyntaxPutsTwentyNamesOnALine) {
   for (int persons : {20, 21}) {
     SCOPED_TRACE(persons);
-    FakePlatform platform;
-    RunState state(platform);
-    state.files.spssSyntaxFileName = kSpssSyntax;
-    state.files.spssDataFileName = kSpssData;
-    setRoster(state.tables, numberedNames(persons));
-    writeSpssSyntax(state);
-    std::vector<std::string> lines = splitAt(platform.files[kSpssSyntax], "\r\n");
+    ExportRun local;
+    local.setRoster(numberedNames(persons));
+    std::vector<std::string> lines = splitAt(local.spssSyntax(), "\r\n");
     std::string twenty = " ";
     for (const std::string& name : numberedNames(20)) twenty += name + " ";
     EXPECT_EQ(lines[5], twenty);
@@ -241,25 +227,20 @@ TEST_F(ExportsTest, SpssSyntaxDataFilePath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory + " " + c.dataFileName);
-    FakePlatform platform;
-    platform.separator = c.separator;
-    RunState state(platform);
-    state.currentDirectory = c.directory;
-    state.files.spssSyntaxFileName = kSpssSyntax;
-    state.files.spssDataFileName = c.dataFileName;
-    setRoster(state.tables, {"AB12"});
-    writeSpssSyntax(state);
-    EXPECT_EQ(splitAt(platform.files[kSpssSyntax], "\r\n")[3], c.line4);
+    ExportRun local;
+    local.platform.separator = c.separator;
+    local.directory = c.directory;
+    local.setRoster({"AB12"});
+    EXPECT_EQ(splitAt(local.spssSyntax(c.dataFileName), "\r\n")[3], c.line4);
   }
 }
 
 // Names SPSS cannot take as variables are replaced and kept as labels; the
 // string column widens to the longest name.
 TEST_F(ExportsTest, SpssSyntaxReplacesNamesSpssCannotRead) {
-  setRoster(state.tables, {"101", "V2", "ab12", "AB12", "TO", "Name", "K-1", "V1", "x.", "O'Neil",
-                           "v1_", "Longname123"});
-  writeSpssSyntax(state);
-  EXPECT_EQ(platform.files[kSpssSyntax],
+  setRoster({"101", "V2", "ab12", "AB12", "TO", "Name", "K-1", "V1", "x.", "O'Neil", "v1_",
+             "Longname123"});
+  EXPECT_EQ(spssSyntax(),
             "SET\r\n"
             "UNDEFINED= WARN.\r\n"
             "DATA LIST\r\n"
@@ -303,9 +284,9 @@ TEST_F(ExportsTest, SpssVariableNameRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PopulationTables tables;
-    setRoster(tables, {c.name});
-    std::vector<std::string> variables = spssVariableNames(tables);
+    ExportRun local;
+    local.setRoster({c.name});
+    std::vector<std::string> variables = spssVariableNames(local.population);
     ASSERT_EQ(variables.size(), 2u);
     EXPECT_EQ(variables[1], c.kept ? c.name : "V1");
   }
@@ -318,55 +299,22 @@ TEST_F(ExportsTest, SpssVariableNamesReplaceReservedWordsInAnyCase) {
     for (std::size_t i = 1; i < mixed.size(); ++i) mixed[i] = static_cast<char>(mixed[i] + 32);
     for (const std::string& name : {word, mixed}) {
       SCOPED_TRACE(name);
-      PopulationTables tables;
-      setRoster(tables, {"AB", name});
-      EXPECT_EQ(spssVariableNames(tables)[2], "V2");
+      ExportRun local;
+      local.setRoster({"AB", name});
+      EXPECT_EQ(spssVariableNames(local.population)[2], "V2");
     }
   }
 }
 
 // Only A-Z fold onto a-z: names differing in a byte above 127 do not clash.
 TEST_F(ExportsTest, SpssVariableNamesFoldOnlyAsciiLetters) {
-  PopulationTables tables;
-  setRoster(tables, {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9", "Ann", "aNN"});
-  std::vector<std::string> variables = spssVariableNames(tables);
+  ExportRun local;
+  local.setRoster({"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9", "Ann", "aNN"});
+  std::vector<std::string> variables = spssVariableNames(local.population);
   EXPECT_EQ(variables[1], "\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(variables[2], "\xC3\x89t\xC3\xA9");
   EXPECT_EQ(variables[3], "Ann");
   EXPECT_EQ(variables[4], "V4");
-}
-
-// ---- All three exports ----------------------------------------------------
-
-// The failure is reported when the file is created, before the progress
-// line, and the export writes nothing.
-TEST_F(ExportsTest, FileThatCannotBeCreatedIsReportedBeforeProgressLine) {
-  struct Case {
-    void (*phase)(RunState&);
-    const char* file;
-    const char* progress;
-  };
-  const Case cases[] = {
-      {writeWordMatrix, kWordMatrix, "  ~ Writing co-occurence matrix for display in Word..."},
-      {writeSpssData, kSpssData, "  ~ Writing co-occurence matrix for input into SPSS..."},
-      {writeSpssSyntax, kSpssSyntax, "  ~ Writing syntax for SPSS..."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    FakePlatform platform;
-    platform.faults[c.file].failCreate = true;
-    platform.faults[c.file].reason = "Permission denied";
-    RunState state(platform);
-    state.files.wordMatrixFileName = kWordMatrix;
-    state.files.spssDataFileName = kSpssData;
-    state.files.spssSyntaxFileName = kSpssSyntax;
-    setRoster(state.tables, {"AB12", "CD34"});
-    c.phase(state);
-    EXPECT_EQ(platform.output,
-              std::string("CANNOT WRITE ") + c.file + " (Permission denied)\n" + c.progress + "\n");
-    EXPECT_EQ(platform.files.count(c.file), 0u);
-    EXPECT_TRUE(state.console.outputFailed);
-  }
 }
 
 }  // namespace

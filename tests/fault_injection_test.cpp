@@ -13,6 +13,7 @@
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
+#include "support/in_process_run.h"
 
 namespace quorvane::testing {
 namespace {
@@ -46,18 +47,12 @@ std::string generatedData() {
   return data;
 }
 
-struct FaultedRun {
-  FakePlatform platform;
-  int status = -1;
-};
+using FaultedRun = InProcessRun;
 
 void runWith(FaultedRun& run, const std::string& data,
              const std::map<std::string, FakeFault>& faults) {
-  run.platform.files[kDataName] = data;
   run.platform.faults = faults;
-  run.platform.input = kAnswers;
-  RunState state(run.platform);
-  run.status = runQuorvane(state);
+  run.run(data, kAnswers, kDataName);
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {

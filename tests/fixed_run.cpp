@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform.input = kAnswers;
-  quorvane::RunState state(platform);
-  int status = quorvane::runQuorvane(state);
+  int status = quorvane::runQuorvane(platform);
 
   const std::filesystem::path folder = argv[2];
   std::error_code error;

@@ -18,6 +18,7 @@
 #include "run/run.h"
 #include "support/binary_runner.h"
 #include "support/fake_platform.h"
+#include "support/in_process_run.h"
 
 namespace quorvane::testing {
 namespace {
@@ -35,18 +36,9 @@ std::string summaryLine(long informants, long nominees, long groups) {
          "  , NUMBER OF GROUPS REPORTED=   " + std::to_string(groups) + " \r\n";
 }
 
-struct InProcessRun {
-  FakePlatform platform;
-  int status = -1;
-  const std::string& file(const std::string& name) { return platform.files[name]; }
-};
-
 // A whole run on the in-memory platform; checks that the data is unchanged.
 void runInProcess(InProcessRun& run, const std::string& data, const std::string& answers) {
-  run.platform.files["kids.dat"] = data;
-  run.platform.input = answers;
-  RunState state(run.platform);
-  run.status = runQuorvane(state);
+  run.run(data, answers);
   EXPECT_EQ(run.platform.files["kids.dat"], data) << "the run changed its data file";
 }
 
@@ -58,19 +50,22 @@ bool succeeded(const InProcessRun& run) {
 }
 
 // Intake alone, for the roster it builds.
-PopulationTables intakeOf(const std::string& data) {
+Population intakeOf(const std::string& data) {
   FakePlatform platform;
   platform.files["kids.dat"] = data;
-  RunState state(platform);
+  Console console{&platform};
+  InputFile input;
+  OutputFile report;
   std::string reason;
-  EXPECT_TRUE(openInput(state.dataFile, platform, "kids.dat", reason));
-  openOutput(state.report, state.console, "report.txt");
-  EXPECT_EQ(readNominations(state), IntakeOutcome::Complete);
-  return state.tables;
+  EXPECT_TRUE(openInput(input, platform, "kids.dat", reason));
+  openOutput(report, console, "report.txt");
+  Intake intake = readNominations(input, report, nullptr);
+  EXPECT_EQ(intake.outcome, IntakeOutcome::Complete);
+  return intake.population;
 }
 
 std::vector<std::string> rosterOf(const std::string& data) {
-  PopulationTables tables = intakeOf(data);
+  Population tables = intakeOf(data);
   return std::vector<std::string>(tables.roster.begin() + 1, tables.roster.end());
 }
 
@@ -352,7 +347,7 @@ TEST_F(HostileDataOnDisk, SixteenMegabytesOfRandomRecordsAreReadToTheEnd) {
     } else {
       data += "G";
       ++groups;
-      for (std::uint32_t m = 2 + generator() % 5; m > 0; --m) {
+      for (auto m = 2 + generator() % 5; m > 0; --m) {
         int name = static_cast<int>(generator() % 300);
         used.insert(name);
         data += separators[generator() % 4];

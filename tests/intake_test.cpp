@@ -9,40 +9,46 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/test_text.h"
 
 namespace quorvane::testing {
 namespace {
 
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-// A run state reading `data`, with the report (and in a statistics run the
-// subjective file) open in memory.
+// Intake of `data`, with the report (and in a statistics run the subjective
+// file) open in memory.
 struct IntakeFixture {
   FakePlatform platform;
-  RunState state{platform};
-  explicit IntakeFixture(const std::string& data, bool statistics = true) {
-    platform.files["data.dat"] = data;
-    state.options.statsWanted = statistics;
+  Console console{&platform};
+  InputFile data;
+  OutputFile report;
+  OutputFile subjective;
+  bool statistics;
+  Intake intake;
+  CoOccurrenceTable table;
+  explicit IntakeFixture(const std::string& text, bool withStatistics = true)
+      : statistics(withStatistics) {
+    platform.files["data.dat"] = text;
     std::string reason;
-    EXPECT_TRUE(openInput(state.dataFile, platform, "data.dat", reason));
-    openOutput(state.report, state.console, "report.txt");
-    if (statistics) openOutput(state.subjectiveFile, state.console, "sub.txt");
+    EXPECT_TRUE(openInput(data, platform, "data.dat", reason));
+    openOutput(report, console, "report.txt");
+    if (statistics) openOutput(subjective, console, "sub.txt");
+  }
+  IntakeOutcome read() {
+    intake = readNominations(data, report, statistics ? &subjective : nullptr);
+    return intake.outcome;
   }
   IntakeOutcome readAll() {
-    IntakeOutcome outcome = readNominations(state);
-    buildCoOccurrenceTable(state.tables);
-    closeFile(state.report);
-    closeFile(state.subjectiveFile);
+    IntakeOutcome outcome = read();
+    table = buildCoOccurrenceTable(intake.population, intake.records);
+    closeFile(report);
+    closeFile(subjective);
     return outcome;
   }
-  const std::string& report() { return platform.files["report.txt"]; }
-  const std::string& subjective() { return platform.files["sub.txt"]; }
+  const Population& population() const { return intake.population; }
+  const std::string& reportText() { return platform.files["report.txt"]; }
+  const std::string& subjectiveText() { return platform.files["sub.txt"]; }
   std::vector<std::string> roster() const {
-    return {state.tables.roster.begin() + 1, state.tables.roster.end()};
+    return {intake.population.roster.begin() + 1, intake.population.roster.end()};
   }
 };
 
@@ -95,20 +101,21 @@ TEST(TokenReader, WordsAndTheirLineEnds) {
   };
   for (const TokenCase& c : cases) {
     IntakeFixture in(c.data);
+    TokenReader words(in.data, in.report);
     Tokens got;
     for (int call = 0; call < 20; ++call) {
-      readToken(in.state);
-      got.emplace_back(in.state.tokenState.token, in.state.tokenState.endOfLine);
-      if (in.state.tokenState.token.empty()) break;
+      words.next();
+      got.emplace_back(words.token(), words.endOfLine());
+      if (words.token().empty()) break;
     }
-    readToken(in.state);  // and every further call delivers the same
-    EXPECT_EQ(in.state.tokenState.token, "");
-    EXPECT_TRUE(in.state.tokenState.endOfLine);
-    closeFile(in.state.report);
+    words.next();  // and every further call delivers the same
+    EXPECT_EQ(words.token(), "");
+    EXPECT_TRUE(words.endOfLine());
+    closeFile(in.report);
     EXPECT_EQ(got, c.tokens) << c.data;
     std::string lineEnds;
     for (int i = 0; i < c.reportLineEnds; ++i) lineEnds += "\r\n";
-    EXPECT_EQ(in.report(), lineEnds) << c.data;
+    EXPECT_EQ(in.reportText(), lineEnds) << c.data;
   }
 }
 
@@ -118,7 +125,7 @@ const std::string kClassFour = crlf({"# class 4b, autumn", "T CLASS4B", "I 101",
 TEST(Intake, ClassFourFillsTablesListingAndSubjectiveFile) {
   IntakeFixture in(kClassFour);
   EXPECT_EQ(in.readAll(), IntakeOutcome::Complete);
-  const PopulationTables& t = in.state.tables;
+  const Population& t = in.population();
   EXPECT_EQ(in.roster(), (std::vector<std::string>{"A1", "B2", "C3", "D4", "E5"}));
   EXPECT_EQ(t.nomineeCount, 5);
   EXPECT_EQ(t.nominationCount, (std::vector<Count>{0, 2, 2, 2, 1, 1}));
@@ -130,21 +137,23 @@ TEST(Intake, ClassFourFillsTablesListingAndSubjectiveFile) {
       {0, 1, 2, 0, 0}, {1, 0, 1, 0, 0}, {2, 1, 0, 0, 0}, {0, 0, 0, 0, 1}, {0, 0, 0, 1, 0}};
   for (int p = 1; p <= 5; ++p) {
     for (int q = 1; q <= 5; ++q)
-      EXPECT_EQ(t.coOccurrence.at(p, q), expected[p - 1][q - 1]) << p << q;
+      EXPECT_EQ(in.table.at(p, q),
+                expected[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)])
+          << p << q;
   }
-  EXPECT_EQ(in.subjective(), crlf({"INFORM 101", "A1-B2", "A1-C3", "B2-C3", "=", "D4-E5", "=",
-                                   "INFORM 102", "A1-C3", "=", "=", "=", "#"}));
-  EXPECT_EQ(in.report(), crlf({"", "INFORMANTS AND THEIR NOMINATIONS (as they were found):", "", "",
-                               "DATA FILE HEADER:", "  T = CLASS4B", ""}) +
-                             "  I = 101  N = A1  N = B2  N = C3  N = D4  N = E5  I = 102");
+  EXPECT_EQ(in.subjectiveText(), crlf({"INFORM 101", "A1-B2", "A1-C3", "B2-C3", "=", "D4-E5", "=",
+                                       "INFORM 102", "A1-C3", "=", "=", "=", "#"}));
+  EXPECT_EQ(in.reportText(), crlf({"", "INFORMANTS AND THEIR NOMINATIONS (as they were found):", "",
+                                   "", "DATA FILE HEADER:", "  T = CLASS4B", ""}) +
+                                 "  I = 101  N = A1  N = B2  N = C3  N = D4  N = E5  I = 102");
 }
 
 TEST(Intake, RunWithoutStatisticsWritesNoSubjectiveLines) {
   IntakeFixture in(kClassFour, false);
   in.readAll();
   EXPECT_EQ(in.platform.files.count("sub.txt"), 0u);
-  EXPECT_EQ(in.state.tables.nomineeCount, 5);
-  EXPECT_EQ(in.state.tables.groupCount, 4);
+  EXPECT_EQ(in.population().nomineeCount, 5);
+  EXPECT_EQ(in.population().groupCount, 4);
 }
 
 struct RecordCase {
@@ -234,22 +243,22 @@ TEST(Intake, RecordShapes) {
     IntakeFixture in(c.data);
     EXPECT_EQ(in.readAll(), IntakeOutcome::Complete) << c.name;
     EXPECT_EQ(in.roster(), c.roster) << c.name;
-    EXPECT_EQ(in.subjective(), c.subjective) << c.name;
-    EXPECT_EQ(in.state.tables.groupRecordCount, c.groupRecords) << c.name;
-    EXPECT_EQ(in.state.tables.groupCount, c.groups) << c.name;
+    EXPECT_EQ(in.subjectiveText(), c.subjective) << c.name;
+    EXPECT_EQ(in.population().groupRecordCount, c.groupRecords) << c.name;
+    EXPECT_EQ(in.population().groupCount, c.groups) << c.name;
   }
 }
 
 TEST(Intake, PersonNamedTwiceInOneRecordCountsAtBothPositions) {
   IntakeFixture in(crlf({"G A1 A1 B2"}));
   in.readAll();
-  const PopulationTables& t = in.state.tables;
+  const Population& t = in.population();
   EXPECT_EQ(t.nominationCount[1], 2);
   EXPECT_EQ(t.coOccurrenceTotal[1], 4);
-  EXPECT_EQ(t.coOccurrence.at(1, 1), 2);
-  EXPECT_EQ(t.coOccurrence.at(1, 2), 2);
-  EXPECT_EQ(t.coOccurrence.at(2, 1), 2);
-  EXPECT_EQ(in.subjective(), crlf({"A1-A1", "A1-B2", "A1-B2", "=", "=", "#"}));
+  EXPECT_EQ(in.table.at(1, 1), 2);
+  EXPECT_EQ(in.table.at(1, 2), 2);
+  EXPECT_EQ(in.table.at(2, 1), 2);
+  EXPECT_EQ(in.subjectiveText(), crlf({"A1-A1", "A1-B2", "A1-B2", "=", "=", "#"}));
 }
 
 TEST(Intake, TwentyThousandPersonsFitAndOneMoreStops) {
@@ -257,12 +266,12 @@ TEST(Intake, TwentyThousandPersonsFitAndOneMoreStops) {
   for (int i = 1; i <= kMaxPersons; ++i) names += " P" + std::to_string(i);
   {
     IntakeFixture in(names + "\r\n", false);
-    EXPECT_EQ(readNominations(in.state), IntakeOutcome::Complete);
-    EXPECT_EQ(in.state.tables.nomineeCount, kMaxPersons);
+    EXPECT_EQ(in.read(), IntakeOutcome::Complete);
+    EXPECT_EQ(in.population().nomineeCount, kMaxPersons);
   }
   IntakeFixture in(names + " P1 EXTRA\r\n", false);
-  EXPECT_EQ(readNominations(in.state), IntakeOutcome::TooManyPersons);
-  EXPECT_EQ(in.state.tables.nomineeCount, kMaxPersons);
+  EXPECT_EQ(in.read(), IntakeOutcome::TooManyPersons);
+  EXPECT_EQ(in.population().nomineeCount, kMaxPersons);
 }
 
 }  // namespace

@@ -400,11 +400,13 @@ TEST(NumberFormatCrossCheck, RandomValuesMatchTheReference) {
     int kind = i % 16;
     double value = randomValue(state, kind);
     bool count = kind >= kIntegerKindsFrom;
-    std::string_view mask = count ? kIntegerMasks[(i / 16) % std::size(kIntegerMasks)]
-                                  : kFractionMasks[(i / 16) % std::size(kFractionMasks)];
+    std::string_view mask =
+        count ? kIntegerMasks[static_cast<std::size_t>(i / 16) % std::size(kIntegerMasks)]
+              : kFractionMasks[static_cast<std::size_t>(i / 16) % std::size(kFractionMasks)];
     check(formatMasked(value, mask), referenceFormatMasked(value, mask), value, mask);
     if (!count && i % 32 == 0) {  // a fraction through an integer mask
-      std::string_view integerMask = kIntegerMasks[(i / 32) % std::size(kIntegerMasks)];
+      std::string_view integerMask =
+          kIntegerMasks[static_cast<std::size_t>(i / 32) % std::size(kIntegerMasks)];
       check(formatMasked(value, integerMask), referenceFormatMasked(value, integerMask), value,
             integerMask);
     }

@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "run/exit_status.h"
-#include "run/run.h"
 #include "support/binary_runner.h"
-#include "support/fake_platform.h"
+#include "support/in_process_run.h"
 
 namespace quorvane::testing {
 namespace {
@@ -30,25 +29,22 @@ std::vector<std::filesystem::path> regressionInputs() {
 
 TEST(Regression, EveryKeptInputRunsToASuccessfulEnd) {
   const std::vector<std::filesystem::path> inputs = regressionInputs();
-  if (inputs.empty()) GTEST_SKIP() << "no inputs in tests/fixtures/regressions";
+  // The kept inputs are part of the suite: a missing or emptied folder is a
+  // fault of the checkout, not a reason to pass.
+  ASSERT_FALSE(inputs.empty()) << "no inputs in tests/fixtures/regressions";
   for (const std::filesystem::path& path : inputs) {
     const std::string input = readFileBytes(path.string());
     const std::size_t nul = input.find('\0');
     const std::string data = input.substr(0, nul);
-    FakePlatform platform;
-    platform.files["f.dat"] = data;
-    platform.input = "f.dat\n" + (nul == std::string::npos ? std::string() : input.substr(nul + 1));
-    int status = -1;
-    {
-      RunState state(platform);
-      status = runQuorvane(state);
-    }
-    const std::string& out = platform.output;
-    EXPECT_EQ(status, kExitSuccess) << path.filename() << "\n" << out;
+    InProcessRun run;
+    run.run(data, "f.dat\n" + (nul == std::string::npos ? std::string() : input.substr(nul + 1)),
+            "f.dat");
+    const std::string& out = run.console();
+    EXPECT_EQ(run.status, kExitSuccess) << path.filename() << "\n" << out;
     EXPECT_NE(out.find("\n                       OUTPUT FILES HAVE BEEN CREATED\n"),
               std::string::npos)
         << path.filename();
-    EXPECT_EQ(platform.files["f.dat"], data) << path.filename();
+    EXPECT_EQ(run.file("f.dat"), data) << path.filename();
   }
 }
 

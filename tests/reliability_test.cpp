@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
 #include "support/fake_platform.h"
 #include "text/text.h"
 
@@ -20,18 +19,27 @@ const char* const kSubjective = "class4b_KAPPA_SUB_05E.txt";
 const char* const kObjective = "class4b_KAPPA_OBJ_05E.txt";
 const char* const kMap = "class4b_2_SCM_MAP_05E.txt";
 
+// The pairs' files, written as the run writes them: ordered once, then each
+// file created, written and closed.
 struct ReliabilityRun {
   FakePlatform platform;
-  RunState state{platform};
+  Console console{&platform};
+  Pairs ordered;
 
-  explicit ReliabilityRun(Pairs pairs) {
-    state.files.reportFileName = kReport;
-    state.files.subjectiveFileName = kSubjective;
-    state.files.objectiveFileName = kObjective;
-    state.files.mapFileName = kMap;
-    state.options.level = "05";
-    state.options.criterion = "E";
-    state.significantPairs = std::move(pairs);
+  explicit ReliabilityRun(Pairs pairs) : ordered(orderSignificantPairs(std::move(pairs))) {}
+  const std::string& objectiveFile() {
+    OutputFile file;
+    openOutput(file, console, kObjective);
+    writeObjectiveFile(file, ordered);
+    closeFile(file);
+    return platform.files[kObjective];
+  }
+  const std::string& mapFile() {
+    OutputFile file;
+    openOutput(file, console, kMap);
+    writeMapFile(file, ordered);
+    closeFile(file);
+    return platform.files[kMap];
   }
 };
 
@@ -43,14 +51,12 @@ std::string lines(const Pairs& texts) {
 
 std::string objectiveFileOf(Pairs pairs) {
   ReliabilityRun run(std::move(pairs));
-  writeObjectiveFile(run.state);
-  return run.platform.files[kObjective];
+  return run.objectiveFile();
 }
 
 std::string mapFileOf(Pairs pairs) {
   ReliabilityRun run(std::move(pairs));
-  writeMapFile(run.state);
-  return run.platform.files[kMap];
+  return run.mapFile();
 }
 
 // ---- Sort -----------------------------------------------------------------
@@ -137,19 +143,11 @@ TEST(ReliabilityObjectiveFile, WritesSortedPairsWithMirrorsThinned) {
   }
 }
 
-TEST(ReliabilityObjectiveFile, LeavesListSortedWithEmptiedSlots) {
-  ReliabilityRun run({"AB12-CD34", "CD34-AB12", "AB12-EF56", "101-202", "202-101", "CD34-EF56"});
-  writeObjectiveFile(run.state);
-  EXPECT_EQ(run.state.significantPairs,
+TEST(ReliabilityObjectiveFile, OrderLeavesListSortedWithEmptiedSlots) {
+  EXPECT_EQ(orderSignificantPairs(
+                {"AB12-CD34", "CD34-AB12", "AB12-EF56", "101-202", "202-101", "CD34-EF56"}),
             (Pairs{"CD34-EF56", "", "AB12-EF56", "AB12-CD34", "202-101", "101-202"}));
-}
-
-TEST(ReliabilityObjectiveFile, SortsAndThinsWhenFileCannotBeCreated) {
-  ReliabilityRun run({"CD34-AB12", "AB12-CD34"});
-  run.platform.faults[kObjective].failCreate = true;
-  writeObjectiveFile(run.state);
-  EXPECT_EQ(run.state.significantPairs, (Pairs{"", "AB12-CD34"}));
-  EXPECT_EQ(run.platform.files.count(kObjective), 0u);
+  EXPECT_EQ(orderSignificantPairs({"CD34-AB12", "AB12-CD34"}), (Pairs{"", "AB12-CD34"}));
 }
 
 // Every ordered pair of 200 four-character names, appended as the statistics
@@ -172,10 +170,8 @@ TEST(ReliabilityObjectiveFile, ThinsEveryMirroredPairOfALargeTable) {
     map += "\r\n";
   }
   ReliabilityRun run(std::move(appended));
-  writeObjectiveFile(run.state);
-  writeMapFile(run.state);
-  EXPECT_EQ(run.platform.files[kObjective], objective);
-  EXPECT_EQ(run.platform.files[kMap], map);
+  EXPECT_EQ(run.objectiveFile(), objective);
+  EXPECT_EQ(run.mapFile(), map);
 }
 
 // ---- Map file --------------------------------------------------------------
@@ -225,79 +221,30 @@ TEST(ReliabilityMap, PartnerTextByLengthAndDashPlace) {
   }
 }
 
-// ---- Whole phase -----------------------------------------------------------
+// ---- Closing note ----------------------------------------------------------
 
-const char* const kConsoleStart =
-    "  ~ Creating subjective KAPPA Output File...\n"
-    "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE \n";
-const char* const kConsoleEnd =
-    "DONE OBJECTIVE MAP: NOTE N=1 CAN STILL BE SIGNIFICANT - TAKE OUT MANUALLY!\n";
-
-std::string closingNote() {
+TEST(ReliabilityClosingNote, NamesBothReliabilityFiles) {
+  FakePlatform platform;
+  Console console{&platform};
+  OutputFile report;
+  openOutput(report, console, kReport);
+  writeText(report, "END OF STATISTICS");
+  endLine(report);
+  writeClosingNote(report, kSubjective, kObjective);
+  closeFile(report);
   const std::string stars(96, '*');
-  return "\r\n" + stars + "\r\n" +
-         "  A SCM (OBJECTIVE QUORVANE) FILE WAS CREATED BASED ON THE STATISTICS CRITERIA YOU "
-         "SPECIFIED\r\n"
-         "\r\n"
-         " Kappas can be computed by comparing the reliability file class4b_KAPPA_SUB_05E.txt "
-         "with the SCM file class4b_KAPPA_OBJ_05E.txt\r\n"
-         "           (See Chapter XXX in the technical report for the QUORVANE 4.1 program)\r\n"
-         "\r\n" +
-         stars + "\r\n";
-}
-
-std::string runPhase(ReliabilityRun& run) {
-  openOutput(run.state.report, run.state.console, kReport);
-  writeText(run.state.report, "END OF STATISTICS");
-  endLine(run.state.report);
-  writeReliabilityAndMap(run.state);
-  closeFile(run.state.report);
-  return run.platform.files[kReport];
-}
-
-TEST(ReliabilityPhase, WritesBothFilesConsoleLinesAndClosingNote) {
-  ReliabilityRun run({"AB12-CD34", "CD34-AB12", "AB12-EF56", "101-202", "202-101", "CD34-EF56"});
-  EXPECT_EQ(runPhase(run), "END OF STATISTICS\r\n" + closingNote());
-  EXPECT_EQ(run.platform.output, std::string(kConsoleStart) + kConsoleEnd);
-  EXPECT_EQ(run.platform.files[kObjective],
-            lines({"CD34-EF56", "AB12-EF56", "AB12-CD34", "202-101", "101-202"}));
-  EXPECT_EQ(run.platform.files[kMap],
-            "CD34:  EF56 \r\nAB12:  EF56 CD34 \r\n202 :  101 \r\n101 :  202 \r\n");
-  EXPECT_EQ(run.platform.files.count(kSubjective), 0u);
-}
-
-TEST(ReliabilityPhase, EmptyListGivesEmptyFilesAndStillTheNote) {
-  ReliabilityRun run({});
-  EXPECT_EQ(runPhase(run), "END OF STATISTICS\r\n" + closingNote());
-  EXPECT_EQ(run.platform.output, std::string(kConsoleStart) + kConsoleEnd);
-  ASSERT_EQ(run.platform.files.count(kObjective), 1u);
-  ASSERT_EQ(run.platform.files.count(kMap), 1u);
-  EXPECT_EQ(run.platform.files[kObjective], "");
-  EXPECT_EQ(run.platform.files[kMap], "");
-}
-
-TEST(ReliabilityPhase, GoesOnWhenAFileCannotBeCreated) {
-  {
-    ReliabilityRun run({"CD34-AB12", "AB12-CD34"});
-    run.platform.faults[kObjective].failCreate = true;
-    EXPECT_EQ(runPhase(run), "END OF STATISTICS\r\n" + closingNote());
-    EXPECT_EQ(run.platform.output,
-              std::string(kConsoleStart) +
-                  "CANNOT WRITE class4b_KAPPA_OBJ_05E.txt (No space left on device)\n" +
-                  kConsoleEnd);
-    EXPECT_EQ(run.platform.files[kMap], "AB12:  CD34 \r\n");
-  }
-  {
-    ReliabilityRun run({"CD34-AB12", "AB12-CD34"});
-    run.platform.faults[kMap].failCreate = true;
-    EXPECT_EQ(runPhase(run), "END OF STATISTICS\r\n" + closingNote());
-    EXPECT_EQ(run.platform.output,
-              std::string(kConsoleStart) +
-                  "CANNOT WRITE class4b_2_SCM_MAP_05E.txt (No space left on device)\n" +
-                  kConsoleEnd);
-    EXPECT_EQ(run.platform.files[kObjective], "AB12-CD34\r\n");
-    EXPECT_EQ(run.platform.files.count(kMap), 0u);
-  }
+  EXPECT_EQ(platform.files[kReport],
+            "END OF STATISTICS\r\n\r\n" + stars + "\r\n" +
+                "  A SCM (OBJECTIVE QUORVANE) FILE WAS CREATED BASED ON THE STATISTICS CRITERIA "
+                "YOU SPECIFIED\r\n"
+                "\r\n"
+                " Kappas can be computed by comparing the reliability file "
+                "class4b_KAPPA_SUB_05E.txt with the SCM file class4b_KAPPA_OBJ_05E.txt\r\n"
+                "           (See Chapter XXX in the technical report for the QUORVANE 4.1 "
+                "program)\r\n"
+                "\r\n" +
+                stars + "\r\n");
+  EXPECT_EQ(platform.output, "");
 }
 
 }  // namespace

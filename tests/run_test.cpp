@@ -9,6 +9,8 @@
 
 #include "run/exit_status.h"
 #include "support/fake_platform.h"
+#include "support/in_process_run.h"
+#include "support/test_text.h"
 
 namespace quorvane::testing {
 namespace {
@@ -41,38 +43,25 @@ TEST(RunOptions, AnswersAreNormalisedByPlainLookup) {
 }
 
 TEST(RunOptions, FileNamesFollowLevelAndCriterion) {
-  FakePlatform platform;
-  RunState state(platform);
-  state.options = RunOptions{"results.2009.txt", "results", true, "Z", "05", true};
-  buildFileNames(state);
-  EXPECT_EQ(state.files.reportFileName, "results_1_NET_OUT_05Z.txt");
-  EXPECT_EQ(state.files.subjectiveFileName, "results_KAPPA_SUB_05Z.txt");
-  EXPECT_EQ(state.files.objectiveFileName, "results_KAPPA_OBJ_05Z.txt");
-  EXPECT_EQ(state.files.mapFileName, "results_2_SCM_MAP_05Z.txt");
-  EXPECT_EQ(state.files.wordMatrixFileName, "results_COOC4WORD.txt");
-  EXPECT_EQ(state.files.spssDataFileName, "results_COOC4SPSS.txt");
-  EXPECT_EQ(state.files.spssSyntaxFileName, "results_COOC4SPSS.sps");
+  FileNames files =
+      resultFileNames(RunOptions{"results.2009.txt", "results", true, "Z", "05", true});
+  EXPECT_EQ(files.reportFileName, "results_1_NET_OUT_05Z.txt");
+  EXPECT_EQ(files.subjectiveFileName, "results_KAPPA_SUB_05Z.txt");
+  EXPECT_EQ(files.objectiveFileName, "results_KAPPA_OBJ_05Z.txt");
+  EXPECT_EQ(files.mapFileName, "results_2_SCM_MAP_05Z.txt");
+  EXPECT_EQ(files.wordMatrixFileName, "results_COOC4WORD.txt");
+  EXPECT_EQ(files.spssDataFileName, "results_COOC4SPSS.txt");
+  EXPECT_EQ(files.spssSyntaxFileName, "results_COOC4SPSS.sps");
 
-  state.options = RunOptions{"class.dat", "class", true, "E", "10", false};
-  buildFileNames(state);
-  EXPECT_EQ(state.files.mapFileName, "class_2_SCM_MAP_10E.txt");
-  state.options.statsWanted = false;
-  buildFileNames(state);
-  EXPECT_EQ(state.files.reportFileName, "class_Info.txt");
-  EXPECT_EQ(state.files.subjectiveFileName, "");
-  EXPECT_EQ(state.files.mapFileName, "");
+  RunOptions options{"class.dat", "class", true, "E", "10", false};
+  files = resultFileNames(options);
+  EXPECT_EQ(files.mapFileName, "class_2_SCM_MAP_10E.txt");
+  options.statsWanted = false;
+  files = resultFileNames(options);
+  EXPECT_EQ(files.reportFileName, "class_Info.txt");
+  EXPECT_EQ(files.subjectiveFileName, "");
+  EXPECT_EQ(files.mapFileName, "");
 }
-
-struct InProcessRun {
-  FakePlatform platform;
-  int status = -1;
-  void run(const std::string& data, const std::string& answers) {
-    platform.files["kids.dat"] = data;
-    platform.input = answers;
-    RunState state(platform);
-    status = runQuorvane(state);
-  }
-};
 
 TEST(RunSequence, TooManyPersonsStopsWithoutTheEndScreen) {
   std::string data = "G";
@@ -120,6 +109,86 @@ TEST(RunSequence, FailedFinalWriteOfTheReportIsCaughtBeforeTheEndScreen) {
                                      "\n                       NOT ALL OUTPUT FILES"),
             std::string::npos)
       << run.platform.output;
+}
+
+// Each export's file is created before its progress line, so a failure is
+// reported first; the export then writes nothing and the run goes on.
+TEST(RunSequence, ExportThatCannotBeCreatedIsReportedBeforeItsProgressLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"kids_COOC4WORD.txt", "  ~ Writing co-occurence matrix for display in Word..."},
+      {"kids_COOC4SPSS.txt", "  ~ Writing co-occurence matrix for input into SPSS..."},
+      {"kids_COOC4SPSS.sps", "  ~ Writing syntax for SPSS..."},
+  };
+  for (const auto& [file, progress] : cases) {
+    SCOPED_TRACE(file);
+    InProcessRun run;
+    run.platform.faults[file].failCreate = true;
+    run.platform.faults[file].reason = "Permission denied";
+    run.run("G AB12 CD34\r\n", "kids.dat\nn\ny\nq\n");
+    EXPECT_EQ(run.status, kExitIncomplete);
+    EXPECT_NE(run.console().find(std::string("\nCANNOT WRITE ") + file + " (Permission denied)\n" +
+                                 progress + "\n"),
+              std::string::npos)
+        << run.console();
+    EXPECT_EQ(run.platform.files.count(file), 0u);
+    for (const auto& [other, ignored] : cases) {
+      if (other != file) {
+        EXPECT_FALSE(run.file(other).empty()) << other;
+      }
+    }
+  }
+}
+
+// The statistics pages are followed by the two reliability lines, the
+// objective file and the map, whose console line comes last, then the
+// closing note; a file that cannot be created does not stop the other.
+TEST(RunSequence, ReliabilityFilesFollowTheStatisticsAndGoOnAfterAFailure) {
+  // Twenty groups, three of them AB12 with CD34: PB = C(20, 3) (9/400)^3
+  // (391/400)^17 is about 0.009, so both orders of the pair are marked.
+  std::string data = crlf({"I 1", "G AB12 CD34", "G AB12 CD34", "G AB12 CD34"});
+  for (int i = 0; i < 17; ++i) data += "G EF56\r\n";
+  const std::string answers = "kids.dat\ny\ne\n5\nn\nq\n";
+  const char* const objective = "kids_KAPPA_OBJ_05E.txt";
+  const char* const map = "kids_2_SCM_MAP_05E.txt";
+  const std::string start =
+      "  ~ Computing and writing network statistics...\n"
+      "  ~ Creating subjective KAPPA Output File...\n"
+      "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE \n";
+  const std::string end =
+      "DONE OBJECTIVE MAP: NOTE N=1 CAN STILL BE SIGNIFICANT - TAKE OUT MANUALLY!\n";
+  const std::string note =
+      " Kappas can be computed by comparing the reliability file kids_KAPPA_SUB_05E.txt "
+      "with the SCM file kids_KAPPA_OBJ_05E.txt\r\n";
+  InProcessRun reference;
+  reference.run(data, answers);
+  ASSERT_EQ(reference.status, kExitSuccess);
+  EXPECT_NE(reference.console().find(start + end), std::string::npos) << reference.console();
+  const std::string& report = reference.file("kids_1_NET_OUT_05E.txt");
+  const std::string stars = std::string(96, '*') + "\r\n";
+  const std::string closing =
+      note +
+      "           (See Chapter XXX in the technical report for the QUORVANE 4.1 program)\r\n" +
+      "\r\n" + stars;
+  ASSERT_GE(report.size(), closing.size());
+  EXPECT_EQ(report.substr(report.size() - closing.size()), closing);
+  ASSERT_FALSE(reference.file(objective).empty());
+  ASSERT_FALSE(reference.file(map).empty());
+
+  for (const char* failing : {objective, map}) {
+    SCOPED_TRACE(failing);
+    InProcessRun run;
+    run.platform.faults[failing].failCreate = true;
+    run.run(data, answers);
+    EXPECT_EQ(run.status, kExitIncomplete);
+    EXPECT_NE(run.console().find(start + "CANNOT WRITE " + failing +
+                                 " (No space left on device)\n" + end),
+              std::string::npos)
+        << run.console();
+    EXPECT_EQ(run.platform.files.count(failing), 0u);
+    const char* other = failing == objective ? map : objective;
+    EXPECT_EQ(run.file(other), reference.file(other));
+    EXPECT_EQ(run.file("kids_1_NET_OUT_05E.txt"), report);
+  }
 }
 
 }  // namespace

@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/test_text.h"
 
 namespace quorvane::testing {
 namespace {
-
-std::vector<std::string> splitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 std::string blankCells(int count) {
   return std::string(static_cast<std::size_t>(7 * count), ' ');
@@ -47,7 +38,7 @@ class StatisticsRun : public ::testing::Test {
   std::vector<std::string> statisticsSection(const std::string& report) {
     std::size_t feed = report.find("\f\r\n");
     EXPECT_NE(feed, std::string::npos);
-    return splitCrLf(report.substr(feed + 3));
+    return splitLines(report.substr(feed + 3));
   }
 
   std::string folder_;
@@ -95,7 +86,7 @@ TEST_F(StatisticsRun, ExactCriterionFindsNoSignificantPair) {
   EXPECT_EQ(lines[60], "N(COOC)    3     2     3     1     1     " + blankCells(15) + "10      ");
   EXPECT_EQ(lines[61],
             "N(NAMED)    2      2      2      1      1     " + blankCells(15) + "8      ");
-  for (int i = 62; i < 77; ++i) EXPECT_EQ(lines[i], "") << i;
+  for (std::size_t i = 62; i < 77; ++i) EXPECT_EQ(lines[i], "") << i;
   EXPECT_EQ(lines[77], "");
   EXPECT_EQ(lines[78], std::string(96, '*'));
   EXPECT_EQ(lines[79],

@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "intake/intake.h"
-#include "run/run_state.h"
 #include "support/fake_platform.h"
 #include "support/reference_number_format.h"
+#include "support/test_text.h"
 #include "text/text.h"
 
 namespace quorvane {
 namespace {
 
 using testing::FakePlatform;
+using testing::numberedNames;
+using testing::splitLines;
 
 // ---- Pair statistics ------------------------------------------------------
 
@@ -203,67 +205,52 @@ std::string blanks(std::size_t count) {
   return std::string(count, ' ');
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      if (start < text.size()) lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-}
-
 struct PairCount {
   std::int32_t x, y;
   Cell m;
 };
 
-// A run state with hand-filled tables: persons named by `names`, their
-// nomination counts and co-occurrence totals, n groups, and the given
-// co-occurrences (each entered in both orders).
+// Hand-filled tables: persons named by `names`, their nomination counts and
+// co-occurrence totals, n groups, and the given co-occurrences (each entered
+// in both orders); run() writes the pages into "r.txt" and keeps the marked
+// pairs.
 struct Grid {
   FakePlatform platform;
-  RunState state{platform};
+  Console console{&platform};
+  Population population;
+  CoOccurrenceTable table;
+  SignificanceTest test;
+  Heading heading{"k.dat", [this] { return platform.localTime(); }};
+  std::vector<std::string> marked;
 
   Grid(const std::vector<std::string>& names, const std::vector<Count>& named,
        const std::vector<Count>& totals, Count groups, std::initializer_list<PairCount> pairs,
-       const char* criterion = "E", const char* level = "05") {
-    PopulationTables& t = state.tables;
+       const char* criterion = "E", const char* level = "05")
+      : test(significanceTestFor(criterion, level)) {
+    Population& t = population;
     for (std::size_t i = 0; i < names.size(); ++i) {
       t.roster.push_back(names[i]);
       t.nominationCount.push_back(named[i]);
       t.coOccurrenceTotal.push_back(totals.empty() ? 0 : totals[i]);
     }
-    t.nomineeCount = static_cast<std::int32_t>(names.size());
+    t.nomineeCount = static_cast<Person>(names.size());
     t.groupCount = groups;
-    t.coOccurrence.size = t.nomineeCount;
-    t.coOccurrence.cells.assign(names.size() * names.size(), 0);
+    table.size = t.nomineeCount;
+    table.cells.assign(names.size() * names.size(), 0);
     for (const PairCount& p : pairs) {
-      t.coOccurrence.at(p.x, p.y) = p.m;
-      t.coOccurrence.at(p.y, p.x) = p.m;
+      table.at(p.x, p.y) = p.m;
+      table.at(p.y, p.x) = p.m;
     }
-    state.options.dataFileName = "k.dat";
-    state.options.criterion = criterion;
-    state.options.level = level;
   }
 
   std::vector<std::string> run() {
-    openOutput(state.report, state.console, "r.txt");
-    writeStatisticsPages(state);
-    closeFile(state.report);
+    OutputFile report;
+    openOutput(report, console, "r.txt");
+    marked = writeStatisticsPages(report, population, table, test, heading);
+    closeFile(report);
     return splitLines(platform.files["r.txt"]);
   }
 };
-
-std::vector<std::string> numberedNames(int count) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= count; ++i) names.push_back((i < 10 ? "P0" : "P") + std::to_string(i));
-  return names;
-}
 
 // Lines of the report: [0] is the form feed line, page k (0-based) starts at
 // 1 + 77 k, its block b (0-based) at 3 + 7 b within the page.
@@ -352,7 +339,7 @@ TEST(StatsPages, CellsOfOnePairWithTheirMarks) {
       EXPECT_EQ(lines[blockLine(0, 0, row)], expected) << "row " << row + 1;
     }
     EXPECT_EQ(lines[blockLine(0, 0, 6)], "");
-    EXPECT_EQ(grid.state.significantPairs, c.appended);
+    EXPECT_EQ(grid.marked, c.appended);
   }
 }
 
@@ -395,19 +382,20 @@ TEST(StatsPages, ReadsTheTablesIntakeFills) {
   // Five groups; the data ends without a line end, so n is 5, not the
   // record count less one. Nobody is in every group.
   FakePlatform platform;
-  RunState state(platform);
+  Console console{&platform};
   platform.files["k.dat"] = "G A B\r\nG A B\r\nG C D\r\nG C\r\nG D";
-  state.options.dataFileName = "k.dat";
-  state.options.criterion = "Z";
-  state.options.level = "05";
-  openOutput(state.report, state.console, "r.txt");
+  OutputFile report;
+  openOutput(report, console, "r.txt");
+  InputFile data;
   std::string reason;
-  ASSERT_TRUE(openInput(state.dataFile, platform, "k.dat", reason));
-  readNominations(state);
-  buildCoOccurrenceTable(state.tables);
-  ASSERT_EQ(state.tables.groupCount, 5);
-  writeStatisticsPages(state);
-  closeFile(state.report);
+  ASSERT_TRUE(openInput(data, platform, "k.dat", reason));
+  Intake intake = readNominations(data, report, nullptr);
+  CoOccurrenceTable table = buildCoOccurrenceTable(intake.population, intake.records);
+  ASSERT_EQ(intake.population.groupCount, 5);
+  const Heading heading{"k.dat", [&platform] { return platform.localTime(); }};
+  std::vector<std::string> marked = writeStatisticsPages(report, intake.population, table,
+                                                         significanceTestFor("Z", "05"), heading);
+  closeFile(report);
   std::vector<std::string> lines = splitLines(platform.files["r.txt"]);
   std::size_t start = 0;
   // Intake leaves its listing line open, so the form feed ends that line.
@@ -424,14 +412,13 @@ TEST(StatsPages, ReadsTheTablesIntakeFills) {
   }
   EXPECT_EQ(lines[start + 4],
             "A        " + blanks(6) + cells[0] + " 0     " + " 0     " + blanks(16 * 7) + "2   ");
-  EXPECT_EQ(state.significantPairs, (std::vector<std::string>{"A-B", "B-A"}));
+  EXPECT_EQ(marked, (std::vector<std::string>{"A-B", "B-A"}));
 }
 
 TEST(StatsPages, NoPersonsGiveTheFormFeedLineAlone) {
   Grid grid({}, {}, {}, 0, {});
   grid.run();
   EXPECT_EQ(grid.platform.files["r.txt"], "\f\r\n");
-  EXPECT_EQ(grid.platform.output, "  ~ Computing and writing network statistics...\n");
 }
 
 TEST(StatsPages, OnePersonPage) {
@@ -455,7 +442,7 @@ TEST(StatsPages, OnePersonPage) {
   EXPECT_EQ(lines[61], "N(COOC)    " + ("5" + blanks(5)) + blanks(19 * 7) + "5" + blanks(6));
   EXPECT_EQ(lines[62], "N(NAMED)   " + (" 3" + blanks(5)) + blanks(19 * 7) + "3" + blanks(6));
   for (std::size_t i = 63; i <= 77; ++i) EXPECT_EQ(lines[i], "") << i;
-  EXPECT_TRUE(grid.state.significantPairs.empty());
+  EXPECT_TRUE(grid.marked.empty());
 }
 
 TEST(StatsPages, NinePersonsTakeTwoRowPages) {
@@ -514,7 +501,7 @@ TEST(StatsPages, PairsAreRecordedInWritingOrder) {
   // Each listed pair is the strong worked pair (n = 20, counts 3 and 4,
   // three co-occurrences) in both orders; every other pair never co-occurs.
   std::vector<Count> named(22, 3);
-  for (int person : {6, 7, 10, 21}) named[person - 1] = 4;
+  for (std::size_t person : {6u, 7u, 10u, 21u}) named[person - 1] = 4;
   const std::initializer_list<PairCount> pairs = {{2, 10, 3}, {4, 6, 3}, {4, 7, 3}, {1, 21, 3}};
   {
     Grid grid(numberedNames(22), named, {}, 20, pairs, "Z", "05");
@@ -526,13 +513,13 @@ TEST(StatsPages, PairsAreRecordedInWritingOrder) {
         "P21-P01", "P21-P01",                                              // row page 3
         "P01-P21", "P01-P21",                                              // column page 2
     };
-    EXPECT_EQ(grid.state.significantPairs, expected);
+    EXPECT_EQ(grid.marked, expected);
   }
   Grid grid(numberedNames(22), named, {}, 20, pairs, "E", "05");
   grid.run();
   const std::vector<std::string> expected = {"P02-P10", "P04-P06", "P04-P07", "P06-P04",
                                              "P07-P04", "P10-P02", "P21-P01", "P01-P21"};
-  EXPECT_EQ(grid.state.significantPairs, expected);
+  EXPECT_EQ(grid.marked, expected);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/test_files.h"
 
 namespace quorvane::testing {
 namespace {
@@ -29,14 +30,6 @@ const std::vector<std::string> kFullRunFiles = {
     "class4b_1_NET_OUT_05E.txt", "class4b_KAPPA_SUB_05E.txt", "class4b_KAPPA_OBJ_05E.txt",
     "class4b_2_SCM_MAP_05E.txt", "class4b_COOC4WORD.txt",     "class4b_COOC4SPSS.txt",
     "class4b_COOC4SPSS.sps"};
-
-std::set<std::string> filesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;

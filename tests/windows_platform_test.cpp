@@ -113,7 +113,6 @@ TEST(WindowsPlatform, BaseNameKeepsBackslashSlashAndDriveDirectoryParts) {
 
 TEST(WindowsPlatform, SpssDataPathJoinsWithBackslashOnce) {
   std::unique_ptr<Platform> platform = makeSystemPlatform();
-  RunState state(*platform);
   const struct {
     const char* directory;
     const char* name;
@@ -126,9 +125,10 @@ TEST(WindowsPlatform, SpssDataPathJoinsWithBackslashOnce) {
       {"C:\\work", "\\\\srv\\s\\k_COOC4SPSS.txt", "\\\\srv\\s\\k_COOC4SPSS.txt"},
   };
   for (const auto& c : cases) {
-    state.currentDirectory = c.directory;
-    state.files.spssDataFileName = c.name;
-    EXPECT_EQ(spssDataFilePath(state), c.path) << c.directory << " + " << c.name;
+    EXPECT_EQ(spssDataFilePath(c.name, platform->isAbsolutePath(c.name), c.directory,
+                               platform->pathSeparator()),
+              c.path)
+        << c.directory << " + " << c.name;
   }
 }
 

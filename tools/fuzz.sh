@@ -12,7 +12,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-cmake -S "$ROOT/tests/fuzz" -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake -S "$ROOT/tests/fuzz" -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_WERROR=ON >/dev/null
 cmake --build "$BUILD" -j "$JOBS" >/dev/null
 
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-fuzz-XXXXXX")

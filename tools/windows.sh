@@ -64,7 +64,7 @@ run_tests() {
   start_wine
   local build="$root/build-windows"
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DQUORVANE_LINUX_FIXED_RUN="$root/build-windows-reference/fixed-run"
+    -DQUORVANE_WERROR=ON -DQUORVANE_LINUX_FIXED_RUN="$root/build-windows-reference/fixed-run"
   cmake --build "$build" -j "$jobs"
   (cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs")
 }

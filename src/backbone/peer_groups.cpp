@@ -115,8 +115,9 @@ bool moveNodes(const LevelGraph& g, std::int64_t twiceWeight,
 
 // Renumbers the labels 0.. in order of each community's first node, so that
 // an aggregate node keeps the order of its smallest slot. Returns the count.
-std::int32_t renumber(std::vector<std::int32_t>& community) {
-  std::vector<std::int32_t> number(community.size(), -1);
+// number is scratch, handed in so the level loop allocates it once.
+std::int32_t renumber(std::vector<std::int32_t>& community, std::vector<std::int32_t>& number) {
+  number.assign(community.size(), -1);
   std::int32_t next = 0;
   for (std::int32_t& c : community) {
     if (number[index(c)] < 0) number[index(c)] = next++;
@@ -176,8 +177,9 @@ PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTi
   std::vector<std::int32_t> finalOf(nodeSlot.size());
   for (std::size_t v = 0; v < finalOf.size(); ++v) finalOf[v] = static_cast<std::int32_t>(v);
   std::vector<std::int32_t> community;
+  std::vector<std::int32_t> number;
   while (moveNodes(graph, twiceWeight, community)) {
-    const std::int32_t communities = renumber(community);
+    const std::int32_t communities = renumber(community, number);
     for (std::int32_t& node : finalOf) node = community[index(node)];
     graph = aggregate(graph, community, communities);
   }

@@ -1,31 +1,36 @@
 // exports: the co-occurrence matrix for a word processor, as SPSS data and as
 // an SPSS syntax file that reads that data.
 //
-// Each export creates its own file, prints its progress line, writes and
-// closes the file. They only read the roster and the co-occurrence table;
-// they never touch the main report, the other result files or the tables.
-// A file that cannot be created is reported by the text layer, and the run
-// goes on with the next export.
+// Each export writes one result file that its caller has opened (and will
+// close); it reads only the population and the co-occurrence table it is
+// handed. A file that could not be opened is skipped without formatting a
+// cell (its failure is already reported by the text layer). No export
+// touches the console, the platform or any other file.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
+#include "intake/population.h"
+#include "text/text.h"
 
 namespace quorvane {
 
-// The word-processor matrix: a header, then the columns in blocks of up to
-// 35 persons, each block on a new page and listing every person as a row.
-// The file ends with the last row, without a line end.
-void writeWordMatrix(RunState& state);
+// The word-processor matrix: a header (the heading's data file and clock, the
+// matrix file's own name), then the columns in blocks of up to 35 persons,
+// each block on a new page and listing every person as a row. The file ends
+// with the last row, without a line end.
+void writeWordMatrix(OutputFile& file, const Population& population, const CoOccurrenceTable& table,
+                     const Heading& heading, std::string_view matrixFileName);
 
 // One comma-separated line per person: the name, then the person's count
 // with every person, each field followed by ",". No header line.
-void writeSpssData(RunState& state);
+void writeSpssData(OutputFile& file, const Population& population, const CoOccurrenceTable& table);
 
-// The SPSS command file that reads the data file in free-field format.
-void writeSpssSyntax(RunState& state);
+// The SPSS command file that reads the data file (at dataFilePath, as
+// spssDataFilePath gives it) in free-field format.
+void writeSpssSyntax(OutputFile& file, const Population& population, std::string_view dataFilePath);
 
 // The SPSS variable name of every person 1..nomineeCount (slot 0 is empty).
 // A person keeps their name when SPSS accepts it as a variable name and no
@@ -33,13 +38,14 @@ void writeSpssSyntax(RunState& state);
 // "V" + slot number, with "_" appended until it clashes with no kept name
 // and no earlier replacement. A person's entry differs from their roster
 // name exactly when they got a replacement.
-std::vector<std::string> spssVariableNames(const PopulationTables& tables);
+std::vector<std::string> spssVariableNames(const Population& population);
 
 // The data file's path for the syntax file's FILE= command: the name itself
-// when it is absolute, otherwise joined to state.currentDirectory (the
-// platform's, when that is empty) with the platform's separator, which is not
+// when it is absolute (nameIsAbsolute, by the system's path rules), otherwise
+// joined to currentDirectory with the system's separator, which is not
 // doubled when the directory already ends with it ("/" gives "/x.txt"). The
 // caller quotes it; every "'" in it is then written twice.
-std::string spssDataFilePath(RunState& state);
+std::string spssDataFilePath(std::string_view dataFileName, bool nameIsAbsolute,
+                             std::string_view currentDirectory, char separator);
 
 }  // namespace quorvane

@@ -10,7 +10,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::int32_t kNamesPerLine = 20;
+constexpr std::size_t kNamesPerLine = 20;
 // Names up to this many bytes fit the string column SPSS is first told about.
 constexpr std::size_t kDefaultNameWidth = 8;
 constexpr std::size_t kMaxVariableNameLength = 64;
@@ -50,11 +50,6 @@ bool isTakenWord(const std::string& folded) {
   return std::find(kWords.begin(), kWords.end(), folded) != kWords.end();
 }
 
-void writeLine(OutputFile& file, std::string_view text) {
-  writeText(file, text);
-  endLine(file);
-}
-
 // Inside SPSS quotes a quote is written twice.
 void writeQuoted(OutputFile& file, std::string_view text) {
   writeText(file, "'");
@@ -69,10 +64,10 @@ void writeQuoted(OutputFile& file, std::string_view text) {
   writeText(file, "'");
 }
 
-std::size_t stringColumnWidth(const PopulationTables& tables) {
+std::size_t stringColumnWidth(const Population& population) {
   std::size_t width = kDefaultNameWidth;
-  for (std::int32_t p = 1; p <= tables.nomineeCount; ++p) {
-    width = std::max(width, tables.roster[static_cast<std::size_t>(p)].size());
+  for (Person p = 1; p <= population.nomineeCount; ++p) {
+    width = std::max(width, population.name(p).size());
   }
   return width;
 }
@@ -81,22 +76,22 @@ std::size_t stringColumnWidth(const PopulationTables& tables) {
 // column with a command prefix (SAM, VAL, LIS, ...) would end the DATA LIST
 // in SPSS's automatic syntax mode and the data would be read wrongly.
 void writeVariableNameLines(OutputFile& file, const std::vector<std::string>& variables) {
-  std::int32_t count = static_cast<std::int32_t>(variables.size()) - 1;
-  for (std::int32_t p = 1; p <= count; ++p) {
+  const std::size_t count = variables.size() - 1;
+  for (std::size_t p = 1; p <= count; ++p) {
     if ((p - 1) % kNamesPerLine == 0) writeText(file, " ");
-    writeText(file, variables[static_cast<std::size_t>(p)]);
+    writeText(file, variables[p]);
     writeText(file, " ");
     if (p % kNamesPerLine == 0 || p == count) endLine(file);
   }
 }
 
 // The replaced names keep the person's name as the variable's label.
-void writeReplacementLabels(OutputFile& file, const PopulationTables& tables,
+void writeReplacementLabels(OutputFile& file, const Population& population,
                             const std::vector<std::string>& variables) {
   bool first = true;
-  for (std::int32_t p = 1; p <= tables.nomineeCount; ++p) {
-    const std::string& name = tables.roster[static_cast<std::size_t>(p)];
-    const std::string& variable = variables[static_cast<std::size_t>(p)];
+  for (Person p = 1; p <= population.nomineeCount; ++p) {
+    const std::string& name = population.name(p);
+    const std::string& variable = variables[slotOf(p)];
     if (variable == name) continue;
     if (first) writeLine(file, "VARIABLE LABELS");
     writeText(file, first ? " " : " /");
@@ -111,8 +106,8 @@ void writeReplacementLabels(OutputFile& file, const PopulationTables& tables,
 
 }  // namespace
 
-std::vector<std::string> spssVariableNames(const PopulationTables& tables) {
-  std::size_t count = static_cast<std::size_t>(tables.nomineeCount);
+std::vector<std::string> spssVariableNames(const Population& population) {
+  const std::size_t count = population.persons();
   std::vector<std::string> variables(count + 1);
   std::vector<bool> kept(count + 1, false);
   std::unordered_set<std::string> taken;  // folded kept names and replacements
@@ -120,7 +115,7 @@ std::vector<std::string> spssVariableNames(const PopulationTables& tables) {
   // Every kept name is settled first, so that a replacement also avoids the
   // name a later person keeps.
   for (std::size_t p = 1; p <= count; ++p) {
-    const std::string& name = tables.roster[p];
+    const std::string& name = population.roster[p];
     if (!isValidVariableName(name)) continue;
     std::string folded = foldCase(name);
     if (isTakenWord(folded) || !taken.insert(std::move(folded)).second) continue;
@@ -137,39 +132,32 @@ std::vector<std::string> spssVariableNames(const PopulationTables& tables) {
   return variables;
 }
 
-std::string spssDataFilePath(RunState& state) {
-  const std::string& name = state.files.spssDataFileName;
-  Platform& platform = state.platform();
-  if (platform.isAbsolutePath(name)) return name;
-  std::string path =
-      state.currentDirectory.empty() ? platform.currentDirectory() : state.currentDirectory;
-  char separator = platform.pathSeparator();
+std::string spssDataFilePath(std::string_view dataFileName, bool nameIsAbsolute,
+                             std::string_view currentDirectory, char separator) {
+  if (nameIsAbsolute) return std::string(dataFileName);
+  std::string path(currentDirectory);
   if (path.empty() || path.back() != separator) path += separator;
-  path += name;
+  path += dataFileName;
   return path;
 }
 
-void writeSpssSyntax(RunState& state) {
-  OutputFile file;
-  openOutput(file, state.console, state.files.spssSyntaxFileName);
-  consoleLine(state.console, "  ~ Writing syntax for SPSS...");
+void writeSpssSyntax(OutputFile& file, const Population& population,
+                     std::string_view dataFilePath) {
   if (!isOpen(file)) return;
-  const PopulationTables& tables = state.tables;
-  std::vector<std::string> variables = spssVariableNames(tables);
+  std::vector<std::string> variables = spssVariableNames(population);
   writeLine(file, "SET");
   writeLine(file, "UNDEFINED= WARN.");
   writeLine(file, "DATA LIST");
   writeText(file, "FILE=");
-  writeQuoted(file, spssDataFilePath(state));
+  writeQuoted(file, dataFilePath);
   endLine(file);
   writeText(file, "FREE /name (A");
-  writeText(file, std::to_string(stringColumnWidth(tables)));
+  writeText(file, std::to_string(stringColumnWidth(population)));
   writeLine(file, ")");
   writeVariableNameLines(file, variables);
   writeLine(file, ".");
-  writeReplacementLabels(file, tables, variables);
+  writeReplacementLabels(file, population, variables);
   writeLine(file, "EXECUTE.");
-  closeFile(file);
 }
 
 }  // namespace quorvane

@@ -1,35 +1,92 @@
 // intake: reading the nomination data file and describing what it holds.
 //
 // Owns the token reader (words, comments and line ends of the data file),
-// the record interpretation that fills the population tables, the nomination
-// listing of the main report, the subjective reliability file, and the two
-// descriptive sections (total sample, each nominee). It reads only the data
-// file and writes only the main report and the subjective file; it never
-// touches the console except for its progress line.
+// the record interpretation that builds the population, the nomination
+// listing of the main report, the subjective reliability file, the
+// co-occurrence table and the descriptive sections (total sample, each
+// nominee). It writes only to the files it is handed and reads only the data
+// file; it never touches the console, the platform or the run's state: the
+// caller opens and closes every file and prints the progress lines.
 #pragma once
 
-#include "run/run_state.h"
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "intake/population.h"
+#include "text/text.h"
 
 namespace quorvane {
 
-// Delivers the next word of the data file in state.tokenState: token is empty
-// only at the end of the data; endOfLine tells whether the word ended its
-// line (or the data ended). Each comment skipped writes one line end to the
-// main report.
-void readToken(RunState& state);
+// Words of the data file, one at a time. A word ends at a separator (any byte
+// up to 32); "#" where a word would begin starts a comment that runs to the
+// line end, and each comment skipped writes one line end to commentLines (the
+// main report keeps an empty line in its place).
+class TokenReader {
+ public:
+  TokenReader(InputFile& data, OutputFile& commentLines)
+      : data_(data), commentLines_(commentLines) {}
 
-enum class IntakeOutcome { Complete, TooManyPersons };
+  // Moves to the next word. Afterwards token() is empty only at the end of
+  // the data, and endOfLine() tells whether the word ended its line (blanks
+  // or a comment after it do not hide that) or the data ended.
+  void next();
+  const std::string& token() const { return token_; }
+  bool endOfLine() const { return endOfLine_; }
 
-// Reads the whole data file: roster, counts, the nomination listing and, in a
-// statistics run, the subjective reliability file up to its end line "#".
-// Stops with TooManyPersons at the first name beyond kMaxPersons.
-IntakeOutcome readNominations(RunState& state);
+ private:
+  InputFile& data_;
+  OutputFile& commentLines_;
+  std::string token_;
+  bool endOfLine_ = false;
+};
 
-// Fills tables.coOccurrence from the group records intake kept. Only the
-// phases that read pairs need it, so the run builds it on demand.
-void buildCoOccurrenceTable(PopulationTables& tables);
+// The members of every group record, in order, kept by intake until the
+// co-occurrence table is built from them.
+struct GroupRecords {
+  std::vector<Person> members;     // all records' members, in order
+  std::vector<std::size_t> start;  // where each record's members start
+};
 
-void writeSampleSummary(RunState& state);
-void writeNomineeSummary(RunState& state);
+enum class IntakeOutcome {
+  Complete,
+  TooManyPersons,  // a name beyond kMaxPersons stopped the reading
+  ReadFailed,      // a read of the data file failed: the data was cut short
+};
+
+struct Intake {
+  IntakeOutcome outcome = IntakeOutcome::Complete;
+  Population population;
+  GroupRecords records;
+  std::string readError;  // the system's reason, for ReadFailed
+};
+
+// Reads the whole data file: roster, counts, the nomination listing on the
+// report and, when subjectiveFile is given, the subjective reliability file
+// up to its end line "#". Stops with TooManyPersons at the first name beyond
+// kMaxPersons (the files then end where it stopped); a failing read ends the
+// data there and gives ReadFailed with the system's reason, every file
+// written as for data that ended there.
+Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile);
+
+// The co-occurrence table of the population's persons from the group records
+// intake kept. Only the phases that read pairs need it, so the run builds it
+// on demand. Cannot fail (but for memory).
+CoOccurrenceTable buildCoOccurrenceTable(const Population& population, const GroupRecords& records);
+
+// The total-sample section: closes the listing line intake left open, then
+// the counts, the legend of the statistics and the map file's name.
+void writeSampleSummary(OutputFile& report, const Population& population,
+                        std::string_view mapFileName);
+
+// The page that names the three co-occurrence exports, before the nominee
+// section of a run with matrices.
+void writeMatrixFilesNote(OutputFile& report, std::string_view wordMatrixFileName,
+                          std::string_view spssDataFileName, std::string_view spssSyntaxFileName);
+
+// The per-nominee section: each person's number, name, nominations and
+// co-occurrences, their sums, and the note on the map's level.
+void writeNomineeSummary(OutputFile& report, const Population& population, std::string_view level);
 
 }  // namespace quorvane

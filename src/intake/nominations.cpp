@@ -1,96 +1,105 @@
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "intake/intake.h"
 
 namespace quorvane {
 namespace {
 
-constexpr std::int32_t kNoSlot = -1;
+constexpr Person kNoSlot = -1;
+
+// Intake's working state: the files it writes, where each name sits in the
+// roster, and the members of the record being read.
+struct Reading {
+  TokenReader words;
+  OutputFile& report;
+  OutputFile* subjective;  // null without statistics
+  Intake& result;
+  std::unordered_map<std::string, Person> rosterSlot;
+  std::vector<Person> groupMembers;
+};
 
 // The roster slot of a member word; a new name gets the next slot and is
 // listed in the report. kNoSlot when the roster is full.
-std::int32_t lookUpMember(RunState& state, const std::string& word) {
-  PopulationTables& tables = state.tables;
-  auto found = tables.rosterSlot.find(word);
-  if (found != tables.rosterSlot.end()) {
-    tables.nominationCount[found->second] += 1;
+Person lookUpMember(Reading& reading, const std::string& word) {
+  Population& population = reading.result.population;
+  auto found = reading.rosterSlot.find(word);
+  if (found != reading.rosterSlot.end()) {
+    population.nominationCount[slotOf(found->second)] += 1;
     return found->second;
   }
-  if (tables.nomineeCount == kMaxPersons) return kNoSlot;
-  std::int32_t slot = ++tables.nomineeCount;
-  tables.roster.push_back(word);
-  tables.nominationCount.push_back(1);
-  tables.coOccurrenceTotal.push_back(0);
-  tables.rosterSlot.emplace(word, slot);
-  writeText(state.report, "  N = ");
-  writeText(state.report, word);
+  if (population.nomineeCount == kMaxPersons) return kNoSlot;
+  Person slot = ++population.nomineeCount;
+  population.roster.push_back(word);
+  population.nominationCount.push_back(1);
+  population.coOccurrenceTotal.push_back(0);
+  reading.rosterSlot.emplace(word, slot);
+  writeText(reading.report, "  N = ");
+  writeText(reading.report, word);
   return slot;
 }
 
-void writeSubjectiveLine(RunState& state, std::string_view text) {
-  if (!state.options.statsWanted) return;
-  writeText(state.subjectiveFile, text);
-  endLine(state.subjectiveFile);
+void writeSubjectiveLine(Reading& reading, std::string_view text) {
+  if (reading.subjective == nullptr) return;
+  writeLine(*reading.subjective, text);
 }
 
-void readInformantRecord(RunState& state) {
-  readToken(state);
-  const std::string& name = state.tokenState.token;
-  writeText(state.report, "  I = ");
-  writeText(state.report, name);
-  if (state.options.statsWanted) {
-    writeText(state.subjectiveFile, "INFORM ");
-    writeSubjectiveLine(state, name);
+void readInformantRecord(Reading& reading) {
+  reading.words.next();
+  const std::string& name = reading.words.token();
+  writeText(reading.report, "  I = ");
+  writeText(reading.report, name);
+  if (reading.subjective != nullptr) {
+    writeText(*reading.subjective, "INFORM ");
+    writeLine(*reading.subjective, name);
   }
-  state.tables.informantCount += 1;
+  reading.result.population.informantCount += 1;
 }
 
-void readHeaderRecord(RunState& state) {
-  readToken(state);
-  OutputFile& report = state.report;
+void readHeaderRecord(Reading& reading) {
+  reading.words.next();
+  OutputFile& report = reading.report;
   endLine(report);
-  writeText(report, "DATA FILE HEADER:");
-  endLine(report);
+  writeLine(report, "DATA FILE HEADER:");
   writeText(report, "  T = ");
-  writeText(report, state.tokenState.token);
-  endLine(report);
+  writeLine(report, reading.words.token());
   endLine(report);
 }
 
-void writePairLines(RunState& state, const std::vector<std::int32_t>& members) {
-  if (!state.options.statsWanted) return;
-  const std::vector<std::string>& roster = state.tables.roster;
-  OutputFile& file = state.subjectiveFile;
+void writePairLines(Reading& reading, const std::vector<Person>& members) {
+  if (reading.subjective == nullptr) return;
+  const Population& population = reading.result.population;
+  OutputFile& file = *reading.subjective;
   for (std::size_t j = 0; j < members.size(); ++j) {
     for (std::size_t k = j + 1; k < members.size(); ++k) {
-      writeText(file, roster[members[j]]);
+      writeText(file, population.name(members[j]));
       writeText(file, "-");
-      writeText(file, roster[members[k]]);
-      endLine(file);
+      writeLine(file, population.name(members[k]));
     }
   }
 }
 
-IntakeOutcome readGroupRecord(RunState& state, bool hasKindWord) {
-  PopulationTables& tables = state.tables;
-  std::vector<std::int32_t>& members = tables.groupMembers;
+IntakeOutcome readGroupRecord(Reading& reading, bool hasKindWord) {
+  Population& population = reading.result.population;
+  GroupRecords& records = reading.result.records;
+  std::vector<Person>& members = reading.groupMembers;
   members.clear();
-  while (!state.tokenState.endOfLine) {
-    readToken(state);
-    if (state.tokenState.token.empty()) continue;  // an empty word is never a member
-    std::int32_t slot = lookUpMember(state, state.tokenState.token);
+  while (!reading.words.endOfLine()) {
+    reading.words.next();
+    if (reading.words.token().empty()) continue;  // an empty word is never a member
+    Person slot = lookUpMember(reading, reading.words.token());
     if (slot == kNoSlot) return IntakeOutcome::TooManyPersons;
     members.push_back(slot);
   }
   Count others = static_cast<Count>(members.size()) - 1;
-  for (std::int32_t slot : members) tables.coOccurrenceTotal[slot] += others;
-  writePairLines(state, members);
-  writeSubjectiveLine(state, "=");
-  tables.recordedGroupStart.push_back(tables.recordedMembers.size());
-  tables.recordedMembers.insert(tables.recordedMembers.end(), members.begin(), members.end());
-  tables.groupRecordCount += 1;
-  if (hasKindWord) tables.groupCount += 1;
+  for (Person slot : members) population.coOccurrenceTotal[slotOf(slot)] += others;
+  writePairLines(reading, members);
+  writeSubjectiveLine(reading, "=");
+  records.start.push_back(records.members.size());
+  records.members.insert(records.members.end(), members.begin(), members.end());
+  population.groupRecordCount += 1;
+  if (hasKindWord) population.groupCount += 1;
   return IntakeOutcome::Complete;
 }
 
@@ -102,51 +111,57 @@ void addSaturating(Cell& cell, Count amount) {
 
 }  // namespace
 
-IntakeOutcome readNominations(RunState& state) {
-  OutputFile& report = state.report;
+Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile) {
+  Intake result;
+  Reading reading{TokenReader(data, report), report, subjectiveFile, result, {}, {}};
   endLine(report);
-  writeText(report, "INFORMANTS AND THEIR NOMINATIONS (as they were found):");
-  endLine(report);
+  writeLine(report, "INFORMANTS AND THEIR NOMINATIONS (as they were found):");
 
   do {
-    readToken(state);
+    reading.words.next();
     // A first word that ends its line is dropped; the next word is the kind.
-    if (state.tokenState.endOfLine) readToken(state);
-    const std::string& kind = state.tokenState.token;
+    if (reading.words.endOfLine()) reading.words.next();
+    const std::string& kind = reading.words.token();
     if (kind == "I") {
-      readInformantRecord(state);
+      readInformantRecord(reading);
     } else if (kind == "T") {
-      readHeaderRecord(state);
-    } else if (readGroupRecord(state, !kind.empty()) == IntakeOutcome::TooManyPersons) {
-      return IntakeOutcome::TooManyPersons;
+      readHeaderRecord(reading);
+    } else if (readGroupRecord(reading, !kind.empty()) == IntakeOutcome::TooManyPersons) {
+      result.outcome = IntakeOutcome::TooManyPersons;
+      return result;
     }
-  } while (!atEndOfData(state.dataFile));
+  } while (!atEndOfData(data));
 
-  writeSubjectiveLine(state, "#");
-  return IntakeOutcome::Complete;
+  writeSubjectiveLine(reading, "#");
+  // A data file cut short by a failing read must not pass for a complete
+  // intake: every result would describe part of the data.
+  if (data.readFailed) {
+    result.outcome = IntakeOutcome::ReadFailed;
+    result.readError = data.readError;
+  }
+  return result;
 }
 
-void buildCoOccurrenceTable(PopulationTables& tables) {
-  CoOccurrenceTable& table = tables.coOccurrence;
-  table.size = tables.nomineeCount;
-  table.cells.assign(static_cast<std::size_t>(table.size) * static_cast<std::size_t>(table.size),
-                     0);
+CoOccurrenceTable buildCoOccurrenceTable(const Population& population,
+                                         const GroupRecords& records) {
+  CoOccurrenceTable table;
+  table.size = population.nomineeCount;
+  table.cells.assign(population.persons() * population.persons(), 0);
   // Each record adds, for two members p and q named cp and cq times, cp * cq
   // in both orders, and cp * (cp - 1) on the diagonal: the count of ordered
   // pairs of different positions, without visiting every pair of positions.
-  std::vector<std::int32_t> sorted;
-  std::vector<std::pair<std::int32_t, Count>> distinct;
-  const std::size_t records = tables.recordedGroupStart.size();
-  for (std::size_t r = 0; r < records; ++r) {
-    std::size_t begin = tables.recordedGroupStart[r];
-    std::size_t end =
-        r + 1 < records ? tables.recordedGroupStart[r + 1] : tables.recordedMembers.size();
+  std::vector<Person> sorted;
+  std::vector<std::pair<Person, Count>> distinct;
+  const std::size_t count = records.start.size();
+  for (std::size_t r = 0; r < count; ++r) {
+    std::size_t begin = records.start[r];
+    std::size_t end = r + 1 < count ? records.start[r + 1] : records.members.size();
     if (end - begin < 2) continue;
-    sorted.assign(tables.recordedMembers.begin() + static_cast<std::ptrdiff_t>(begin),
-                  tables.recordedMembers.begin() + static_cast<std::ptrdiff_t>(end));
+    sorted.assign(records.members.begin() + static_cast<std::ptrdiff_t>(begin),
+                  records.members.begin() + static_cast<std::ptrdiff_t>(end));
     std::sort(sorted.begin(), sorted.end());
     distinct.clear();
-    for (std::int32_t slot : sorted) {
+    for (Person slot : sorted) {
       if (!distinct.empty() && distinct.back().first == slot) {
         distinct.back().second += 1;
       } else {
@@ -159,6 +174,7 @@ void buildCoOccurrenceTable(PopulationTables& tables) {
       }
     }
   }
+  return table;
 }
 
 }  // namespace quorvane

@@ -2,23 +2,9 @@
 #include "text/number_format.h"
 
 namespace quorvane {
-namespace {
 
-void writeLine(OutputFile& file, std::string_view text) {
-  writeText(file, text);
-  endLine(file);
-}
-
-void writeRule(OutputFile& file, std::size_t length) {
-  writeRepeated(file, '*', length);
-  endLine(file);
-}
-
-}  // namespace
-
-void writeSampleSummary(RunState& state) {
-  OutputFile& report = state.report;
-  const PopulationTables& tables = state.tables;
+void writeSampleSummary(OutputFile& report, const Population& population,
+                        std::string_view mapFileName) {
   // Closes the listing line that intake left open.
   writeBlanks(report, 46);
   writeLine(report, "(NO MORE NEW INFORMANTS OR NOMINEES)");
@@ -26,11 +12,11 @@ void writeSampleSummary(RunState& state) {
   writeLine(report, "DESCRIPTIVE INFORMATION FOR TOTAL SAMPLE:");
   endLine(report);
   writeText(report, "NUMBER OF INFORMANTS = ");
-  writePlainNumber(report, static_cast<double>(tables.informantCount));
+  writePlainNumber(report, static_cast<double>(population.informantCount));
   writeText(report, ", NUMBER OF NOMINEES = ");
-  writePlainNumber(report, tables.nomineeCount);
+  writePlainNumber(report, population.nomineeCount);
   writeText(report, " , NUMBER OF GROUPS REPORTED=  ");
-  writePlainNumber(report, static_cast<double>(tables.groupCount));
+  writePlainNumber(report, static_cast<double>(population.groupCount));
   endLine(report);
   endLine(report);
   writeLine(report, "STATISTICS:");
@@ -49,53 +35,50 @@ void writeSampleSummary(RunState& state) {
   writeRule(report, 117);
   writeText(report,
             "SIGNIFICANT CONNECTIONS BASED ON SELECTED TEST & SIGN LEVEL ARE WRITTEN TO FILE: ");
-  writeLine(report, state.files.mapFileName);
+  writeLine(report, mapFileName);
   writeRule(report, 117);
   endLine(report);
 }
 
-void writeNomineeSummary(RunState& state) {
-  OutputFile& report = state.report;
-  const PopulationTables& tables = state.tables;
-  const FileNames& files = state.files;
-
+void writeMatrixFilesNote(OutputFile& report, std::string_view wordMatrixFileName,
+                          std::string_view spssDataFileName, std::string_view spssSyntaxFileName) {
   writePageBreak(report);
   writeRule(report, 96);
   writeLine(report, "CO-OCCURENCE MATRICES WERE CREATED (SEE THE FOLLOWING FILES):");
   endLine(report);
   writeText(report, "1. For visual display in Word = ");
-  writeLine(report, files.wordMatrixFileName);
+  writeLine(report, wordMatrixFileName);
   writeLine(report, "   - Open in MS word, 8 pt font, landscape, .5in margins");
   endLine(report);
   writeText(report, "2. For input into SPSS        = ");
-  writeLine(report, files.spssDataFileName);
+  writeLine(report, spssDataFileName);
   writeText(report, "   - Open SPSS syntax file    = ");
-  writeLine(report, files.spssSyntaxFileName);
+  writeLine(report, spssSyntaxFileName);
   writeLine(report, "   - Highlight all text");
   writeLine(report, "        (control & A) and run");
   writeRule(report, 96);
+}
 
-  consoleLine(state.console, "  ~ Writing descriptive info for each nominee...");
-
+void writeNomineeSummary(OutputFile& report, const Population& population, std::string_view level) {
   endLine(report);
   writeLine(report, "DESCRIPTIVE INFORMATION FOR EACH NOMINEE:");
   Count nominationSum = 0;
   Count coOccurrenceSum = 0;
-  for (std::int32_t j = 1; j <= tables.nomineeCount; ++j) {
+  for (Person j = 1; j <= population.nomineeCount; ++j) {
     writeText(report, "N =");
     writeMasked(report, j, "* #");
     writeText(report, "   NAME = ");
-    writeText(report, tables.roster[j]);
+    writeText(report, population.name(j));
     tabTo(report, 23);
     writeText(report, "  NUM GRP NOM = ");
-    writeMasked(report, static_cast<double>(tables.nominationCount[j]), "* #");
+    writeMasked(report, static_cast<double>(population.nominations(j)), "* #");
     writeText(report, "   ");
     writeText(report, "  NUM CO-OCCURENCES = ");
-    writeMasked(report, static_cast<double>(tables.coOccurrenceTotal[j]), "* #");
+    writeMasked(report, static_cast<double>(population.coOccurrences(j)), "* #");
     writeText(report, "   ");
     endLine(report);
-    nominationSum += tables.nominationCount[j];
-    coOccurrenceSum += tables.coOccurrenceTotal[j];
+    nominationSum += population.nominations(j);
+    coOccurrenceSum += population.coOccurrences(j);
   }
   endLine(report);
   writeText(report, "SUMS                      NOMINATIONS ");
@@ -107,7 +90,7 @@ void writeNomineeSummary(RunState& state) {
   writeText(report,
             "***** NOTE: only group ties will be written to the SCM MAP output file that are "
             "significant on the ");
-  writeText(report, state.options.level);
+  writeText(report, level);
   writeLine(report, " % level (2% = 2.5%) *****");
 }
 

@@ -29,27 +29,26 @@ bool wordEndsItsLine(InputFile& data) {
 
 }  // namespace
 
-void readToken(RunState& state) {
-  InputFile& data = state.dataFile;
-  TokenState& result = state.tokenState;
-  result.token.clear();
+void TokenReader::next() {
+  InputFile& data = data_;
+  token_.clear();
 
   // Separators and comments before the word.
   for (;;) {
     int c = peekChar(data);
     if (c < 0) {
-      result.endOfLine = true;
+      endOfLine_ = true;
       return;
     }
     if (c == '#') {
       readChar(data);
       // A "#" that is the last byte of the data is no comment line.
       if (atEndOfData(data)) {
-        result.endOfLine = true;
+        endOfLine_ = true;
         return;
       }
       skipLine(data);
-      endLine(state.report);
+      endLine(commentLines_);
       continue;
     }
     if (!isSeparator(c)) break;
@@ -58,15 +57,15 @@ void readToken(RunState& state) {
 
   // The word itself; "#" inside a word is an ordinary character.
   for (;;) {
-    result.token.push_back(static_cast<char>(readChar(data)));
+    token_.push_back(static_cast<char>(readChar(data)));
     int c = peekChar(data);
     if (c < 0) {
-      result.endOfLine = true;
+      endOfLine_ = true;
       return;
     }
     if (isSeparator(c)) {
       readChar(data);
-      result.endOfLine = isLineEnd(c) || wordEndsItsLine(data);
+      endOfLine_ = isLineEnd(c) || wordEndsItsLine(data);
       return;
     }
   }

@@ -80,17 +80,17 @@ void thinMirroredPairs(std::vector<std::string>& pairs) {
   }
 }
 
-void writeObjectiveFile(RunState& state) {
-  OutputFile file;
-  openOutput(file, state.console, state.files.objectiveFileName);
-  sortSignificantPairs(state.significantPairs);
-  thinMirroredPairs(state.significantPairs);
-  for (const std::string& pair : state.significantPairs) {
+std::vector<std::string> orderSignificantPairs(std::vector<std::string> pairs) {
+  sortSignificantPairs(pairs);
+  thinMirroredPairs(pairs);
+  return pairs;
+}
+
+void writeObjectiveFile(OutputFile& file, const std::vector<std::string>& orderedPairs) {
+  for (const std::string& pair : orderedPairs) {
     if (pair.empty()) continue;
-    writeText(file, pair);
-    endLine(file);
+    writeLine(file, pair);
   }
-  closeFile(file);
 }
 
 }  // namespace quorvane

@@ -1,21 +1,22 @@
-// reliability: the objective reliability file, the significance map and the
-// reliability phase's console lines and closing note.
+// reliability: the order of the significant pairs, the objective reliability
+// file, the significance map and the closing note of a statistics run.
 //
-// Owns the sorting and thinning of significantPairs and the two files built
-// from it. It reads the run's file names and writes only the objective file,
-// the map file, the console and the main report's closing note. It never
-// touches the subjective reliability file (intake writes it complete) and
-// closes neither the main report nor any file it did not open.
+// Owns the sorting and thinning of the marked pairs and the two files built
+// from them. Each writer gets its open file and the pairs; the caller opens
+// and closes the files and prints the console lines. It never touches the
+// subjective reliability file (intake writes it complete), the console or the
+// platform.
 //
-// Invariant after writeObjectiveFile: significantPairs is in descending folded
-// order, and every slot whose mirror entry was dropped holds the empty text.
-// The map relies on that order; an empty slot is "no entry" everywhere here.
+// Invariant of orderSignificantPairs' result: the pairs are in descending
+// folded order, and every slot whose mirror entry was dropped holds the empty
+// text. The map relies on that order; an empty slot is "no entry" everywhere
+// here.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
 #include "text/text.h"
 
 namespace quorvane {
@@ -36,21 +37,24 @@ void sortSignificantPairs(std::vector<std::string>& pairs);
 // that a scan of the whole list for every slot would.
 void thinMirroredPairs(std::vector<std::string>& pairs);
 
-// Creates the objective file (state.files.objectiveFileName), sorts and thins
-// state.significantPairs in place and writes every pair still held, one per
-// line. The sorting and thinning happen even when the file cannot be created.
-void writeObjectiveFile(RunState& state);
+// Sorts, then thins the pairs: the order both reliability files are written
+// in. Cannot fail.
+std::vector<std::string> orderSignificantPairs(std::vector<std::string> pairs);
 
-// Creates the map file (state.files.mapFileName) from state.significantPairs
-// as writeObjectiveFile leaves it: one line per run of pairs whose first four
-// characters (the head key) stay the same, skipping empty slots; each line is
-// the head text followed by the partner text of every pair with that head key
-// from the line's first pair to the end of the list.
-void writeMapFile(RunState& state);
+// Writes every pair still held (as orderSignificantPairs leaves them), one
+// per line.
+void writeObjectiveFile(OutputFile& file, const std::vector<std::string>& orderedPairs);
 
-// The reliability phase of a statistics run: its console lines, the objective
-// file, the map file and the closing note on the (open) main report. Files
-// that cannot be created are reported by the text layer; the phase goes on.
-void writeReliabilityAndMap(RunState& state);
+// Writes the map from the pairs as orderSignificantPairs leaves them: one line
+// per run of pairs whose first four characters (the head key) stay the same,
+// skipping empty slots; each line is the head text followed by the partner
+// text of every pair with that head key from the line's first pair to the end
+// of the list.
+void writeMapFile(OutputFile& file, const std::vector<std::string>& orderedPairs);
+
+// The closing note of the main report, which names both reliability files so
+// that the researcher knows which two files to compare for agreement.
+void writeClosingNote(OutputFile& report, std::string_view subjectiveFileName,
+                      std::string_view objectiveFileName);
 
 }  // namespace quorvane

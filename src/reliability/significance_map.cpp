@@ -64,10 +64,8 @@ HeadIndex indexHeads(const std::vector<std::string>& pairs) {
 
 // A head key that reappears after a different one (letter-case variants sort
 // together) starts a new line, which again lists all its later pairs.
-void writeMapFile(RunState& state) {
-  const std::vector<std::string>& pairs = state.significantPairs;
-  OutputFile file;
-  openOutput(file, state.console, state.files.mapFileName);
+void writeMapFile(OutputFile& file, const std::vector<std::string>& orderedPairs) {
+  const std::vector<std::string>& pairs = orderedPairs;
   HeadIndex index = indexHeads(pairs);
   std::string_view currentHead;  // a held pair's head key is never empty
   for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -80,7 +78,6 @@ void writeMapFile(RunState& state) {
     }
     endLine(file);
   }
-  closeFile(file);
 }
 
 }  // namespace quorvane

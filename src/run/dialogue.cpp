@@ -31,9 +31,8 @@ bool answerIsYes(const std::string& answer) {
   return answer != "N" && answer != "n";
 }
 
-void buildFileNames(RunState& state) {
-  const RunOptions& options = state.options;
-  FileNames& files = state.files;
+FileNames resultFileNames(const RunOptions& options) {
+  FileNames files;
   const std::string& base = options.baseName;
   if (options.statsWanted) {
     const std::string suffix = options.level + options.criterion + ".txt";
@@ -43,15 +42,11 @@ void buildFileNames(RunState& state) {
     files.mapFileName = base + "_2_SCM_MAP_" + suffix;
   } else {
     files.reportFileName = base + "_Info.txt";
-    files.subjectiveFileName.clear();
-    files.objectiveFileName.clear();
-    files.mapFileName.clear();
   }
-  if (options.matricesWanted) {
-    files.wordMatrixFileName = base + "_COOC4WORD.txt";
-    files.spssDataFileName = base + "_COOC4SPSS.txt";
-    files.spssSyntaxFileName = base + "_COOC4SPSS.sps";
-  }
+  files.wordMatrixFileName = base + "_COOC4WORD.txt";
+  files.spssDataFileName = base + "_COOC4SPSS.txt";
+  files.spssSyntaxFileName = base + "_COOC4SPSS.sps";
+  return files;
 }
 
 }  // namespace quorvane

@@ -3,11 +3,6 @@
 namespace quorvane {
 namespace {
 
-void writeLine(OutputFile& file, std::string_view text) {
-  writeText(file, text);
-  endLine(file);
-}
-
 void writeLabelled(OutputFile& file, std::string_view label, std::string_view value) {
   writeText(file, label);
   writeLine(file, value);
@@ -19,7 +14,7 @@ void writeReportHeader(RunState& state) {
   OutputFile& report = state.report;
   const FileNames& files = state.files;
   const std::string& base = state.options.baseName;
-  LocalTime now = state.platform().localTime();
+  LocalTime now = state.platform.localTime();
 
   writeLine(report,
             "***OPEN IN MS WORD, WORPAD, SIMPLE TEXT: 8 PT. FONT; LANDSCAPE, .2 INCH MARGINS ALL "

@@ -1,25 +1,30 @@
 // run: the program's run sequence, its console dialogue, the output file set
 // and the header block of the main report.
 //
-// runQuorvane drives one whole run on the state it is lent: banner, questions,
-// file names, the main report's header, then every phase in its fixed order,
-// and the end screen. It owns the dialogue's texts and the rules that turn
-// answers into run options and file names; it leaves the content of every
-// section after the header to the phase that writes it.
+// runQuorvane drives one whole run on the platform it is given: banner,
+// questions, file names, the main report's header, then every phase in its
+// fixed order, and the end screen. It is the only module that holds the run
+// state and touches the platform: it opens and closes every file, prints
+// every progress line, and hands each phase the open files and the data it
+// reads. It owns the dialogue's texts and the rules that turn answers into
+// run options and file names; it leaves the content of every section after
+// the header to the phase that writes it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "run/run_state.h"
+#include "text/platform.h"
 
 namespace quorvane {
 
-// Runs the dialogue and every phase; returns the exit status.
-int runQuorvane(RunState& state);
+// Runs the dialogue and every phase on the platform's console and files;
+// returns the exit status (ExitStatus). Never throws.
+int runQuorvane(Platform& platform);
 
 // The data file name without the extension of its last component; the
-// directory part, if any, is kept whole.
+// directory part, if any, is kept whole (by the platform's path rules).
 std::string deriveBaseName(const Platform& platform, std::string_view dataFileName);
 // "E"/"e" give "E", "Z"/"z" give "Z"; any other answer stays as typed.
 std::string normaliseCriterion(const std::string& answer);
@@ -27,10 +32,13 @@ std::string normaliseCriterion(const std::string& answer);
 std::string normaliseLevel(const std::string& answer);
 // "N" and "n" are the only no.
 bool answerIsYes(const std::string& answer);
-// Fills every file name the options call for (the exports' names only when
-// matrices are wanted).
-void buildFileNames(RunState& state);
+// Every result file name the options call for: the statistics files only in
+// a statistics run (empty otherwise); the exports' names always, as they are
+// made only once matrices are wanted.
+FileNames resultFileNames(const RunOptions& options);
 
+// The main report's header block: program lines, the clock's date and time,
+// the data file and every result file name.
 void writeReportHeader(RunState& state);
 // The lines right after the header, which differ between the kinds of run.
 void writeHeaderClosingGroup(RunState& state);

@@ -15,7 +15,7 @@ constexpr std::string_view kAsteriskLine =
 
 void writeBanner(RunState& state) {
   Console& console = state.console;
-  LocalTime now = state.platform().localTime();
+  LocalTime now = state.platform.localTime();
   consoleLine(console, "      ");
   consoleLine(console, "  (Adapted from Morlequist & Drun's, 1991 quor3501/3505");
   consoleLine(console, "      and Morlequist, Pell & Drun's, 2001 quor4)");
@@ -39,9 +39,9 @@ bool askForDataFile(RunState& state) {
     ConsoleAnswer answer = consoleReadLine(state.console);
     if (answer.inputEnded) return false;
     std::string reason;
-    if (openInput(state.dataFile, state.platform(), answer.text, reason)) {
+    if (openInput(state.dataFile, state.platform, answer.text, reason)) {
       state.options.dataFileName = answer.text;
-      state.options.baseName = deriveBaseName(state.platform(), answer.text);
+      state.options.baseName = deriveBaseName(state.platform, answer.text);
       return true;
     }
     consoleLine(state.console, "CANNOT OPEN DATA FILE: " + answer.text + " (" + reason + ")");
@@ -68,7 +68,7 @@ void askRunOptions(RunState& state) {
 }
 
 void openFileSet(RunState& state) {
-  buildFileNames(state);
+  state.files = resultFileNames(state.options);
   openOutput(state.report, state.console, state.files.reportFileName);
   if (state.options.statsWanted) {
     openOutput(state.subjectiveFile, state.console, state.files.subjectiveFileName);
@@ -92,16 +92,83 @@ void askForMatrices(RunState& state) {
       answerIsYes(ask(console, " - 'Y' = YES OR 'N' = NO                             ? "));
 }
 
+// What the headings of the result files show: the data file and the
+// platform's clock, read anew for each heading.
+Heading headingOf(RunState& state) {
+  Platform& platform = state.platform;
+  return Heading{state.options.dataFileName, [&platform] { return platform.localTime(); }};
+}
+
+// Creates one export's file, prints its progress line and lets the export
+// write it; a file that cannot be created has been reported by then.
+template <typename Write>
+void writeExport(RunState& state, const std::string& fileName, std::string_view progress,
+                 Write write) {
+  OutputFile file;
+  openOutput(file, state.console, fileName);
+  consoleLine(state.console, progress);
+  write(file);
+  closeFile(file);
+}
+
+std::string spssDataPathOf(RunState& state) {
+  Platform& platform = state.platform;
+  const std::string& name = state.files.spssDataFileName;
+  const std::string directory =
+      state.currentDirectory.empty() ? platform.currentDirectory() : state.currentDirectory;
+  return spssDataFilePath(name, platform.isAbsolutePath(name), directory, platform.pathSeparator());
+}
+
 void writeMatrices(RunState& state) {
   Console& console = state.console;
+  const FileNames& files = state.files;
+  const Population& population = state.intake.population;
+  const CoOccurrenceTable& table = state.coOccurrence;
   consoleEndLine(console);
   consoleLine(console, "CREATING CO-OCCURENCE MATRICES - PLEASE WAIT:");
   consoleLine(console, "** NOTE: You may have to wait a couple of minutes for larger samples");
-  buildFileNames(state);
-  writeWordMatrix(state);
-  writeSpssData(state);
-  writeSpssSyntax(state);
-  writeNomineeSummary(state);
+  const Heading heading = headingOf(state);
+  writeExport(state, files.wordMatrixFileName,
+              "  ~ Writing co-occurence matrix for display in Word...", [&](OutputFile& file) {
+                writeWordMatrix(file, population, table, heading, files.wordMatrixFileName);
+              });
+  writeExport(state, files.spssDataFileName,
+              "  ~ Writing co-occurence matrix for input into SPSS...",
+              [&](OutputFile& file) { writeSpssData(file, population, table); });
+  const std::string dataPath = spssDataPathOf(state);
+  writeExport(state, files.spssSyntaxFileName, "  ~ Writing syntax for SPSS...",
+              [&](OutputFile& file) { writeSpssSyntax(file, population, dataPath); });
+  writeMatrixFilesNote(state.report, files.wordMatrixFileName, files.spssDataFileName,
+                       files.spssSyntaxFileName);
+  consoleLine(console, "  ~ Writing descriptive info for each nominee...");
+  writeNomineeSummary(state.report, population, state.options.level);
+}
+
+// The statistics pages, then the two files of the pairs they marked and the
+// closing note. The subjective file was completed during intake; the first
+// two reliability lines only tell the user so.
+void writeStatistics(RunState& state) {
+  Console& console = state.console;
+  const FileNames& files = state.files;
+  consoleLine(console, "  ~ Computing and writing network statistics...");
+  std::vector<std::string> marked = writeStatisticsPages(
+      state.report, state.intake.population, state.coOccurrence,
+      significanceTestFor(state.options.criterion, state.options.level), headingOf(state));
+
+  consoleLine(console, "  ~ Creating subjective KAPPA Output File...");
+  consoleLine(console, "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE ");
+  OutputFile objective;
+  openOutput(objective, console, files.objectiveFileName);
+  const std::vector<std::string> pairs = orderSignificantPairs(std::move(marked));
+  writeObjectiveFile(objective, pairs);
+  closeFile(objective);
+  OutputFile map;
+  openOutput(map, console, files.mapFileName);
+  writeMapFile(map, pairs);
+  closeFile(map);
+  consoleLine(console,
+              "DONE OBJECTIVE MAP: NOTE N=1 CAN STILL BE SIGNIFICANT - TAKE OUT MANUALLY!");
+  writeClosingNote(state.report, files.subjectiveFileName, files.objectiveFileName);
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
@@ -111,32 +178,32 @@ bool runPhases(RunState& state) {
   consoleEndLine(console);
   consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
   consoleLine(console, "  ~ Writing informants and their nominations...");
-  if (readNominations(state) == IntakeOutcome::TooManyPersons) {
-    consoleLine(console, "TOO MANY PERSONS: " + state.options.dataFileName + " NAMES MORE THAN " +
-                             std::to_string(kMaxPersons));
-    return false;
+  state.intake = readNominations(state.dataFile, state.report,
+                                 state.options.statsWanted ? &state.subjectiveFile : nullptr);
+  switch (state.intake.outcome) {
+    case IntakeOutcome::TooManyPersons:
+      consoleLine(console, "TOO MANY PERSONS: " + state.options.dataFileName + " NAMES MORE THAN " +
+                               std::to_string(kMaxPersons));
+      return false;
+    case IntakeOutcome::ReadFailed:
+      consoleLine(console, "CANNOT READ DATA FILE: " + state.options.dataFileName + " (" +
+                               state.intake.readError + ")");
+      return false;
+    case IntakeOutcome::Complete:
+      break;
   }
-  // A data file cut short by a failing read must not pass for a complete
-  // intake: every result would describe part of the data.
-  if (state.dataFile.readFailed) {
-    consoleLine(console, "CANNOT READ DATA FILE: " + state.options.dataFileName + " (" +
-                             state.dataFile.readError + ")");
-    return false;
-  }
+  const Population& population = state.intake.population;
   consoleLine(console, "  ~ Writing descriptive info for total sample...");
-  writeSampleSummary(state);
+  writeSampleSummary(state.report, population, state.files.mapFileName);
   closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
 
   askForMatrices(state);
   if (state.options.matricesWanted || state.options.statsWanted) {
-    buildCoOccurrenceTable(state.tables);
+    state.coOccurrence = buildCoOccurrenceTable(population, state.intake.records);
   }
   if (state.options.matricesWanted) writeMatrices(state);
-  if (state.options.statsWanted) {
-    writeStatisticsPages(state);
-    writeReliabilityAndMap(state);
-  }
+  if (state.options.statsWanted) writeStatistics(state);
   return true;
 }
 
@@ -161,11 +228,12 @@ void writeEndScreen(RunState& state) {
 
 }  // namespace
 
-int runQuorvane(RunState& state) {
-  state.currentDirectory = state.platform().currentDirectory();
+int runQuorvane(Platform& platform) {
+  RunState state(platform);
+  state.currentDirectory = state.platform.currentDirectory();
   writeBanner(state);
   if (!askForDataFile(state)) {
-    state.platform().writeStandardError(
+    state.platform.writeStandardError(
         "quorvane: the input ended before a data file could be opened\n");
     return kExitNoData;
   }

@@ -1,25 +1,20 @@
 // run_state: the state one run of quorvane works on, owned by the run
-// sequence and lent to every phase by reference.
+// sequence and seen by it alone.
 //
-// It holds the dialogue's answers, the output file names derived from them,
-// the open files, the population tables filled by intake and the list of
-// significant pairs filled by the statistics phase. It declares data only;
-// the phases that fill and read it live in their own modules.
+// It holds the platform, the console, the dialogue's answers, the result file
+// names derived from them, the files that stay open across phases, and what
+// intake made. The run hands each phase the pieces it reads; no phase sees
+// this struct.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
+#include "intake/intake.h"
+#include "intake/population.h"
+#include "text/platform.h"
 #include "text/text.h"
 
 namespace quorvane {
-
-// Counts and sums never wrap: 64-bit everywhere a count is kept per person or
-// per run. Co-occurrence cells are 32-bit and saturate at their maximum.
-using Count = std::int64_t;
-using Cell = std::int32_t;
 
 struct RunOptions {
   std::string dataFileName;
@@ -32,7 +27,7 @@ struct RunOptions {
 
 struct FileNames {
   std::string reportFileName;
-  std::string subjectiveFileName;
+  std::string subjectiveFileName;  // empty without statistics, as the next two
   std::string objectiveFileName;
   std::string mapFileName;
   std::string wordMatrixFileName;
@@ -40,64 +35,21 @@ struct FileNames {
   std::string spssSyntaxFileName;
 };
 
-// The joint-nomination table of persons 1..size (slot 0 is never used).
-struct CoOccurrenceTable {
-  std::int32_t size = 0;
-  std::vector<Cell> cells;  // row-major, (p - 1) * size + (q - 1)
-
-  Cell at(std::int32_t p, std::int32_t q) const {
-    return cells[static_cast<std::size_t>(p - 1) * static_cast<std::size_t>(size) +
-                 static_cast<std::size_t>(q - 1)];
-  }
-  Cell& at(std::int32_t p, std::int32_t q) {
-    return cells[static_cast<std::size_t>(p - 1) * static_cast<std::size_t>(size) +
-                 static_cast<std::size_t>(q - 1)];
-  }
-};
-
-inline constexpr std::int32_t kMaxPersons = 20000;
-
-struct PopulationTables {
-  // Slot 0 of every per-person table exists and is never used.
-  std::vector<std::string> roster{std::string()};
-  std::vector<Count> nominationCount{0};
-  std::vector<Count> coOccurrenceTotal{0};
-  std::int32_t nomineeCount = 0;
-  Count informantCount = 0;
-  Count groupRecordCount = 0;  // every group record, the end-of-data one included
-  Count groupCount = 0;        // group records whose kind word is not empty: n
-  CoOccurrenceTable coOccurrence;
-
-  // Intake's working state: where each name sits in the roster, and the
-  // members of every group record, kept until the table is built.
-  std::unordered_map<std::string, std::int32_t> rosterSlot;
-  std::vector<std::int32_t> groupMembers;
-  std::vector<std::int32_t> recordedMembers;    // all records' members, in order
-  std::vector<std::size_t> recordedGroupStart;  // where each record's members start
-};
-
-// What readToken leaves for the record interpreter.
-struct TokenState {
-  std::string token;
-  bool endOfLine = false;
-};
-
 struct RunState {
+  Platform& platform;
   Console console;
   RunOptions options;
   FileNames files;
   std::string currentDirectory;
 
-  InputFile dataFile;         // channel 1
-  OutputFile report;          // channel 2
-  OutputFile subjectiveFile;  // channel 3 (statistics run only)
+  InputFile dataFile;         // read by intake
+  OutputFile report;          // open from the header to the end screen
+  OutputFile subjectiveFile;  // written by intake in a statistics run
 
-  TokenState tokenState;
-  PopulationTables tables;
-  std::vector<std::string> significantPairs;  // in order of appending
+  Intake intake;                   // the population and the kept group records
+  CoOccurrenceTable coOccurrence;  // built after intake when a phase needs pairs
 
-  explicit RunState(Platform& platform) { console.platform = &platform; }
-  Platform& platform() { return *console.platform; }
+  explicit RunState(Platform& system) : platform(system) { console.platform = &system; }
 };
 
 }  // namespace quorvane

@@ -163,13 +163,4 @@ PairStatistics computePairStatistics(const PairCounts& counts, const Significanc
   return s;
 }
 
-PairStatistics computePairStatistics(const RunState& state, std::int32_t x, std::int32_t y) {
-  const PopulationTables& tables = state.tables;
-  PairCounts counts{tables.groupCount, tables.nominationCount[static_cast<std::size_t>(x)],
-                    tables.nominationCount[static_cast<std::size_t>(y)],
-                    tables.coOccurrence.at(x, y)};
-  return computePairStatistics(counts,
-                               significanceTestFor(state.options.criterion, state.options.level));
-}
-
 }  // namespace quorvane

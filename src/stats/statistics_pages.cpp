@@ -151,16 +151,16 @@ void makeBlankCell(CellTexts& cell, std::size_t width) {
   }
 }
 
-void prepareMemo(CellMemo& memo, const PopulationTables& tables, std::int32_t persons) {
-  std::vector<Count> counts(tables.nominationCount.begin() + 1,
-                            tables.nominationCount.begin() + 1 + persons);
+void prepareMemo(CellMemo& memo, const Population& population, Person persons) {
+  std::vector<Count> counts(population.nominationCount.begin() + 1,
+                            population.nominationCount.begin() + 1 + persons);
   std::sort(counts.begin(), counts.end());
   counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
   memo.distinctCounts = counts.size();
-  memo.countRank.assign(static_cast<std::size_t>(persons) + 1, 0);
-  for (std::int32_t p = 1; p <= persons; ++p) {
-    Count value = tables.nominationCount[static_cast<std::size_t>(p)];
-    memo.countRank[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(
+  memo.countRank.assign(slotOf(persons) + 1, 0);
+  for (Person p = 1; p <= persons; ++p) {
+    Count value = population.nominations(p);
+    memo.countRank[slotOf(p)] = static_cast<std::int32_t>(
         std::lower_bound(counts.begin(), counts.end(), value) - counts.begin());
   }
   memo.direct = memo.distinctCounts <= kMaxDirectRanks;
@@ -250,8 +250,9 @@ void makeCell(const SignificanceTest& test, const PairCounts& counts, Cell toget
 constexpr std::int32_t kBandWidth = 8 * kColumnsPerPage;
 
 struct PageSet {
-  RunState& state;
-  const PopulationTables& tables;
+  const Population& population;
+  const CoOccurrenceTable& table;
+  const Heading& heading;
   SignificanceTest test;
   GridText& grid;
   CellMemo& memo;
@@ -271,13 +272,14 @@ struct PageSet {
   std::int32_t bandFirstColumn = 0;
   // Per person, the text of its co-occurrence total closing its first row.
   std::vector<std::string> rowTotals{};
+  // The pair text of every marked cell, in writing order.
+  std::vector<std::string> marked{};
 };
 
 void makePairCell(const PageSet& pages, std::int32_t x, std::int32_t y, CellTexts& cell) {
-  const PopulationTables& tables = pages.tables;
-  const Cell m = tables.coOccurrence.at(x, y);
-  PairCounts counts{tables.groupCount, tables.nominationCount[static_cast<std::size_t>(x)],
-                    tables.nominationCount[static_cast<std::size_t>(y)], m};
+  const Population& population = pages.population;
+  const Cell m = pages.table.at(x, y);
+  PairCounts counts{population.groupCount, population.nominations(x), population.nominations(y), m};
   makeCell(pages.test, counts, m, cell);
 }
 
@@ -286,9 +288,8 @@ void makePairCell(const PageSet& pages, std::int32_t x, std::int32_t y, CellText
 const CellTexts* keptCell(PageSet& pages, std::int32_t x, std::int32_t y, Cell m) {
   CellMemo& memo = pages.memo;
   const std::uint64_t pair =
-      static_cast<std::uint64_t>(memo.countRank[static_cast<std::size_t>(x)]) *
-          memo.distinctCounts +
-      static_cast<std::uint64_t>(memo.countRank[static_cast<std::size_t>(y)]);
+      static_cast<std::uint64_t>(memo.countRank[slotOf(x)]) * memo.distinctCounts +
+      static_cast<std::uint64_t>(memo.countRank[slotOf(y)]);
   const bool full = memo.entries.size() >= kMaxKeptCells;
   std::int32_t* entry = nullptr;
   if (m == 0 && memo.direct) {
@@ -319,16 +320,10 @@ const CellTexts* keptCell(PageSet& pages, std::int32_t x, std::int32_t y, Cell m
 // of a row lie a whole table row from the last row's, and read there, among
 // the lookups, every row would stall on the memory; copied in a tight loop,
 // several column pages at a time, the reads overlap and stream.
-void copyBand(PageSet& pages, std::int32_t first) {
-  const std::int32_t last = std::min(first + kBandWidth - 1, pages.persons);
-  const std::size_t width = static_cast<std::size_t>(last - first + 1);
-  const CoOccurrenceTable& table = pages.tables.coOccurrence;
-  for (std::int32_t x = 1; x <= pages.persons; ++x) {
-    const Cell* row = table.cells.data() +
-                      static_cast<std::size_t>(x - 1) * static_cast<std::size_t>(table.size) +
-                      static_cast<std::size_t>(first - 1);
-    std::copy(row, row + width, &pages.band[static_cast<std::size_t>(x) * kBandWidth]);
-  }
+void copyBand(PageSet& pages, Person first) {
+  const Person last = std::min(first + kBandWidth - 1, pages.persons);
+  // Row x's cells start at band[x * kBandWidth]: slot 0 is unused.
+  pages.table.copyColumns(first, last, pages.band.data() + kBandWidth, kBandWidth);
   pages.bandFirstColumn = first;
 }
 
@@ -345,15 +340,14 @@ void lookUpColumnCells(PageSet& pages, std::int32_t firstColumn) {
   std::array<std::size_t, kColumnsPerPage> columnRank{};
   for (std::int32_t j = 0; j < columns; ++j) {
     columnRank[static_cast<std::size_t>(j)] =
-        static_cast<std::size_t>(memo.countRank[static_cast<std::size_t>(firstColumn + j)]);
+        static_cast<std::size_t>(memo.countRank[slotOf(firstColumn + j)]);
   }
   for (std::int32_t x = 1; x <= pages.persons; ++x) {
-    const Cell* together = &pages.band[static_cast<std::size_t>(x) * kBandWidth + offset];
-    const CellTexts** cells = &pages.columnCells[static_cast<std::size_t>(x) * kColumnsPerPage];
+    const Cell* together = &pages.band[slotOf(x) * kBandWidth + offset];
+    const CellTexts** cells = &pages.columnCells[slotOf(x) * kColumnsPerPage];
     const std::int32_t* direct =
         memo.direct ? memo.directEntry.data() +
-                          static_cast<std::size_t>(memo.countRank[static_cast<std::size_t>(x)]) *
-                              memo.distinctCounts
+                          static_cast<std::size_t>(memo.countRank[slotOf(x)]) * memo.distinctCounts
                     : nullptr;
     const std::int32_t diagonal = x - firstColumn;  // the column of (x, x), if on this page
     for (std::int32_t j = 0; j < columns; ++j) {
@@ -386,13 +380,13 @@ std::int32_t pagesFor(std::int32_t persons, std::int32_t perPage) {
   return persons / perPage + (persons % perPage != 0 ? 1 : 0);
 }
 
-void appendPair(RunState& state, std::int32_t x, std::int32_t y) {
-  const std::string& first = state.tables.roster[static_cast<std::size_t>(x)];
-  const std::string& second = state.tables.roster[static_cast<std::size_t>(y)];
+void appendPair(PageSet& pages, Person x, Person y) {
+  const std::string& first = pages.population.name(x);
+  const std::string& second = pages.population.name(y);
   std::string text;
   text.reserve(first.size() + 1 + second.size());
   text.append(first).append("-").append(second);
-  state.significantPairs.push_back(std::move(text));
+  pages.marked.push_back(std::move(text));
 }
 
 void appendMaskedTo(std::string& text, double value, std::string_view mask) {
@@ -409,7 +403,7 @@ std::string columnHeaderFor(const PageSet& pages, std::int32_t firstColumn) {
     if (y > pages.persons) {
       text.append(kCellWidth, ' ');
     } else {
-      text.append(pages.tables.roster[static_cast<std::size_t>(y)]).append(4, ' ');
+      text.append(pages.population.name(y)).append(4, ' ');
     }
   }
   text.append("N(C00C)").append(kLineEnd).append(kLineEnd);
@@ -425,7 +419,7 @@ void appendFooterRow(const PageSet& pages, std::string& text, std::string_view l
     if (y > pages.persons) {
       text.append(kCellWidth, ' ');
     } else {
-      appendMaskedTo(text, static_cast<double>(values[static_cast<std::size_t>(y)]), mask);
+      appendMaskedTo(text, static_cast<double>(values[slotOf(y)]), mask);
     }
   }
   appendMaskedTo(text, static_cast<double>(total), "#      ");
@@ -436,9 +430,9 @@ void appendFooterRow(const PageSet& pages, std::string& text, std::string_view l
 std::string columnFooterFor(const PageSet& pages, std::int32_t firstColumn) {
   std::string text(kPageWidth, '-');
   text.append(kLineEnd);
-  appendFooterRow(pages, text, "N(COOC)    ", pages.tables.coOccurrenceTotal, "#     ",
+  appendFooterRow(pages, text, "N(COOC)    ", pages.population.coOccurrenceTotal, "#     ",
                   pages.totalCoOccurrences, firstColumn);
-  appendFooterRow(pages, text, "N(NAMED)   ", pages.tables.nominationCount, "*      ",
+  appendFooterRow(pages, text, "N(NAMED)   ", pages.population.nominationCount, "*      ",
                   pages.totalNominations, firstColumn);
   for (int i = 0; i < kFillerLines; ++i) text.append(kLineEnd);
   return text;
@@ -448,7 +442,7 @@ void writePageHeader(PageSet& pages, const std::string& date, std::int32_t colum
   GridText& grid = pages.grid;
   append(grid, date);
   append(grid, " INPUT FILE: ");
-  append(grid, pages.state.options.dataFileName);
+  append(grid, pages.heading.dataFileName);
   append(grid, " PAGE: ");
   appendMasked(grid, columnPage, "  #");
   append(grid, " OF ");
@@ -468,7 +462,7 @@ BlockCells computeBlock(PageSet& pages, std::int32_t x, std::int32_t firstColumn
     }
     return block;
   }
-  const CellTexts* const* cells = &pages.columnCells[static_cast<std::size_t>(x) * kColumnsPerPage];
+  const CellTexts* const* cells = &pages.columnCells[slotOf(x) * kColumnsPerPage];
   std::uint32_t flags = 0;
   for (std::int32_t j = 0; j < kColumnsPerPage; ++j) {
     const CellTexts* cell = cells[j];
@@ -477,7 +471,7 @@ BlockCells computeBlock(PageSet& pages, std::int32_t x, std::int32_t firstColumn
       makePairCell(pages, x, firstColumn + j, own);
       cell = &own;
     }
-    block.cell[j] = cell;
+    block.cell[static_cast<std::size_t>(j)] = cell;
     block.zMarked |= static_cast<std::uint32_t>(cell->flags & kZMarked) << j;
     block.pMarked |= static_cast<std::uint32_t>((cell->flags & kPMarked) >> 1) << j;
     flags |= cell->flags;
@@ -502,7 +496,7 @@ inline char* copyKeptText(const CellTexts& cell, int row, char* out) {
 char* copyKeptTexts(const BlockCells& block, int row, char* out) {
   // Four cells a step: the loop's own count would cost as much as a copy.
   static_assert(kColumnsPerPage % 4 == 0, "whole steps");
-  for (std::int32_t j = 0; j < kColumnsPerPage; j += 4) {
+  for (std::size_t j = 0; j < kColumnsPerPage; j += 4) {
     out = copyKeptText(*block.cell[j], row, out);
     out = copyKeptText(*block.cell[j + 1], row, out);
     out = copyKeptText(*block.cell[j + 2], row, out);
@@ -512,7 +506,7 @@ char* copyKeptTexts(const BlockCells& block, int row, char* out) {
 }
 
 char* copyOrFormatTexts(const PageSet& pages, const BlockCells& block, int row, char* out) {
-  for (std::int32_t j = 0; j < kColumnsPerPage; ++j) {
+  for (std::size_t j = 0; j < kColumnsPerPage; ++j) {
     const CellTexts& cell = *block.cell[j];
     const std::size_t length = cell.length[row];
     if (length <= kCellTextSize) {
@@ -532,7 +526,7 @@ void appendCellRow(PageSet& pages, const BlockCells& block, int row, std::int32_
   char* out = block.allKept ? copyKeptTexts(block, row, start)
                             : copyOrFormatTexts(pages, block, row, start);
   if (row == 0 && x <= pages.persons) {
-    const std::string& total = pages.rowTotals[static_cast<std::size_t>(x)];
+    const std::string& total = pages.rowTotals[slotOf(x)];
     std::memcpy(out, total.data(), total.size());
     out += total.size();
   }
@@ -546,7 +540,7 @@ void appendCellRow(PageSet& pages, const BlockCells& block, int row, std::int32_
 // The probability test already demands a co-occurrence: m = 0 never records.
 void recordMarked(PageSet& pages, std::uint32_t marked, std::int32_t x, std::int32_t firstColumn) {
   for (std::int32_t j = 0; marked != 0; ++j, marked >>= 1) {
-    if ((marked & 1) != 0) appendPair(pages.state, x, firstColumn + j);
+    if ((marked & 1) != 0) appendPair(pages, x, firstColumn + j);
   }
 }
 
@@ -558,7 +552,7 @@ void writeBlock(PageSet& pages, std::int32_t x, std::int32_t firstColumn) {
     if (!inRoster) {
       appendBlanks(grid, kBlankLabelWidth);
     } else if (row == 0) {
-      append(grid, pages.tables.roster[static_cast<std::size_t>(x)]);
+      append(grid, pages.population.name(x));
       appendBlanks(grid, 8);
     } else {
       append(grid, kRowLabels[row]);
@@ -573,51 +567,50 @@ void writeBlock(PageSet& pages, std::int32_t x, std::int32_t firstColumn) {
 void writePage(PageSet& pages, std::int32_t columnPage, std::int32_t rowPage) {
   const std::int32_t firstColumn = kColumnsPerPage * (columnPage - 1) + 1;
   const std::int32_t firstRow = kBlocksPerPage * (rowPage - 1) + 1;
-  writePageHeader(pages, dateText(pages.state.platform().localTime()), columnPage);
+  writePageHeader(pages, dateText(pages.heading.clock()), columnPage);
   for (std::int32_t b = 0; b < kBlocksPerPage; ++b) writeBlock(pages, firstRow + b, firstColumn);
   append(pages.grid, pages.columnFooter);
 }
 
 }  // namespace
 
-void writeStatisticsPages(RunState& state) {
-  consoleLine(state.console, "  ~ Computing and writing network statistics...");
-
-  GridText grid{state.report};
+std::vector<std::string> writeStatisticsPages(OutputFile& report, const Population& population,
+                                              const CoOccurrenceTable& table,
+                                              const SignificanceTest& test,
+                                              const Heading& heading) {
+  GridText grid{report};
   CellMemo memo;
-  PageSet pages{state, state.tables,
-                significanceTestFor(state.options.criterion, state.options.level), grid, memo};
-  pages.persons = state.tables.nomineeCount;
+  PageSet pages{population, table, heading, test, grid, memo};
+  pages.persons = population.nomineeCount;
   pages.columnPages = pagesFor(pages.persons, kColumnsPerPage);
   pages.rowPages = pagesFor(pages.persons, kBlocksPerPage);
-  for (std::int32_t p = 1; p <= pages.persons; ++p) {
-    pages.totalCoOccurrences += state.tables.coOccurrenceTotal[static_cast<std::size_t>(p)];
-    pages.totalNominations += state.tables.nominationCount[static_cast<std::size_t>(p)];
+  for (Person p = 1; p <= pages.persons; ++p) {
+    pages.totalCoOccurrences += population.coOccurrences(p);
+    pages.totalNominations += population.nominations(p);
   }
-  prepareMemo(memo, state.tables, pages.persons);
-  pages.rowTotals.resize(static_cast<std::size_t>(pages.persons) + 1);
-  for (std::int32_t p = 1; p <= pages.persons; ++p) {
-    appendMaskedTo(pages.rowTotals[static_cast<std::size_t>(p)],
-                   static_cast<double>(state.tables.coOccurrenceTotal[static_cast<std::size_t>(p)]),
+  prepareMemo(memo, population, pages.persons);
+  pages.rowTotals.resize(slotOf(pages.persons) + 1);
+  for (Person p = 1; p <= pages.persons; ++p) {
+    appendMaskedTo(pages.rowTotals[slotOf(p)], static_cast<double>(population.coOccurrences(p)),
                    "#   ");
   }
-  pages.columnCells.assign((static_cast<std::size_t>(pages.persons) + 1) * kColumnsPerPage,
-                           nullptr);
-  pages.band.assign((static_cast<std::size_t>(pages.persons) + 1) * kBandWidth, 0);
+  pages.columnCells.assign((slotOf(pages.persons) + 1) * kColumnsPerPage, nullptr);
+  pages.band.assign((slotOf(pages.persons) + 1) * kBandWidth, 0);
   pages.bandFirstColumn = 1 - kBandWidth;  // no column copied yet
 
   // The section's only form feed, written even when there is no page.
-  writePageBreak(state.report);
-  for (std::int32_t columnPage = 1; columnPage <= pages.columnPages; ++columnPage) {
-    const std::int32_t firstColumn = kColumnsPerPage * (columnPage - 1) + 1;
+  writePageBreak(report);
+  for (Person columnPage = 1; columnPage <= pages.columnPages; ++columnPage) {
+    const Person firstColumn = kColumnsPerPage * (columnPage - 1) + 1;
     pages.columnHeader = columnHeaderFor(pages, firstColumn);
     pages.columnFooter = columnFooterFor(pages, firstColumn);
     lookUpColumnCells(pages, firstColumn);
-    for (std::int32_t rowPage = 1; rowPage <= pages.rowPages; ++rowPage) {
+    for (Person rowPage = 1; rowPage <= pages.rowPages; ++rowPage) {
       writePage(pages, columnPage, rowPage);
     }
   }
   finishGrid(grid);
+  return std::move(pages.marked);
 }
 
 }  // namespace quorvane

@@ -2,9 +2,10 @@
 //
 // Owns the five association statistics of an ordered pair of persons, the two
 // significance decisions, and writeStatisticsPages, which appends the grid to
-// the main report and records every marked pair in significantPairs. It only
-// reads the population tables and the run options; it writes to no file but
-// the main report.
+// the main report and returns every marked pair. It reads only the population,
+// the co-occurrence table, the test and the heading it is handed; it writes to
+// no file but the report it is given and never touches the console or the
+// platform.
 //
 // Precision: every statistic is evaluated in double (never wider, so every
 // platform gives the same bits) and rounded to float once, when it is stored;
@@ -15,9 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "run/run_state.h"
+#include "intake/population.h"
+#include "text/text.h"
 
 namespace quorvane {
 
@@ -61,10 +65,6 @@ struct PairStatistics {
 // Cannot fail: an undefined statistic is NaN and fails both tests.
 PairStatistics computePairStatistics(const PairCounts& counts, const SignificanceTest& test);
 
-// The same for the roster persons x and y (1-based, x != y, both in the
-// roster) of the run's tables, under the run's criterion and level.
-PairStatistics computePairStatistics(const RunState& state, std::int32_t x, std::int32_t y);
-
 // The Stirling approximation of the binomial point probability of m
 // successes in n trials at probability p, for 1 <= m < n, before it is
 // rounded to float. Intermediates keep a double significand and a separate
@@ -72,9 +72,13 @@ PairStatistics computePairStatistics(const RunState& state, std::int32_t x, std:
 // (a result below the range of double comes back as 0 or subnormal).
 double stirlingPointProbability(Count n, Count m, double p);
 
-// Appends the statistics grid to state.report (after a console progress
-// line) and records the pair text of every marked Z and ALPHA cell in
-// state.significantPairs, in writing order.
-void writeStatisticsPages(RunState& state);
+// Appends the statistics grid to the report: every ordered pair of the
+// population's persons under the test, in pages whose header shows the
+// heading's data file and the clock's date at the time each page is written.
+// Returns the pair text ("X-Y") of every marked Z and ALPHA cell, in writing
+// order. Cannot fail; a failing report is reported by the text layer.
+std::vector<std::string> writeStatisticsPages(OutputFile& report, const Population& population,
+                                              const CoOccurrenceTable& table,
+                                              const SignificanceTest& test, const Heading& heading);
 
 }  // namespace quorvane

@@ -3,10 +3,10 @@
 // Everything that touches the system goes through a Platform: creating and
 // opening files, the console (standard input, output and error, terminal
 // modes and key reading), the local clock and the current directory. The
-// POSIX implementation lives in platform_posix.cpp; tests substitute their
-// own (an in-memory file system, scripted keys, a frozen clock). No phase of
-// the run calls the system directly, so a Windows implementation can sit
-// beside the POSIX one without touching any phase.
+// POSIX implementation lives in platform_posix.cpp, the Windows one in
+// platform_windows.cpp (the build picks one); tests substitute their own (an
+// in-memory file system, scripted keys, a frozen clock). Only the run sees a
+// Platform: the phases get open files and a clock, never the system.
 #pragma once
 
 #include <cstddef>
@@ -103,6 +103,18 @@ inline bool decodeStreamByte(unsigned char c, bool& afterCarriageReturn, Key& ke
   else
     key = Key{KeyKind::Character, c};
   return true;
+}
+
+// The next key of piped or redirected input, whose bytes come from
+// nextByte (a byte, or -1 at the end of the input).
+template <typename NextByte>
+Key readStreamKeyFrom(NextByte&& nextByte, bool& afterCarriageReturn) {
+  for (;;) {
+    int c = nextByte();
+    if (c < 0) return Key{KeyKind::EndOfInput, 0};
+    Key key;
+    if (decodeStreamByte(static_cast<unsigned char>(c), afterCarriageReturn, key)) return key;
+  }
 }
 
 // The platform of the machine the program runs on.

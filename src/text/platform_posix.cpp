@@ -1,6 +1,5 @@
 // The POSIX platform: files through open/read/write, the console through the
 // standard descriptors, a terminal in key-at-a-time mode while keys are read.
-#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -212,12 +211,7 @@ class PosixPlatform : public Platform {
 
   // Piped or redirected input: LF, CR or CR LF end a line.
   Key readStreamKey() {
-    for (;;) {
-      int c = nextInputByte();
-      if (c < 0) return Key{KeyKind::EndOfInput, 0};
-      Key key;
-      if (decodeStreamByte(static_cast<unsigned char>(c), lastWasCarriageReturn_, key)) return key;
-    }
+    return readStreamKeyFrom([this] { return nextInputByte(); }, lastWasCarriageReturn_);
   }
 
   void enterKeyMode() {
@@ -288,5 +282,3 @@ std::unique_ptr<Platform> makeSystemPlatform() {
 }
 
 }  // namespace quorvane
-
-#endif  // _WIN32

@@ -3,7 +3,6 @@
 // key events while the program waits for an answer. It keeps the rules of
 // the POSIX platform wherever Windows allows, so that a run gives the same
 // bytes and the same dialogue on both systems.
-#ifdef _WIN32
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -298,12 +297,7 @@ class WindowsPlatform : public Platform {
 
   // Piped or redirected input: LF, CR or CR LF end a line.
   Key readStreamKey() {
-    for (;;) {
-      int c = nextInputByte();
-      if (c < 0) return Key{KeyKind::EndOfInput, 0};
-      Key key;
-      if (decodeStreamByte(static_cast<unsigned char>(c), lastWasCarriageReturn_, key)) return key;
-    }
+    return readStreamKeyFrom([this] { return nextInputByte(); }, lastWasCarriageReturn_);
   }
 
   // Key events without line editing or echo by the console; Ctrl-C stays
@@ -385,5 +379,3 @@ std::unique_ptr<Platform> makeSystemPlatform() {
 }
 
 }  // namespace quorvane
-
-#endif  // _WIN32

@@ -180,6 +180,16 @@ void endLine(OutputFile& file) {
   file.column = 0;
 }
 
+void writeLine(OutputFile& file, std::string_view text) {
+  writeText(file, text);
+  endLine(file);
+}
+
+void writeRule(OutputFile& file, std::size_t length) {
+  writeRepeated(file, '*', length);
+  endLine(file);
+}
+
 void tabTo(OutputFile& file, int n) {
   if (n <= 0) return;
   std::size_t target = static_cast<std::size_t>(n) - 1;

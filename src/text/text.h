@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,17 @@ void beep(Console& console);
 std::string dateText(const LocalTime& time);
 std::string timeText(const LocalTime& time);
 
+// The local clock as a phase sees it: each call reads it anew (a page header
+// shows the date at the time that page is written).
+using LocalClock = std::function<LocalTime()>;
+
+// What the heading of a result file shows of the run: the data file's name as
+// typed and the clock.
+struct Heading {
+  std::string dataFileName;
+  LocalClock clock;
+};
+
 // ---- Output files ---------------------------------------------------------
 
 inline constexpr std::size_t kOutputBufferSize = 1 << 16;
@@ -88,6 +100,10 @@ void writeText(OutputFile& file, std::string_view text);
 void writeBlanks(OutputFile& file, std::size_t count);
 void writeRepeated(OutputFile& file, char c, std::size_t count);
 void endLine(OutputFile& file);
+// writeText, then endLine.
+void writeLine(OutputFile& file, std::string_view text);
+// A line of `length` asterisks.
+void writeRule(OutputFile& file, std::size_t length);
 // Makes the next byte land in column n (counted from 1): if the line is
 // already past it, ends the line first. n <= 0 does nothing.
 void tabTo(OutputFile& file, int n);

@@ -19,7 +19,6 @@
 namespace {
 
 using quorvane::Count;
-using quorvane::RunState;
 using quorvane::testing::FakePlatform;
 
 // Inputs beyond 1 MiB add nothing the smaller ones cannot show. The table
@@ -33,11 +32,11 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-void checkRoster(const quorvane::PopulationTables& tables) {
+void checkRoster(const quorvane::Population& tables, const quorvane::GroupRecords& records) {
   std::set<std::string> seen;
   Count nominations = 0;
   for (std::int32_t p = 1; p <= tables.nomineeCount; ++p) {
-    const std::string& name = tables.roster[static_cast<std::size_t>(p)];
+    const std::string& name = tables.name(p);
     require(!name.empty());
     require(name[0] != '#');
     for (char c : name) {
@@ -45,14 +44,13 @@ void checkRoster(const quorvane::PopulationTables& tables) {
       require(byte > 32 && byte != quorvane::kEndOfDataByte);
     }
     require(seen.insert(name).second);
-    nominations += tables.nominationCount[static_cast<std::size_t>(p)];
+    nominations += tables.nominations(p);
   }
-  require(nominations == static_cast<Count>(tables.recordedMembers.size()));
+  require(nominations == static_cast<Count>(records.members.size()));
   require(tables.groupCount <= tables.groupRecordCount);
 }
 
-void checkTable(const quorvane::PopulationTables& tables) {
-  const auto& table = tables.coOccurrence;
+void checkTable(const quorvane::Population& tables, const quorvane::CoOccurrenceTable& table) {
   require(table.size == tables.nomineeCount);
   for (std::int32_t p = 1; p <= table.size; ++p) {
     Count row = 0;
@@ -65,7 +63,7 @@ void checkTable(const quorvane::PopulationTables& tables) {
     }
     // A saturated cell (a name repeated tens of thousands of times in one
     // record) keeps its maximum, so only the others must add up.
-    require(saturated || row == tables.coOccurrenceTotal[static_cast<std::size_t>(p)]);
+    require(saturated || row == tables.coOccurrences(p));
   }
 }
 
@@ -76,31 +74,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakePlatform platform;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   platform.files["in.dat"] = bytes;
-  RunState state(platform);
+  quorvane::Console console{&platform};
+  quorvane::InputFile input;
+  quorvane::OutputFile report;
+  quorvane::OutputFile subjective;
   // The subjective file is written only in a statistics run; let the data's
   // length choose, so both kinds of run are explored.
-  state.options.statsWanted = size % 2 == 1;
+  const bool statistics = size % 2 == 1;
   std::string reason;
-  require(quorvane::openInput(state.dataFile, platform, "in.dat", reason));
-  quorvane::openOutput(state.report, state.console, "report.txt");
-  if (state.options.statsWanted)
-    quorvane::openOutput(state.subjectiveFile, state.console, "sub.txt");
+  require(quorvane::openInput(input, platform, "in.dat", reason));
+  quorvane::openOutput(report, console, "report.txt");
+  if (statistics) quorvane::openOutput(subjective, console, "sub.txt");
 
-  quorvane::IntakeOutcome outcome = quorvane::readNominations(state);
-  require(outcome == quorvane::IntakeOutcome::Complete ||
-          state.tables.nomineeCount == quorvane::kMaxPersons);
-  checkRoster(state.tables);
-  if (outcome == quorvane::IntakeOutcome::Complete) {
-    quorvane::writeSampleSummary(state);
-    if (state.tables.nomineeCount <= kMaxTablePersons) {
-      quorvane::buildCoOccurrenceTable(state.tables);
-      checkTable(state.tables);
+  quorvane::Intake intake =
+      quorvane::readNominations(input, report, statistics ? &subjective : nullptr);
+  const quorvane::Population& population = intake.population;
+  require(intake.outcome == quorvane::IntakeOutcome::Complete ||
+          population.nomineeCount == quorvane::kMaxPersons);
+  checkRoster(population, intake.records);
+  if (intake.outcome == quorvane::IntakeOutcome::Complete) {
+    quorvane::writeSampleSummary(report, population, "map.txt");
+    if (population.nomineeCount <= kMaxTablePersons) {
+      checkTable(population, quorvane::buildCoOccurrenceTable(population, intake.records));
     }
   }
-  quorvane::closeFile(state.dataFile);
-  quorvane::closeFile(state.subjectiveFile);
-  quorvane::closeFile(state.report);
+  quorvane::closeFile(input);
+  quorvane::closeFile(subjective);
+  quorvane::closeFile(report);
   require(platform.files["in.dat"] == bytes);
-  require(!state.console.outputFailed);
+  require(!console.outputFailed);
   return 0;
 }

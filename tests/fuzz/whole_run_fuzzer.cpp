@@ -62,10 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   platform.files["f.dat"] = data;
   platform.input = "f.dat\n" + answers;
   int status = -1;
-  {
-    quorvane::RunState state(platform);
-    status = quorvane::runQuorvane(state);
-  }
+  { status = quorvane::runQuorvane(platform); }
   const std::string& out = platform.output;
   require(platform.files["f.dat"] == data);
   require(status == quorvane::kExitSuccess || status == quorvane::kExitIncomplete);

@@ -42,4 +42,13 @@ bool fileExists(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
+std::set<std::string> filesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code unreadable;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, unreadable)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 }  // namespace quorvane::testing

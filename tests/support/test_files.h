@@ -3,6 +3,7 @@
 // and writes of whole files.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace quorvane::testing {
@@ -17,5 +18,7 @@ void removeTree(const std::string& path);
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// The names of the entries of a folder (none if it cannot be read).
+std::set<std::string> filesIn(const std::string& folder);
 
 }  // namespace quorvane::testing

@@ -1,0 +1,37 @@
+# The program's sources, listed once for the program, the tests and the fuzz
+# build. Set QUORVANE_SOURCE_DIR to the repository root before including.
+#
+#   QUORVANE_CORE_SOURCES     every module but the program's entry, with the
+#                             platform file of the system being built for
+#   QUORVANE_VERSION_SOURCE   the one file that sees QUORVANE_VERSION, so a
+#                             version change recompiles it alone
+#   QUORVANE_MAIN_SOURCE      the program's entry
+set(QUORVANE_CORE_SOURCES
+  ${QUORVANE_SOURCE_DIR}/src/text/text.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/number_format.cpp
+  ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
+  ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
+  ${QUORVANE_SOURCE_DIR}/src/intake/summaries.cpp
+  ${QUORVANE_SOURCE_DIR}/src/exports/word_matrix.cpp
+  ${QUORVANE_SOURCE_DIR}/src/exports/spss_data.cpp
+  ${QUORVANE_SOURCE_DIR}/src/exports/spss_syntax.cpp
+  ${QUORVANE_SOURCE_DIR}/src/stats/pair_statistics.cpp
+  ${QUORVANE_SOURCE_DIR}/src/stats/statistics_pages.cpp
+  ${QUORVANE_SOURCE_DIR}/src/reliability/objective_file.cpp
+  ${QUORVANE_SOURCE_DIR}/src/reliability/significance_map.cpp
+  ${QUORVANE_SOURCE_DIR}/src/reliability/closing_note.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/exact_test.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/corrections.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/peer_groups.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/centrality.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp)
+if(WIN32)
+  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_windows.cpp)
+else()
+  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_posix.cpp)
+endif()
+set(QUORVANE_VERSION_SOURCE ${QUORVANE_SOURCE_DIR}/src/run/version.cpp)
+set(QUORVANE_MAIN_SOURCE ${QUORVANE_SOURCE_DIR}/src/main.cpp)
