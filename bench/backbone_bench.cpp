@@ -16,7 +16,6 @@
 
 #include "backbone/backbone.h"
 #include "intake/intake.h"
-#include "run/run_state.h"
 #include "text/platform.h"
 
 namespace {
@@ -27,18 +26,24 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool readIncidence(const std::string& path, quorvane::Incidence& incidence) {
+// The incidence and the legacy nomination counts of a data file, read by the
+// program's own intake (its listing goes to a report that is never opened).
+bool readSample(const std::string& path, quorvane::Incidence& incidence,
+                std::vector<std::int64_t>& nominations) {
   std::unique_ptr<quorvane::Platform> platform = quorvane::makeSystemPlatform();
-  quorvane::RunState state(*platform);
+  quorvane::InputFile data;
+  quorvane::OutputFile report;
   std::string reason;
-  if (!quorvane::openInput(state.dataFile, *platform, path, reason)) {
+  if (!quorvane::openInput(data, *platform, path, reason)) {
     std::fprintf(stderr, "cannot read %s (%s)\n", path.c_str(), reason.c_str());
     return false;
   }
-  if (quorvane::readNominations(state) != quorvane::IntakeOutcome::Complete) return false;
-  const quorvane::PopulationTables& t = state.tables;
-  incidence = quorvane::incidenceFromRecords(t.nomineeCount, t.groupCount, t.recordedMembers,
-                                             t.recordedGroupStart);
+  const quorvane::Intake intake = quorvane::readNominations(data, report, nullptr);
+  if (intake.outcome != quorvane::IntakeOutcome::Complete) return false;
+  const quorvane::Population& population = intake.population;
+  incidence = quorvane::incidenceFromRecords(population.nomineeCount, population.groupCount,
+                                             intake.records.members, intake.records.start);
+  nominations = population.nominationCount;
   return true;
 }
 
@@ -72,7 +77,8 @@ int main(int argc, char** argv) {
       argc > 3 ? std::atoi(argv[3]) : static_cast<int>(std::thread::hardware_concurrency());
   const std::uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1;
   quorvane::Incidence incidence;
-  if (!readIncidence(argv[1], incidence)) return 1;
+  std::vector<std::int64_t> nominations;
+  if (!readSample(argv[1], incidence, nominations)) return 1;
 
   const quorvane::BackboneOptions options;
   Clock::time_point start = Clock::now();
@@ -88,6 +94,9 @@ int main(int argc, char** argv) {
   start = Clock::now();
   const quorvane::PeerGroups groups = quorvane::findPeerGroups(incidence.personCount, ties);
   const double groupSeconds = secondsSince(start);
+  start = Clock::now();
+  const quorvane::Centrality centrality = quorvane::computeCentrality(groups, nominations);
+  const double centralitySeconds = secondsSince(start);
 
   std::printf("persons %d, groups (n) %lld, incidence entries %zu\n", incidence.personCount,
               static_cast<long long>(incidence.groupCount), incidence.members.size());
@@ -95,9 +104,11 @@ int main(int argc, char** argv) {
               static_cast<long long>(tests.totalPairs), tests.pairs.size(), ties.size());
   std::printf("peer groups %d, of 3+ %d, Q %.4f\n", groups.groupCount,
               quorvane::groupsWithAtLeast(groups, 3), groups.modularity);
-  std::printf("observed: tests %.3f s, corrections %.3f s, groups %.3f s, total %.3f s\n",
-              testSeconds, correctionSeconds, groupSeconds,
-              testSeconds + correctionSeconds + groupSeconds);
+  std::printf(
+      "observed: tests %.3f s, corrections %.3f s, groups %.3f s, centrality %.3f s, "
+      "total %.3f s (%zu groups rated)\n",
+      testSeconds, correctionSeconds, groupSeconds, centralitySeconds,
+      testSeconds + correctionSeconds + groupSeconds + centralitySeconds, centrality.groups.size());
 
   start = Clock::now();
   const quorvane::FalsePositiveCheck check =

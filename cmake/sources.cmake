@@ -25,6 +25,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/backbone/peer_groups.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/centrality.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_files.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backbone/backbone_files.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
@@ -29,6 +30,7 @@ struct Sample {
   std::vector<std::string> roster;  // slot 0 unused
   std::vector<std::int64_t> nominations;
   Incidence incidence;
+  Population population;
 };
 
 Sample readSample(const std::string& data) {
@@ -46,7 +48,8 @@ Sample readSample(const std::string& data) {
   const Population& population = intake.population;
   return Sample{population.roster, population.nominationCount,
                 incidenceFromRecords(population.nomineeCount, population.groupCount,
-                                     intake.records.members, intake.records.start)};
+                                     intake.records.members, intake.records.start),
+                population};
 }
 
 // A scratch folder for one test, removed with everything in it.
@@ -440,6 +443,114 @@ TEST(Centrality, HandWorkedClassroom) {
   const Centrality e = computeCentrality(edge, {0, 10, 10, 7, 3});
   EXPECT_EQ(e.persons[3], C::Nuclear);
   EXPECT_EQ(e.persons[4], C::Secondary);
+}
+
+// A classroom worked by hand. Records: {A, B, "C,C"} six times, {D, E, F}
+// six times, {A} once (A named twice), {D, E} twice: n = 15, g' = 7, 6, 6,
+// 8, 8, 6 and the legacy counts 8, 6, 6, 8, 8, 6.
+// Pair tails, all of the form C(K, d) / C(15, d) at the largest overlap:
+//   D-E 1/6435, B-C 1/5005, A-B = A-C 7/5005 = 1/715, D-F = E-F 4/715.
+// Over the 15 pairs, BH gives A-B 15/(4 715) = 3/572 and D-F, E-F
+// 15 4/(6 715) = 2/143; Holm gives A-B 13/715 = 1/55 and D-F, E-F
+// 11 4/715 = 0.0615..., above 0.05.
+std::string handWorkedClassroom() {
+  std::string data = "I T1\r\n";
+  for (int k = 0; k < 6; ++k) data += "G A B C,C\r\nG D E F\r\n";
+  data += "G A A\r\nG D E\r\nG D E\r\n";
+  return data;
+}
+
+TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
+  const Sample sample = readSample(handWorkedClassroom());
+  ASSERT_EQ(sample.roster, (std::vector<std::string>{"", "A", "B", "C,C", "D", "E", "F"}));
+  const BackboneRun bh =
+      runBackbone(sample.incidence, sample.nominations,
+                  BackboneOptions{0.05, Correction::BenjaminiHochberg}, NullModelOptions{0, 1, 1});
+  const PairBackbone ab = pairBackbone(bh, 2, 1);
+  EXPECT_NEAR(ab.p, 1.0 / 715, 1e-15);
+  EXPECT_NEAR(ab.q, 3.0 / 572, 1e-15);
+  EXPECT_NEAR(ab.holm, 1.0 / 55, 1e-15);
+  EXPECT_TRUE(ab.tie);
+  EXPECT_NEAR(pairBackbone(bh, 4, 6).q, 2.0 / 143, 1e-15);
+  const PairBackbone never = pairBackbone(bh, 1, 4);
+  EXPECT_EQ(never.p, 1.0);
+  EXPECT_EQ(never.q, 1.0);
+  EXPECT_FALSE(never.tie);
+
+  // Two triangles: m = 18 + 20, Q = 1 - (36^2 + 40^2) / 76^2 = 2880 / 5776.
+  EXPECT_DOUBLE_EQ(bh.analysis.groups.modularity, 2880.0 / 5776.0);
+  FakePlatform platform;
+  Console console{&platform};
+  OutputFile groups;
+  openOutput(groups, console, "groups.csv");
+  writeGroupsTable(groups, sample.population, bh);
+  closeFile(groups);
+  // Bases (8 + 6) / 2 = 7 and (8 + 8) / 2 = 8; group 1's centrality 7 / 8.
+  EXPECT_EQ(platform.files["groups.csv"],
+            "group,size,base,centrality_value,centrality,members\r\n"
+            "1,3,7,0.875,nuclear,\"A B C,C\"\r\n"
+            "2,3,8,1,nuclear,D E F\r\n");
+  std::string person;
+  appendPersonBackbone(person, bh, 1);  // 8 / 7
+  EXPECT_EQ(person, ",1,1.1428571428571428,nuclear");
+  EXPECT_EQ(summaryLines(bh),
+            (std::vector<std::string>{
+                "Backbone analysis: 6 persons named in 15 groups (n).",
+                "Pairs tested: 15, every pair of persons; 6 of them were named together at least "
+                "once, the others have p = 1.",
+                "Backbone ties: 6, the pairs whose Benjamini-Hochberg q-value is at or below 0.05.",
+                "Groups found: 2 (Louvain): 2 groups of 3 members; every person is in a group.",
+                "Modularity Q of the groups on the backbone graph: 0.4986.",
+                "False-positive check: not run (0 samples).",
+            }));
+
+  // Holm drops D-F and E-F: F is in no group; {D, E} with base 8 is group 2.
+  // m = 18 + 8, Q = 1 - (36^2 + 16^2) / 52^2 = 1152 / 2704.
+  const BackboneRun holmRun =
+      runBackbone(sample.incidence, sample.nominations, BackboneOptions{0.05, Correction::Holm},
+                  NullModelOptions{0, 1, 1});
+  EXPECT_FALSE(pairBackbone(holmRun, 6, 4).tie);
+  EXPECT_EQ(holmRun.analysis.groups.groupOf, (std::vector<std::int32_t>{0, 1, 1, 1, 2, 2, 0}));
+  EXPECT_DOUBLE_EQ(holmRun.analysis.groups.modularity, 1152.0 / 2704.0);
+  person.clear();
+  appendPersonBackbone(person, holmRun, 6);
+  EXPECT_EQ(person, ",0,,");
+  const std::vector<std::string> lines = summaryLines(holmRun);
+  EXPECT_EQ(lines[2],
+            "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
+  EXPECT_EQ(lines[3],
+            "Groups found: 2 (Louvain): 1 group of 3 members and 1 group of 2 members; 1 person "
+            "has no backbone tie and is in no group.");
+  EXPECT_EQ(lines[4], "Modularity Q of the groups on the backbone graph: 0.4260.");
+}
+
+TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
+  const Sample sample = readSample(handWorkedClassroom());
+  const BackboneRun run =
+      runBackbone(sample.incidence, sample.nominations, BackboneOptions{0.025, Correction::None},
+                  NullModelOptions{20, 77, 2});
+  const std::vector<std::string> lines = summaryLines(run);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[2],
+            "Backbone ties: 6, the pairs whose exact p-value, uncorrected, is at or below 0.025.");
+  EXPECT_EQ(lines[5],
+            "False-positive check: the same analysis on 20 curveball randomisations of the data "
+            "that keep how many groups name each person and the size of every group (30 trades "
+            "each, seed 77).");
+  EXPECT_EQ(lines[6].rfind("Backbone ties: 6 observed; mean ", 0), 0u) << lines[6];
+  EXPECT_EQ(lines[7].rfind("Groups of 3 or more members: 2 observed; mean ", 0), 0u) << lines[7];
+  EXPECT_EQ(lines[8].rfind("Modularity Q: 0.4986 observed; mean ", 0), 0u) << lines[8];
+  FakePlatform platform;
+  Console console{&platform};
+  OutputFile file;
+  openOutput(file, console, "summary.txt");
+  writeSummary(file, run);
+  closeFile(file);
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(platform.files["summary.txt"], expected);
+  EXPECT_EQ(backboneLevelFor("02"), 0.025);
+  EXPECT_LT(backboneLevelFor("5"), 0.0);
 }
 
 }  // namespace
