@@ -9,6 +9,7 @@
 set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/text/text.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/number_format.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/utf8.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/summaries.cpp
@@ -26,9 +27,13 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/centrality.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_files.cpp
+  ${QUORVANE_SOURCE_DIR}/src/tables/table_text.cpp
+  ${QUORVANE_SOURCE_DIR}/src/tables/tables.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp)
+  ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/command_line.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp)
 if(WIN32)
   list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_windows.cpp)
 else()

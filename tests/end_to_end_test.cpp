@@ -310,7 +310,7 @@ TEST_F(EndToEnd, UnwritableOutputsAreReportedAndTheRunFails) {
   EXPECT_NE(full.output.find(endScreen("class4b_Info.txt", false)), std::string::npos);
 }
 
-TEST_F(EndToEnd, ArgumentsOtherThanHelpAndVersionAreRefused) {
+TEST_F(EndToEnd, UnknownOptionsAreRefused) {
   BinaryRunOptions options;
   options.directory = folder_;
   options.arguments = {"--help"};
@@ -321,7 +321,7 @@ TEST_F(EndToEnd, ArgumentsOtherThanHelpAndVersionAreRefused) {
   BinaryRun version = runBinary(options);
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.output.rfind("quorvane ", 0), 0u);
-  options.arguments = {"class4b.dat"};
+  options.arguments = {"--frobnicate", "class4b.dat"};
   BinaryRun refused = runBinary(options);
   EXPECT_EQ(refused.exitStatus, 2);
   EXPECT_EQ(refused.output, "");

@@ -46,6 +46,14 @@ FileNames resultFileNames(const RunOptions& options) {
   files.wordMatrixFileName = base + "_COOC4WORD.txt";
   files.spssDataFileName = base + "_COOC4SPSS.txt";
   files.spssSyntaxFileName = base + "_COOC4SPSS.sps";
+  if (options.tablesWanted) {
+    files.personsTableFileName = base + "_PERSONS.csv";
+    if (options.statsWanted) {
+      const std::string suffix = options.level + options.criterion;
+      files.pairsTableFileName = base + "_PAIRS_" + suffix + ".csv";
+      files.tiesGraphFileName = base + "_TIES_" + suffix + ".graphml";
+    }
+  }
   return files;
 }
 

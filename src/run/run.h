@@ -11,6 +11,8 @@
 // the header to the phase that writes it.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,28 @@ namespace quorvane {
 // Runs the dialogue and every phase on the platform's console and files;
 // returns the exit status (ExitStatus). Never throws.
 int runQuorvane(Platform& platform);
+
+// Where the console lines of a run without a dialogue go (see Console).
+using ConsoleRedirect = std::function<void(std::string_view line, bool failure)>;
+
+// What a run without a dialogue tells its caller.
+struct RunSummary {
+  int status = 0;  // ExitStatus: success, incomplete, or no data (not opened)
+  Person persons = 0;
+  Count groups = 0;
+  std::size_t significantPairs = 0;  // the pairs the objective file holds
+  std::size_t filesWritten = 0;      // result files created and written whole
+};
+
+// One whole run with the options set beforehand: the same phases, files and
+// clock readings as the dialogue with the same answers, without the banner,
+// the questions and the end screen. Options need dataFileName, baseName,
+// statsWanted, criterion and level normalised, matricesWanted and
+// tablesWanted; currentDirectory is the folder a relative SPSS data path is
+// completed with. Every console line goes to `console`. Safe to call from
+// several threads at once on one platform whose file and clock calls are.
+RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
+                              const std::string& currentDirectory, ConsoleRedirect console);
 
 // The data file name without the extension of its last component; the
 // directory part, if any, is kept whole (by the platform's path rules).

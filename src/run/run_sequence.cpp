@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <new>
+#include <utility>
 
 #include "exports/exports.h"
 #include "intake/intake.h"
@@ -6,6 +8,7 @@
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "stats/stats.h"
+#include "tables/tables.h"
 
 namespace quorvane {
 namespace {
@@ -15,7 +18,10 @@ constexpr std::string_view kAsteriskLine =
 
 void writeBanner(RunState& state) {
   Console& console = state.console;
+  // A run without a dialogue shows no banner but reads the clock as the
+  // dialogue does, so both see the clock at the same points.
   LocalTime now = state.platform.localTime();
+  if (!state.dialogue) return;
   consoleLine(console, "      ");
   consoleLine(console, "  (Adapted from Morlequist & Drun's, 1991 quor3501/3505");
   consoleLine(console, "      and Morlequist, Pell & Drun's, 2001 quor4)");
@@ -67,11 +73,18 @@ void askRunOptions(RunState& state) {
       normaliseLevel(ask(console, " - '1' <= .01 OR '2' <= .025 or '5' <= .05:          ? "));
 }
 
+// Creates one result file; a file that cannot be created has been reported
+// by then.
+void openResult(RunState& state, OutputFile& file, const std::string& name) {
+  ++state.resultFilesOpened;
+  openOutput(file, state.console, name);
+}
+
 void openFileSet(RunState& state) {
   state.files = resultFileNames(state.options);
-  openOutput(state.report, state.console, state.files.reportFileName);
+  openResult(state, state.report, state.files.reportFileName);
   if (state.options.statsWanted) {
-    openOutput(state.subjectiveFile, state.console, state.files.subjectiveFileName);
+    openResult(state, state.subjectiveFile, state.files.subjectiveFileName);
   }
   writeReportHeader(state);
   writeHeaderClosingGroup(state);
@@ -84,6 +97,7 @@ void closeEveryFile(RunState& state) {
 }
 
 void askForMatrices(RunState& state) {
+  if (!state.dialogue) return;
   Console& console = state.console;
   consoleEndLine(console);
   beep(console);
@@ -105,7 +119,7 @@ template <typename Write>
 void writeExport(RunState& state, const std::string& fileName, std::string_view progress,
                  Write write) {
   OutputFile file;
-  openOutput(file, state.console, fileName);
+  openResult(state, file, fileName);
   consoleLine(state.console, progress);
   write(file);
   closeFile(file);
@@ -158,17 +172,43 @@ void writeStatistics(RunState& state) {
   consoleLine(console, "  ~ Creating subjective KAPPA Output File...");
   consoleLine(console, "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE ");
   OutputFile objective;
-  openOutput(objective, console, files.objectiveFileName);
+  openResult(state, objective, files.objectiveFileName);
   const std::vector<std::string> pairs = orderSignificantPairs(std::move(marked));
+  state.significantPairs = static_cast<std::size_t>(
+      std::count_if(pairs.begin(), pairs.end(), [](const std::string& p) { return !p.empty(); }));
   writeObjectiveFile(objective, pairs);
   closeFile(objective);
   OutputFile map;
-  openOutput(map, console, files.mapFileName);
+  openResult(state, map, files.mapFileName);
   writeMapFile(map, pairs);
   closeFile(map);
   consoleLine(console,
               "DONE OBJECTIVE MAP: NOTE N=1 CAN STILL BE SIGNIFICANT - TAKE OUT MANUALLY!");
   writeClosingNote(state.report, files.subjectiveFileName, files.objectiveFileName);
+}
+
+// The tables for other programs: the persons in every run, the pairs and
+// the graph of their ties in a statistics run.
+void writeTables(RunState& state) {
+  const Population& population = state.intake.population;
+  const FileNames& files = state.files;
+  consoleLine(state.console, "  ~ Writing the tables...");
+  OutputFile persons;
+  openResult(state, persons, files.personsTableFileName);
+  writePersonsTable(persons, population);
+  closeFile(persons);
+  if (!state.options.statsWanted) return;
+  const std::vector<TablePair> pairs =
+      pairsForTables(population, state.coOccurrence,
+                     significanceTestFor(state.options.criterion, state.options.level));
+  OutputFile table;
+  openResult(state, table, files.pairsTableFileName);
+  writePairsTable(table, population, pairs);
+  closeFile(table);
+  OutputFile graph;
+  openResult(state, graph, files.tiesGraphFileName);
+  writeTiesGraph(graph, population, pairs);
+  closeFile(graph);
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
@@ -182,12 +222,12 @@ bool runPhases(RunState& state) {
                                  state.options.statsWanted ? &state.subjectiveFile : nullptr);
   switch (state.intake.outcome) {
     case IntakeOutcome::TooManyPersons:
-      consoleLine(console, "TOO MANY PERSONS: " + state.options.dataFileName + " NAMES MORE THAN " +
-                               std::to_string(kMaxPersons));
+      consoleFailure(console, "TOO MANY PERSONS: " + state.options.dataFileName +
+                                  " NAMES MORE THAN " + std::to_string(kMaxPersons));
       return false;
     case IntakeOutcome::ReadFailed:
-      consoleLine(console, "CANNOT READ DATA FILE: " + state.options.dataFileName + " (" +
-                               state.intake.readError + ")");
+      consoleFailure(console, "CANNOT READ DATA FILE: " + state.options.dataFileName + " (" +
+                                  state.intake.readError + ")");
       return false;
     case IntakeOutcome::Complete:
       break;
@@ -204,6 +244,7 @@ bool runPhases(RunState& state) {
   }
   if (state.options.matricesWanted) writeMatrices(state);
   if (state.options.statsWanted) writeStatistics(state);
+  if (state.options.tablesWanted) writeTables(state);
   return true;
 }
 
@@ -226,6 +267,22 @@ void writeEndScreen(RunState& state) {
   consoleLine(console, "PRESS 'q' TO QUIT PROGRAM");
 }
 
+// The file set and every phase, once the data file is open and the options
+// are set. Returns false when the run stopped early (its files are closed).
+bool runFileSet(RunState& state) {
+  try {
+    openFileSet(state);
+    if (runPhases(state)) return true;
+  } catch (const std::bad_alloc&) {
+    // The tables grow with the data; a file too large for this machine's
+    // memory ends the run with a message instead of a crash.
+    consoleFailure(state.console, "NOT ENOUGH MEMORY: " + state.options.dataFileName +
+                                      " NAMES TOO MANY PERSONS FOR THIS MACHINE");
+  }
+  closeEveryFile(state);
+  return false;
+}
+
 }  // namespace
 
 int runQuorvane(Platform& platform) {
@@ -238,23 +295,36 @@ int runQuorvane(Platform& platform) {
     return kExitNoData;
   }
   askRunOptions(state);
-  try {
-    openFileSet(state);
-    if (!runPhases(state)) {
-      closeEveryFile(state);
-      return kExitIncomplete;
-    }
-  } catch (const std::bad_alloc&) {
-    // The tables grow with the data; a file too large for this machine's
-    // memory ends the run with a message instead of a crash.
-    consoleLine(state.console, "NOT ENOUGH MEMORY: " + state.options.dataFileName +
-                                   " NAMES TOO MANY PERSONS FOR THIS MACHINE");
-    closeEveryFile(state);
-    return kExitIncomplete;
-  }
+  if (!runFileSet(state)) return kExitIncomplete;
   writeEndScreen(state);
   waitForQuitKey(state.console);
   return state.console.outputFailed ? kExitIncomplete : kExitSuccess;
+}
+
+RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
+                              const std::string& currentDirectory, ConsoleRedirect console) {
+  RunState state(platform);
+  state.dialogue = false;
+  state.console.redirect = std::move(console);
+  state.currentDirectory = currentDirectory;
+  state.options = options;
+  writeBanner(state);
+  RunSummary summary;
+  std::string reason;
+  if (!openInput(state.dataFile, state.platform, options.dataFileName, reason)) {
+    consoleFailure(state.console,
+                   "CANNOT OPEN DATA FILE: " + options.dataFileName + " (" + reason + ")");
+    summary.status = kExitNoData;
+    return summary;
+  }
+  const bool complete = runFileSet(state);
+  if (complete) closeFile(state.report);
+  summary.status = !complete || state.console.outputFailed ? kExitIncomplete : kExitSuccess;
+  summary.persons = state.intake.population.nomineeCount;
+  summary.groups = state.intake.population.groupCount;
+  summary.significantPairs = state.significantPairs;
+  summary.filesWritten = state.resultFilesOpened - state.console.failedFiles;
+  return summary;
 }
 
 }  // namespace quorvane

@@ -23,6 +23,7 @@ struct RunOptions {
   std::string criterion;  // "E", "Z" or the answer as typed; empty without statistics
   std::string level;      // "01", "02", "05" or the answer as typed
   bool matricesWanted = false;
+  bool tablesWanted = false;  // only a command-line run asks for the tables
 };
 
 struct FileNames {
@@ -33,6 +34,9 @@ struct FileNames {
   std::string wordMatrixFileName;
   std::string spssDataFileName;
   std::string spssSyntaxFileName;
+  std::string personsTableFileName;  // empty unless the tables are wanted
+  std::string pairsTableFileName;    // empty unless tables and statistics are wanted
+  std::string tiesGraphFileName;     // as the pairs table
 };
 
 struct RunState {
@@ -41,6 +45,11 @@ struct RunState {
   RunOptions options;
   FileNames files;
   std::string currentDirectory;
+  // False for a command-line run: the options are set before the run, no
+  // question is asked and no end screen is shown.
+  bool dialogue = true;
+  std::size_t resultFilesOpened = 0;  // result files created, for the done line
+  std::size_t significantPairs = 0;   // pairs held by the objective file
 
   InputFile dataFile;         // read by intake
   OutputFile report;          // open from the header to the end screen

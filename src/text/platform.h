@@ -72,6 +72,13 @@ class Platform {
   virtual void writeStandardError(std::string_view bytes) = 0;
   virtual bool standardOutputIsTerminal() = 0;
   virtual bool standardInputIsTerminal() = 0;
+  // Whether progress may be drawn on standard error (a batch run's console).
+  virtual bool standardErrorIsTerminal() { return false; }
+  // Whether the name is an existing directory (a batch run's output folder).
+  virtual bool isDirectory(const std::string& name) {
+    (void)name;
+    return false;
+  }
 
   // Blocks until the next key (never spins). On a terminal the terminal is
   // put into key-at-a-time mode without system echo for as long as the

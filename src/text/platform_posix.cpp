@@ -108,6 +108,7 @@ class PosixPlatform : public Platform {
     ::signal(SIGPIPE, SIG_IGN);
     inputIsTerminal_ = ::isatty(STDIN_FILENO) == 1;
     outputIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
+    errorIsTerminal_ = ::isatty(STDERR_FILENO) == 1;
   }
   ~PosixPlatform() override { restoreTerminal(); }
 
@@ -181,6 +182,11 @@ class PosixPlatform : public Platform {
   }
   bool standardOutputIsTerminal() override { return outputIsTerminal_; }
   bool standardInputIsTerminal() override { return inputIsTerminal_; }
+  bool standardErrorIsTerminal() override { return errorIsTerminal_; }
+  bool isDirectory(const std::string& name) override {
+    struct stat status;
+    return !name.empty() && ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  }
 
   Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : readStreamKey(); }
 
@@ -269,6 +275,7 @@ class PosixPlatform : public Platform {
 
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
+  bool errorIsTerminal_ = false;
   bool lastWasCarriageReturn_ = false;
   char input_[4096];
   std::size_t inputPosition_ = 0;

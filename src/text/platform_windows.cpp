@@ -177,6 +177,7 @@ class WindowsPlatform : public Platform {
     error_ = GetStdHandle(STD_ERROR_HANDLE);
     inputIsTerminal_ = isConsole(input_);
     outputIsTerminal_ = isConsole(output_);
+    errorIsTerminal_ = isConsole(error_);
     // Bytes go out as the program made them: no LF to CR LF, no code-page
     // translation, also for anything written through the C runtime.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -256,6 +257,8 @@ class WindowsPlatform : public Platform {
   }
   bool standardOutputIsTerminal() override { return outputIsTerminal_; }
   bool standardInputIsTerminal() override { return inputIsTerminal_; }
+  bool standardErrorIsTerminal() override { return errorIsTerminal_; }
+  bool isDirectory(const std::string& name) override { return quorvane::isDirectory(name); }
 
   Key readKey() override { return inputIsTerminal_ ? readConsoleKey() : readStreamKey(); }
 
@@ -362,6 +365,7 @@ class WindowsPlatform : public Platform {
   HANDLE error_ = INVALID_HANDLE_VALUE;
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
+  bool errorIsTerminal_ = false;
   DWORD savedOutputMode_ = 0;
   bool outputModeChanged_ = false;
   bool lastWasCarriageReturn_ = false;

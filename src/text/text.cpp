@@ -8,14 +8,31 @@ namespace quorvane {
 // ---- Console --------------------------------------------------------------
 
 void consoleWrite(Console& console, std::string_view text) {
+  if (console.redirect) {
+    if (!text.empty()) console.redirect(text, false);
+    return;
+  }
   console.platform->writeStandardOutput(text);
 }
 
 void consoleEndLine(Console& console) {
+  if (console.redirect) return;
   console.platform->writeStandardOutput("\n");
 }
 
+void consoleFailure(Console& console, std::string_view text) {
+  if (console.redirect) {
+    console.redirect(text, true);
+    return;
+  }
+  consoleLine(console, text);
+}
+
 void consoleLine(Console& console, std::string_view text) {
+  if (console.redirect) {
+    console.redirect(text, false);
+    return;
+  }
   std::string line;
   line.reserve(text.size() + 1);
   line.append(text);
@@ -61,12 +78,13 @@ void waitForQuitKey(Console& console) {
 }
 
 void showCursor(Console& console) {
-  if (console.platform->standardOutputIsTerminal())
+  if (!console.redirect && console.platform->standardOutputIsTerminal())
     console.platform->writeStandardOutput("\x1b[?25h");
 }
 
 void beep(Console& console) {
-  if (console.platform->standardOutputIsTerminal()) console.platform->writeStandardOutput("\a");
+  if (!console.redirect && console.platform->standardOutputIsTerminal())
+    console.platform->writeStandardOutput("\a");
 }
 
 // ---- Clock ----------------------------------------------------------------
@@ -110,7 +128,8 @@ void reportWriteFailure(OutputFile& file, const std::string& reason) {
   file.failed = true;
   if (file.console == nullptr) return;
   file.console->outputFailed = true;
-  consoleLine(*file.console, "CANNOT WRITE " + file.name + " (" + reason + ")");
+  ++file.console->failedFiles;
+  consoleFailure(*file.console, "CANNOT WRITE " + file.name + " (" + reason + ")");
 }
 
 void writeThrough(OutputFile& file, const char* data, std::size_t size) {

@@ -29,7 +29,12 @@ namespace quorvane {
 
 struct Console {
   Platform* platform = nullptr;
-  bool outputFailed = false;  // some result file could not be written
+  bool outputFailed = false;    // some result file could not be written
+  std::size_t failedFiles = 0;  // how many result files could not be written
+  // Set for a run without a dialogue: every console line goes here instead
+  // of standard output, `failure` telling a message the user must see (a
+  // file that cannot be written or read) from a progress line.
+  std::function<void(std::string_view line, bool failure)> redirect = nullptr;
 };
 
 // Writes text at the cursor (standard output), no line end.
@@ -38,6 +43,9 @@ void consoleWrite(Console& console, std::string_view text);
 void consoleEndLine(Console& console);
 // consoleWrite then consoleEndLine.
 void consoleLine(Console& console, std::string_view text);
+// A failure the user must see, as one line: in the dialogue the same as
+// consoleLine.
+void consoleFailure(Console& console, std::string_view text);
 
 struct ConsoleAnswer {
   std::string text;

@@ -1,0 +1,246 @@
+#include "run/batch_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include "run/exit_status.h"
+#include "run/run.h"
+
+namespace quorvane {
+namespace {
+
+// A progress line appears only when the work takes longer than this, and is
+// redrawn at this pace.
+constexpr std::chrono::milliseconds kProgressDelay{1000};
+constexpr std::chrono::milliseconds kProgressPace{250};
+constexpr std::string_view kEraseLine = "\r\x1b[K";
+
+// The console of a batch run: standard error, shared by every worker. Each
+// line is written whole under the lock, so lines of runs at once never mix.
+struct BatchConsole {
+  Platform& platform;
+  bool progressShown = false;  // a progress line stands at the cursor
+  std::mutex lock;
+
+  explicit BatchConsole(Platform& system) : platform(system) {}
+
+  void line(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() + kEraseLine.size() + 1);
+    std::lock_guard<std::mutex> guard(lock);
+    if (progressShown) bytes.append(kEraseLine);
+    progressShown = false;
+    bytes.append(text);
+    bytes.push_back('\n');
+    platform.writeStandardError(bytes);
+  }
+
+  void progress(std::string_view text) {
+    std::string bytes(kEraseLine);
+    bytes.append(text);
+    std::lock_guard<std::mutex> guard(lock);
+    progressShown = true;
+    platform.writeStandardError(bytes);
+  }
+
+  void endProgress() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (progressShown) platform.writeStandardError(kEraseLine);
+    progressShown = false;
+  }
+};
+
+// What the workers share: the runs to make, the next one to take, and what
+// each made.
+struct BatchWork {
+  std::vector<RunOptions> runs;
+  std::vector<RunSummary> summaries;
+  std::string currentDirectory;
+  bool quiet = false;
+  std::atomic<std::size_t> next{0};
+  std::size_t done = 0;  // guarded by phaseLock
+  std::string phase;     // the last progress line of a run, for a single file
+  std::mutex phaseLock;
+  std::condition_variable finished;
+};
+
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string doneLine(const RunOptions& run, const RunSummary& summary) {
+  std::string text = run.dataFileName + ": ";
+  text += plural(static_cast<std::size_t>(summary.persons), "person", "persons") + ", ";
+  text += plural(static_cast<std::size_t>(summary.groups), "group", "groups");
+  if (run.statsWanted) {
+    text += ", " + plural(summary.significantPairs, "significant pair", "significant pairs");
+  }
+  text += ", " + plural(summary.filesWritten, "result file", "result files") + " written";
+  return text;
+}
+
+void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::size_t index) {
+  const RunOptions& run = work.runs[index];
+  ConsoleRedirect redirect = [&console, &work](std::string_view line, bool failure) {
+    if (failure) {
+      console.line(line);
+      return;
+    }
+    std::lock_guard<std::mutex> guard(work.phaseLock);
+    std::string_view phase = line;
+    while (!phase.empty() && (phase.front() == ' ' || phase.front() == '~')) {
+      phase.remove_prefix(1);
+    }
+    work.phase.assign(phase);
+  };
+  RunSummary summary = runWithoutDialogue(platform, run, work.currentDirectory, redirect);
+  if (!work.quiet && summary.status != kExitNoData) console.line(doneLine(run, summary));
+  std::lock_guard<std::mutex> guard(work.phaseLock);
+  work.summaries[index] = summary;
+  ++work.done;
+  work.finished.notify_all();
+}
+
+void workOnRuns(Platform& platform, BatchConsole& console, BatchWork& work) {
+  for (;;) {
+    const std::size_t index = work.next.fetch_add(1);
+    if (index >= work.runs.size()) return;
+    runOne(platform, console, work, index);
+  }
+}
+
+std::string progressText(BatchWork& work) {
+  if (work.runs.size() == 1) return work.runs.front().dataFileName + ": " + work.phase;
+  return std::to_string(work.done) + " of " + std::to_string(work.runs.size()) + " files done";
+}
+
+// Waits for every run; on a terminal, shows how far the work is once it has
+// taken longer than the delay.
+void waitForRuns(BatchConsole& console, BatchWork& work, bool showProgress) {
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> guard(work.phaseLock);
+  while (work.done < work.runs.size()) {
+    work.finished.wait_for(guard, kProgressPace);
+    if (!showProgress || work.done == work.runs.size() ||
+        std::chrono::steady_clock::now() - start < kProgressDelay) {
+      continue;
+    }
+    const std::string text = progressText(work);
+    guard.unlock();
+    console.progress(text);
+    guard.lock();
+  }
+  guard.unlock();
+  console.endProgress();
+}
+
+unsigned jobsFor(const BatchOptions& options, std::size_t runs) {
+  unsigned jobs = options.jobs;
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min<std::size_t>(jobs, runs));
+}
+
+RunOptions runOptionsFor(const Platform& platform, const BatchOptions& options,
+                         const std::string& dataFile) {
+  RunOptions run;
+  run.dataFileName = dataFile;
+  run.baseName = batchBaseName(platform, dataFile, options.outputDirectory);
+  run.statsWanted = options.statsWanted;
+  if (run.statsWanted) {
+    run.criterion = options.criterion;
+    run.level = options.level;
+  }
+  run.matricesWanted = options.matricesWanted;
+  run.tablesWanted = options.tablesWanted;
+  return run;
+}
+
+int usageError(Platform& platform, const std::string& message) {
+  platform.writeStandardError("quorvane: " + message + "\n");
+  return kExitUsage;
+}
+
+int worstStatus(const std::vector<RunSummary>& summaries) {
+  int worst = kExitSuccess;
+  for (const RunSummary& summary : summaries) worst = std::max(worst, summary.status);
+  return worst;
+}
+
+}  // namespace
+
+std::string batchBaseName(const Platform& platform, const std::string& dataFileName,
+                          const std::string& outputDirectory) {
+  if (outputDirectory.empty()) return deriveBaseName(platform, dataFileName);
+  const std::string lastComponent = dataFileName.substr(platform.directoryPartLength(dataFileName));
+  std::string base = outputDirectory;
+  if (platform.directoryPartLength(base) != base.size()) base.push_back(platform.pathSeparator());
+  return base + deriveBaseName(platform, lastComponent);
+}
+
+std::string clashingResultNames(const Platform& platform, const std::vector<std::string>& dataFiles,
+                                const std::vector<std::string>& baseNames,
+                                const std::string& currentDirectory) {
+  std::unordered_map<std::string, std::size_t> firstWith;
+  for (std::size_t i = 0; i < baseNames.size(); ++i) {
+    const std::string& base = baseNames[i];
+    std::string whole = base;
+    if (!platform.isAbsolutePath(base)) {
+      whole = currentDirectory;
+      whole.push_back(platform.pathSeparator());
+      whole += base;
+    }
+    const std::string key = std::filesystem::path(whole).lexically_normal().generic_string();
+    auto [found, added] = firstWith.emplace(key, i);
+    if (added) continue;
+    return dataFiles[found->second] + " and " + dataFiles[i] +
+           " would write the same result files (" + base + "_...)";
+  }
+  return std::string();
+}
+
+int runBatch(Platform& platform, const BatchOptions& options) {
+  if (!options.outputDirectory.empty() && !platform.isDirectory(options.outputDirectory)) {
+    return usageError(platform,
+                      "--output-dir " + options.outputDirectory + " is not an existing folder");
+  }
+  BatchWork work;
+  work.currentDirectory = platform.currentDirectory();
+  work.quiet = options.quiet;
+  std::vector<std::string> baseNames;
+  for (const std::string& dataFile : options.dataFiles) {
+    work.runs.push_back(runOptionsFor(platform, options, dataFile));
+    baseNames.push_back(work.runs.back().baseName);
+  }
+  const std::string clash =
+      clashingResultNames(platform, options.dataFiles, baseNames, work.currentDirectory);
+  if (!clash.empty()) return usageError(platform, clash);
+  work.summaries.resize(work.runs.size());
+
+  BatchConsole console(platform);
+  const bool showProgress = !options.quiet && platform.standardErrorIsTerminal();
+  std::vector<std::thread> workers;
+  const unsigned jobs = jobsFor(options, work.runs.size());
+  for (unsigned j = 0; j < jobs; ++j) {
+    workers.emplace_back([&platform, &console, &work] { workOnRuns(platform, console, work); });
+  }
+  waitForRuns(console, work, showProgress);
+  for (std::thread& worker : workers) worker.join();
+  return worstStatus(work.summaries);
+}
+
+int runDataChecks(Platform& platform, const BatchOptions& options) {
+  (void)options;
+  platform.writeStandardError("quorvane: --check is not available in this build\n");
+  return kExitUsage;
+}
+
+}  // namespace quorvane

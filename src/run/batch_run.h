@@ -1,0 +1,44 @@
+// batch_run: a command-line run, one complete run per data file.
+//
+// Owns what a run from the command line adds to the run sequence: the result
+// names each data file gets (next to it or in the output folder), the refusal
+// of two data files whose results would overwrite each other, the worker
+// threads that run several files at once, the console of a batch run on
+// standard error (failures, one done line per file, a progress line on a
+// terminal) and the exit status of the whole invocation. Each file's run is
+// the run sequence's own (runWithoutDialogue); nothing here decides a byte
+// of a result file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run/command_line.h"
+#include "text/platform.h"
+
+namespace quorvane {
+
+// Runs every data file of the options; returns the worst exit status of the
+// runs (2 over 1 over 0), or 2 for a usage error found before any run (the
+// output folder is missing, two data files would write the same result
+// names), when nothing has been written.
+int runBatch(Platform& platform, const BatchOptions& options);
+
+// The data check of --check. Not part of this build yet: says so in one line
+// on standard error and returns 2.
+int runDataChecks(Platform& platform, const BatchOptions& options);
+
+// The base name of a data file's results: the data file's own without its
+// extension, or its last component's inside outputDirectory when that is
+// not empty.
+std::string batchBaseName(const Platform& platform, const std::string& dataFileName,
+                          const std::string& outputDirectory);
+
+// The one-line message of the first two data files whose results would have
+// the same names, or empty when every data file's results are its own.
+// currentDirectory completes relative names, so "a.dat" and "./a.dat" clash.
+std::string clashingResultNames(const Platform& platform, const std::vector<std::string>& dataFiles,
+                                const std::vector<std::string>& baseNames,
+                                const std::string& currentDirectory);
+
+}  // namespace quorvane

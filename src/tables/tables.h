@@ -1,0 +1,63 @@
+// tables: the results as tables and a graph file that other programs read.
+//
+// Owns three result files and every column in them: the persons table (one
+// row per roster person), the pairs table (one row per ordered pair that
+// shared a group at least once, with its statistics and marks) and the graph
+// of the marked pairs (GraphML). Field rules come from table_text. It takes
+// the population, the co-occurrence table and the run's test as parameters
+// and writes only to the files it is handed; it never touches the console,
+// the platform, the report or the run's options.
+//
+// Each file's row is made by one function of its own (appendPersonRow,
+// appendPairRow, appendPersonNode, appendTieEdge), so a column is added in
+// one place, and its header in the header function beside it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "intake/population.h"
+#include "stats/stats.h"
+#include "text/text.h"
+
+namespace quorvane {
+
+// One row of the pairs table: an ordered pair (x, y), x != y, with m >= 1.
+struct TablePair {
+  Person x = 0;
+  Person y = 0;
+  PairCounts counts;
+  PairStatistics statistics;
+};
+
+// Every ordered pair that shared a group at least once, in slot order of x,
+// then of y, with the statistics the report's grid shows for it. Pairs with
+// m = 0 are left out: they can never pass either test, and the list stays
+// proportional to the data instead of to the square of the roster.
+std::vector<TablePair> pairsForTables(const Population& population, const CoOccurrenceTable& table,
+                                      const SignificanceTest& test);
+
+// Whether the graph draws an edge for the pair: marked by either test.
+bool isTie(const TablePair& pair);
+
+// BASE_PERSONS.csv: slot,name,nominations,cooccurrences.
+void appendPersonsHeader(std::string& out);
+void appendPersonRow(std::string& out, const Population& population, Person p);
+void writePersonsTable(OutputFile& file, const Population& population);
+
+// BASE_PAIRS_<level><criterion>.csv: x,y,together,x_nominations,
+// y_nominations,groups,cp,ex,z,pj,pb,z_significant,p_significant.
+void appendPairsHeader(std::string& out);
+void appendPairRow(std::string& out, const Population& population, const TablePair& pair);
+void writePairsTable(OutputFile& file, const Population& population,
+                     const std::vector<TablePair>& pairs);
+
+// BASE_TIES_<level><criterion>.graphml: a directed graph, one node per roster
+// person (isolates included), one edge per tie.
+void appendGraphKeys(std::string& out);
+void appendPersonNode(std::string& out, const Population& population, Person p);
+void appendTieEdge(std::string& out, const TablePair& pair);
+void writeTiesGraph(OutputFile& file, const Population& population,
+                    const std::vector<TablePair>& pairs);
+
+}  // namespace quorvane

@@ -1,0 +1,93 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+TEST(CommandLine, NoArgumentsIsTheDialogue) {
+  EXPECT_EQ(parseCommandLine({}).kind, CommandKind::Dialogue);
+}
+
+TEST(CommandLine, DefaultsOfABatchRun) {
+  CommandLine line = parseCommandLine({"a.dat", "b.dat"});
+  ASSERT_EQ(line.kind, CommandKind::Batch) << line.message;
+  const BatchOptions& options = line.options;
+  EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"a.dat", "b.dat"}));
+  EXPECT_TRUE(options.statsWanted);
+  EXPECT_EQ(options.criterion, "E");
+  EXPECT_EQ(options.level, "05");
+  EXPECT_TRUE(options.matricesWanted);
+  EXPECT_FALSE(options.tablesWanted);
+  EXPECT_EQ(options.jobs, 0u);
+  EXPECT_FALSE(options.quiet);
+  EXPECT_TRUE(options.syncWanted);
+  EXPECT_EQ(options.correction, CorrectionKind::BenjaminiHochberg);
+  EXPECT_EQ(options.nullSamples, 100);
+}
+
+TEST(CommandLine, EveryOptionIsRead) {
+  CommandLine line = parseCommandLine({"--criterion", "z", "--level", "1", "--no-matrices",
+                                       "--tables", "--html", "--output-dir", "out", "-j", "3",
+                                       "--quiet", "--no-sync", "--correction", "HOLM",
+                                       "--null-samples", "0", "--seed", "7", "--", "-odd.dat"});
+  ASSERT_EQ(line.kind, CommandKind::Batch) << line.message;
+  const BatchOptions& options = line.options;
+  EXPECT_EQ(options.criterion, "Z");
+  EXPECT_EQ(options.level, "01");
+  EXPECT_FALSE(options.matricesWanted);
+  EXPECT_TRUE(options.tablesWanted);
+  EXPECT_TRUE(options.pageWanted);
+  EXPECT_EQ(options.outputDirectory, "out");
+  EXPECT_EQ(options.jobs, 3u);
+  EXPECT_TRUE(options.quiet);
+  EXPECT_FALSE(options.syncWanted);
+  EXPECT_EQ(options.correction, CorrectionKind::Holm);
+  EXPECT_EQ(options.nullSamples, 0);
+  EXPECT_EQ(options.seed, 7u);
+  EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"-odd.dat"}));
+  EXPECT_FALSE(parseCommandLine({"--no-stats", "x.dat"}).options.statsWanted);
+  EXPECT_EQ(parseCommandLine({"--jobs=2", "x.dat"}).options.jobs, 2u);
+}
+
+TEST(CommandLine, HelpVersionAndCheck) {
+  EXPECT_EQ(parseCommandLine({"--help"}).kind, CommandKind::Help);
+  EXPECT_EQ(parseCommandLine({"--version"}).kind, CommandKind::Version);
+  CommandLine check = parseCommandLine({"--check", "a.dat"});
+  EXPECT_EQ(check.kind, CommandKind::Check);
+  EXPECT_EQ(check.options.dataFiles, (std::vector<std::string>{"a.dat"}));
+}
+
+TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--criterion", "x", "a.dat"}, "--criterion takes E or Z, not 'x' (try --help)"},
+      {{"--level", "05", "a.dat"}, "--level takes 1, 2 or 5, not '05' (try --help)"},
+      {{"--level", "3", "a.dat"}, "--level takes 1, 2 or 5, not '3' (try --help)"},
+      {{"-j", "0", "a.dat"}, "--jobs takes a whole number from 1 to 4096, not '0' (try --help)"},
+      {{"-j", "two", "a.dat"},
+       "--jobs takes a whole number from 1 to 4096, not 'two' (try --help)"},
+      {{"--correction", "fdr", "a.dat"},
+       "--correction takes bh, holm or none, not 'fdr' (try --help)"},
+      {{"--null-samples", "-1", "a.dat"},
+       "--null-samples takes a whole number from 0 to 1000000, not '-1' (try --help)"},
+      {{"--tables"}, "no data file named (try --help)"},
+      {{"--check"}, "no data file named (try --help)"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = parseCommandLine(c.arguments);
+    EXPECT_EQ(line.kind, CommandKind::UsageError) << c.message;
+    EXPECT_EQ(line.message, c.message);
+  }
+  CommandLine unknown = parseCommandLine({"--frobnicate", "a.dat"});
+  EXPECT_EQ(unknown.kind, CommandKind::UsageError);
+  EXPECT_NE(unknown.message.find("--frobnicate"), std::string::npos) << unknown.message;
+  EXPECT_EQ(unknown.message.find('\n'), std::string::npos);
+  EXPECT_EQ(parseCommandLine({"--level"}).kind, CommandKind::UsageError);
+}
+
+}  // namespace
+}  // namespace quorvane
