@@ -5,6 +5,8 @@
 #include <map>
 #include <system_error>
 
+#include "tables/table_text.h"
+
 namespace quorvane {
 namespace {
 
@@ -37,21 +39,6 @@ std::string shortestText(double value) {
   std::string out;
   appendShortestDouble(out, value);
   return out;
-}
-
-// The field as it stands, or quoted with its quotes doubled when it holds a
-// comma, a double quote, CR or LF.
-void appendCsvText(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(field);
-    return;
-  }
-  out.push_back('"');
-  for (char c : field) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
 }
 
 void handOver(OutputFile& file, std::string& gathered, bool always) {
@@ -170,12 +157,6 @@ void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p) {
   out.append(centralityName(level));
 }
 
-void appendShortestDouble(std::string& out, double value) {
-  char text[32];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
-}
-
 void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run) {
   const PeerGroups& groups = run.analysis.groups;
   // Members of each group in slot order, gathered in one pass over the slots.
@@ -206,7 +187,7 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
       if (!names.empty()) names.push_back(' ');
       names.append(population.name(p));
     }
-    appendCsvText(gathered, names);
+    appendCsvField(gathered, names);
     gathered.append(kCsvLineEnd);
     handOver(file, gathered, false);
   }

@@ -64,10 +64,6 @@ PairBackbone pairBackbone(const BackboneRun& run, Person a, Person b);
 // person in no group.
 void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p);
 
-// The shortest decimal text that reads back to the same double ("." as the
-// decimal point): p-values below the range of float keep their digits.
-void appendShortestDouble(std::string& out, double value);
-
 // BASE_GROUPS_<level><criterion>.csv: group,size,base,centrality_value,
 // centrality,members, one row per group; members are the names in slot
 // order, separated by one blank.

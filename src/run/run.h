@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/run_state.h"
 #include "text/platform.h"
@@ -35,6 +36,9 @@ struct RunSummary {
   Count groups = 0;
   std::size_t significantPairs = 0;  // the pairs the objective file holds
   std::size_t filesWritten = 0;      // result files created and written whole
+  // The backbone analysis's summary, one sentence a line, in a statistics run
+  // with tables; empty otherwise.
+  std::vector<std::string> backboneSummary;
 };
 
 // One whole run with the options set beforehand: the same phases, files and

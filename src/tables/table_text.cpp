@@ -35,6 +35,12 @@ void appendCsvField(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
+void appendShortestDouble(std::string& out, double value) {
+  char text[32];
+  std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
 void appendCsvStatistic(std::string& out, float value) {
   if (std::isnan(value)) return;
   appendShortest(out, value);
@@ -60,11 +66,21 @@ void appendXmlText(std::string& out, std::string_view text) {
       continue;
     }
     switch (text[0]) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      default: out.append(text.substr(0, length)); break;
+      case '&':
+        out.append("&amp;");
+        break;
+      case '<':
+        out.append("&lt;");
+        break;
+      case '>':
+        out.append("&gt;");
+        break;
+      case '"':
+        out.append("&quot;");
+        break;
+      default:
+        out.append(text.substr(0, length));
+        break;
     }
     text.remove_prefix(length);
   }
