@@ -3,6 +3,7 @@
 // columns, and a batch run prints the summary on standard error.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -189,6 +190,56 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     EXPECT_EQ(lines[11], "");
   }
 }
+
+#ifndef _WIN32
+// Runs a shell command; its exit status and what it printed (both streams).
+int shell(const std::string& command, std::string& output) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The real program on the seeded 300-person school, its tables checked by
+// tests/python/check_backbone_tables.py against scipy, numpy and networkx
+// working from the data file alone.
+TEST(BackboneRun, TablesOfTheSeededSchoolAgreeWithScipyNumpyAndNetworkx) {
+  struct Case {
+    std::string level, suffix, levelValue, correction, mode;
+  };
+  const std::vector<Case> cases = {{"5", "05E", "0.05", "bh", "school"},
+                                   {"1", "01E", "0.01", "holm", "planted"},
+                                   {"2", "02E", "0.025", "none", "random"}};
+  const std::string source = QUORVANE_SOURCE_DIR;
+  for (const Case& c : cases) {
+    const std::string folder = makeScratchFolder();
+    ASSERT_FALSE(folder.empty());
+    std::string output;
+    const std::string mode = c.mode == "school" ? "" : " --mode " + c.mode;
+    ASSERT_EQ(shell("/usr/bin/python3 " + source + "/bench/generate_sample.py" + mode +
+                        " 300 2009 " + folder + "/school.dat",
+                    output),
+              0)
+        << output;
+    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) + " --quiet --tables --null-samples 5 --level " +
+                        c.level + " --correction " + c.correction + " " + folder + "/school.dat",
+                    output),
+              0)
+        << output;
+    const int status =
+        shell("/usr/bin/python3 " + source + "/tests/python/check_backbone_tables.py " + folder +
+                  "/school.dat " + folder + " school " + c.suffix + " " + c.levelValue + " " +
+                  c.correction,
+              output);
+    removeTree(folder);
+    if (status == 3) GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << c.mode << " " << c.correction << ":\n" << output;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace quorvane::testing
