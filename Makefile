@@ -65,9 +65,11 @@ check-format:
 	$(FORMATTED) | xargs -0 clang-format --dry-run --Werror
 
 # Figures only: time, peak memory, output size and the floor of writing the
-# same bytes, for samples of 30 to 3000 persons.
+# same bytes, for samples of 30 to 3000 persons; then the backbone analysis's
+# phases, its false-positive check and whole runs with and without it.
 bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
+	bench/backbone_bench.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-windows build-windows-reference build-windows-dist build-fuzz
