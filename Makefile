@@ -65,10 +65,13 @@ check-format:
 	$(FORMATTED) | xargs -0 clang-format --dry-run --Werror
 
 # Figures only: time, peak memory, output size and the floor of writing the
-# same bytes, for samples of 30 to 3000 persons; then the backbone analysis's
-# phases, its false-positive check and whole runs with and without it.
+# same bytes, for samples of 30 to 3000 persons; then command-line runs of
+# 200 classrooms at -j 1 and -j processors, and one school from the command
+# line against the dialogue; then the backbone analysis's phases, its
+# false-positive check and whole runs with and without it.
 bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
+	bench/batch_bench.sh $(BUILD_DIR)/quorvane
 	bench/backbone_bench.sh $(BUILD_DIR)
 
 clean:

@@ -5,8 +5,8 @@
 # faketime or pspp the tests that need them report themselves skipped.
 set -u
 
-required=(cmake g++ make libgtest-dev)
-optional=(faketime pspp python3-numpy python3-scipy python3-networkx python3-sklearn)
+required=(cmake g++ make libgtest-dev libcli11-dev)
+optional=(faketime pspp python3-pandas python3-networkx python3-numpy python3-scipy python3-sklearn)
 extra=("$@")
 
 have_package() {

@@ -52,6 +52,11 @@ struct BatchConsole {
     platform.writeStandardError(bytes);
   }
 
+  bool isShowingProgress() {
+    std::lock_guard<std::mutex> guard(lock);
+    return progressShown;
+  }
+
   void endProgress() {
     std::lock_guard<std::mutex> guard(lock);
     if (progressShown) platform.writeStandardError(kEraseLine);
@@ -132,6 +137,7 @@ std::string progressText(BatchWork& work) {
 // taken longer than the delay.
 void waitForRuns(BatchConsole& console, BatchWork& work, bool showProgress) {
   const auto start = std::chrono::steady_clock::now();
+  std::string shown;
   std::unique_lock<std::mutex> guard(work.phaseLock);
   while (work.done < work.runs.size()) {
     work.finished.wait_for(guard, kProgressPace);
@@ -139,9 +145,11 @@ void waitForRuns(BatchConsole& console, BatchWork& work, bool showProgress) {
         std::chrono::steady_clock::now() - start < kProgressDelay) {
       continue;
     }
-    const std::string text = progressText(work);
+    std::string text = progressText(work);
     guard.unlock();
-    console.progress(text);
+    // Redrawn when it changes, or when a done line has wiped it.
+    if (text != shown || !console.isShowingProgress()) console.progress(text);
+    shown = std::move(text);
     guard.lock();
   }
   guard.unlock();

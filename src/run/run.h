@@ -34,7 +34,7 @@ struct RunSummary {
   int status = 0;  // ExitStatus: success, incomplete, or no data (not opened)
   Person persons = 0;
   Count groups = 0;
-  std::size_t significantPairs = 0;  // the pairs the objective file holds
+  std::size_t significantPairs = 0;  // ordered pairs marked by either test
   std::size_t filesWritten = 0;      // result files created and written whole
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.

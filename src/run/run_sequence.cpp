@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "backbone/backbone_files.h"
@@ -159,6 +159,13 @@ void writeMatrices(RunState& state) {
   writeNomineeSummary(state.report, population, state.options.level);
 }
 
+// The number of ordered pairs marked by either test: a pair marked by both
+// is listed twice. (A name holding "-" could make two pairs' texts alike;
+// the count is for the done line only.)
+std::size_t distinctPairTexts(const std::vector<std::string>& marked) {
+  return std::unordered_set<std::string>(marked.begin(), marked.end()).size();
+}
+
 // The statistics pages, then the two files of the pairs they marked and the
 // closing note. The subjective file was completed during intake; the first
 // two reliability lines only tell the user so.
@@ -174,9 +181,8 @@ void writeStatistics(RunState& state) {
   consoleLine(console, "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE ");
   OutputFile objective;
   openResult(state, objective, files.objectiveFileName);
+  if (!state.dialogue) state.significantPairs = distinctPairTexts(marked);
   const std::vector<std::string> pairs = orderSignificantPairs(std::move(marked));
-  state.significantPairs = static_cast<std::size_t>(
-      std::count_if(pairs.begin(), pairs.end(), [](const std::string& p) { return !p.empty(); }));
   writeObjectiveFile(objective, pairs);
   closeFile(objective);
   OutputFile map;

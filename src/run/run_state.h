@@ -59,7 +59,7 @@ struct RunState {
   // question is asked and no end screen is shown.
   bool dialogue = true;
   std::size_t resultFilesOpened = 0;         // result files created, for the done line
-  std::size_t significantPairs = 0;          // pairs held by the objective file
+  std::size_t significantPairs = 0;          // ordered pairs marked, for the done line
   std::vector<std::string> backboneSummary;  // the summary's lines, when the tables made one
 
   InputFile dataFile;         // read by intake

@@ -65,7 +65,10 @@ std::vector<TablePair> pairsForTables(const Population& population, const CoOccu
       pair.counts = PairCounts{population.groupCount, population.nominations(x),
                                population.nominations(y), together};
       pair.statistics = computePairStatistics(pair.counts, test);
-      if (backbone != nullptr) pair.backbone = pairBackbone(*backbone, x, y);
+      if (backbone != nullptr) {
+        pair.analysed = true;
+        pair.backbone = pairBackbone(*backbone, x, y);
+      }
       pairs.push_back(pair);
     }
   }
@@ -140,6 +143,10 @@ void appendPairRow(std::string& out, const Population& population, const TablePa
   appendFlag(out, s.zSignificant);
   out.push_back(',');
   appendFlag(out, s.pSignificant);
+  if (!pair.analysed) {
+    out.append(",,,,");
+    return;
+  }
   for (double value : {pair.backbone.p, pair.backbone.q, pair.backbone.holm}) {
     out.push_back(',');
     appendShortestDouble(out, value);
@@ -230,9 +237,11 @@ void appendTieEdge(std::string& out, const TablePair& pair) {
   appendData(out, "p_significant");
   appendXmlBoolean(out, s.pSignificant);
   closeData(out);
-  appendData(out, "backbone");
-  appendXmlBoolean(out, pair.backbone.tie);
-  closeData(out);
+  if (pair.analysed) {
+    appendData(out, "backbone");
+    appendXmlBoolean(out, pair.backbone.tie);
+    closeData(out);
+  }
   out.append("</edge>\n");
 }
 

@@ -30,7 +30,11 @@ struct TablePair {
   Person y = 0;
   PairCounts counts;
   PairStatistics statistics;
-  PairBackbone backbone;  // the exact test of {x, y}; p = 1 and no tie without one
+  // The exact test of {x, y}, when the run made a backbone analysis
+  // (analysed); the backbone columns are empty and the edge has no backbone
+  // flag otherwise.
+  bool analysed = false;
+  PairBackbone backbone;
 };
 
 // Every ordered pair that shared a group at least once, in slot order of x,

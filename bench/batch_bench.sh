@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Benchmark of command-line runs.
+#
+#   bench/batch_bench.sh BINARY
+#
+# 1. Many classrooms: BATCH_FILES (default 200) seeded 30-person classrooms
+#    (bench/generate_sample.py, seeds 1..BATCH_FILES) in one invocation,
+#    statistics and matrices as the defaults give them, at -j 1 and at
+#    -j = the processors of this machine. Printed: the median wall time of
+#    BATCH_RUNS (default 5) runs at each, and the speed-up.
+# 2. One large file: a seeded BATCH_PERSONS-person school (default 1000) run
+#    from the command line and from the dialogue with the same choices;
+#    printed: the median of BATCH_RUNS runs of each and their ratio, and the
+#    same command-line run with --tables.
+# Previous results are removed before every run, so each run writes new
+# files. Figures only: nothing here passes or fails.
+set -euo pipefail
+export LC_ALL=C
+
+if [ $# -lt 1 ] || [ ! -x "$1" ]; then
+    echo "usage: $0 BINARY" >&2
+    exit 2
+fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+files=${BATCH_FILES:-200}
+runs=${BATCH_RUNS:-5}
+persons=${BATCH_PERSONS:-1000}
+processors=$(nproc 2>/dev/null || echo 1)
+python=$(command -v python3 || true)
+if [ -z "$python" ]; then
+    echo "$0: python3 is needed to write the samples" >&2
+    exit 2
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+now_us() {
+    local t=${EPOCHREALTIME/./}
+    echo "$t"
+}
+
+# Median of the arguments (microseconds), printed as seconds.
+median_s() {
+    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] / 1e6 }'
+}
+
+clean_results() {
+    find "$1" -maxdepth 1 -type f ! -name '*.dat' -delete
+}
+
+# Runs "$@" in folder $1 BATCH_RUNS times; prints the median in seconds.
+timed() {
+    local folder=$1
+    shift
+    local times=() start end
+    for ((r = 0; r < runs; ++r)); do
+        clean_results "$folder"
+        start=$(now_us)
+        (cd "$folder" && "$@")
+        end=$(now_us)
+        times+=($((end - start)))
+    done
+    median_s "${times[@]}"
+}
+
+classrooms="$scratch/classrooms"
+mkdir -p "$classrooms"
+for ((seed = 1; seed <= files; ++seed)); do
+    "$python" "$here/generate_sample.py" 30 "$seed" "$classrooms/class$(printf '%03d' "$seed").dat"
+done
+
+echo "Command-line runs ($processors processors)"
+serial=$(timed "$classrooms" bash -c "\"$binary\" --quiet -j 1 class*.dat")
+parallel=$(timed "$classrooms" bash -c "\"$binary\" --quiet -j $processors class*.dat")
+printf '  %d classrooms of 30 persons, -j 1:   %s s\n' "$files" "$serial"
+printf '  %d classrooms of 30 persons, -j %d:  %s s (speed-up %.2f)\n' "$files" "$processors" \
+    "$parallel" "$(awk -v a="$serial" -v b="$parallel" 'BEGIN { print a / b }')"
+
+school="$scratch/school"
+mkdir -p "$school"
+"$python" "$here/generate_sample.py" "$persons" 2009 "$school/school.dat"
+command_line=$(timed "$school" "$binary" --quiet school.dat)
+dialogue=$(timed "$school" bash -c "printf 'school.dat\ny\ne\n5\ny\nq\n' | \"$binary\" > /dev/null")
+tables=$(timed "$school" "$binary" --quiet --tables school.dat)
+printf '  %d persons from the command line:  %s s\n' "$persons" "$command_line"
+printf '  %d persons from the dialogue:      %s s (command line / dialogue %.3f)\n' "$persons" \
+    "$dialogue" "$(awk -v a="$command_line" -v b="$dialogue" 'BEGIN { print a / b }')"
+printf '  %d persons with --tables:          %s s\n' "$persons" "$tables"

@@ -1,0 +1,357 @@
+// Command-line runs of the real binary: the same result bytes as a dialogue
+// run with the same answers, several data files at once, the output folder,
+// the tables read by the programs researchers use (pandas, networkx, PSPP),
+// and the messages and exit statuses of usage errors and failing files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/binary_runner.h"
+#include "support/test_files.h"
+#include "support/test_text.h"
+
+namespace quorvane::testing {
+namespace {
+
+using FileSet = std::map<std::string, std::string>;  // name -> bytes
+
+const std::string kSourceDir = std::string(QUORVANE_EXAMPLES_DIR) + "/..";
+const std::string kDebianPython = "/usr/bin/python3";
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted.push_back(c);
+  }
+  return quoted + "'";
+}
+
+// The console's lines, each ended by LF.
+std::vector<std::string> consoleLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+int shellStatus(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool debianPythonReadsTables() {
+  return shellStatus(kDebianPython + " -c 'import pandas, networkx' > /dev/null 2>&1") == 0;
+}
+
+class BatchRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!canFreezeClock()) GTEST_SKIP() << "faketime is not installed: apt-get install faketime";
+    folder_ = makeScratchFolder();
+    ASSERT_FALSE(folder_.empty());
+    copyExample("class4b.dat");
+  }
+  void TearDown() override { removeTree(folder_); }
+
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  void copyExample(const std::string& name) {
+    writeFileBytes(path(name), readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/" + name));
+  }
+  void copyFixture(const std::string& name) {
+    writeFileBytes(path(name),
+                   readFileBytes(std::string(QUORVANE_FIXTURES_DIR) + "/tables/" + name));
+  }
+  // A seeded school written by the benchmark's generator.
+  void writeSchool(const std::string& name, int persons, int seed) {
+    ASSERT_EQ(
+        shellStatus(kDebianPython + " " + shellQuoted(kSourceDir + "/bench/generate_sample.py") +
+                    " " + std::to_string(persons) + " " + std::to_string(seed) + " " +
+                    shellQuoted(path(name))),
+        0);
+  }
+
+  BinaryRun batch(const std::vector<std::string>& arguments) {
+    BinaryRunOptions options;
+    options.directory = folder_;
+    options.arguments = arguments;
+    return runBinary(options);
+  }
+  BinaryRun dialogue(const std::string& answers) {
+    BinaryRunOptions options;
+    options.directory = folder_;
+    options.input = answers;
+    return runBinary(options);
+  }
+
+  // Every file of a folder but the given inputs, read and then removed, so
+  // that the next run writes into the same (empty) place.
+  FileSet takeResults(const std::string& folder, const std::set<std::string>& inputs) {
+    FileSet results;
+    for (const std::string& name : filesIn(folder)) {
+      if (inputs.count(name) != 0) continue;
+      results[name] = readFileBytes(folder + "/" + name);
+      std::filesystem::remove(folder + "/" + name);
+    }
+    return results;
+  }
+
+  std::string folder_;
+};
+
+std::set<std::string> namesOf(const FileSet& files) {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : files) names.insert(name);
+  return names;
+}
+
+TEST_F(BatchRun, ResultFilesAreTheDialoguesByteForByte) {
+  struct Case {
+    std::string answers;  // after the data file's name
+    std::vector<std::string> options;
+    std::size_t files;
+  };
+  const Case cases[] = {
+      {"y\ne\n5\ny\n", {}, 7},
+      {"y\nz\n1\ny\n", {"--criterion", "z", "--level", "1"}, 7},
+      {"y\nE\n2\nn\n", {"--level", "2", "--no-matrices"}, 4},
+      {"y\nZ\n5\nn\n", {"--criterion", "Z", "--no-matrices"}, 4},
+      {"n\ny\n", {"--no-stats"}, 4},
+      {"n\nn\n", {"--no-stats", "--no-matrices"}, 1},
+  };
+  copyExample("class3a.dat");
+  const std::set<std::string> inputs{"class4b.dat", "class3a.dat"};
+  for (const Case& c : cases) {
+    for (const std::string dataFile : {"class4b.dat", "class3a.dat"}) {
+      BinaryRun asked = dialogue(dataFile + "\n" + c.answers + "q\n");
+      ASSERT_EQ(asked.exitStatus, 0) << asked.output;
+      const FileSet expected = takeResults(folder_, inputs);
+      ASSERT_EQ(expected.size(), c.files) << c.answers;
+
+      std::vector<std::string> arguments = c.options;
+      arguments.push_back(dataFile);
+      BinaryRun given = batch(arguments);
+      EXPECT_EQ(given.exitStatus, 0) << given.errors;
+      EXPECT_EQ(given.output, "");
+      const FileSet actual = takeResults(folder_, inputs);
+      ASSERT_EQ(namesOf(actual), namesOf(expected)) << c.answers;
+      for (const auto& [name, bytes] : expected) {
+        EXPECT_TRUE(actual.at(name) == bytes) << name << " differs for answers " << c.answers;
+      }
+    }
+  }
+}
+
+TEST_F(BatchRun, EachFileGetsADoneLineAndQuietSilencesThem) {
+  copyExample("class3a.dat");
+  BinaryRun run = batch({"--no-matrices", "class4b.dat", "class3a.dat"});
+  EXPECT_EQ(run.exitStatus, 0);
+  ASSERT_EQ(run.errors.back(), '\n');
+  std::vector<std::string> lines = consoleLines(run.errors);
+  ASSERT_EQ(lines.size(), 2u) << run.errors;
+  std::set<std::string> done(lines.begin(), lines.end());
+  // class 4b: five persons in four groups, nothing significant under E.
+  EXPECT_EQ(done.count("class4b.dat: 5 persons, 4 groups, 0 significant pairs, "
+                       "4 result files written"),
+            1u)
+      << run.errors;
+
+  BinaryRun quiet = batch({"--quiet", "--no-stats", "class4b.dat"});
+  EXPECT_EQ(quiet.exitStatus, 0);
+  EXPECT_EQ(quiet.errors, "");
+  EXPECT_EQ(quiet.output, "");
+}
+
+TEST_F(BatchRun, ResultsDoNotDependOnTheNumberOfJobs) {
+  if (!debianPythonReadsTables()) GTEST_SKIP() << "Debian's python3 is needed for the samples";
+  std::vector<std::string> dataFiles{"class4b.dat"};
+  for (int seed = 1; seed <= 7; ++seed) {
+    dataFiles.push_back("class" + std::to_string(seed) + ".dat");
+    writeSchool(dataFiles.back(), 30, seed);
+  }
+  std::filesystem::create_directory(path("out"));
+  std::vector<std::string> arguments{"--tables", "--criterion", "Z", "--output-dir", "out"};
+  arguments.insert(arguments.end(), dataFiles.begin(), dataFiles.end());
+
+  std::vector<std::string> one = arguments;
+  one.insert(one.begin(), {"-j", "1"});
+  ASSERT_EQ(batch(one).exitStatus, 0);
+  const FileSet serial = takeResults(path("out"), {});
+  EXPECT_EQ(serial.size(), 8u * 12u);
+
+  std::vector<std::string> four = arguments;
+  four.insert(four.begin(), {"--jobs", "4"});
+  ASSERT_EQ(batch(four).exitStatus, 0);
+  const FileSet parallel = takeResults(path("out"), {});
+  ASSERT_EQ(namesOf(parallel), namesOf(serial));
+  for (const auto& [name, bytes] : serial) EXPECT_TRUE(parallel.at(name) == bytes) << name;
+}
+
+TEST_F(BatchRun, OutputFolderHoldsTheResultsAndTheSyntaxNamesTheDataThere) {
+  std::filesystem::create_directory(path("out"));
+  BinaryRun run = batch({"--output-dir", "out", "--no-stats", "class4b.dat"});
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(filesIn(folder_), (std::set<std::string>{"class4b.dat", "out"}));
+  EXPECT_EQ(filesIn(path("out")),
+            (std::set<std::string>{"class4b_Info.txt", "class4b_COOC4WORD.txt",
+                                   "class4b_COOC4SPSS.txt", "class4b_COOC4SPSS.sps"}));
+  const std::string syntax = readFileBytes(path("out/class4b_COOC4SPSS.sps"));
+  const std::string dataPath =
+      std::filesystem::canonical(folder_).string() + "/out/class4b_COOC4SPSS.txt";
+  EXPECT_NE(syntax.find("'" + dataPath + "'"), std::string::npos) << syntax;
+  // The report names the data file as given and the results where they are.
+  EXPECT_NE(readFileBytes(path("out/class4b_Info.txt")).find("out/class4b_Info.txt"),
+            std::string::npos);
+}
+
+TEST_F(BatchRun, UsageErrorsWriteNothingAndExitTwo) {
+  copyExample("class3a.dat");
+  std::filesystem::create_directory(path("sub"));
+  writeFileBytes(path("class4b.txt"), readFileBytes(path("class4b.dat")));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--level", "3", "class4b.dat"},
+       "quorvane: --level takes 1, 2 or 5, not '3' (try --help)\n"},
+      {{"--criterion", "x", "class4b.dat"},
+       "quorvane: --criterion takes E or Z, not 'x' (try --help)\n"},
+      {{"--tables"}, "quorvane: no data file named (try --help)\n"},
+      {{"--output-dir", "missing", "class4b.dat"},
+       "quorvane: --output-dir missing is not an existing folder\n"},
+      {{"class3a.dat", "class4b.dat", "class4b.txt"},
+       "quorvane: class4b.dat and class4b.txt would write the same result files "
+       "(class4b_...)\n"},
+      {{"class4b.dat", "sub/../class4b.dat"},
+       "quorvane: class4b.dat and sub/../class4b.dat would write the same result files "
+       "(sub/../class4b_...)\n"},
+      {{"--output-dir", "sub", "class4b.dat", "sub/class4b.dat"},
+       "quorvane: class4b.dat and sub/class4b.dat would write the same result files "
+       "(sub/class4b_...)\n"},
+      {{"--check", "class4b.dat"}, "quorvane: --check is not available in this build\n"},
+  };
+  for (const Case& c : cases) {
+    BinaryRun run = batch(c.arguments);
+    EXPECT_EQ(run.exitStatus, 2) << c.message;
+    EXPECT_EQ(run.errors, c.message);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(filesIn(folder_),
+              (std::set<std::string>{"class4b.dat", "class3a.dat", "class4b.txt", "sub"}));
+  }
+  BinaryRun unknown = batch({"--colour", "class4b.dat"});
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_EQ(unknown.errors.find('\n'), unknown.errors.size() - 1) << unknown.errors;
+  EXPECT_NE(unknown.errors.find("--colour"), std::string::npos) << unknown.errors;
+}
+
+TEST_F(BatchRun, FailingFilesGiveTheDialoguesMessagesAndTheWorstStatus) {
+  copyExample("class3a.dat");
+  // A missing data file: the others still run; 2 wins over everything.
+  BinaryRun missing = batch({"--quiet", "--no-matrices", "class4b.dat", "gone.dat"});
+  EXPECT_EQ(missing.exitStatus, 2);
+  EXPECT_EQ(missing.errors, "CANNOT OPEN DATA FILE: gone.dat (No such file or directory)\n");
+  EXPECT_TRUE(fileExists(path("class4b_1_NET_OUT_05E.txt")));
+
+  // A result that cannot be written: the run goes on as the dialogue's
+  // does, the other file is complete, the status is 1.
+  std::filesystem::create_directory(path("class3a_KAPPA_OBJ_05E.txt"));
+  BinaryRun blocked = batch({"--no-matrices", "class4b.dat", "class3a.dat"});
+  EXPECT_EQ(blocked.exitStatus, 1);
+  EXPECT_NE(blocked.errors.find("CANNOT WRITE class3a_KAPPA_OBJ_05E.txt (Is a directory)\n"),
+            std::string::npos)
+      << blocked.errors;
+  EXPECT_NE(blocked.errors.find(", 3 result files written\n"), std::string::npos) << blocked.errors;
+  EXPECT_TRUE(fileExists(path("class3a_2_SCM_MAP_05E.txt")));
+
+  // A data file that is a folder cannot be opened either.
+  BinaryRun folder = batch({"--quiet", "class3a_KAPPA_OBJ_05E.txt"});
+  EXPECT_EQ(folder.exitStatus, 2);
+  EXPECT_EQ(folder.errors, "CANNOT OPEN DATA FILE: class3a_KAPPA_OBJ_05E.txt (Is a directory)\n");
+}
+
+TEST_F(BatchRun, HelpNamesEveryOptionAndTheExitStatuses) {
+  BinaryRun help = batch({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* word :
+       {"--criterion", "--level", "--no-stats", "--no-matrices", "--tables", "--output-dir",
+        "--jobs", "--quiet", "--version", "Exit status", "Example"}) {
+    EXPECT_NE(help.output.find(word), std::string::npos) << word;
+  }
+}
+
+// ---- The tables, read by the programs researchers use ---------------------
+
+class TablesReadByClients : public BatchRun {
+ protected:
+  void checkTables(const std::string& base, const std::string& suffix) {
+    const std::string command = kDebianPython + " " +
+                                shellQuoted(kSourceDir + "/tests/python/check_tables.py") + " " +
+                                shellQuoted(folder_) + " " + base + " " + suffix + " > " +
+                                shellQuoted(path("check.txt")) + " 2>&1";
+    EXPECT_EQ(shellStatus(command), 0) << readFileBytes(path("check.txt"));
+  }
+};
+
+TEST_F(TablesReadByClients, AwkwardNamesAndASeededSchoolAgreeWithTheReport) {
+  if (!debianPythonReadsTables()) {
+    GTEST_SKIP() << "Debian's python3-pandas and python3-networkx are not installed";
+  }
+  copyFixture("awkward.dat");
+  writeSchool("school.dat", 300, 2009);
+  for (const std::string criterion : {"E", "Z"}) {
+    BinaryRun run = batch({"--tables", "--criterion", criterion, "awkward.dat", "school.dat"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    checkTables("awkward", "05" + criterion);
+    checkTables("school", "05" + criterion);
+  }
+}
+
+TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
+  const std::string pspp = QUORVANE_PSPP_PROGRAM;
+  if (pspp.empty()) GTEST_SKIP() << "pspp not found: apt-get install pspp";
+  copyFixture("awkward.dat");
+  ASSERT_EQ(batch({"--tables", "--no-stats", "--no-matrices", "awkward.dat"}).exitStatus, 0);
+  writeFileBytes(path("read.sps"),
+                 "GET DATA /TYPE=TXT /FILE='awkward_PERSONS.csv' /ENCODING='UTF-8'\n"
+                 "  /ARRANGEMENT=DELIMITED /DELCASE=LINE /FIRSTCASE=2\n"
+                 "  /DELIMITERS=\",\" /QUALIFIER='\"'\n"
+                 "  /VARIABLES=slot F8.0 name A40 nominations F8.0 cooccurrences F8.0\n"
+                 "    group F8.0 relative_centrality F8.4 centrality A10.\n"
+                 "LIST.\n");
+  const int status =
+      shellStatus("cd " + shellQuoted(folder_) + " && timeout 60 " + shellQuoted(pspp) +
+                  " read.sps -O format=csv -o out.csv > pspp.txt 2>&1");
+  const std::string listing = readFileBytes(path("out.csv"));
+  ASSERT_EQ(status, 0) << listing << readFileBytes(path("pspp.txt"));
+  EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("error"), std::string::npos) << listing;
+  // The listing is PSPP's own CSV: the names come back as they were given;
+  // a run without statistics has no groups, so those fields are missing.
+  const std::string expected =
+      "slot,name,nominations,cooccurrences,group,relative_centrality,centrality\n"
+      "1,\"Smith,J\",6,10,.,.    ,\n"
+      "2,\"O\"\"Neil\",6,10,.,.    ,\n"
+      "3,1234,5,9,.,.    ,\n"
+      "4,Zo\xC3\xAB,4,7,.,.    ,\n"
+      "5,A<&>B,2,3,.,.    ,\n"
+      "6,Bea,3,5,.,.    ,\n"
+      "7,Ann,3,4,.,.    ,\n"
+      "8,Lone,1,0,.,.    ,\n";
+  EXPECT_NE(listing.find(expected), std::string::npos) << listing;
+}
+
+}  // namespace
+}  // namespace quorvane::testing
