@@ -181,7 +181,8 @@ RunOptions runOptionsFor(const Platform& platform, const BatchOptions& options,
   run.seed = options.seed;
   // The false-positive check's samples share the processors with the runs
   // made at once; its result does not depend on how many threads it gets.
-  run.analysisThreads = std::max(1u, std::thread::hardware_concurrency());
+  run.analysisThreads = std::max(1u, std::thread::hardware_concurrency() /
+                                         std::max(1u, jobsFor(options, options.dataFiles.size())));
   return run;
 }
 
