@@ -52,7 +52,8 @@ std::string readAll(Platform& platform, const std::string& name) {
   if (!in) return "<" + reason + ">";
   std::string bytes;
   char buffer[256];
-  for (long got; (got = in->read(buffer, sizeof buffer, reason)) > 0;) bytes.append(buffer, got);
+  for (long got; (got = in->read(buffer, sizeof buffer, reason)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(got));
   return bytes;
 }
 
