@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -261,6 +262,32 @@ TEST(Corrections, MatchNumpyOverEveryPair) {
   EXPECT_GT(result.at("significant"), 100);  // the school has real ties to find
 }
 
+TEST(Corrections, SmallCasesByHand) {
+  struct Case {
+    std::vector<double> p;
+    std::int64_t total;
+    std::vector<double> q, holm;
+  };
+  const std::vector<Case> cases = {
+      // 3 0.7 / 3 rounds one unit below 0.7: no correction may lower p.
+      {{0.01, 0.7, 0.7}, 3, {0.03, 0.7, 0.7}, {0.03, 1.0, 1.0}},
+      // The unlisted test has p = 1 and ranks last.
+      {{0.7, 0.7}, 3, {1.0, 1.0}, {1.0, 1.0}},
+      {{0.01, 0.04}, 10, {0.1, 0.2}, {0.1, 0.36}},
+      // The later, larger p lowers the earlier q; Holm's running maximum.
+      {{0.04, 0.01, 0.03}, 3, {0.04, 0.03, 0.04}, {0.06, 0.03, 0.06}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> q = benjaminiHochberg(c.p, c.total);
+    const std::vector<double> h = holm(c.p, c.total);
+    for (std::size_t k = 0; k < c.p.size(); ++k) {
+      EXPECT_DOUBLE_EQ(q[k], c.q[k]) << k;
+      EXPECT_DOUBLE_EQ(h[k], c.holm[k]) << k;
+      EXPECT_GE(q[k], c.p[k]);
+    }
+  }
+}
+
 // The backbone graph and our partition, for the networkx script.
 std::string groupsInput(const Sample& sample, const BackboneAnalysis& analysis) {
   std::string input = std::to_string(sample.incidence.personCount) + "\n";
@@ -391,12 +418,25 @@ TEST(NullModel, RandomDataStaysWithinTheSamplesPercentile) {
   }
 }
 
+// 200 persons in 600 groups of 2 to 6, drawn from std::mt19937 (whose
+// stream the standard fixes), so the test needs no python and runs on every
+// build.
+Incidence randomIncidence() {
+  std::mt19937 random(2009);
+  std::vector<std::int32_t> members;
+  std::vector<std::size_t> start;
+  for (int k = 0; k < 600; ++k) {
+    start.push_back(members.size());
+    const auto size = 2 + random() % 5;
+    for (decltype(random()) m = 0; m < size; ++m) {
+      members.push_back(static_cast<std::int32_t>(1 + random() % 200));
+    }
+  }
+  return incidenceFromRecords(200, 600, members, start);
+}
+
 TEST(NullModel, SameResultOnOneAndEightThreads) {
-  SKIP_WITHOUT_PYTHON();
-  Scratch scratch;
-  const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
-  ASSERT_FALSE(data.empty());
-  const Incidence incidence = readSample(data).incidence;
+  const Incidence incidence = randomIncidence();
   const BackboneOptions options{0.05, Correction::None};
   const FalsePositiveCheck one = checkFalsePositives(incidence, options, {12, 99, 1});
   const FalsePositiveCheck eight = checkFalsePositives(incidence, options, {12, 99, 8});
@@ -408,6 +448,9 @@ TEST(NullModel, SameResultOnOneAndEightThreads) {
   }
   EXPECT_EQ(one.modularity.mean, eight.modularity.mean);
   EXPECT_GT(one.ties.mean, 0.0);
+  // Another seed gives other samples.
+  const FalsePositiveCheck other = checkFalsePositives(incidence, options, {12, 100, 8});
+  EXPECT_NE(other.modularity.mean, one.modularity.mean);
 }
 
 TEST(Centrality, HandWorkedClassroom) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <map>
 #include <system_error>
 
@@ -54,7 +55,7 @@ std::vector<std::size_t> pairRowStarts(const PairTests& tests, std::int32_t pers
   return start;
 }
 
-// "by their Benjamini-Hochberg q-value", as the sentence on ties needs it.
+// What decided the ties, as the sentence on them names it.
 std::string decidingValueName(Correction correction) {
   switch (correction) {
     case Correction::BenjaminiHochberg:
@@ -92,18 +93,6 @@ double backboneLevelFor(std::string_view level) {
   if (level == "02") return 0.025;
   if (level == "01") return 0.01;
   return -1.0;
-}
-
-const char* correctionName(Correction correction) {
-  switch (correction) {
-    case Correction::BenjaminiHochberg:
-      return "bh";
-    case Correction::Holm:
-      return "holm";
-    case Correction::None:
-      break;
-  }
-  return "none";
 }
 
 BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& nominations,

@@ -26,9 +26,6 @@ namespace quorvane {
 // 0.01; negative for any other answer, so that no pair is a backbone tie.
 double backboneLevelFor(std::string_view level);
 
-// What the command line names the corrections: "bh", "holm", "none".
-const char* correctionName(Correction correction);
-
 struct BackboneRun {
   BackboneOptions options;
   NullModelOptions nullModel;

@@ -33,7 +33,9 @@ std::vector<double> benjaminiHochberg(const std::vector<double>& p, std::int64_t
   for (std::size_t r = order.size(); r-- > 0;) {
     const double rank = static_cast<double>(r + 1);
     running = std::min(running, m * p[order[r]] / rank);
-    q[order[r]] = running;
+    // m / rank >= 1, so in exact arithmetic q >= p; rounding of m p / rank
+    // can fall one unit below p, which is kept from showing.
+    q[order[r]] = std::max(running, p[order[r]]);
   }
   return q;
 }
