@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -385,6 +387,65 @@ TEST(NullModel, CurveballKeepsEveryMarginAndMixes) {
   EXPECT_GT(seen.size(), 10u);
   EXPECT_EQ(curveballSample(observed, 7, 3, 30).members,
             curveballSample(observed, 7, 3, 30).members);
+}
+
+// A group's members as a bit mask of slots 1..5.
+std::vector<unsigned> groupMasks(const Incidence& incidence) {
+  std::vector<unsigned> masks;
+  for (std::size_t k = 0; k < incidence.listedGroups(); ++k) {
+    unsigned mask = 0;
+    for (std::size_t e = incidence.groupStart[k]; e < incidence.groupStart[k + 1]; ++e) {
+      mask |= 1u << incidence.members[e];
+    }
+    masks.push_back(mask);
+  }
+  return masks;
+}
+
+TEST(NullModel, CurveballSamplesEveryMatrixWithTheMarginsEqually) {
+  // Persons 1..5 in groups {1, 2}, {2, 3, 4}, {4, 5}, {1, 3}: 234 incidences
+  // have these group sizes and these g'_i (counted here by brute force over
+  // every choice of members). The curveball chain's samples must cover them
+  // uniformly: a chi-square test against the equal share.
+  const Incidence observed = incidenceFromRecords(5, 4, {1, 2, 2, 3, 4, 4, 5, 1, 3}, {0, 2, 5, 7});
+  const std::vector<std::int64_t> named = groupsNaming(observed);
+  const std::vector<unsigned> sizes = {2, 3, 2, 2};
+  std::map<std::vector<unsigned>, int> count;
+  std::vector<unsigned> masks(4);
+  std::function<void(std::size_t)> choose = [&](std::size_t k) {
+    if (k == masks.size()) {
+      for (std::int32_t slot = 1; slot <= 5; ++slot) {
+        std::int64_t in = 0;
+        for (unsigned mask : masks) in += (mask >> slot) & 1u;
+        if (in != named[static_cast<std::size_t>(slot)]) return;
+      }
+      count[masks] = 0;
+      return;
+    }
+    for (unsigned mask = 2; mask < 64; mask += 2) {
+      if (static_cast<unsigned>(std::popcount(mask)) != sizes[k]) continue;
+      masks[k] = mask;
+      choose(k + 1);
+    }
+  };
+  choose(0);
+  ASSERT_EQ(count.size(), 234u);
+  const int perMatrix = 60;
+  const int samples = perMatrix * static_cast<int>(count.size());
+  for (int s = 0; s < samples; ++s) {
+    const Incidence sample =
+        curveballSample(observed, 11, static_cast<std::uint64_t>(s), curveballTrades(observed));
+    auto found = count.find(groupMasks(sample));
+    ASSERT_NE(found, count.end());  // margins kept
+    found->second += 1;
+  }
+  double chiSquare = 0.0;
+  for (const auto& [matrix, seen] : count) {
+    chiSquare += (seen - perMatrix) * (seen - perMatrix) / static_cast<double>(perMatrix);
+  }
+  // 233 degrees of freedom: mean 233, standard deviation about 21.6; five
+  // of them above the mean is a bias, not chance.
+  EXPECT_LT(chiSquare, 233.0 + 5 * 21.6);
 }
 
 TEST(NullModel, NearestRankPercentile) {

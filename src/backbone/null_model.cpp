@@ -145,11 +145,11 @@ void trade(PersonRows& rows, std::size_t a, std::size_t b, Generator& random,
 }  // namespace
 
 // Five trades per person. Each trade touches two rows, so every row takes
-// part in about ten trades, and a trade mixes all the groups its two rows do
-// not share at once. Strona et al. (2014) found a few multiples of the row
-// count enough for the curveball chain to forget its start; the check in
-// bench/backbone_bench.cpp compares 5 N with 50 N trades per sample on the
-// seeded school, and their mean figures agree within the samples' spread.
+// part in about ten trades, and a trade reshuffles at once all the groups its
+// two rows do not share. bench/backbone_bench.cpp measures whether that
+// mixes: on the seeded schools the samples' mean ties, groups and Q after
+// N trades still differ from those after 50 N, while after 5 N they agree
+// with them within the samples' spread.
 std::int64_t curveballTrades(const Incidence& observed) {
   return 5 * static_cast<std::int64_t>(observed.personCount);
 }
