@@ -335,6 +335,17 @@ TEST(PeerGroups, TwoTrianglesAndABridge) {
   EXPECT_EQ(none.modularity, 0.0);
 }
 
+TEST(PeerGroups, EqualGainsGoToTheLowestCommunity) {
+  // The 4-cycle 1-2-3-4-1, weights 1, 2m = 8. Person 1 gains 8 - 2 2 = 4
+  // by joining 2 or 4 alike and joins 2, the lower; 2 would gain no more by
+  // moving to 3 and stays; 3 then gains 4 with 4 against 0 with {1, 2}. The
+  // merged level gains 8 2 - 4 4 = 0, no strict gain: {1, 2}, {3, 4},
+  // Q = 2 (1/4 - (4/8)^2) = 0.
+  const PeerGroups groups = findPeerGroups(4, {{1, 2, 1}, {1, 4, 1}, {2, 3, 1}, {3, 4, 1}});
+  EXPECT_EQ(groups.groupOf, (std::vector<std::int32_t>{0, 1, 1, 2, 2}));
+  EXPECT_EQ(groups.modularity, 0.0);
+}
+
 // Our groups against the planted ones: persons in no group count as one
 // group each, since group 0 is no group.
 std::string ariInput(const Sample& sample, const PeerGroups& groups, const std::string& truth) {
