@@ -9,9 +9,9 @@
 #    -j = the processors of this machine. Printed: the median wall time of
 #    BATCH_RUNS (default 5) runs at each, and the speed-up.
 # 2. One large file: a seeded BATCH_PERSONS-person school (default 1000) run
-#    from the command line and from the dialogue with the same choices;
-#    printed: the median of BATCH_RUNS runs of each and their ratio, and the
-#    same command-line run with --tables.
+#    from the command line and from the dialogue with the same choices, and
+#    the command-line run with --tables, taken in turns; printed: the median
+#    of 3 x BATCH_RUNS runs of each and the ratio of the first two.
 # Previous results are removed before every run, so each run writes new
 # files. Figures only: nothing here passes or fails.
 set -euo pipefail
@@ -81,9 +81,29 @@ printf '  %d classrooms of 30 persons, -j %d:  %s s (speed-up %.2f)\n' "$files" 
 school="$scratch/school"
 mkdir -p "$school"
 "$python" "$here/generate_sample.py" "$persons" 2009 "$school/school.dat"
-command_line=$(timed "$school" "$binary" --quiet school.dat)
-dialogue=$(timed "$school" bash -c "printf 'school.dat\ny\ne\n5\ny\nq\n' | \"$binary\" > /dev/null")
-tables=$(timed "$school" "$binary" --quiet --tables school.dat)
+# Both through a shell, so that the two differ only in how the choices come,
+# and taken in turns, so that a change in the machine's load falls on both.
+cli_times=() dialogue_times=() tables_times=()
+for ((r = 0; r < 3 * runs; ++r)); do
+    clean_results "$school"
+    start=$(now_us)
+    (cd "$school" && bash -c "\"$binary\" --quiet school.dat")
+    end=$(now_us)
+    cli_times+=($((end - start)))
+    clean_results "$school"
+    start=$(now_us)
+    (cd "$school" && bash -c "printf 'school.dat\ny\ne\n5\ny\nq\n' | \"$binary\" > /dev/null")
+    end=$(now_us)
+    dialogue_times+=($((end - start)))
+    clean_results "$school"
+    start=$(now_us)
+    (cd "$school" && bash -c "\"$binary\" --quiet --tables school.dat")
+    end=$(now_us)
+    tables_times+=($((end - start)))
+done
+command_line=$(median_s "${cli_times[@]}")
+dialogue=$(median_s "${dialogue_times[@]}")
+tables=$(median_s "${tables_times[@]}")
 printf '  %d persons from the command line:  %s s\n' "$persons" "$command_line"
 printf '  %d persons from the dialogue:      %s s (command line / dialogue %.3f)\n' "$persons" \
     "$dialogue" "$(awk -v a="$command_line" -v b="$dialogue" 'BEGIN { print a / b }')"

@@ -27,10 +27,27 @@ TEST(CommandLine, DefaultsOfABatchRun) {
 }
 
 TEST(CommandLine, EveryOptionIsRead) {
-  CommandLine line = parseCommandLine({"--criterion", "z", "--level", "1", "--no-matrices",
-                                       "--tables", "--html", "--output-dir", "out", "-j", "3",
-                                       "--quiet", "--no-sync", "--correction", "HOLM",
-                                       "--null-samples", "0", "--seed", "7", "--", "-odd.dat"});
+  CommandLine line = parseCommandLine({"--criterion",
+                                       "z",
+                                       "--level",
+                                       "1",
+                                       "--no-matrices",
+                                       "--tables",
+                                       "--html",
+                                       "--output-dir",
+                                       "out",
+                                       "-j",
+                                       "3",
+                                       "--quiet",
+                                       "--no-sync",
+                                       "--correction",
+                                       "HOLM",
+                                       "--null-samples",
+                                       "0",
+                                       "--seed",
+                                       "7",
+                                       "--",
+                                       "-odd.dat"});
   ASSERT_EQ(line.kind, CommandKind::Batch) << line.message;
   const BatchOptions& options = line.options;
   EXPECT_EQ(options.criterion, "Z");

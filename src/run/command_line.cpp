@@ -166,13 +166,12 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   }
   std::optional<std::int64_t> samples = wholeNumber<std::int64_t>(raw.nullSamples);
   if (!samples || *samples < 0 || *samples > 1000000) {
-    return "--null-samples takes a whole number from 0 to 1000000, not '" + raw.nullSamples +
-           "'";
+    return "--null-samples takes a whole number from 0 to 1000000, not '" + raw.nullSamples + "'";
   }
   options.nullSamples = *samples;
   std::optional<std::uint64_t> seed = wholeNumber<std::uint64_t>(raw.seed);
-  if (!seed) return "--seed takes a whole number from 0 to 18446744073709551615, not '" +
-                    raw.seed + "'";
+  if (!seed)
+    return "--seed takes a whole number from 0 to 18446744073709551615, not '" + raw.seed + "'";
   options.seed = *seed;
   options.statsWanted = !raw.noStats;
   options.matricesWanted = !raw.noMatrices;

@@ -32,9 +32,9 @@ struct BatchOptions {
   std::string level = "05";     // "01", "02" or "05"
   bool matricesWanted = true;
   bool tablesWanted = false;
-  bool pageWanted = false;       // the map as a web page
-  std::string outputDirectory;   // empty: next to each data file
-  unsigned jobs = 0;             // 0: one per processor
+  bool pageWanted = false;      // the map as a web page
+  std::string outputDirectory;  // empty: next to each data file
+  unsigned jobs = 0;            // 0: one per processor
   bool quiet = false;
   bool syncWanted = true;  // results reach the disk before they replace the old ones
   CorrectionKind correction = CorrectionKind::BenjaminiHochberg;

@@ -8,7 +8,8 @@
 // every progress line, and hands each phase the open files and the data it
 // reads. It owns the dialogue's texts and the rules that turn answers into
 // run options and file names; it leaves the content of every section after
-// the header to the phase that writes it.
+// the header to the phase that writes it. runWithoutDialogue is the same run
+// with its options set beforehand, for the command line.
 #pragma once
 
 #include <cstddef>
