@@ -77,7 +77,8 @@ check-format:
 # Figures only: time, peak memory, output size and the floor of writing the
 # same bytes, for samples of 30 to 3000 persons; then command-line runs of
 # 200 classrooms at -j 1 and -j processors, and one school from the command
-# line against the dialogue.
+# line against the dialogue; then the backbone analysis's phases, its
+# false-positive check and whole runs with and without it.
 bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
 	bench/batch_bench.sh $(BUILD_DIR)/quorvane
@@ -87,6 +88,7 @@ bench: build
 # of examples/class3a.dat in headless Chromium.
 map-example: build
 	tools/map_example.sh $(BUILD_DIR)
+	bench/backbone_bench.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_DIR) build-windows build-windows-reference build-windows-dist build-fuzz

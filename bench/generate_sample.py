@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Write a seeded, realistic nomination data file for the benchmark.
 
-    generate_sample.py N SEED OUTPUT_FILE
+    generate_sample.py [--mode school|planted|random] [--truth FILE] N SEED OUTPUT_FILE
+
+The default mode, school, is described first; planted and random are
+described at the end.
 
 The sample models a school of N persons split into classes of 24 to 32
 (a single class below 48 persons).
@@ -21,6 +24,19 @@ carries a few more comments between informants.
 The same N and SEED always give the same bytes: the only source of
 randomness is random.Random(seed) (a stable, documented generator), and
 no step depends on set or dict hash ordering.
+
+--mode planted: the same classes and planted groups, reported cleanly,
+so that the peer groups a method finds can be compared with the truth.
+Every report is a subset (2 members or more) of one planted group of the
+informant's own class; one report in ten has one outsider of the same
+class mixed in.  No groups are merged and no class is crossed.
+--mode random: no structure at all.  The whole sample is one class and
+every report names 2 to 8 persons drawn at random from all N: nothing
+but the margins ties two persons together.
+--truth FILE writes one line per person, "NAME GROUP": the planted group
+(numbered from 1 in planting order; 0 for every person in random mode).
+Modes other than school leave the school output alone: the default bytes
+never change.
 """
 
 import random
@@ -165,6 +181,90 @@ def generate(n, seed):
     return names, reports
 
 
+def plant_classes(rng, n):
+    """Classes of 24..32 (one below 48 persons), each split into planted
+    groups of 3..8; returns the classes and each person's planted group."""
+    names = make_names(rng, n)
+    order = list(range(n))
+    rng.shuffle(order)
+    class_sizes = split_sizes(rng, n, 24, 32) if n >= 48 else [n]
+    classes = []
+    planted = [0] * n
+    pos = 0
+    number = 0
+    for cs in class_sizes:
+        members = order[pos:pos + cs]
+        pos += cs
+        groups = []
+        gpos = 0
+        for gs in split_sizes(rng, cs, 3, 8):
+            number += 1
+            group = members[gpos:gpos + gs]
+            gpos += gs
+            for p in group:
+                planted[p] = number
+            groups.append(group)
+        classes.append(groups)
+    return names, classes, planted
+
+
+def name_everyone(rng, n, reports, partners_of):
+    """Adds every person no report names, with a partner, as a new group of
+    a random report."""
+    named = [False] * n
+    for _, groups in reports:
+        for g in groups:
+            for p in g:
+                named[p] = True
+    for p in range(n):
+        if not named[p]:
+            partner = rng.choice([q for q in partners_of(p) if q != p])
+            rng.choice(reports)[1].append([p, partner])
+
+
+def generate_planted(n, seed):
+    rng = random.Random(seed)
+    names, classes, planted = plant_classes(rng, n)
+    members_of = {}
+    informants = []
+    for ci, groups in enumerate(classes):
+        class_members = sorted(p for g in groups for p in g)
+        for p in class_members:
+            members_of[p] = (ci, class_members)
+        informants += sorted(rng.sample(class_members, max(1, round(0.6 * len(class_members)))))
+    reports = []
+    for inf in informants:
+        ci, class_members = members_of[inf]
+        groups = []
+        for _ in range(rng.randint(3, 8)):
+            base = rng.choice(classes[ci])
+            members = rng.sample(base, rng.randint(2, len(base)))
+            if rng.random() < 0.10:
+                outsiders = [p for p in class_members if p not in base]
+                if outsiders:
+                    members.append(rng.choice(outsiders))
+            groups.append(members)
+        reports.append((inf, groups))
+    by_group = {}
+    for p in range(n):
+        by_group.setdefault(planted[p], []).append(p)
+    name_everyone(rng, n, reports, lambda p: by_group[planted[p]])
+    return names, reports, planted
+
+
+def generate_random(n, seed):
+    rng = random.Random(seed)
+    names = make_names(rng, n)
+    informants = sorted(rng.sample(range(n), max(1, round(0.6 * n))))
+    reports = []
+    for inf in informants:
+        groups = [rng.sample(range(n), rng.randint(2, min(8, n)))
+                  for _ in range(rng.randint(3, 8))]
+        reports.append((inf, groups))
+    name_everyone(rng, n, reports, lambda p: range(n))
+    return names, reports, [0] * n
+
+
 def render(n, seed, names, reports):
     lines = [
         "# social-cognitive-map interviews, generated sample",
@@ -181,18 +281,43 @@ def render(n, seed, names, reports):
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 
+USAGE = "usage: generate_sample.py [--mode school|planted|random] [--truth FILE] N SEED OUTPUT_FILE\n"
+
+
 def main(argv):
-    if len(argv) != 4:
-        sys.stderr.write("usage: generate_sample.py N SEED OUTPUT_FILE\n")
+    args = argv[1:]
+    mode = "school"
+    truth = None
+    while len(args) > 3 and args[0] in ("--mode", "--truth"):
+        if args[0] == "--mode":
+            mode = args[1]
+        else:
+            truth = args[1]
+        args = args[2:]
+    if len(args) != 3 or mode not in ("school", "planted", "random"):
+        sys.stderr.write(USAGE)
         return 2
-    n = int(argv[1])
-    seed = int(argv[2])
+    n = int(args[0])
+    seed = int(args[1])
     if n < 6:
         sys.stderr.write("N must be at least 6\n")
         return 2
-    names, reports = generate(n, seed)
-    with open(argv[3], "wb") as f:
+    if mode == "school":
+        names, reports = generate(n, seed)
+        planted = None
+    elif mode == "planted":
+        names, reports, planted = generate_planted(n, seed)
+    else:
+        names, reports, planted = generate_random(n, seed)
+    with open(args[2], "wb") as f:
         f.write(render(n, seed, names, reports))
+    if truth is not None:
+        if planted is None:
+            sys.stderr.write("--truth needs --mode planted or random\n")
+            return 2
+        with open(truth, "w") as f:
+            for p in range(n):
+                f.write("%s %d\n" % (names[p], planted[p]))
     return 0
 
 

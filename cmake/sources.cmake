@@ -24,6 +24,12 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/reliability/closing_note.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/data_check.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/check_listing.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/exact_test.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/corrections.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/peer_groups.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/centrality.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_files.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/table_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/tables.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/layout.cpp

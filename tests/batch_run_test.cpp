@@ -190,7 +190,7 @@ TEST_F(BatchRun, ResultsDoNotDependOnTheNumberOfJobs) {
   one.insert(one.begin(), {"-j", "1"});
   ASSERT_EQ(batch(one).exitStatus, 0);
   const FileSet serial = takeResults(path("out"), {});
-  EXPECT_EQ(serial.size(), 8u * 10u);
+  EXPECT_EQ(serial.size(), 8u * 12u);
 
   std::vector<std::string> four = arguments;
   four.insert(four.begin(), {"--jobs", "4"});
@@ -341,7 +341,8 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
                  "GET DATA /TYPE=TXT /FILE='awkward_PERSONS.csv' /ENCODING='UTF-8'\n"
                  "  /ARRANGEMENT=DELIMITED /DELCASE=LINE /FIRSTCASE=2\n"
                  "  /DELIMITERS=\",\" /QUALIFIER='\"'\n"
-                 "  /VARIABLES=slot F8.0 name A40 nominations F8.0 cooccurrences F8.0.\n"
+                 "  /VARIABLES=slot F8.0 name A40 nominations F8.0 cooccurrences F8.0\n"
+                 "    group F8.0 relative_centrality F8.4 centrality A10.\n"
                  "LIST.\n");
   const int status =
       shellStatus("cd " + shellQuoted(folder_) + " && timeout 60 " + shellQuoted(pspp) +
@@ -350,17 +351,18 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
   ASSERT_EQ(status, 0) << listing << readFileBytes(path("pspp.txt"));
   EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("error"), std::string::npos) << listing;
-  // The listing is PSPP's own CSV: the names come back as they were given.
+  // The listing is PSPP's own CSV: the names come back as they were given;
+  // a run without statistics has no groups, so those fields are missing.
   const std::string expected =
-      "slot,name,nominations,cooccurrences\n"
-      "1,\"Smith,J\",6,10\n"
-      "2,\"O\"\"Neil\",6,10\n"
-      "3,1234,5,9\n"
-      "4,Zo\xC3\xAB,4,7\n"
-      "5,A<&>B,2,3\n"
-      "6,Bea,3,5\n"
-      "7,Ann,3,4\n"
-      "8,Lone,1,0\n";
+      "slot,name,nominations,cooccurrences,group,relative_centrality,centrality\n"
+      "1,\"Smith,J\",6,10,.,.    ,\n"
+      "2,\"O\"\"Neil\",6,10,.,.    ,\n"
+      "3,1234,5,9,.,.    ,\n"
+      "4,Zo\xC3\xAB,4,7,.,.    ,\n"
+      "5,A<&>B,2,3,.,.    ,\n"
+      "6,Bea,3,5,.,.    ,\n"
+      "7,Ann,3,4,.,.    ,\n"
+      "8,Lone,1,0,.,.    ,\n";
   EXPECT_NE(listing.find(expected), std::string::npos) << listing;
 }
 

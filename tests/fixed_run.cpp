@@ -2,10 +2,13 @@
 // platform (frozen clock, fixed current directory, piped answers for a
 // statistics run with the exact test at 5 % and matrices), with every file
 // the run writes, its console transcript and its exit status stored in
-// FOLDER, with the map pages of that data file (stand-in groups) and of a
-// generated 1000-person school. Built for Linux and for Windows, its folders must be equal byte for
-// byte: the same source must compute and format the same results with either
-// compiler and C library.
+// FOLDER; the map pages of that data file (stand-in groups) and of a
+// generated 1000-person school; then a command-line run of the same data with the tables, the
+// uncorrected backbone and a false-positive check of 20 samples on 4
+// threads, whose tables, groups and summary are stored beside them. Built for
+// Linux and for Windows, its folders must be equal byte for byte: the same
+// source must compute and format the same results with either compiler and C
+// library.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -52,6 +55,23 @@ int main(int argc, char** argv) {
   platform.input = kAnswers;
   int status = quorvane::runQuorvane(platform);
 
+  quorvane::testing::FakePlatform tablesPlatform;
+  tablesPlatform.files[kDataFileName] = platform.files[kDataFileName];
+  quorvane::RunOptions options;
+  options.dataFileName = kDataFileName;
+  options.baseName = "class3a";
+  options.statsWanted = true;
+  options.criterion = "E";
+  options.level = "05";
+  options.matricesWanted = false;
+  options.tablesWanted = true;
+  options.correction = quorvane::Correction::None;
+  options.nullSamples = 20;
+  options.seed = 7;
+  options.analysisThreads = 4;
+  const quorvane::RunSummary tables = quorvane::runWithoutDialogue(
+      tablesPlatform, options, tablesPlatform.directory, [](std::string_view, bool) {});
+
   const std::filesystem::path folder = argv[2];
   std::error_code error;
   std::filesystem::remove_all(folder, error);
@@ -60,8 +80,10 @@ int main(int argc, char** argv) {
   for (const auto& [name, content] : platform.files) {
     if (name != kDataFileName) stored = writeWholeFile(folder / name, content) && stored;
   }
+  for (const auto& [name, content] : tablesPlatform.files) {
+    if (platform.files.count(name) == 0) stored = writeWholeFile(folder / name, content) && stored;
+  }
   stored = writeWholeFile(folder / "console.txt", platform.output) && stored;
-  stored = writeWholeFile(folder / "exit_status.txt", std::to_string(status) + "\n") && stored;
   quorvane::MapPageInput map;
   std::string mapError;
   if (quorvane::testing::mapPageInputFromData(kDataFileName, platform.files[kDataFileName], map,
@@ -72,6 +94,9 @@ int main(int argc, char** argv) {
       writeWholeFile(folder / "map-page-school-1000.html",
                      quorvane::mapPageText(quorvane::testing::generatedSchoolMapInput(1000, 7))) &&
       stored;
+  stored = writeWholeFile(folder / "exit_status.txt",
+                          std::to_string(status) + " " + std::to_string(tables.status) + "\n") &&
+           stored;
   if (!stored) {
     std::cerr << "quorvane_fixed_run: cannot write into " << folder.string() << "\n";
     return 2;

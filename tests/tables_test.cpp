@@ -53,11 +53,11 @@ struct TableRun {
 TEST(Tables, PersonsAreListedInSlotOrderWithTheirNamesQuotedWhereNeeded) {
   TableRun run({"Smith,J", "O\"Neil", "1234", "Zo\xC3\xAB"});
   EXPECT_EQ(run.write("p.csv", [&](OutputFile& file) { writePersonsTable(file, run.population); }),
-            "slot,name,nominations,cooccurrences\r\n"
-            "1,\"Smith,J\",1,2\r\n"
-            "2,\"O\"\"Neil\",2,3\r\n"
-            "3,1234,1,2\r\n"
-            "4,Zo\xC3\xAB,1,1\r\n");
+            "slot,name,nominations,cooccurrences,group,relative_centrality,centrality\r\n"
+            "1,\"Smith,J\",1,2,,,\r\n"
+            "2,\"O\"\"Neil\",2,3,,,\r\n"
+            "3,1234,1,2,,,\r\n"
+            "4,Zo\xC3\xAB,1,1,,,\r\n");
 }
 
 TEST(Tables, PairsRunInSlotOrderOfXThenYWithoutPairsNeverTogether) {
@@ -69,31 +69,31 @@ TEST(Tables, PairsRunInSlotOrderOfXThenYWithoutPairsNeverTogether) {
   const std::string quarter = "0.42314234";  // p = 0.25
   const std::string header =
       "x,y,together,x_nominations,y_nominations,groups,cp,ex,z,pj,pb,z_significant,"
-      "p_significant\r\n";
+      "p_significant,exact_p,q_value,holm_p,backbone\r\n";
   EXPECT_EQ(
       run.write("q.csv", [&](OutputFile& file) { writePairsTable(file, run.population, pairs); }),
       header + "A,B,1,1,2,2,1,1,,0.5," + half +
-          ",0,0\r\n"
+          ",0,0,,,,\r\n"
           "A,C,1,1,1,2,1,0.5,1.4142135,0.25," +
           quarter +
-          ",0,0\r\n"
+          ",0,0,,,,\r\n"
           "B,A,1,2,1,2,0.5,0.5,,0.5," +
           half +
-          ",0,0\r\n"
+          ",0,0,,,,\r\n"
           "B,C,1,2,1,2,0.5,0.5,,0.5," +
           half +
-          ",0,0\r\n"
+          ",0,0,,,,\r\n"
           "B,D,1,2,1,2,0.5,0.5,,0.5," +
           half +
-          ",0,0\r\n"
+          ",0,0,,,,\r\n"
           "C,A,1,1,1,2,1,0.5,1.4142135,0.25," +
           quarter +
-          ",0,0\r\n"
+          ",0,0,,,,\r\n"
           "C,B,1,1,2,2,1,1,,0.5," +
           half +
-          ",0,0\r\n"
+          ",0,0,,,,\r\n"
           "D,B,1,1,2,2,1,1,,0.5," +
-          half + ",0,0\r\n");
+          half + ",0,0,,,,\r\n");
   for (const TablePair& pair : pairs) EXPECT_FALSE(isTie(pair));
 }
 

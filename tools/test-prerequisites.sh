@@ -7,7 +7,8 @@
 set -u
 
 required=(cmake g++ make libgtest-dev libcli11-dev)
-optional=(faketime pspp python3 python3-pandas python3-networkx chromium)
+optional=(faketime pspp python3 python3-pandas python3-networkx python3-numpy python3-scipy
+          python3-sklearn chromium)
 extra=("$@")
 
 have_package() {

@@ -127,7 +127,10 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
   RunSummary summary =
       runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit);
   if (!work.quiet && summary.status != kExitNoData) {
-    console.line(doneLine(run, summary, dataCheckFindings(platform, run.dataFileName)));
+    // One call, so the summary stays under its done line when runs end at once.
+    std::string text = doneLine(run, summary, dataCheckFindings(platform, run.dataFileName));
+    for (const std::string& line : summary.backboneSummary) text += "\n" + line;
+    console.line(text);
   }
   std::lock_guard<std::mutex> guard(work.phaseLock);
   work.summaries[index] = summary;
@@ -189,6 +192,15 @@ RunOptions runOptionsFor(const Platform& platform, const BatchOptions& options,
   }
   run.matricesWanted = options.matricesWanted;
   run.tablesWanted = options.tablesWanted;
+  run.correction = options.correction == CorrectionKind::Holm   ? Correction::Holm
+                   : options.correction == CorrectionKind::None ? Correction::None
+                                                                : Correction::BenjaminiHochberg;
+  run.nullSamples = static_cast<std::int32_t>(options.nullSamples);
+  run.seed = options.seed;
+  // The false-positive check's samples share the processors with the runs
+  // made at once; its result does not depend on how many threads it gets.
+  run.analysisThreads = std::max(1u, std::thread::hardware_concurrency() /
+                                         std::max(1u, jobsFor(options, options.dataFiles.size())));
   return run;
 }
 

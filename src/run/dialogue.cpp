@@ -52,6 +52,8 @@ FileNames resultFileNames(const RunOptions& options) {
       const std::string suffix = options.level + options.criterion;
       files.pairsTableFileName = base + "_PAIRS_" + suffix + ".csv";
       files.tiesGraphFileName = base + "_TIES_" + suffix + ".graphml";
+      files.groupsTableFileName = base + "_GROUPS_" + suffix + ".csv";
+      files.summaryFileName = base + "_SUMMARY_" + suffix + ".txt";
     }
   }
   return files;

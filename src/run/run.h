@@ -46,6 +46,9 @@ struct RunSummary {
   Count groups = 0;
   std::size_t significantPairs = 0;  // ordered pairs marked by either test
   std::size_t filesWritten = 0;      // result files created and written whole
+  // The backbone analysis's summary, one sentence a line, in a statistics run
+  // with tables; empty otherwise.
+  std::vector<std::string> backboneSummary;
 };
 
 // One whole run with the options set beforehand: the same phases, files and

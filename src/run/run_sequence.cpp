@@ -2,6 +2,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "backbone/backbone_files.h"
 #include "exports/exports.h"
 #include "intake/intake.h"
 #include "reliability/reliability.h"
@@ -196,28 +197,62 @@ void writeStatistics(RunState& state) {
   writeClosingNote(state.report, files.subjectiveFileName, files.objectiveFileName);
 }
 
-// The tables for other programs: the persons in every run, the pairs and
-// the graph of their ties in a statistics run.
+// The exact tests, backbone, peer groups, centrality and false-positive
+// check of a statistics run with tables.
+BackboneRun analyseBackboneOf(RunState& state) {
+  const Population& population = state.intake.population;
+  const RunOptions& options = state.options;
+  consoleLine(state.console, "  ~ Testing pairs and finding peer groups...");
+  const Incidence incidence =
+      incidenceFromRecords(population.nomineeCount, population.groupCount,
+                           state.intake.records.members, state.intake.records.start);
+  const BackboneOptions analysis{backboneLevelFor(options.level), options.correction};
+  const NullModelOptions nullModel{
+      options.nullSamples, options.seed,
+      static_cast<std::int32_t>(std::max(1u, options.analysisThreads))};
+  return runBackbone(incidence, population.nominationCount, analysis, nullModel);
+}
+
+// The tables for other programs: the persons in every run; in a statistics
+// run also the pairs, the graph of their ties, the peer groups and the
+// backbone summary.
 void writeTables(RunState& state) {
   const Population& population = state.intake.population;
   const FileNames& files = state.files;
+  if (!state.options.statsWanted) {
+    consoleLine(state.console, "  ~ Writing the tables...");
+    OutputFile persons;
+    openResult(state, persons, files.personsTableFileName);
+    writePersonsTable(persons, population);
+    closeFile(persons);
+    return;
+  }
+  const BackboneRun backbone = analyseBackboneOf(state);
   consoleLine(state.console, "  ~ Writing the tables...");
   OutputFile persons;
   openResult(state, persons, files.personsTableFileName);
-  writePersonsTable(persons, population);
+  writePersonsTable(persons, population, &backbone);
   closeFile(persons);
-  if (!state.options.statsWanted) return;
   const std::vector<TablePair> pairs =
       pairsForTables(population, state.coOccurrence,
-                     significanceTestFor(state.options.criterion, state.options.level));
+                     significanceTestFor(state.options.criterion, state.options.level), &backbone);
   OutputFile table;
   openResult(state, table, files.pairsTableFileName);
   writePairsTable(table, population, pairs);
   closeFile(table);
   OutputFile graph;
   openResult(state, graph, files.tiesGraphFileName);
-  writeTiesGraph(graph, population, pairs);
+  writeTiesGraph(graph, population, pairs, &backbone);
   closeFile(graph);
+  OutputFile groups;
+  openResult(state, groups, files.groupsTableFileName);
+  writeGroupsTable(groups, population, backbone);
+  closeFile(groups);
+  OutputFile summary;
+  openResult(state, summary, files.summaryFileName);
+  writeSummary(summary, backbone);
+  closeFile(summary);
+  state.backboneSummary = summaryLines(backbone);
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
@@ -343,6 +378,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
   summary.persons = state.intake.population.nomineeCount;
   summary.groups = state.intake.population.groupCount;
   summary.significantPairs = state.significantPairs;
+  summary.backboneSummary = std::move(state.backboneSummary);
   summary.filesWritten = state.resultFilesOpened - state.console.failedFiles;
   return summary;
 }

@@ -7,8 +7,11 @@
 // this struct.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "backbone/backbone.h"
 #include "intake/intake.h"
 #include "intake/population.h"
 #include "text/platform.h"
@@ -24,6 +27,11 @@ struct RunOptions {
   std::string level;      // "01", "02", "05" or the answer as typed
   bool matricesWanted = false;
   bool tablesWanted = false;  // only a command-line run asks for the tables
+  // The backbone analysis of a statistics run with tables.
+  Correction correction = Correction::BenjaminiHochberg;
+  std::int32_t nullSamples = 100;
+  std::uint64_t seed = 20091;
+  unsigned analysisThreads = 1;  // for the false-positive check; at least 1
 };
 
 struct FileNames {
@@ -37,6 +45,8 @@ struct FileNames {
   std::string personsTableFileName;  // empty unless the tables are wanted
   std::string pairsTableFileName;    // empty unless tables and statistics are wanted
   std::string tiesGraphFileName;     // as the pairs table
+  std::string groupsTableFileName;   // as the pairs table
+  std::string summaryFileName;       // as the pairs table
 };
 
 struct RunState {
@@ -49,8 +59,9 @@ struct RunState {
   // False for a command-line run: the options are set before the run, no
   // question is asked and no end screen is shown.
   bool dialogue = true;
-  std::size_t resultFilesOpened = 0;  // result files created, for the done line
-  std::size_t significantPairs = 0;   // ordered pairs marked, for the done line
+  std::size_t resultFilesOpened = 0;         // result files created, for the done line
+  std::size_t significantPairs = 0;          // ordered pairs marked, for the done line
+  std::vector<std::string> backboneSummary;  // the summary's lines, when the tables made one
 
   InputFile dataFile;         // read by intake
   OutputFile report;          // open from the header to the end screen

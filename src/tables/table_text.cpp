@@ -35,6 +35,12 @@ void appendCsvField(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
+void appendShortestDouble(std::string& out, double value) {
+  char text[32];
+  std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
 void appendCsvStatistic(std::string& out, float value) {
   if (std::isnan(value)) return;
   appendShortest(out, value);

@@ -20,6 +20,11 @@ void appendCsvField(std::string& out, std::string_view field);
 // statistic is an empty field).
 void appendCsvStatistic(std::string& out, float value);
 
+// The shortest decimal text that reads back to the same double, "." as the
+// decimal point: values below the range of float (p-values down to 1e-300)
+// keep their digits. For finite values only.
+void appendShortestDouble(std::string& out, double value);
+
 // The same text for XML Schema's double: NaN as "NaN", infinities as "INF"
 // and "-INF".
 void appendXmlStatistic(std::string& out, float value);

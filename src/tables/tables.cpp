@@ -52,7 +52,7 @@ void closeData(std::string& out) {
 }  // namespace
 
 std::vector<TablePair> pairsForTables(const Population& population, const CoOccurrenceTable& table,
-                                      const SignificanceTest& test) {
+                                      const SignificanceTest& test, const BackboneRun* backbone) {
   std::vector<TablePair> pairs;
   for (Person x = 1; x <= table.size; ++x) {
     const Cell* row = table.row(x);
@@ -65,6 +65,10 @@ std::vector<TablePair> pairsForTables(const Population& population, const CoOccu
       pair.counts = PairCounts{population.groupCount, population.nominations(x),
                                population.nominations(y), together};
       pair.statistics = computePairStatistics(pair.counts, test);
+      if (backbone != nullptr) {
+        pair.analysed = true;
+        pair.backbone = pairBackbone(*backbone, x, y);
+      }
       pairs.push_back(pair);
     }
   }
@@ -72,16 +76,17 @@ std::vector<TablePair> pairsForTables(const Population& population, const CoOccu
 }
 
 bool isTie(const TablePair& pair) {
-  return pair.statistics.zSignificant || pair.statistics.pSignificant;
+  return pair.statistics.zSignificant || pair.statistics.pSignificant || pair.backbone.tie;
 }
 
 // ---- Persons ----------------------------------------------------------------
 
 void appendPersonsHeader(std::string& out) {
-  out.append("slot,name,nominations,cooccurrences");
+  out.append("slot,name,nominations,cooccurrences,group,relative_centrality,centrality");
 }
 
-void appendPersonRow(std::string& out, const Population& population, Person p) {
+void appendPersonRow(std::string& out, const Population& population, Person p,
+                     const BackboneRun* backbone) {
   appendCount(out, p);
   out.push_back(',');
   appendCsvField(out, population.name(p));
@@ -89,14 +94,20 @@ void appendPersonRow(std::string& out, const Population& population, Person p) {
   appendCount(out, population.nominations(p));
   out.push_back(',');
   appendCount(out, population.coOccurrences(p));
+  if (backbone != nullptr) {
+    appendPersonBackbone(out, *backbone, p);
+  } else {
+    out.append(",,,");
+  }
 }
 
-void writePersonsTable(OutputFile& file, const Population& population) {
+void writePersonsTable(OutputFile& file, const Population& population,
+                       const BackboneRun* backbone) {
   std::string gathered;
   appendPersonsHeader(gathered);
   gathered.append(kCsvLineEnd);
   for (Person p = 1; p <= population.nomineeCount; ++p) {
-    appendPersonRow(gathered, population, p);
+    appendPersonRow(gathered, population, p, backbone);
     gathered.append(kCsvLineEnd);
     handOver(file, gathered, false);
   }
@@ -108,7 +119,7 @@ void writePersonsTable(OutputFile& file, const Population& population) {
 void appendPairsHeader(std::string& out) {
   out.append(
       "x,y,together,x_nominations,y_nominations,groups,cp,ex,z,pj,pb,z_significant,"
-      "p_significant");
+      "p_significant,exact_p,q_value,holm_p,backbone");
 }
 
 void appendPairRow(std::string& out, const Population& population, const TablePair& pair) {
@@ -132,6 +143,16 @@ void appendPairRow(std::string& out, const Population& population, const TablePa
   appendFlag(out, s.zSignificant);
   out.push_back(',');
   appendFlag(out, s.pSignificant);
+  if (!pair.analysed) {
+    out.append(",,,,");
+    return;
+  }
+  for (double value : {pair.backbone.p, pair.backbone.q, pair.backbone.holm}) {
+    out.push_back(',');
+    appendShortestDouble(out, value);
+  }
+  out.push_back(',');
+  appendFlag(out, pair.backbone.tie);
 }
 
 void writePairsTable(OutputFile& file, const Population& population,
@@ -162,10 +183,15 @@ void appendGraphKeys(std::string& out) {
       "  <key id=\"z_significant\" for=\"edge\" attr.name=\"z_significant\" "
       "attr.type=\"boolean\"/>\n"
       "  <key id=\"p_significant\" for=\"edge\" attr.name=\"p_significant\" "
-      "attr.type=\"boolean\"/>\n");
+      "attr.type=\"boolean\"/>\n"
+      "  <key id=\"backbone\" for=\"edge\" attr.name=\"backbone\" attr.type=\"boolean\"/>\n"
+      "  <key id=\"group\" for=\"node\" attr.name=\"group\" attr.type=\"int\"/>\n"
+      "  <key id=\"modularity\" for=\"graph\" attr.name=\"modularity\" "
+      "attr.type=\"double\"/>\n");
 }
 
-void appendPersonNode(std::string& out, const Population& population, Person p) {
+void appendPersonNode(std::string& out, const Population& population, Person p,
+                      const BackboneRun* backbone) {
   out.append("    <node id=\"");
   appendNodeId(out, p);
   out.append("\">");
@@ -178,6 +204,11 @@ void appendPersonNode(std::string& out, const Population& population, Person p) 
   appendData(out, "cooccurrences");
   appendCount(out, population.coOccurrences(p));
   closeData(out);
+  if (backbone != nullptr) {
+    appendData(out, "group");
+    appendCount(out, backbone->analysis.groups.groupOf[slotOf(p)]);
+    closeData(out);
+  }
   out.append("</node>\n");
 }
 
@@ -206,11 +237,16 @@ void appendTieEdge(std::string& out, const TablePair& pair) {
   appendData(out, "p_significant");
   appendXmlBoolean(out, s.pSignificant);
   closeData(out);
+  if (pair.analysed) {
+    appendData(out, "backbone");
+    appendXmlBoolean(out, pair.backbone.tie);
+    closeData(out);
+  }
   out.append("</edge>\n");
 }
 
 void writeTiesGraph(OutputFile& file, const Population& population,
-                    const std::vector<TablePair>& pairs) {
+                    const std::vector<TablePair>& pairs, const BackboneRun* backbone) {
   std::string gathered =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
@@ -219,8 +255,15 @@ void writeTiesGraph(OutputFile& file, const Population& population,
       "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n";
   appendGraphKeys(gathered);
   gathered.append("  <graph id=\"ties\" edgedefault=\"directed\">\n");
+  if (backbone != nullptr) {
+    gathered.append("    ");
+    appendData(gathered, "modularity");
+    appendShortestDouble(gathered, backbone->analysis.groups.modularity);
+    closeData(gathered);
+    gathered.push_back('\n');
+  }
   for (Person p = 1; p <= population.nomineeCount; ++p) {
-    appendPersonNode(gathered, population, p);
+    appendPersonNode(gathered, population, p, backbone);
     handOver(file, gathered, false);
   }
   for (const TablePair& pair : pairs) {

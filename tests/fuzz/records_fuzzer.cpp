@@ -7,14 +7,19 @@
 // the nomination counts add up to the members recorded; the table is
 // symmetric and its rows add up to each person's co-occurrence total. A
 // file that starts with a UTF-16 mark is refused. The data check of the same
-// bytes counts what intake counted and lists its findings by line.
+// bytes counts what intake counted and lists its findings by line. The
+// backbone analysis gives p-values in [0, 1] that no correction lowers, puts
+// exactly the tied persons into groups, and its randomised samples keep every
+// margin.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "backbone/backbone.h"
 #include "check/check.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
@@ -70,6 +75,37 @@ void checkTable(const quorvane::Population& tables, const quorvane::CoOccurrence
   }
 }
 
+void checkBackbone(const quorvane::Population& tables, const quorvane::GroupRecords& records) {
+  const quorvane::Incidence incidence = quorvane::incidenceFromRecords(
+      tables.nomineeCount, tables.groupCount, records.members, records.start);
+  const quorvane::BackboneAnalysis analysis =
+      quorvane::analyseBackbone(incidence, quorvane::BackboneOptions{});
+  for (std::size_t k = 0; k < analysis.tests.pairs.size(); ++k) {
+    const double p = analysis.tests.pairs[k].p;
+    require(p >= 0.0 && p <= 1.0);
+    require(analysis.qValues[k] >= p && analysis.qValues[k] <= 1.0);
+    // Holm's values are never below BH's in exact arithmetic; the roundings
+    // of the two may differ by a unit in the last place.
+    require(analysis.holmValues[k] >= analysis.qValues[k] * (1.0 - 1e-15) &&
+            analysis.holmValues[k] <= 1.0);
+  }
+  std::vector<bool> tied(static_cast<std::size_t>(tables.nomineeCount) + 1, false);
+  for (const quorvane::BackboneTie& tie : analysis.ties) {
+    tied[static_cast<std::size_t>(tie.first)] = true;
+    tied[static_cast<std::size_t>(tie.second)] = true;
+  }
+  for (std::size_t slot = 1; slot < tied.size(); ++slot) {
+    require((analysis.groups.groupOf[slot] > 0) == tied[slot]);
+  }
+  require(analysis.groups.modularity >= -0.5 && analysis.groups.modularity <= 1.0);
+  const quorvane::Centrality centrality =
+      quorvane::computeCentrality(analysis.groups, tables.nominationCount);
+  require(centrality.groups.size() == static_cast<std::size_t>(analysis.groups.groupCount));
+  const quorvane::Incidence sample = quorvane::curveballSample(incidence, 1, 0, 20);
+  require(sample.groupStart == incidence.groupStart);
+  require(quorvane::groupsNaming(sample) == quorvane::groupsNaming(incidence));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvane::writeSampleSummary(report, population, "map.txt");
     if (population.nomineeCount <= kMaxTablePersons) {
       checkTable(population, quorvane::buildCoOccurrenceTable(population, intake.records));
+      checkBackbone(population, intake.records);
     }
   }
   quorvane::closeFile(input);

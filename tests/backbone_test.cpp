@@ -1,0 +1,672 @@
+// Backbone: the exact pair test, the corrections, the peer groups, the
+// curveball null model and the centrality, checked against scipy, numpy,
+// networkx and scikit-learn (through tests/python/backbone_reference.py) and
+// against hand-worked fixtures.
+#include "backbone/backbone.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backbone/backbone_files.h"
+#include "intake/intake.h"
+#include "support/fake_platform.h"
+#include "support/test_files.h"
+
+namespace quorvane {
+namespace {
+
+using testing::FakePlatform;
+
+// A data file's persons, their legacy counts and the incidence, read by the
+// program's own intake in memory.
+struct Sample {
+  std::vector<std::string> roster;  // slot 0 unused
+  std::vector<std::int64_t> nominations;
+  Incidence incidence;
+  Population population;
+};
+
+Sample readSample(const std::string& data) {
+  FakePlatform platform;
+  Console console{&platform};
+  platform.files["data.dat"] = data;
+  InputFile input;
+  OutputFile report;
+  std::string reason;
+  EXPECT_TRUE(openInput(input, platform, "data.dat", reason)) << reason;
+  openOutput(report, console, "report.txt");
+  Intake intake = readNominations(input, report, nullptr);
+  EXPECT_EQ(intake.outcome, IntakeOutcome::Complete);
+  closeFile(report);
+  const Population& population = intake.population;
+  return Sample{population.roster, population.nominationCount,
+                incidenceFromRecords(population.nomineeCount, population.groupCount,
+                                     intake.records.members, intake.records.start),
+                population};
+}
+
+// A scratch folder for one test, removed with everything in it.
+struct Scratch {
+  std::string path = testing::makeScratchFolder();
+  ~Scratch() { testing::removeTree(path); }
+};
+
+#ifndef _WIN32
+constexpr bool kHavePython = true;
+#else
+constexpr bool kHavePython = false;  // no /usr/bin/python3 under Wine
+#endif
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a command, returning its exit status and standard output.
+int runCommand(const std::string& command, std::string& output) {
+#ifndef _WIN32
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#else
+  (void)command;
+  (void)output;
+  return -1;
+#endif
+}
+
+const std::string kPython = "/usr/bin/python3";
+const std::string kGenerator = std::string(QUORVANE_SOURCE_DIR) + "/bench/generate_sample.py";
+const std::string kReference =
+    std::string(QUORVANE_SOURCE_DIR) + "/tests/python/backbone_reference.py";
+
+// Writes a generated sample (and the planted truth) into the folder; returns
+// the data file's bytes, empty when python could not make it.
+std::string generate(const std::string& folder, const std::string& mode, int persons, int seed,
+                     std::string* truth = nullptr) {
+  const std::string data = folder + "/sample.dat";
+  const std::string truthFile = folder + "/truth.txt";
+  std::string output;
+  const std::string command = kPython + " " + shellQuoted(kGenerator) + " --mode " + mode +
+                              " --truth " + shellQuoted(truthFile) + " " + std::to_string(persons) +
+                              " " + std::to_string(seed) + " " + shellQuoted(data);
+  if (mode == "school") {
+    const std::string plain = kPython + " " + shellQuoted(kGenerator) + " " +
+                              std::to_string(persons) + " " + std::to_string(seed) + " " +
+                              shellQuoted(data);
+    if (runCommand(plain, output) != 0) return std::string();
+  } else if (runCommand(command, output) != 0) {
+    return std::string();
+  }
+  if (truth != nullptr) *truth = testing::readFileBytes(truthFile);
+  return testing::readFileBytes(data);
+}
+
+// Runs the reference script on `input`; its "key value" lines. Sets skipped
+// (with the reason) when python or one of its modules is missing.
+std::map<std::string, double> reference(const std::string& folder, const std::string& command,
+                                        const std::string& input, std::string& skipped) {
+  std::map<std::string, double> values;
+  const std::string file = folder + "/" + command + ".txt";
+  testing::writeFileBytes(file, input);
+  std::string output;
+  const int status = runCommand(
+      kPython + " " + shellQuoted(kReference) + " " + command + " " + shellQuoted(file) + " 2>&1",
+      output);
+  if (status == 3) {
+    skipped = output;
+    return values;
+  }
+  EXPECT_EQ(status, 0) << output;
+  std::istringstream lines(output);
+  std::string key;
+  double value;
+  while (lines >> key >> value) values[key] = value;
+  return values;
+}
+
+#define SKIP_WITHOUT_PYTHON() \
+  if (!kHavePython) GTEST_SKIP() << "the Windows build has no /usr/bin/python3"
+
+#define SKIP_IF(reason) \
+  if (!(reason).empty()) GTEST_SKIP() << (reason)
+
+std::string text(double value) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  return buffer;
+}
+
+// The school every reference comparison runs on.
+constexpr int kSchoolPersons = 300;
+constexpr int kSchoolSeed = 2009;
+
+TEST(ExactTest, EverySchoolPairMatchesScipy) {
+  SKIP_WITHOUT_PYTHON();
+  Scratch scratch;
+  const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
+  ASSERT_FALSE(data.empty());
+  const Sample sample = readSample(data);
+  const PairTests tests = testPairs(sample.incidence);
+  ASSERT_GT(tests.pairs.size(), 1000u);
+  const std::vector<std::int64_t> named = groupsNaming(sample.incidence);
+  std::string input;
+  for (const PairTest& pair : tests.pairs) {
+    input += std::to_string(sample.incidence.groupCount) + " " +
+             std::to_string(named[static_cast<std::size_t>(pair.first)]) + " " +
+             std::to_string(named[static_cast<std::size_t>(pair.second)]) + " " +
+             std::to_string(pair.together) + " " + text(pair.p) + "\n";
+  }
+  std::string skipped;
+  auto result = reference(scratch.path, "tails", input, skipped);
+  SKIP_IF(skipped);
+  EXPECT_LE(result.at("scipy"), 1e-9);
+  EXPECT_LE(result.at("exact"), 1e-12);
+  EXPECT_LT(result.at("smallest"), 1e-20);  // the school reaches deep tails
+}
+
+TEST(ExactTest, ExtremeTailsMatchScipyAndExactFractions) {
+  SKIP_WITHOUT_PYTHON();
+  struct Case {
+    std::int64_t n, gi, gj, c;
+  };
+  const std::vector<Case> cases = {
+      {10, 3, 4, 0},         {10, 3, 4, 1},         {10, 3, 4, 3},     // c = 0, c = min
+      {20, 20, 5, 5},        {20, 7, 20, 7},        {12, 12, 12, 12},  // g = n
+      {30, 25, 20, 15},      {30, 25, 20, 16},      {30, 25, 20, 20},  // forced overlap
+      {1000, 1, 1, 1},       {5000, 40, 40, 1},     {5000, 40, 40, 2},
+      {2000, 150, 150, 40},  {2000, 150, 150, 150},  // beyond the mode
+      {4000, 300, 300, 300},                         // about 1e-640: below double, so 0
+      {1500, 200, 200, 200},                         // about 5e-255
+      {2500, 200, 200, 198}, {2500, 200, 200, 200},  // near 1e-300
+      {3000, 400, 250, 200}, {900, 450, 450, 300},  {100000, 50, 60, 30},
+      {600, 300, 300, 150},  {600, 300, 300, 151},  {600, 300, 300, 149},  // near the mode
+  };
+  std::string input;
+  for (const Case& c : cases) {
+    const double p = hypergeometricUpperTail(c.n, c.gi, c.gj, c.c);
+    input += std::to_string(c.n) + " " + std::to_string(c.gi) + " " + std::to_string(c.gj) + " " +
+             std::to_string(c.c) + " " + text(p) + "\n";
+  }
+  EXPECT_EQ(hypergeometricUpperTail(10, 3, 4, 0), 1.0);
+  EXPECT_EQ(hypergeometricUpperTail(30, 25, 20, 15), 1.0);  // 15 is the smallest overlap
+  EXPECT_EQ(hypergeometricUpperTail(10, 3, 4, 4), 0.0);
+  Scratch scratch;
+  std::string skipped;
+  auto result = reference(scratch.path, "tails", input, skipped);
+  SKIP_IF(skipped);
+  EXPECT_LE(result.at("scipy"), 1e-9);
+  EXPECT_LE(result.at("exact"), 1e-12);
+  EXPECT_LT(result.at("smallest"), 1e-280);
+}
+
+TEST(ExactTest, PairsCountSharedGroupsOnce) {
+  // Records: {1,2,3}, {2,1,2} (2 repeated), {} (no members, still a group),
+  // {3,4}; persons 1..5, person 5 in no group.
+  const Incidence incidence = incidenceFromRecords(5, 4, {1, 2, 3, 2, 1, 2, 3, 4}, {0, 3, 6, 6});
+  EXPECT_EQ(incidence.members, (std::vector<std::int32_t>{1, 2, 3, 1, 2, 3, 4}));
+  EXPECT_EQ(incidence.groupStart, (std::vector<std::size_t>{0, 3, 5, 7}));
+  EXPECT_EQ(groupsNaming(incidence), (std::vector<std::int64_t>{0, 2, 2, 2, 1, 0}));
+  const PairTests tests = testPairs(incidence);
+  EXPECT_EQ(tests.totalPairs, 10);
+  struct Expected {
+    std::int32_t first, second;
+    std::int64_t together;
+  };
+  const std::vector<Expected> expected = {{1, 2, 2}, {1, 3, 1}, {2, 3, 1}, {3, 4, 1}};
+  ASSERT_EQ(tests.pairs.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(tests.pairs[k].first, expected[k].first);
+    EXPECT_EQ(tests.pairs[k].second, expected[k].second);
+    EXPECT_EQ(tests.pairs[k].together, expected[k].together);
+  }
+  // 1 and 2 are both in 2 of 4 groups and share both: C(2,2)C(2,0)/C(4,2).
+  EXPECT_DOUBLE_EQ(tests.pairs[0].p, 1.0 / 6.0);
+}
+
+TEST(Corrections, MatchNumpyOverEveryPair) {
+  SKIP_WITHOUT_PYTHON();
+  Scratch scratch;
+  const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
+  ASSERT_FALSE(data.empty());
+  const PairTests tests = testPairs(readSample(data).incidence);
+  std::vector<double> p;
+  for (const PairTest& pair : tests.pairs) p.push_back(pair.p);
+  // Ties and exact ones, as the corrections must treat them alike.
+  for (double extra : {0.5, 0.5, 1.0, 1e-12, 1e-12, 0.0}) p.push_back(extra);
+  const std::int64_t total = tests.totalPairs + 6;
+  const std::vector<double> q = benjaminiHochberg(p, total);
+  const std::vector<double> h = holm(p, total);
+  std::string input = std::to_string(total) + "\n";
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    input += text(p[k]) + " " + text(q[k]) + " " + text(h[k]) + "\n";
+  }
+  std::string skipped;
+  auto result = reference(scratch.path, "corrections", input, skipped);
+  SKIP_IF(skipped);
+  EXPECT_LE(result.at("q"), 1e-12);
+  EXPECT_LE(result.at("holm"), 1e-12);
+  EXPECT_GT(result.at("significant"), 100);  // the school has real ties to find
+}
+
+TEST(Corrections, SmallCasesByHand) {
+  struct Case {
+    std::vector<double> p;
+    std::int64_t total;
+    std::vector<double> q, holm;
+  };
+  const std::vector<Case> cases = {
+      // 3 0.7 / 3 rounds one unit below 0.7: no correction may lower p.
+      {{0.01, 0.7, 0.7}, 3, {0.03, 0.7, 0.7}, {0.03, 1.0, 1.0}},
+      // The unlisted test has p = 1 and ranks last.
+      {{0.7, 0.7}, 3, {1.0, 1.0}, {1.0, 1.0}},
+      {{0.01, 0.04}, 10, {0.1, 0.2}, {0.1, 0.36}},
+      // The later, larger p lowers the earlier q; Holm's running maximum.
+      {{0.04, 0.01, 0.03}, 3, {0.04, 0.03, 0.04}, {0.06, 0.03, 0.06}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> q = benjaminiHochberg(c.p, c.total);
+    const std::vector<double> h = holm(c.p, c.total);
+    for (std::size_t k = 0; k < c.p.size(); ++k) {
+      EXPECT_DOUBLE_EQ(q[k], c.q[k]) << k;
+      EXPECT_DOUBLE_EQ(h[k], c.holm[k]) << k;
+      EXPECT_GE(q[k], c.p[k]);
+    }
+  }
+}
+
+// The backbone graph and our partition, for the networkx script.
+std::string groupsInput(const Sample& sample, const BackboneAnalysis& analysis) {
+  std::string input = std::to_string(sample.incidence.personCount) + "\n";
+  for (const BackboneTie& tie : analysis.ties) {
+    input += std::to_string(tie.first) + " " + std::to_string(tie.second) + " " +
+             std::to_string(tie.weight) + "\n";
+  }
+  input += "partition\n";
+  for (std::size_t slot = 1; slot < analysis.groups.groupOf.size(); ++slot) {
+    input += std::to_string(slot) + " " + std::to_string(analysis.groups.groupOf[slot]) + "\n";
+  }
+  return input;
+}
+
+TEST(PeerGroups, ModularityNearTheBestOfNetworkxLouvain) {
+  SKIP_WITHOUT_PYTHON();
+  Scratch scratch;
+  const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
+  ASSERT_FALSE(data.empty());
+  const Sample sample = readSample(data);
+  const BackboneAnalysis analysis = analyseBackbone(sample.incidence, BackboneOptions{});
+  ASSERT_GT(analysis.groups.groupCount, 10);
+  std::string skipped;
+  auto result = reference(scratch.path, "groups", groupsInput(sample, analysis), skipped);
+  SKIP_IF(skipped);
+  EXPECT_GE(result.at("ours"), 0.98 * result.at("best"));
+  EXPECT_NEAR(analysis.groups.modularity, result.at("ours"), 1e-9);
+}
+
+TEST(PeerGroups, TwoTrianglesAndABridge) {
+  // Triangles {2,3,5} and {6,7,8}, bridge 5-6; persons 1 and 4 have no tie.
+  // m = 7; each triangle holds 3 edges and degree 7:
+  // Q = 2 (3/7 - (7/14)^2) = 5/14.
+  const std::vector<BackboneTie> ties = {{2, 3, 1}, {2, 5, 1}, {3, 5, 1}, {5, 6, 1},
+                                         {6, 7, 1}, {6, 8, 1}, {7, 8, 1}};
+  const PeerGroups groups = findPeerGroups(8, ties);
+  EXPECT_EQ(groups.groupOf, (std::vector<std::int32_t>{0, 0, 1, 1, 0, 1, 2, 2, 2}));
+  EXPECT_EQ(groups.sizes, (std::vector<std::int32_t>{3, 3}));
+  EXPECT_DOUBLE_EQ(groups.modularity, 5.0 / 14.0);
+  EXPECT_EQ(groupsWithAtLeast(groups, 3), 2);
+  const PeerGroups none = findPeerGroups(3, {});
+  EXPECT_EQ(none.groupCount, 0);
+  EXPECT_EQ(none.modularity, 0.0);
+}
+
+TEST(PeerGroups, EqualGainsGoToTheLowestCommunity) {
+  // The 4-cycle 1-2-3-4-1, weights 1, 2m = 8. Person 1 gains 8 - 2 2 = 4
+  // by joining 2 or 4 alike and joins 2, the lower; 2 would gain no more by
+  // moving to 3 and stays; 3 then gains 4 with 4 against 0 with {1, 2}. The
+  // merged level gains 8 2 - 4 4 = 0, no strict gain: {1, 2}, {3, 4},
+  // Q = 2 (1/4 - (4/8)^2) = 0.
+  const PeerGroups groups = findPeerGroups(4, {{1, 2, 1}, {1, 4, 1}, {2, 3, 1}, {3, 4, 1}});
+  EXPECT_EQ(groups.groupOf, (std::vector<std::int32_t>{0, 1, 1, 2, 2}));
+  EXPECT_EQ(groups.modularity, 0.0);
+}
+
+// Our groups against the planted ones: persons in no group count as one
+// group each, since group 0 is no group.
+std::string ariInput(const Sample& sample, const PeerGroups& groups, const std::string& truth) {
+  std::map<std::string, std::string> planted;
+  std::istringstream lines(truth);
+  std::string name, label;
+  while (lines >> name >> label) planted[name] = label;
+  std::string input;
+  for (std::size_t slot = 1; slot < sample.roster.size(); ++slot) {
+    const std::int32_t group = groups.groupOf[slot];
+    input += planted.at(sample.roster[slot]) + " " +
+             (group == 0 ? "alone" + std::to_string(slot) : std::to_string(group)) + "\n";
+  }
+  return input;
+}
+
+TEST(PeerGroups, RecoverPlantedGroups) {
+  SKIP_WITHOUT_PYTHON();
+  for (int persons : {300, 1000}) {
+    Scratch scratch;
+    std::string truth;
+    const std::string data = generate(scratch.path, "planted", persons, 11, &truth);
+    ASSERT_FALSE(data.empty());
+    const Sample sample = readSample(data);
+    const BackboneAnalysis analysis = analyseBackbone(sample.incidence, BackboneOptions{});
+    std::string skipped;
+    auto result = reference(scratch.path, "ari", ariInput(sample, analysis.groups, truth), skipped);
+    SKIP_IF(skipped);
+    EXPECT_GE(result.at("ari"), 0.8) << persons << " persons";
+  }
+}
+
+TEST(NullModel, CurveballKeepsEveryMarginAndMixes) {
+  // Persons 1..6 over 5 groups of sizes 3, 2, 4, 2, 3.
+  const Incidence observed =
+      incidenceFromRecords(6, 5, {1, 2, 3, 1, 4, 2, 3, 5, 6, 4, 6, 1, 5, 6}, {0, 3, 5, 9, 11});
+  const std::vector<std::int64_t> named = groupsNaming(observed);
+  std::set<std::vector<std::int32_t>> seen;
+  for (std::uint64_t s = 0; s < 40; ++s) {
+    const Incidence sample = curveballSample(observed, 7, s, curveballTrades(observed));
+    EXPECT_EQ(sample.groupStart, observed.groupStart);  // group sizes
+    EXPECT_EQ(groupsNaming(sample), named);             // g'_i
+    for (std::size_t k = 0; k < sample.listedGroups(); ++k) {
+      for (std::size_t e = sample.groupStart[k] + 1; e < sample.groupStart[k + 1]; ++e) {
+        EXPECT_LT(sample.members[e - 1], sample.members[e]);  // distinct, ascending
+      }
+    }
+    seen.insert(sample.members);
+  }
+  EXPECT_GT(seen.size(), 10u);
+  EXPECT_EQ(curveballSample(observed, 7, 3, 30).members,
+            curveballSample(observed, 7, 3, 30).members);
+}
+
+// A group's members as a bit mask of slots 1..5.
+std::vector<unsigned> groupMasks(const Incidence& incidence) {
+  std::vector<unsigned> masks;
+  for (std::size_t k = 0; k < incidence.listedGroups(); ++k) {
+    unsigned mask = 0;
+    for (std::size_t e = incidence.groupStart[k]; e < incidence.groupStart[k + 1]; ++e) {
+      mask |= 1u << incidence.members[e];
+    }
+    masks.push_back(mask);
+  }
+  return masks;
+}
+
+TEST(NullModel, CurveballSamplesEveryMatrixWithTheMarginsEqually) {
+  // Persons 1..5 in groups {1, 2}, {2, 3, 4}, {4, 5}, {1, 3}: 234 incidences
+  // have these group sizes and these g'_i (counted here by brute force over
+  // every choice of members). The curveball chain's samples must cover them
+  // uniformly: a chi-square test against the equal share.
+  const Incidence observed = incidenceFromRecords(5, 4, {1, 2, 2, 3, 4, 4, 5, 1, 3}, {0, 2, 5, 7});
+  const std::vector<std::int64_t> named = groupsNaming(observed);
+  const std::vector<unsigned> sizes = {2, 3, 2, 2};
+  std::map<std::vector<unsigned>, int> count;
+  std::vector<unsigned> masks(4);
+  std::function<void(std::size_t)> choose = [&](std::size_t k) {
+    if (k == masks.size()) {
+      for (std::int32_t slot = 1; slot <= 5; ++slot) {
+        std::int64_t in = 0;
+        for (unsigned mask : masks) in += (mask >> slot) & 1u;
+        if (in != named[static_cast<std::size_t>(slot)]) return;
+      }
+      count[masks] = 0;
+      return;
+    }
+    for (unsigned mask = 2; mask < 64; mask += 2) {
+      if (static_cast<unsigned>(std::popcount(mask)) != sizes[k]) continue;
+      masks[k] = mask;
+      choose(k + 1);
+    }
+  };
+  choose(0);
+  ASSERT_EQ(count.size(), 234u);
+  const int perMatrix = 60;
+  const int samples = perMatrix * static_cast<int>(count.size());
+  for (int s = 0; s < samples; ++s) {
+    const Incidence sample =
+        curveballSample(observed, 11, static_cast<std::uint64_t>(s), curveballTrades(observed));
+    auto found = count.find(groupMasks(sample));
+    ASSERT_NE(found, count.end());  // margins kept
+    found->second += 1;
+  }
+  double chiSquare = 0.0;
+  for (const auto& [matrix, seen] : count) {
+    chiSquare += (seen - perMatrix) * (seen - perMatrix) / static_cast<double>(perMatrix);
+  }
+  // 233 degrees of freedom: mean 233, standard deviation about 21.6; five
+  // of them above the mean is a bias, not chance.
+  EXPECT_LT(chiSquare, 233.0 + 5 * 21.6);
+}
+
+TEST(NullModel, NearestRankPercentile) {
+  std::vector<double> hundred;
+  for (int v = 100; v >= 1; --v) hundred.push_back(v);
+  EXPECT_EQ(summarise(hundred).percentile95, 95.0);
+  EXPECT_EQ(summarise(hundred).mean, 50.5);
+  EXPECT_EQ(summarise({3, 1, 2, 9, 4, 5, 6, 7, 8, 0}).percentile95, 9.0);  // ceil(9.5) = 10th
+  EXPECT_EQ(summarise({2.5}).percentile95, 2.5);
+  EXPECT_EQ(summarise({}).percentile95, 0.0);
+}
+
+TEST(NullModel, RandomDataStaysWithinTheSamplesPercentile) {
+  SKIP_WITHOUT_PYTHON();
+  // Pair-by-pair testing without correction finds groups in random data; the
+  // check must show that the margins alone produce as many.
+  for (Correction correction : {Correction::BenjaminiHochberg, Correction::None}) {
+    int within = 0;
+    for (int seed = 1; seed <= 10; ++seed) {
+      Scratch scratch;
+      const std::string data = generate(scratch.path, "random", 150, seed);
+      ASSERT_FALSE(data.empty());
+      const Sample sample = readSample(data);
+      const BackboneOptions options{0.05, correction};
+      const BackboneAnalysis observed = analyseBackbone(sample.incidence, options);
+      const FalsePositiveCheck check = checkFalsePositives(
+          sample.incidence, options, NullModelOptions{100, static_cast<std::uint64_t>(seed), 8});
+      if (groupsWithAtLeast(observed.groups, 3) <= check.groupsOfThree.percentile95) within += 1;
+    }
+    EXPECT_GE(within, 9) << "correction " << static_cast<int>(correction);
+  }
+}
+
+// 200 persons in 600 groups of 2 to 6, drawn from std::mt19937 (whose
+// stream the standard fixes), so the test needs no python and runs on every
+// build.
+Incidence randomIncidence() {
+  std::mt19937 random(2009);
+  std::vector<std::int32_t> members;
+  std::vector<std::size_t> start;
+  for (int k = 0; k < 600; ++k) {
+    start.push_back(members.size());
+    const auto size = 2 + random() % 5;
+    for (decltype(random()) m = 0; m < size; ++m) {
+      members.push_back(static_cast<std::int32_t>(1 + random() % 200));
+    }
+  }
+  return incidenceFromRecords(200, 600, members, start);
+}
+
+TEST(NullModel, SameResultOnOneAndEightThreads) {
+  const Incidence incidence = randomIncidence();
+  const BackboneOptions options{0.05, Correction::None};
+  const FalsePositiveCheck one = checkFalsePositives(incidence, options, {12, 99, 1});
+  const FalsePositiveCheck eight = checkFalsePositives(incidence, options, {12, 99, 8});
+  ASSERT_EQ(one.samples.size(), eight.samples.size());
+  for (std::size_t s = 0; s < one.samples.size(); ++s) {
+    EXPECT_EQ(one.samples[s].ties, eight.samples[s].ties);
+    EXPECT_EQ(one.samples[s].groupsOfThree, eight.samples[s].groupsOfThree);
+    EXPECT_EQ(one.samples[s].modularity, eight.samples[s].modularity);
+  }
+  EXPECT_EQ(one.modularity.mean, eight.modularity.mean);
+  EXPECT_GT(one.ties.mean, 0.0);
+  // Another seed gives other samples.
+  const FalsePositiveCheck other = checkFalsePositives(incidence, options, {12, 100, 8});
+  EXPECT_NE(other.modularity.mean, one.modularity.mean);
+}
+
+TEST(Centrality, HandWorkedClassroom) {
+  // Group 1: slots 1, 2, 4 with 10, 6, 2 nominations: G = (10 + 6) / 2 = 8,
+  // rho = 1.25, 0.75, 0.25. Group 2: slots 3, 5 with 7 and 3: G = 5,
+  // rho = 1.4, 0.6. Group 3: slot 6 alone with 4: G = 4, rho = 1. Slot 7 is
+  // in no group. Group centralities: 8/8, 5/8 = 0.625, 4/8 = 0.5.
+  PeerGroups groups;
+  groups.groupOf = {0, 1, 1, 2, 1, 2, 3, 0};
+  groups.groupCount = 3;
+  groups.sizes = {3, 2, 1};
+  const Centrality c = computeCentrality(groups, {0, 10, 6, 7, 2, 3, 4, 9});
+  ASSERT_EQ(c.groups.size(), 3u);
+  EXPECT_EQ(c.groups[0].base, 8.0);
+  EXPECT_EQ(c.groups[1].base, 5.0);
+  EXPECT_EQ(c.groups[2].base, 4.0);
+  EXPECT_EQ(c.groups[1].value, 0.625);
+  EXPECT_EQ(c.groups[0].level, CentralityClass::Nuclear);
+  EXPECT_EQ(c.groups[1].level, CentralityClass::Secondary);
+  EXPECT_EQ(c.groups[2].level, CentralityClass::Secondary);
+  EXPECT_EQ(c.relative, (std::vector<double>{0, 1.25, 0.75, 1.4, 0.25, 0.6, 1.0, 0}));
+  using C = CentralityClass;
+  EXPECT_EQ(c.persons, (std::vector<C>{C::None, C::Nuclear, C::Nuclear, C::Nuclear, C::Peripheral,
+                                       C::Secondary, C::Nuclear, C::None}));
+  EXPECT_STREQ(centralityName(C::Peripheral), "peripheral");
+  EXPECT_STREQ(centralityName(C::None), "");
+
+  // Exactly at the cut-offs: 7 of 10 is nuclear, 3 of 10 secondary.
+  PeerGroups edge;
+  edge.groupOf = {0, 1, 1, 1, 1};
+  edge.groupCount = 1;
+  edge.sizes = {4};
+  const Centrality e = computeCentrality(edge, {0, 10, 10, 7, 3});
+  EXPECT_EQ(e.persons[3], C::Nuclear);
+  EXPECT_EQ(e.persons[4], C::Secondary);
+}
+
+// A classroom worked by hand. Records: {A, B, "C,C"} six times, {D, E, F}
+// six times, {A} once (A named twice), {D, E} twice: n = 15, g' = 7, 6, 6,
+// 8, 8, 6 and the legacy counts 8, 6, 6, 8, 8, 6.
+// Pair tails, all of the form C(K, d) / C(15, d) at the largest overlap:
+//   D-E 1/6435, B-C 1/5005, A-B = A-C 7/5005 = 1/715, D-F = E-F 4/715.
+// Over the 15 pairs, BH gives A-B 15/(4 715) = 3/572 and D-F, E-F
+// 15 4/(6 715) = 2/143; Holm gives A-B 13/715 = 1/55 and D-F, E-F
+// 11 4/715 = 0.0615..., above 0.05.
+std::string handWorkedClassroom() {
+  std::string data = "I T1\r\n";
+  for (int k = 0; k < 6; ++k) data += "G A B C,C\r\nG D E F\r\n";
+  data += "G A A\r\nG D E\r\nG D E\r\n";
+  return data;
+}
+
+TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
+  const Sample sample = readSample(handWorkedClassroom());
+  ASSERT_EQ(sample.roster, (std::vector<std::string>{"", "A", "B", "C,C", "D", "E", "F"}));
+  const BackboneRun bh =
+      runBackbone(sample.incidence, sample.nominations,
+                  BackboneOptions{0.05, Correction::BenjaminiHochberg}, NullModelOptions{0, 1, 1});
+  const PairBackbone ab = pairBackbone(bh, 2, 1);
+  EXPECT_NEAR(ab.p, 1.0 / 715, 1e-15);
+  EXPECT_NEAR(ab.q, 3.0 / 572, 1e-15);
+  EXPECT_NEAR(ab.holm, 1.0 / 55, 1e-15);
+  EXPECT_TRUE(ab.tie);
+  EXPECT_NEAR(pairBackbone(bh, 4, 6).q, 2.0 / 143, 1e-15);
+  const PairBackbone never = pairBackbone(bh, 1, 4);
+  EXPECT_EQ(never.p, 1.0);
+  EXPECT_EQ(never.q, 1.0);
+  EXPECT_FALSE(never.tie);
+
+  // Two triangles: m = 18 + 20, Q = 1 - (36^2 + 40^2) / 76^2 = 2880 / 5776.
+  EXPECT_DOUBLE_EQ(bh.analysis.groups.modularity, 2880.0 / 5776.0);
+  FakePlatform platform;
+  Console console{&platform};
+  OutputFile groups;
+  openOutput(groups, console, "groups.csv");
+  writeGroupsTable(groups, sample.population, bh);
+  closeFile(groups);
+  // Bases (8 + 6) / 2 = 7 and (8 + 8) / 2 = 8; group 1's centrality 7 / 8.
+  EXPECT_EQ(platform.files["groups.csv"],
+            "group,size,base,centrality_value,centrality,members\r\n"
+            "1,3,7,0.875,nuclear,\"A B C,C\"\r\n"
+            "2,3,8,1,nuclear,D E F\r\n");
+  std::string person;
+  appendPersonBackbone(person, bh, 1);  // 8 / 7
+  EXPECT_EQ(person, ",1,1.1428571428571428,nuclear");
+  EXPECT_EQ(summaryLines(bh),
+            (std::vector<std::string>{
+                "Backbone analysis: 6 persons named in 15 groups (n).",
+                "Pairs tested: 15, every pair of persons; 6 of them were named together at least "
+                "once, the others have p = 1.",
+                "Backbone ties: 6, the pairs whose Benjamini-Hochberg q-value is at or below 0.05.",
+                "Groups found: 2 (Louvain): 2 groups of 3 members; every person is in a group.",
+                "Modularity Q of the groups on the backbone graph: 0.4986.",
+                "False-positive check: not run (0 samples).",
+            }));
+
+  // Holm drops D-F and E-F: F is in no group; {D, E} with base 8 is group 2.
+  // m = 18 + 8, Q = 1 - (36^2 + 16^2) / 52^2 = 1152 / 2704.
+  const BackboneRun holmRun =
+      runBackbone(sample.incidence, sample.nominations, BackboneOptions{0.05, Correction::Holm},
+                  NullModelOptions{0, 1, 1});
+  EXPECT_FALSE(pairBackbone(holmRun, 6, 4).tie);
+  EXPECT_EQ(holmRun.analysis.groups.groupOf, (std::vector<std::int32_t>{0, 1, 1, 1, 2, 2, 0}));
+  EXPECT_DOUBLE_EQ(holmRun.analysis.groups.modularity, 1152.0 / 2704.0);
+  person.clear();
+  appendPersonBackbone(person, holmRun, 6);
+  EXPECT_EQ(person, ",0,,");
+  const std::vector<std::string> lines = summaryLines(holmRun);
+  EXPECT_EQ(lines[2],
+            "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
+  EXPECT_EQ(lines[3],
+            "Groups found: 2 (Louvain): 1 group of 3 members and 1 group of 2 members; 1 person "
+            "has no backbone tie and is in no group.");
+  EXPECT_EQ(lines[4], "Modularity Q of the groups on the backbone graph: 0.4260.");
+}
+
+TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
+  const Sample sample = readSample(handWorkedClassroom());
+  const BackboneRun run =
+      runBackbone(sample.incidence, sample.nominations, BackboneOptions{0.025, Correction::None},
+                  NullModelOptions{20, 77, 2});
+  const std::vector<std::string> lines = summaryLines(run);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[2],
+            "Backbone ties: 6, the pairs whose exact p-value, uncorrected, is at or below 0.025.");
+  EXPECT_EQ(lines[5],
+            "False-positive check: the same analysis on 20 curveball randomisations of the data "
+            "that keep how many groups name each person and the size of every group (30 trades "
+            "each, seed 77).");
+  EXPECT_EQ(lines[6].rfind("Backbone ties: 6 observed; mean ", 0), 0u) << lines[6];
+  EXPECT_EQ(lines[7].rfind("Groups of 3 or more members: 2 observed; mean ", 0), 0u) << lines[7];
+  EXPECT_EQ(lines[8].rfind("Modularity Q: 0.4986 observed; mean ", 0), 0u) << lines[8];
+  FakePlatform platform;
+  Console console{&platform};
+  OutputFile file;
+  openOutput(file, console, "summary.txt");
+  writeSummary(file, run);
+  closeFile(file);
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(platform.files["summary.txt"], expected);
+  EXPECT_EQ(backboneLevelFor("02"), 0.025);
+  EXPECT_LT(backboneLevelFor("5"), 0.0);
+}
+
+}  // namespace
+}  // namespace quorvane
