@@ -83,12 +83,12 @@ bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
 	bench/batch_bench.sh $(BUILD_DIR)/quorvane
 	$(BUILD_DIR)/tests/quorvane_picture_bench
+	bench/backbone_bench.sh $(BUILD_DIR)
 
 # docs/map-example.png, the README's picture of the map page, from the page
-# of examples/class3a.dat in headless Chromium.
+# that `quorvane --html` writes for examples/class3a.dat, in headless Chromium.
 map-example: build
 	tools/map_example.sh $(BUILD_DIR)
-	bench/backbone_bench.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_DIR) build-windows build-windows-reference build-windows-dist build-fuzz

@@ -35,6 +35,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/picture/layout.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page_text.cpp
+  ${QUORVANE_SOURCE_DIR}/src/picture/map_input.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp

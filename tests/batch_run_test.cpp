@@ -154,6 +154,30 @@ TEST_F(BatchRun, ResultFilesAreTheDialoguesByteForByte) {
   }
 }
 
+TEST_F(BatchRun, HtmlAddsTheMapPageAndChangesNoOtherFile) {
+  copyExample("class3a.dat");
+  const std::set<std::string> inputs{"class4b.dat", "class3a.dat"};
+  ASSERT_EQ(batch({"--quiet", "class3a.dat"}).exitStatus, 0);
+  const FileSet plain = takeResults(folder_, inputs);
+  ASSERT_EQ(batch({"--quiet", "--html", "class3a.dat"}).exitStatus, 0);
+  FileSet withPage = takeResults(folder_, inputs);
+  ASSERT_EQ(withPage.count("class3a_MAP_05E.html"), 1u);
+  const std::string page = withPage["class3a_MAP_05E.html"];
+  withPage.erase("class3a_MAP_05E.html");
+  EXPECT_TRUE(withPage == plain);
+  // Every person of the classroom by name, and the same page with the tables.
+  for (const char* name : {"ANNA", "BEN", "CARL", "DORA", "EMIL", "WILL", "YUSUF"}) {
+    EXPECT_NE(page.find(std::string(">") + name + "<"), std::string::npos) << name;
+  }
+  ASSERT_EQ(batch({"--quiet", "--html", "--tables", "class3a.dat"}).exitStatus, 0);
+  EXPECT_TRUE(takeResults(folder_, inputs).at("class3a_MAP_05E.html") == page);
+  // A run without statistics has no groups to draw: no page.
+  ASSERT_EQ(batch({"--quiet", "--html", "--no-stats", "class3a.dat"}).exitStatus, 0);
+  EXPECT_EQ(namesOf(takeResults(folder_, inputs)),
+            (std::set<std::string>{"class3a_Info.txt", "class3a_COOC4WORD.txt",
+                                   "class3a_COOC4SPSS.txt", "class3a_COOC4SPSS.sps"}));
+}
+
 TEST_F(BatchRun, EachFileGetsADoneLineAndQuietSilencesThem) {
   copyExample("class3a.dat");
   BinaryRun run = batch({"--no-matrices", "class4b.dat", "class3a.dat"});

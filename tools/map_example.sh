@@ -4,10 +4,9 @@
 #
 #   tools/map_example.sh BUILD_DIR
 #
-# The page comes from BUILD_DIR/tests/quorvane_map_page (the page writer with
-# stand-in groups, see tests/support/picture_from_data.h); the screenshot from
-# headless Chromium. The page is kept beside the screenshot in
-# BUILD_DIR/map-example/.
+# The page comes from the program itself (`quorvane --html` on a copy of the
+# data in BUILD_DIR/map-example/), the screenshot from headless Chromium; page and
+# screenshot stay in that folder.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +18,9 @@ if [ ! -x "$chromium" ]; then
 fi
 out="$build/map-example"
 mkdir -p "$out" "$root/docs"
-"$build/tests/quorvane_map_page" "$root/examples/class3a.dat" "$out/class3a.html"
+cp "$root/examples/class3a.dat" "$out/"
+(cd "$out" && "$build/quorvane" --html --quiet class3a.dat)
+page="$out/class3a_MAP_05E.html"
 profile="$(mktemp -d)"
 trap 'rm -rf "$profile"' EXIT
 sandbox=()
@@ -27,6 +28,6 @@ sandbox=()
 timeout 60 "$chromium" --headless "${sandbox[@]}" --disable-gpu --no-first-run \
   --disable-background-networking --disable-component-update --user-data-dir="$profile" \
   --hide-scrollbars --window-size=1000,960 --screenshot="$out/class3a.png" \
-  "file://$out/class3a.html" 2>"$out/chromium.log"
+  "file://$page" 2>"$out/chromium.log"
 cp "$out/class3a.png" "$root/docs/map-example.png"
-echo "made docs/map-example.png from $out/class3a.html"
+echo "made docs/map-example.png from $page"

@@ -192,6 +192,7 @@ RunOptions runOptionsFor(const Platform& platform, const BatchOptions& options,
   }
   run.matricesWanted = options.matricesWanted;
   run.tablesWanted = options.tablesWanted;
+  run.pageWanted = options.pageWanted;
   run.correction = options.correction == CorrectionKind::Holm   ? Correction::Holm
                    : options.correction == CorrectionKind::None ? Correction::None
                                                                 : Correction::BenjaminiHochberg;

@@ -56,6 +56,9 @@ FileNames resultFileNames(const RunOptions& options) {
       files.summaryFileName = base + "_SUMMARY_" + suffix + ".txt";
     }
   }
+  if (options.pageWanted && options.statsWanted) {
+    files.mapPageFileName = base + "_MAP_" + options.level + options.criterion + ".html";
+  }
   return files;
 }
 

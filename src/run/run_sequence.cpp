@@ -5,6 +5,8 @@
 #include "backbone/backbone_files.h"
 #include "exports/exports.h"
 #include "intake/intake.h"
+#include "picture/map_input.h"
+#include "picture/picture.h"
 #include "reliability/reliability.h"
 #include "run/exit_status.h"
 #include "run/run.h"
@@ -213,29 +215,21 @@ BackboneRun analyseBackboneOf(RunState& state) {
   return runBackbone(incidence, population.nominationCount, analysis, nullModel);
 }
 
-// The tables for other programs: the persons in every run; in a statistics
-// run also the pairs, the graph of their ties, the peer groups and the
-// backbone summary.
-void writeTables(RunState& state) {
+void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
+  OutputFile persons;
+  openResult(state, persons, state.files.personsTableFileName);
+  writePersonsTable(persons, state.intake.population, backbone);
+  closeFile(persons);
+}
+
+// The tables of a statistics run: the persons, the pairs, the graph of their
+// ties, the peer groups and the backbone summary.
+void writeBackboneTables(RunState& state, const BackboneRun& backbone,
+                         const std::vector<TablePair>& pairs) {
   const Population& population = state.intake.population;
   const FileNames& files = state.files;
-  if (!state.options.statsWanted) {
-    consoleLine(state.console, "  ~ Writing the tables...");
-    OutputFile persons;
-    openResult(state, persons, files.personsTableFileName);
-    writePersonsTable(persons, population);
-    closeFile(persons);
-    return;
-  }
-  const BackboneRun backbone = analyseBackboneOf(state);
   consoleLine(state.console, "  ~ Writing the tables...");
-  OutputFile persons;
-  openResult(state, persons, files.personsTableFileName);
-  writePersonsTable(persons, population, &backbone);
-  closeFile(persons);
-  const std::vector<TablePair> pairs =
-      pairsForTables(population, state.coOccurrence,
-                     significanceTestFor(state.options.criterion, state.options.level), &backbone);
+  writePersonsTableOf(state, &backbone);
   OutputFile table;
   openResult(state, table, files.pairsTableFileName);
   writePairsTable(table, population, pairs);
@@ -252,6 +246,39 @@ void writeTables(RunState& state) {
   openResult(state, summary, files.summaryFileName);
   writeSummary(summary, backbone);
   closeFile(summary);
+}
+
+void writeMapPageOf(RunState& state, const BackboneRun& backbone,
+                    const std::vector<TablePair>& pairs) {
+  consoleLine(state.console, "  ~ Drawing the map page...");
+  const RunOptions& options = state.options;
+  const MapPageInput input =
+      mapPageInputFor(state.intake.population, backbone, pairs,
+                      MapPageHeading{options.dataFileName, options.level, options.criterion});
+  OutputFile page;
+  openResult(state, page, state.files.mapPageFileName);
+  writeMapPage(page, input);
+  closeFile(page);
+}
+
+// What a command-line run asks for beyond the legacy files: the tables for
+// other programs (the persons in every run, the rest in a statistics run) and
+// the map page of a statistics run; both rest on the backbone analysis, which
+// is made once.
+void writeTablesAndPage(RunState& state) {
+  const RunOptions& options = state.options;
+  if (!options.statsWanted) {
+    if (!options.tablesWanted) return;
+    consoleLine(state.console, "  ~ Writing the tables...");
+    writePersonsTableOf(state, nullptr);
+    return;
+  }
+  const BackboneRun backbone = analyseBackboneOf(state);
+  const std::vector<TablePair> pairs =
+      pairsForTables(state.intake.population, state.coOccurrence,
+                     significanceTestFor(options.criterion, options.level), &backbone);
+  if (options.tablesWanted) writeBackboneTables(state, backbone, pairs);
+  if (options.pageWanted) writeMapPageOf(state, backbone, pairs);
   state.backboneSummary = summaryLines(backbone);
 }
 
@@ -288,7 +315,7 @@ bool runPhases(RunState& state) {
   }
   if (state.options.matricesWanted) writeMatrices(state);
   if (state.options.statsWanted) writeStatistics(state);
-  if (state.options.tablesWanted) writeTables(state);
+  if (state.options.tablesWanted || state.options.pageWanted) writeTablesAndPage(state);
   return true;
 }
 

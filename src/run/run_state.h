@@ -27,6 +27,7 @@ struct RunOptions {
   std::string level;      // "01", "02", "05" or the answer as typed
   bool matricesWanted = false;
   bool tablesWanted = false;  // only a command-line run asks for the tables
+  bool pageWanted = false;    // or for the map page (in a statistics run)
   // The backbone analysis of a statistics run with tables.
   Correction correction = Correction::BenjaminiHochberg;
   std::int32_t nullSamples = 100;
@@ -47,6 +48,7 @@ struct FileNames {
   std::string tiesGraphFileName;     // as the pairs table
   std::string groupsTableFileName;   // as the pairs table
   std::string summaryFileName;       // as the pairs table
+  std::string mapPageFileName;       // empty unless the page and statistics are wanted
 };
 
 struct RunState {

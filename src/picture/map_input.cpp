@@ -1,0 +1,111 @@
+#include "picture/map_input.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace quorvane {
+namespace {
+
+MapCentrality mapCentralityOf(CentralityClass level) {
+  switch (level) {
+    case CentralityClass::Nuclear:
+      return MapCentrality::kNuclear;
+    case CentralityClass::Secondary:
+      return MapCentrality::kSecondary;
+    case CentralityClass::Peripheral:
+      return MapCentrality::kPeripheral;
+    case CentralityClass::None:
+      break;
+  }
+  return MapCentrality::kNone;
+}
+
+std::int32_t indexOf(std::int32_t slot) {
+  return slot - 1;
+}
+
+std::vector<MapPerson> mapPersons(const Population& population, const BackboneRun& backbone) {
+  const PeerGroups& groups = backbone.analysis.groups;
+  const Centrality& centrality = backbone.centrality;
+  std::vector<MapPerson> persons(population.persons());
+  for (Person p = 1; p <= population.nomineeCount; ++p) {
+    const std::size_t slot = slotOf(p);
+    MapPerson& person = persons[slot - 1];
+    person.name = population.name(p);
+    person.nominations = static_cast<std::int32_t>(population.nominations(p));
+    if (slot < groups.groupOf.size()) person.group = groups.groupOf[slot];
+    if (person.group == 0) continue;
+    if (slot < centrality.persons.size())
+      person.centrality = mapCentralityOf(centrality.persons[slot]);
+    if (slot < centrality.relative.size()) {
+      person.hasRelativeCentrality = true;
+      person.relativeCentrality = centrality.relative[slot];
+    }
+  }
+  for (const BackboneTie& tie : backbone.analysis.ties) {
+    ++persons[static_cast<std::size_t>(indexOf(tie.first))].backboneTies;
+    ++persons[static_cast<std::size_t>(indexOf(tie.second))].backboneTies;
+  }
+  return persons;
+}
+
+std::vector<MapGroup> mapGroups(const BackboneRun& backbone) {
+  std::vector<MapGroup> groups;
+  const std::vector<GroupCentrality>& centrality = backbone.centrality.groups;
+  groups.reserve(centrality.size());
+  for (std::size_t k = 0; k < centrality.size(); ++k) {
+    MapGroup group;
+    group.number = static_cast<std::int32_t>(k + 1);
+    group.base = centrality[k].base;
+    group.centralityValue = centrality[k].value;
+    group.centrality = mapCentralityOf(centrality[k].level);
+    groups.push_back(group);
+  }
+  return groups;
+}
+
+// Backbone ties first, then each pair marked by a legacy test and not in the
+// backbone, once for both of its orders.
+std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<TablePair>& pairs) {
+  std::vector<MapTie> ties;
+  ties.reserve(backbone.analysis.ties.size());
+  for (const BackboneTie& tie : backbone.analysis.ties) {
+    ties.push_back(MapTie{indexOf(tie.first), indexOf(tie.second),
+                          static_cast<std::int32_t>(tie.weight), true});
+  }
+  std::vector<std::pair<Person, Person>> legacyOnly;
+  for (const TablePair& pair : pairs) {
+    const bool marked = pair.statistics.zSignificant || pair.statistics.pSignificant;
+    if (!marked || pair.backbone.tie) continue;
+    legacyOnly.emplace_back(std::min(pair.x, pair.y), std::max(pair.x, pair.y));
+  }
+  std::sort(legacyOnly.begin(), legacyOnly.end());
+  legacyOnly.erase(std::unique(legacyOnly.begin(), legacyOnly.end()), legacyOnly.end());
+  for (const TablePair& pair : pairs) {
+    if (pair.x > pair.y) continue;
+    if (!std::binary_search(legacyOnly.begin(), legacyOnly.end(), std::make_pair(pair.x, pair.y)))
+      continue;
+    ties.push_back(MapTie{indexOf(pair.x), indexOf(pair.y),
+                          static_cast<std::int32_t>(pair.counts.together), false});
+  }
+  return ties;
+}
+
+}  // namespace
+
+MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
+                             const std::vector<TablePair>& pairs, const MapPageHeading& heading) {
+  MapPageInput input;
+  input.dataFileName = heading.dataFileName;
+  input.level = heading.level;
+  input.criterion = heading.criterion;
+  input.summary = summaryLines(backbone);
+  input.persons = mapPersons(population, backbone);
+  input.groups = mapGroups(backbone);
+  input.ties = mapTies(backbone, pairs);
+  return input;
+}
+
+}  // namespace quorvane

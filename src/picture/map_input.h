@@ -1,0 +1,36 @@
+// map_input: the map page's input made from a run's results.
+//
+// Owns the translation of what a statistics run found (the roster and its
+// nomination counts, the backbone analysis with its groups and centrality,
+// and the pairs the legacy tests mark) into the plain description the map
+// page draws. It only reads them; it computes no statistic, opens no file and
+// knows nothing of the run, the command line or the platform.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "backbone/backbone_files.h"
+#include "intake/population.h"
+#include "picture/picture.h"
+#include "tables/tables.h"
+
+namespace quorvane {
+
+// What the page's title names: the data file as typed, the level ("05") and
+// the criterion ("E").
+struct MapPageHeading {
+  std::string dataFileName;
+  std::string level;
+  std::string criterion;
+};
+
+// The page of one run: a person per roster slot (index slot - 1), a group per
+// peer group, the backbone ties (weight: the groups naming both), and every
+// pair the legacy tests mark in either order but the backbone does not hold,
+// once, as a legacy-only tie (weight: its co-occurrences). The summary is the
+// backbone summary's sentences.
+MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
+                             const std::vector<TablePair>& pairs, const MapPageHeading& heading);
+
+}  // namespace quorvane
