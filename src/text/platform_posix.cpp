@@ -13,6 +13,11 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "text/platform.h"
@@ -327,27 +332,71 @@ long temporaryNameProcess(std::string_view name, std::string_view prefix) {
   return std::stol(std::string(middle.substr(0, dash)));
 }
 
-// A run ended by SIGKILL, a crash or a power cut leaves its temporary files.
-// The next run of a destination removes those of its name that are older
-// than a day and whose process no longer runs on this machine.
-void removeLeftTemporaries(const std::string& destination) {
-  const std::string folder = folderPart(destination);
-  const std::string prefix = temporaryPrefixFor(destination);
+// The process id in any temporary name (".NAME.PID-COUNTER.partial"), or 0.
+long anyTemporaryNameProcess(std::string_view name) {
+  constexpr std::string_view end = ".partial";
+  if (name.size() <= end.size() + 1 || name.front() != '.' ||
+      name.substr(name.size() - end.size()) != end)
+    return 0;
+  const std::string_view stem = name.substr(0, name.size() - end.size());
+  const std::size_t dot = stem.rfind('.');
+  if (dot == 0 || dot == std::string_view::npos) return 0;
+  return temporaryNameProcess(name, stem.substr(0, dot + 1));
+}
+
+// The temporary files in the folder that a run left more than a day ago and
+// whose process no longer runs on this machine.
+std::vector<std::string> oldTemporariesIn(const std::string& folder) {
+  std::vector<std::string> names;
   DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr) return;
+  if (listing == nullptr) return names;
   const std::time_t dayAgo = std::time(nullptr) - 24 * 60 * 60;
   while (const struct dirent* entry = ::readdir(listing)) {
-    const long process = temporaryNameProcess(entry->d_name, prefix);
+    const long process = anyTemporaryNameProcess(entry->d_name);
     if (process <= 0 || process == ::getpid()) continue;
     struct stat info;
     if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode) || info.st_mtime > dayAgo)
       continue;
     if (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM) continue;
-    ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    names.emplace_back(entry->d_name);
   }
   ::closedir(listing);
+  return names;
 }
+
+// A run ended by SIGKILL, a crash or a power cut leaves its temporary files.
+// The next run of a destination removes those of its name that are older
+// than a day and whose process no longer runs on this machine. Each folder is
+// listed once in a program's life, not once per result file: a batch writes
+// thousands of results into one folder, and listing it for each would cost
+// the square of their number.
+class LeftTemporaries {
+ public:
+  void removeFor(const std::string& destination) {
+    const std::string folder = folderPart(destination);
+    const std::string prefix = temporaryPrefixFor(destination);
+    std::lock_guard<std::mutex> guard(lock_);
+    auto listed = byFolder_.find(folder);
+    if (listed == byFolder_.end()) {
+      listed = byFolder_.emplace(folder, oldTemporariesIn(folder)).first;
+    }
+    std::vector<std::string>& names = listed->second;
+    for (std::size_t i = 0; i < names.size();) {
+      if (temporaryNameProcess(names[i], prefix) <= 0) {
+        ++i;
+        continue;
+      }
+      ::unlink((folder + names[i]).c_str());
+      names[i] = std::move(names.back());
+      names.pop_back();
+    }
+  }
+
+ private:
+  std::mutex lock_;
+  std::unordered_map<std::string, std::vector<std::string>> byFolder_;
+};
 
 class PosixPlatform : public Platform {
  public:
@@ -392,7 +441,7 @@ class PosixPlatform : public Platform {
     if (exists && !S_ISREG(info.st_mode)) return createFile(name, reason);
     // A file that may not be written is not replaced either.
     if (exists && ::access(destination.c_str(), W_OK) != 0) return refuse(errno, reason);
-    removeLeftTemporaries(destination);
+    leftTemporaries_.removeFor(destination);
     for (;;) {
       const std::string temporary = temporaryNameFor(destination, nextTemporary_++);
       int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -588,6 +637,7 @@ class PosixPlatform : public Platform {
   bool lastWasCarriageReturn_ = false;
   bool inputStarted_ = false;
   std::atomic<unsigned> nextTemporary_{0};
+  LeftTemporaries leftTemporaries_;
   char input_[4096];
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;
