@@ -22,7 +22,10 @@
 # the number of timed rounds per N (default 11 below N = 1000, 7 below 3000,
 # else 5); BENCH_LARGE=1 adds N = 10000 to the default sizes (about 400 MB of
 # memory for its table, 6 GB of results and as much again for the copy);
-# BENCH_KEEP=1 keeps the scratch folders and names them.
+# BENCH_KEEP=1 keeps the scratch folders and names them; BENCH_NO_SYNC=1 runs
+# the same choices from the command line with --no-sync (the same bytes,
+# without waiting for the disk before the results replace the earlier ones),
+# which is what the copy does.
 
 set -euo pipefail
 export LC_ALL=C
@@ -106,7 +109,11 @@ for n in "${sizes[@]}"; do
     cd "$work"
     run_once() {
         local status=0
-        "$@" "$binary" < ../answers > ../console.log 2>&1 || status=$?
+        if [ "${BENCH_NO_SYNC:-0}" = 1 ]; then
+            "$@" "$binary" --no-sync --quiet school.dat > ../console.log 2>&1 || status=$?
+        else
+            "$@" "$binary" < ../answers > ../console.log 2>&1 || status=$?
+        fi
         if [ "$status" != 0 ]; then
             echo "N = $n: the run ended with status $status; its console:" >&2
             tail -n 5 ../console.log >&2
