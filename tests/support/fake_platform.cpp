@@ -8,20 +8,27 @@
 namespace quorvane::testing {
 namespace {
 
+// One write to the file held under `target`, counted and failed under the
+// result's `name` as the faults say.
+bool writeCounted(FakePlatform& platform, const std::string& name, const std::string& target,
+                  const char* data, std::size_t size, std::string& reason) {
+  std::lock_guard<std::mutex> lock(platform.fileSystem);
+  int number = ++platform.writeCounts[name];
+  auto fault = platform.faults.find(name);
+  if (fault != platform.faults.end() && fault->second.failWriteNumber == number) {
+    reason = fault->second.reason;
+    return false;
+  }
+  platform.files[target].append(data, size);
+  return true;
+}
+
 class FakeWritable : public WritableHandle {
  public:
   FakeWritable(FakePlatform& platform, std::string name)
       : platform_(platform), name_(std::move(name)) {}
   bool write(const char* data, std::size_t size, std::string& reason) override {
-    std::lock_guard<std::mutex> lock(platform_.fileSystem);
-    int number = ++platform_.writeCounts[name_];
-    auto fault = platform_.faults.find(name_);
-    if (fault != platform_.faults.end() && fault->second.failWriteNumber == number) {
-      reason = fault->second.reason;
-      return false;
-    }
-    platform_.files[name_].append(data, size);
-    return true;
+    return writeCounted(platform_, name_, name_, data, size, reason);
   }
   bool close(std::string&) override { return true; }
 
@@ -47,15 +54,7 @@ class FakeReplacement : public WritableHandle {
     if (!committed_) platform_.files.erase(temporary_);
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
-    std::lock_guard<std::mutex> lock(platform_.fileSystem);
-    int number = ++platform_.writeCounts[name_];
-    auto fault = platform_.faults.find(name_);
-    if (fault != platform_.faults.end() && fault->second.failWriteNumber == number) {
-      reason = fault->second.reason;
-      return false;
-    }
-    platform_.files[temporary_].append(data, size);
-    return true;
+    return writeCounted(platform_, name_, temporary_, data, size, reason);
   }
   bool close(std::string&) override { return true; }
   bool finish(bool sync, std::string&) override {
