@@ -360,7 +360,8 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
   const std::string pspp = QUORVANE_PSPP_PROGRAM;
   if (pspp.empty()) GTEST_SKIP() << "pspp not found: apt-get install pspp";
   copyFixture("awkward.dat");
-  ASSERT_EQ(batch({"--tables", "--no-stats", "--no-matrices", "awkward.dat"}).exitStatus, 0);
+  const BinaryRun tables = batch({"--tables", "--no-stats", "--no-matrices", "awkward.dat"});
+  ASSERT_EQ(tables.exitStatus, 0) << tables.errors;
   writeFileBytes(path("read.sps"),
                  "GET DATA /TYPE=TXT /FILE='awkward_PERSONS.csv' /ENCODING='UTF-8'\n"
                  "  /ARRANGEMENT=DELIMITED /DELCASE=LINE /FIRSTCASE=2\n"
