@@ -42,6 +42,15 @@ struct Incidence {
   std::size_t listedGroups() const { return groupStart.size() - 1; }
 };
 
+// B by person: the groups naming each slot, ascending, person after person
+// (the transpose of the incidence). The curveball trades rearrange these
+// rows; their lengths, g'_i, never change.
+struct PersonRows {
+  std::vector<std::size_t> start;  // personCount + 2 entries, by slot
+  std::vector<std::int32_t> groups;
+};
+PersonRows personRows(const Incidence& incidence);
+
 // The incidence of a data file's group records: recordStart[r] is where
 // record r's members start in recordedMembers (1-based slots, a name repeated
 // inside a record listed each time). Repeats inside a record count once;

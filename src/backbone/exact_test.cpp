@@ -5,6 +5,24 @@
 #include "backbone/backbone.h"
 
 namespace quorvane {
+
+PersonRows personRows(const Incidence& incidence) {
+  const std::size_t persons = static_cast<std::size_t>(incidence.personCount);
+  PersonRows rows;
+  rows.start.assign(persons + 2, 0);
+  for (std::int32_t slot : incidence.members) rows.start[static_cast<std::size_t>(slot) + 1] += 1;
+  for (std::size_t s = 1; s < rows.start.size(); ++s) rows.start[s] += rows.start[s - 1];
+  rows.groups.resize(incidence.members.size());
+  std::vector<std::size_t> next(rows.start.begin(), rows.start.end() - 1);
+  for (std::size_t k = 0; k < incidence.listedGroups(); ++k) {
+    for (std::size_t e = incidence.groupStart[k]; e < incidence.groupStart[k + 1]; ++e) {
+      rows.groups[next[static_cast<std::size_t>(incidence.members[e])]++] =
+          static_cast<std::int32_t>(k);
+    }
+  }
+  return rows;
+}
+
 namespace {
 
 // Powers of two for scaling a long product: multiplying by them is exact in
@@ -88,38 +106,14 @@ std::vector<std::int64_t> groupsNaming(const Incidence& incidence) {
   return count;
 }
 
-namespace {
-
-// The groups naming each person, person after person: the transpose of B.
-struct PersonGroups {
-  std::vector<std::size_t> start;  // personCount + 2 entries, by slot
-  std::vector<std::size_t> groups;
-};
-
-PersonGroups personGroups(const Incidence& incidence) {
-  const std::size_t persons = static_cast<std::size_t>(incidence.personCount);
-  PersonGroups t;
-  t.start.assign(persons + 2, 0);
-  for (std::int32_t slot : incidence.members) t.start[static_cast<std::size_t>(slot) + 1] += 1;
-  for (std::size_t s = 1; s < t.start.size(); ++s) t.start[s] += t.start[s - 1];
-  t.groups.resize(incidence.members.size());
-  std::vector<std::size_t> next(t.start.begin(), t.start.end() - 1);
-  for (std::size_t k = 0; k < incidence.listedGroups(); ++k) {
-    for (std::size_t e = incidence.groupStart[k]; e < incidence.groupStart[k + 1]; ++e) {
-      t.groups[next[static_cast<std::size_t>(incidence.members[e])]++] = k;
-    }
-  }
-  return t;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 PairTests testPairs(const Incidence& incidence) {
   const std::int64_t persons = incidence.personCount;
   PairTests result;
   result.totalPairs = persons * (persons - 1) / 2;
   const std::vector<std::int64_t> named = groupsNaming(incidence);
-  const PersonGroups byPerson = personGroups(incidence);
+  const PersonRows byPerson = personRows(incidence);
   // One dense counter row reused for every person: c'_ij for j > i, with
   // the slots touched kept so the row is read and cleared sparsely.
   std::vector<std::int32_t> together(static_cast<std::size_t>(persons) + 1, 0);
@@ -128,7 +122,7 @@ PairTests testPairs(const Incidence& incidence) {
     touched.clear();
     const std::size_t si = static_cast<std::size_t>(i);
     for (std::size_t e = byPerson.start[si]; e < byPerson.start[si + 1]; ++e) {
-      const std::size_t k = byPerson.groups[e];
+      const auto k = static_cast<std::size_t>(byPerson.groups[e]);
       // Members are ascending: the partners above i are the tail of the list.
       const auto begin =
           incidence.members.begin() + static_cast<std::ptrdiff_t>(incidence.groupStart[k]);

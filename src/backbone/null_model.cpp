@@ -60,30 +60,6 @@ class Generator {
   std::uint64_t state_[4];
 };
 
-// B by person: the sorted groups naming each slot. The curveball trades
-// rearrange these rows; their lengths, g'_i, never change.
-struct PersonRows {
-  std::vector<std::size_t> start;  // personCount + 2 entries, by slot
-  std::vector<std::int32_t> groups;
-};
-
-PersonRows personRows(const Incidence& incidence) {
-  const std::size_t persons = static_cast<std::size_t>(incidence.personCount);
-  PersonRows rows;
-  rows.start.assign(persons + 2, 0);
-  for (std::int32_t slot : incidence.members) rows.start[static_cast<std::size_t>(slot) + 1] += 1;
-  for (std::size_t s = 1; s < rows.start.size(); ++s) rows.start[s] += rows.start[s - 1];
-  rows.groups.resize(incidence.members.size());
-  std::vector<std::size_t> next(rows.start.begin(), rows.start.end() - 1);
-  for (std::size_t k = 0; k < incidence.listedGroups(); ++k) {
-    for (std::size_t e = incidence.groupStart[k]; e < incidence.groupStart[k + 1]; ++e) {
-      rows.groups[next[static_cast<std::size_t>(incidence.members[e])]++] =
-          static_cast<std::int32_t>(k);
-    }
-  }
-  return rows;
-}
-
 // Back to B by group. Persons are visited in slot order, so every group's
 // members come out ascending.
 Incidence incidenceOf(const PersonRows& rows, const Incidence& shape) {

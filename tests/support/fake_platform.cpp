@@ -120,18 +120,23 @@ class FakeReadable : public ReadableHandle {
 
 }  // namespace
 
-std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name,
-                                                         std::string& reason) {
-  std::lock_guard<std::mutex> lock(fileSystem);
+bool FakePlatform::refusesCreate(const std::string& name, std::string& reason) const {
   auto fault = faults.find(name);
   if (fault != faults.end() && fault->second.failCreate) {
     reason = fault->second.reason;
-    return nullptr;
+    return true;
   }
   if (name.empty()) {
     reason = "No such file or directory";
-    return nullptr;
+    return true;
   }
+  return false;
+}
+
+std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name,
+                                                         std::string& reason) {
+  std::lock_guard<std::mutex> lock(fileSystem);
+  if (refusesCreate(name, reason)) return nullptr;
   files[name].clear();
   return std::make_unique<FakeWritable>(*this, name);
 }
@@ -139,15 +144,7 @@ std::unique_ptr<WritableHandle> FakePlatform::createFile(const std::string& name
 std::unique_ptr<WritableHandle> FakePlatform::createReplacement(const std::string& name,
                                                                 std::string& reason) {
   std::lock_guard<std::mutex> lock(fileSystem);
-  auto fault = faults.find(name);
-  if (fault != faults.end() && fault->second.failCreate) {
-    reason = fault->second.reason;
-    return nullptr;
-  }
-  if (name.empty()) {
-    reason = "No such file or directory";
-    return nullptr;
-  }
+  if (refusesCreate(name, reason)) return nullptr;
   const std::string destination = resolve(name);
   const std::size_t slash = destination.rfind('/');
   const std::size_t folder = slash == std::string::npos ? 0 : slash + 1;

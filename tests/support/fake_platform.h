@@ -76,6 +76,8 @@ class FakePlatform : public Platform {
   }
 
  private:
+  // A create the faults fail, or of the empty name; reason says why.
+  bool refusesCreate(const std::string& name, std::string& reason) const;
   bool afterCarriageReturn_ = false;
 };
 
