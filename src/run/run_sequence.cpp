@@ -363,6 +363,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   // Every result file replaces its earlier version at the end, all together.
   state.console.commitTogether = true;
   state.currentDirectory = state.platform.currentDirectory();
+  state.platform.prepareForKeys();
   writeBanner(state);
   if (!askForDataFile(state)) {
     state.platform.writeStandardError(

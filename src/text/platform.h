@@ -146,6 +146,10 @@ class Platform {
   // put into key-at-a-time mode without system echo for as long as the
   // Platform lives; the settings are restored on every way out.
   virtual Key readKey() = 0;
+  // Puts a terminal into that mode now, before the first question is shown:
+  // keys typed while the question appears are then read as keys, not edited
+  // by the terminal's own line editing. Does nothing elsewhere.
+  virtual void prepareForKeys() {}
 
   // Path rules of the system: the separator used to join a directory and a
   // file name, and whether a name is already absolute.

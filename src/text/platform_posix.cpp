@@ -524,6 +524,9 @@ class PosixPlatform : public Platform {
   }
 
   Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : readStreamKey(); }
+  void prepareForKeys() override {
+    if (inputIsTerminal_) enterKeyMode();
+  }
 
   char pathSeparator() const override { return '/'; }
   bool isAbsolutePath(std::string_view name) const override {

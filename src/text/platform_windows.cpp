@@ -442,6 +442,9 @@ class WindowsPlatform : public Platform {
   bool isDirectory(const std::string& name) override { return quorvane::isDirectory(name); }
 
   Key readKey() override { return inputIsTerminal_ ? readConsoleKey() : readStreamKey(); }
+  void prepareForKeys() override {
+    if (inputIsTerminal_) enterKeyMode();
+  }
 
   char pathSeparator() const override { return '\\'; }
   // "X:\...", "X:/...", "\\server\..." and any name starting with "\" or "/"
