@@ -2,7 +2,8 @@
 // leads to the data file (a symbolic link, a hard link, a path through "..")
 // is never written and is reported as the data file; a symbolic link to any
 // other file is followed, its target gets the new content and the link
-// stays a link; temporary files left by a killed run go once they are old.
+// stays a link; temporary files left by a killed run go once they are old;
+// large earlier versions are replaced whole and given back by the end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 
 #include "support/binary_runner.h"
 #include "support/test_files.h"
+#include "text/platform.h"
 
 namespace quorvane::testing {
 namespace {
@@ -163,6 +165,57 @@ TEST_F(ResultNames, OldTemporaryFilesOfADeadRunAreRemoved) {
   BinaryRun result = runBinary(options);
   EXPECT_EQ(result.exitStatus, 0) << result.output;
   for (const Leftover& l : leftovers) EXPECT_EQ(fileExists(path(l.name)), !l.removed) << l.name;
+}
+
+// Earlier versions of a megabyte and more are held across the rename and
+// given back by threads of their own: each name still gets its new version
+// whole, and a hard link to an earlier version keeps it.
+TEST_F(ResultNames, LargeEarlierResultsAreReplacedWhole) {
+  writeFileBytes(path("class4b.dat"), data_);
+  const std::string earlier(std::size_t{2} << 20, 'x');
+  writeFileBytes(path("class4b_Info.txt"), earlier);
+  writeFileBytes(path("class4b_COOC4WORD.txt"), earlier);
+  std::filesystem::create_hard_link(path("class4b_COOC4WORD.txt"), path("kept.txt"));
+  BinaryRun result = run("class4b.dat\nn\ny\nq\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+  const std::string report = readFileBytes(path("class4b_Info.txt"));
+  EXPECT_NE(report.find("class4b.dat"), std::string::npos) << report.substr(0, 200);
+  EXPECT_EQ(report.find(std::string(64, 'x')), std::string::npos);
+  const std::string matrix = readFileBytes(path("class4b_COOC4WORD.txt"));
+  EXPECT_EQ(matrix.rfind("***OPEN IN MS WORD", 0), 0u) << matrix.substr(0, 200);
+  EXPECT_EQ(readFileBytes(path("kept.txt")), earlier);
+  for (const std::string& name : filesIn(folder_)) {
+    EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+  }
+}
+
+// The descriptors of this process that lead to a removed file.
+std::vector<std::string> openRemovedFiles() {
+  std::vector<std::string> removed;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.find(" (deleted)") != std::string::npos) removed.push_back(target);
+  }
+  return removed;
+}
+
+TEST_F(ResultNames, ReplacedVersionIsLetGoByThePlatformsEnd) {
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd";
+  ASSERT_TRUE(openRemovedFiles().empty());
+  writeFileBytes(path("large.txt"), std::string(std::size_t{3} << 20, 'x'));
+  {
+    std::unique_ptr<Platform> platform = makeSystemPlatform();
+    std::string reason;
+    std::unique_ptr<WritableHandle> next = platform->createReplacement(path("large.txt"), reason);
+    ASSERT_NE(next, nullptr) << reason;
+    ASSERT_TRUE(next->write("new\r\n", 5, reason)) << reason;
+    ASSERT_TRUE(next->close(reason)) << reason;
+    ASSERT_TRUE(next->finish(true, reason)) << reason;
+    ASSERT_TRUE(next->commit(true, reason)) << reason;
+    EXPECT_EQ(readFileBytes(path("large.txt")), "new\r\n");
+  }
+  EXPECT_TRUE(openRemovedFiles().empty());
 }
 
 }  // namespace

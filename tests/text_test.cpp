@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,33 @@ TEST(TextOutput, BuffersWrittenBehindKeepTheirOrderAndAFailureComesBeforeTheNext
   // The failed file replaces nothing, and its temporary file is gone.
   EXPECT_EQ(platform.files.count("bad.txt"), 0u);
   EXPECT_EQ(platform.files.size(), 1u);
+}
+
+// Pieces formatted straight into the buffer run past a block's end; the
+// system still gets whole blocks (four of 64 KiB, then 256 KiB ones) and the
+// rest at the close, every byte in its place.
+TEST(TextOutput, PiecesPastABlocksEndLeaveEveryBlockWhole) {
+  FakePlatform platform;
+  Console console{&platform, false};
+  OutputFile file;
+  ASSERT_TRUE(openOutput(file, console, "grid.txt"));
+  constexpr std::size_t kPiece = 1000;   // never divides a block
+  constexpr std::size_t kPieces = 1600;  // 1 600 000 bytes
+  const std::string bytes = patterned(kPiece * kPieces, 5);
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    char* room = outputRoom(file, kPiece);
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, bytes.data() + at, kPiece);
+    commitOutput(file, kPiece);
+    if (at == 500 * kPiece) writeText(file, "");  // an empty text changes nothing
+  }
+  closeFile(file);
+  EXPECT_EQ(platform.files["grid.txt"], bytes);
+  // 4 x 65536 = 262144, then 5 x 262144 = 1310720 more: 1572864 in whole
+  // blocks, and the last 27136 bytes at the close.
+  const std::vector<std::size_t> expected = {65536,  65536,  65536,  65536,  262144,
+                                             262144, 262144, 262144, 262144, 27136};
+  EXPECT_EQ(platform.writeSizes["grid.txt"], expected);
 }
 
 TEST(TextOutput, FileGoingAwayUnclosedWaitsForTheBuffersItHandedOver) {

@@ -11,11 +11,15 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -148,19 +152,96 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// ---- Replaced versions ----------------------------------------------------
+//
+// The rename that commits a result frees the version it replaces, and for a
+// large file that takes the system a while: it gives back the file's pages
+// and disk blocks, and on a disk that discards freed blocks it waits for the
+// disk (at 1000 persons about a third of a run). So a large old version is
+// held open across the rename and let go by threads of its own, side by side
+// and while the run goes on; the program's end waits for them.
+
+class ReplacedVersions {
+ public:
+  ReplacedVersions() = default;
+  ~ReplacedVersions() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  ReplacedVersions(const ReplacedVersions&) = delete;
+  ReplacedVersions& operator=(const ReplacedVersions&) = delete;
+
+  // Closes fd soon, or at once when many wait already or no thread can run.
+  void letGo(int fd) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (waiting_.size() < kMaxWaiting && (idle_ > waiting_.size() || startThread())) {
+      waiting_.push_back(fd);
+      lock.unlock();
+      changed_.notify_one();
+      return;
+    }
+    lock.unlock();
+    ::close(fd);
+  }
+
+ private:
+  // With the lock held: true when a thread is there to take the next one.
+  bool startThread() {
+    if (threads_.size() >= kThreads) return !threads_.empty();
+    try {
+      threads_.emplace_back([this] { closeWaiting(); });
+    } catch (const std::system_error&) {
+      return !threads_.empty();
+    }
+    return true;
+  }
+
+  void closeWaiting() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ++idle_;
+      changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      --idle_;
+      if (waiting_.empty()) return;
+      const int fd = waiting_.front();
+      waiting_.pop_front();
+      lock.unlock();
+      ::close(fd);
+      lock.lock();
+    }
+  }
+
+  static constexpr std::size_t kThreads = 2;
+  static constexpr std::size_t kMaxWaiting = 64;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<int> waiting_;
+  std::size_t idle_ = 0;  // threads waiting for a version to let go
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
 // A new version of a regular file, written under a temporary name beside
 // it and renamed onto it at the commit.
 class PosixReplacement : public WritableHandle {
  public:
-  PosixReplacement(int fd, std::string temporary, std::string destination)
+  PosixReplacement(int fd, std::string temporary, std::string destination,
+                   ReplacedVersions& replacedVersions)
       : fd_(fd),
         temporary_(std::move(temporary)),
         destination_(std::move(destination)),
-        slot_(holdForCleanup(temporary_)) {}
+        slot_(holdForCleanup(temporary_)),
+        replacedVersions_(replacedVersions) {}
   ~PosixReplacement() override {
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) ::unlink(temporary_.c_str());
     releaseCleanup(slot_);
+    if (replaced_ >= 0) ::close(replaced_);
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
     int error = 0;
@@ -186,10 +267,12 @@ class PosixReplacement : public WritableHandle {
     return true;
   }
   bool commit(bool, std::string& reason) override {
+    holdLargeOldVersion();
     if (::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(reason);
     committed_ = true;
     releaseCleanup(slot_);
     slot_ = -1;
+    if (replaced_ >= 0) replacedVersions_.letGo(std::exchange(replaced_, -1));
     return true;
   }
   std::string destination() const override { return destination_; }
@@ -199,6 +282,22 @@ class PosixReplacement : public WritableHandle {
     reason = systemReason(errno);
     return false;
   }
+
+  // Keeps the version the rename replaces open, when it is a large regular
+  // file that the rename would otherwise free at once.
+  void holdLargeOldVersion() {
+    const int fd = ::open(destination_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+        info.st_size >= kLargeOldVersion) {
+      replaced_ = fd;
+      return;
+    }
+    ::close(fd);
+  }
+
+  static constexpr off_t kLargeOldVersion = off_t{1} << 20;
 
   // Linux can start writing a file's bytes to the disk without waiting for
   // them, so that the sync at the commit finds little left to do.
@@ -220,7 +319,9 @@ class PosixReplacement : public WritableHandle {
   std::string temporary_;
   std::string destination_;
   int slot_;
+  ReplacedVersions& replacedVersions_;
   bool committed_ = false;
+  int replaced_ = -1;  // the version the commit replaces, held across the rename
 };
 
 class PosixReadable : public ReadableHandle {
@@ -449,7 +550,7 @@ class PosixPlatform : public Platform {
       if (fd < 0) return refuse(errno, reason);
       // The new version keeps the permissions of the one it replaces.
       if (exists) ::fchmod(fd, info.st_mode & 07777);
-      return std::make_unique<PosixReplacement>(fd, temporary, destination);
+      return std::make_unique<PosixReplacement>(fd, temporary, destination, replacedVersions_);
     }
   }
 
@@ -641,6 +742,8 @@ class PosixPlatform : public Platform {
   bool inputStarted_ = false;
   std::atomic<unsigned> nextTemporary_{0};
   LeftTemporaries leftTemporaries_;
+  // Destroyed first: the program's end waits for the versions let go.
+  ReplacedVersions replacedVersions_;
   char input_[4096];
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;

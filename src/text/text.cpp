@@ -176,9 +176,11 @@ void reportWriteFailure(OutputFile& file, const std::string& reason) {
 
 // Hands the full (or final) buffer to the writer; the file goes on filling
 // a fresh one.
+// Hands the full block over; what ran past it starts the next.
 void handOver(OutputFile& file) {
-  file.writer->hand(*file.handle, file, file.buffer, file.buffered);
-  file.buffered = 0;
+  const std::size_t carried = file.buffered - file.limit;
+  file.writer->hand(*file.handle, file, file.buffer, file.limit, carried);
+  file.buffered = carried;
   if (++file.handedOver >= kSmallBlocks) file.limit = kWriteBlockSize;
 }
 
@@ -269,7 +271,7 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
     reportWriteFailure(file, reason);
     return false;
   }
-  if (!file.buffer) file.buffer = std::make_unique_for_overwrite<char[]>(kWriteBlockSize);
+  if (!file.buffer) file.buffer = std::make_unique_for_overwrite<char[]>(kWriteBlockCapacity);
   return true;
 }
 
@@ -277,9 +279,9 @@ bool isOpen(const OutputFile& file) {
   return file.handle != nullptr;
 }
 
-char* outputRoomAfterHandOver(OutputFile& file, std::size_t count) {
+char* outputRoomAfterHandOver(OutputFile& file) {
   if (!file.handle) return nullptr;
-  if (file.buffered + count > file.limit && file.buffered > 0) handOver(file);
+  if (file.buffered >= file.limit) handOver(file);
   return file.buffer.get() + file.buffered;
 }
 
@@ -299,10 +301,12 @@ void writeText(OutputFile& file, std::string_view text) {
   file.column += text.size();
   if (!file.handle) return;
   while (file.buffered + text.size() > file.limit) {
-    const std::size_t part = file.limit - file.buffered;
-    std::memcpy(file.buffer.get() + file.buffered, text.data(), part);
-    file.buffered += part;
-    text.remove_prefix(part);
+    if (file.buffered < file.limit) {
+      const std::size_t part = file.limit - file.buffered;
+      std::memcpy(file.buffer.get() + file.buffered, text.data(), part);
+      file.buffered += part;
+      text.remove_prefix(part);
+    }
     handOver(file);
   }
   std::memcpy(file.buffer.get() + file.buffered, text.data(), text.size());

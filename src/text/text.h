@@ -129,20 +129,22 @@ struct Heading {
 // A file's first kSmallBlocks blocks take kOutputBufferSize bytes each, so a
 // small file reaches the system early and in several pieces; later ones take
 // a whole write block (kWriteBlockSize), so a large file costs fewer system
-// calls. Block sizes depend on the bytes alone, never on timing.
+// calls. Every block but the last is handed over exactly full: block sizes
+// depend on the bytes alone, never on timing, and the writes stay aligned.
 inline constexpr std::size_t kOutputBufferSize = std::size_t{1} << 16;
 inline constexpr std::size_t kSmallBlocks = 4;
 static_assert(kOutputBufferSize <= kWriteBlockSize);
+static_assert(kOutputBufferSize <= kWriteBlockSlack, "a piece fits past a block's end");
 
 struct OutputFile {
   std::string name;
   std::unique_ptr<WritableHandle> handle;  // null when closed or never opened
-  std::unique_ptr<char[]> buffer;          // kWriteBlockSize bytes
-  std::size_t buffered = 0;
-  std::size_t limit = kOutputBufferSize;  // bytes of the buffer in use
-  std::size_t handedOver = 0;             // blocks handed to the writer
-  std::size_t column = 0;                 // bytes written since the last line end
-  bool failed = false;                    // a failure of this file has been reported
+  std::unique_ptr<char[]> buffer;          // kWriteBlockCapacity bytes
+  std::size_t buffered = 0;                // may run past limit, by a piece
+  std::size_t limit = kOutputBufferSize;   // the size of the block being filled
+  std::size_t handedOver = 0;              // blocks handed to the writer
+  std::size_t column = 0;                  // bytes written since the last line end
+  bool failed = false;                     // a failure of this file has been reported
   Console* console = nullptr;
   std::shared_ptr<WriteBehind> writer;  // the console's, once opened
 
@@ -176,14 +178,16 @@ void tabTo(OutputFile& file, int n);
 void writePageBreak(OutputFile& file);
 // Formatting straight into a file's buffer, for writers of many small
 // pieces: outputRoom gives room for `count` (at most kOutputBufferSize)
-// bytes, handing the full buffer over first when they would not fit, or null
-// when the file is not open (the caller then formats elsewhere). Then
-// commitOutput(file, n) makes the first n bytes written there part of the
-// file, counted in the column as writeText counts them.
-char* outputRoomAfterHandOver(OutputFile& file, std::size_t count);
+// bytes, handing the full block over first, or null when the file is not
+// open (the caller then formats elsewhere). Then commitOutput(file, n) makes
+// the first n bytes written there part of the file, counted in the column as
+// writeText counts them.
+char* outputRoomAfterHandOver(OutputFile& file);
 inline char* outputRoom(OutputFile& file, std::size_t count) {
-  if (file.handle && file.buffered + count <= file.limit) return file.buffer.get() + file.buffered;
-  return outputRoomAfterHandOver(file, count);
+  // The slack past the block holds any piece begun before its end.
+  (void)count;
+  if (file.handle && file.buffered < file.limit) return file.buffer.get() + file.buffered;
+  return outputRoomAfterHandOver(file);
 }
 inline void commitOutput(OutputFile& file, std::size_t count) {
   file.column += count;

@@ -1,6 +1,7 @@
 #include "text/write_behind.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -44,12 +45,13 @@ void WriteBehind::startThread() {
 }
 
 void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr<char[]>& block,
-                       std::size_t size) {
+                       std::size_t size, std::size_t carried) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!started_) startThread();
   if (withoutThread_) {
     std::string reason;
     if (!writeBlock(handle, block.get(), size, reason)) failures_.push_back({&file, reason});
+    std::memmove(block.get(), block.get() + size, carried);
     return;
   }
   if (queue_.size() >= kMaxBlocksInFlight) {
@@ -61,11 +63,13 @@ void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr
   }
   std::unique_ptr<char[]> next;
   if (spareBlocks_.empty()) {
-    next = std::make_unique_for_overwrite<char[]>(kWriteBlockSize);
+    next = std::make_unique_for_overwrite<char[]>(kWriteBlockCapacity);
   } else {
     next = std::move(spareBlocks_.back());
     spareBlocks_.pop_back();
   }
+  // The writer cannot see the block before it is queued.
+  std::memcpy(next.get(), block.get() + size, carried);
   queue_.push_back(Job{&handle, &file, std::move(block), size});
   block = std::move(next);
   const bool wake = threadAsleep_ && queue_.size() >= kWakeBatch;

@@ -32,6 +32,12 @@ namespace quorvane {
 struct OutputFile;
 
 inline constexpr std::size_t kWriteBlockSize = std::size_t{1} << 18;
+// Room past a block's size. A piece formatted straight into a block may run
+// past its end; what runs past starts the next block, so that every block
+// but a file's last is handed over whole and the writes stay aligned with
+// the system's pages (it copies aligned blocks markedly faster).
+inline constexpr std::size_t kWriteBlockSlack = std::size_t{1} << 16;
+inline constexpr std::size_t kWriteBlockCapacity = kWriteBlockSize + kWriteBlockSlack;
 inline constexpr std::size_t kMaxBlocksInFlight = 8;
 // A sleeping thread is woken once this many blocks wait (or at a settle), so
 // that it is not woken for every block.
@@ -50,13 +56,14 @@ class WriteBehind {
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
-  // Queues the first `size` bytes of `block` (kWriteBlockSize bytes long) for
-  // `handle`, on behalf of `file`, and leaves an empty block of the same size
-  // in `block` for the caller to fill next. Waits while kMaxBlocksInFlight
-  // blocks are queued. Throws std::bad_alloc, with `block` untouched, when no
-  // new block can be had.
+  // Queues the first `size` bytes of `block` (kWriteBlockCapacity bytes long)
+  // for `handle`, on behalf of `file`, and leaves a block of the same size in
+  // `block` for the caller to fill next, starting with the `carried` bytes
+  // that followed those `size` ones. Waits while kMaxBlocksInFlight blocks
+  // are queued. Throws std::bad_alloc, with `block` untouched, when no new
+  // block can be had.
   void hand(WritableHandle& handle, OutputFile& file, std::unique_ptr<char[]>& block,
-            std::size_t size);
+            std::size_t size, std::size_t carried = 0);
 
   // Waits until every block handed over so far has been written, then writes
   // `size` bytes at `data` for `handle` in the caller's thread; a failure

@@ -14,6 +14,7 @@ bool writeCounted(FakePlatform& platform, const std::string& name, const std::st
                   const char* data, std::size_t size, std::string& reason) {
   std::lock_guard<std::mutex> lock(platform.fileSystem);
   int number = ++platform.writeCounts[name];
+  platform.writeSizes[name].push_back(size);
   auto fault = platform.faults.find(name);
   if (fault != platform.faults.end() && fault->second.failWriteNumber == number) {
     reason = fault->second.reason;

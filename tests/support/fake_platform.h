@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "text/platform.h"
 
@@ -28,15 +29,16 @@ struct FakeFault {
 
 // The result files' writer thread writes through the handles while the run
 // creates and opens other files: fileSystem guards files, faults and
-// writeCounts during a run. A test reads them once the files are closed.
+// writeCounts (and writeSizes) during a run. A test reads them once the files are closed.
 class FakePlatform : public Platform {
  public:
   std::mutex fileSystem;
-  std::map<std::string, std::string> files;  // name -> content
-  std::map<std::string, FakeFault> faults;   // by file name
-  std::map<std::string, int> writeCounts;    // writes made per file name
-  std::map<std::string, std::string> links;  // name -> the file it leads to
-  std::map<std::string, int> commits;        // renames made per file name
+  std::map<std::string, std::string> files;                    // name -> content
+  std::map<std::string, FakeFault> faults;                     // by file name
+  std::map<std::string, int> writeCounts;                      // writes made per file name
+  std::map<std::string, std::vector<std::size_t>> writeSizes;  // and their sizes
+  std::map<std::string, std::string> links;                    // name -> the file it leads to
+  std::map<std::string, int> commits;                          // renames made per file name
   // Called with the destination before each commit's rename.
   std::function<void(const std::string&)> beforeCommit;
   int temporariesMade = 0;
