@@ -81,7 +81,8 @@ check-format:
 # false-positive check and whole runs with and without it.
 bench: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane
-	bench/batch_bench.sh $(BUILD_DIR)/quorvane
+	cmake --build $(BUILD_DIR) --target quorvane_folder_bench
+	bench/batch_bench.sh $(BUILD_DIR)/quorvane $(BUILD_DIR)/quorvane_folder_bench
 	$(BUILD_DIR)/tests/quorvane_picture_bench
 	bench/backbone_bench.sh $(BUILD_DIR)
 

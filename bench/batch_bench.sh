@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Benchmark of command-line runs.
 #
-#   bench/batch_bench.sh BINARY
+#   bench/batch_bench.sh BINARY [FOLDER_BENCH]
 #
 # 1. Many classrooms: BATCH_FILES (default 200) seeded 30-person classrooms
 #    (bench/generate_sample.py, seeds 1..BATCH_FILES) in one invocation,
 #    statistics and matrices as the defaults give them, at -j 1 and at
 #    -j = the processors of this machine. Printed: the median wall time of
-#    BATCH_RUNS (default 5) runs at each, and the speed-up.
+#    BATCH_RUNS (default 5) runs at each, and the speed-up. With
+#    FOLDER_BENCH (bench/folder_bench.cpp) the same for the file operations
+#    alone (each classroom's seven results created, written, synced and
+#    renamed in one folder, nothing formatted), synced and with --no-sync:
+#    the speed-up the file system itself allows there.
 # 2. One large file: a seeded BATCH_PERSONS-person school (default 1000) run
 #    from the command line and from the dialogue with the same choices, and
 #    the command-line run with --tables, taken in turns; printed: the median
@@ -17,10 +21,11 @@
 set -euo pipefail
 export LC_ALL=C
 
-if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-    echo "usage: $0 BINARY" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -x "$1" ]; then
+    echo "usage: $0 BINARY [FOLDER_BENCH]" >&2
     exit 2
 fi
+folder_bench=${2:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 files=${BATCH_FILES:-200}
@@ -77,6 +82,37 @@ parallel=$(timed "$classrooms" bash -c "\"$binary\" --quiet -j $processors class
 printf '  %d classrooms of 30 persons, -j 1:   %s s\n' "$files" "$serial"
 printf '  %d classrooms of 30 persons, -j %d:  %s s (speed-up %.2f)\n' "$files" "$processors" \
     "$parallel" "$(awk -v a="$serial" -v b="$parallel" 'BEGIN { print a / b }')"
+serial=$(timed "$classrooms" bash -c "\"$binary\" --quiet --no-sync -j 1 class*.dat")
+parallel=$(timed "$classrooms" bash -c "\"$binary\" --quiet --no-sync -j $processors class*.dat")
+printf '  the same with --no-sync, -j 1:          %s s\n' "$serial"
+printf '  the same with --no-sync, -j %d:         %s s (speed-up %.2f)\n' "$processors" \
+    "$parallel" "$(awk -v a="$serial" -v b="$parallel" 'BEGIN { print a / b }')"
+
+# The median time of BATCH_RUNS runs of the folder benchmark ("$@" after the
+# folder and the count), each into an emptied folder as above.
+floor_timed() {
+    local folder=$1
+    shift
+    local times=()
+    for ((r = 0; r < runs; ++r)); do
+        find "$folder" -mindepth 1 -delete
+        times+=("$("$folder_bench" "$folder" "$files" "$@" | awk '{ printf "%d", $1 * 1e6 }')")
+    done
+    median_s "${times[@]}"
+}
+
+if [ -n "$folder_bench" ] && [ -x "$folder_bench" ]; then
+    floor="$scratch/floor"
+    mkdir -p "$floor"
+    echo "The file operations alone (seven results per classroom, one folder)"
+    for sync in "" --no-sync; do
+        serial=$(floor_timed "$floor" 1 $sync)
+        parallel=$(floor_timed "$floor" "$processors" $sync)
+        printf '  %-9s 1 thread %s s, %d threads %s s (speed-up %.2f)\n' "${sync:-synced}" \
+            "$serial" "$processors" "$parallel" \
+            "$(awk -v a="$serial" -v b="$parallel" 'BEGIN { print a / b }')"
+    done
+fi
 
 school="$scratch/school"
 mkdir -p "$school"
