@@ -160,7 +160,7 @@ for n in "${sizes[@]}"; do
     ratio=$(echo "$ratios" | median)
     awk -v n="$n" -v runs="$runs" -v t="$time_us" -v rss="$rss" -v b="$bytes" -v f="$floor_us" \
         -v ratio="$ratio" 'BEGIN {
-        printf "%6d %5d %11.1f %10s %14d %10.1f %8.2f %9.2f\n",
+        printf "%6d %5d %11.1f %10s %14.0f %10.1f %8.2f %9.2f\n",
             n, runs, t / 1000, rss, b, f / 1000, ratio, t / 1000 / (b / 1048576)
     }'
     if [ "${BENCH_KEEP:-0}" != 1 ]; then rm -rf "$scratch"; fi
