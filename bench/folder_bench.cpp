@@ -53,8 +53,8 @@ bool replaceClassroom(const Options& options, int run, const std::string& bytes)
   std::array<int, kResultSizes.size()> fds{};
   std::array<std::string, kResultSizes.size()> temporary, result;
   for (std::size_t f = 0; f < kResultSizes.size(); ++f) {
-    const std::string stem = options.folder + "/class" + std::to_string(run) + "_" +
-                             std::to_string(f);
+    const std::string stem =
+        options.folder + "/class" + std::to_string(run) + "_" + std::to_string(f);
     result[f] = stem + ".txt";
     temporary[f] = options.folder + "/.class" + std::to_string(run) + "_" + std::to_string(f) +
                    ".txt." + std::to_string(::getpid()) + ".partial";
