@@ -174,9 +174,8 @@ void reportWriteFailure(OutputFile& file, const std::string& reason) {
   consoleFailure(*file.console, "CANNOT WRITE " + file.name + " (" + reason + ")");
 }
 
-// Hands the full (or final) buffer to the writer; the file goes on filling
-// a fresh one.
-// Hands the full block over; what ran past it starts the next.
+// Hands the full block to the writer; the file goes on filling a fresh one,
+// which starts with what ran past the block's end.
 void handOver(OutputFile& file) {
   const std::size_t carried = file.buffered - file.limit;
   file.writer->hand(*file.handle, file, file.buffer, file.limit, carried);
