@@ -6,59 +6,10 @@
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "backbone/random_stream.h"
 
 namespace quorvane {
 namespace {
-
-// splitmix64's output function: a bijection of 64-bit words that spreads
-// every input bit over the whole word.
-std::uint64_t mix(std::uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
-
-// xoshiro256** (Blackman and Vigna), integer operations only, so the stream
-// is the same on every platform and compiler.
-class Generator {
- public:
-  // The state comes from splitmix64 started at a key made of the seed and the
-  // sample index, so each sample has its own stream and the samples do not
-  // depend on one another or on the order they are made in.
-  Generator(std::uint64_t seed, std::uint64_t sample) {
-    std::uint64_t key = mix(seed) ^ mix(sample + 0x632be59bd9b4e019ULL);
-    for (std::uint64_t& word : state_) {
-      key += 0x9e3779b97f4a7c15ULL;
-      word = mix(key);
-    }
-  }
-
-  std::uint64_t next() {
-    const std::uint64_t result = rotate(state_[1] * 5, 7) * 9;
-    const std::uint64_t t = state_[1] << 17;
-    state_[2] ^= state_[0];
-    state_[3] ^= state_[1];
-    state_[1] ^= state_[2];
-    state_[0] ^= state_[3];
-    state_[2] ^= t;
-    state_[3] = rotate(state_[3], 45);
-    return result;
-  }
-
-  // Uniform on 0..bound-1 (bound >= 1), without bias: draws falling in the
-  // incomplete last block of 2^64 are drawn again.
-  std::uint64_t below(std::uint64_t bound) {
-    const std::uint64_t limit = (std::uint64_t{0} - bound) % bound;  // 2^64 mod bound
-    for (;;) {
-      const std::uint64_t draw = next();
-      if (draw >= limit) return draw % bound;
-    }
-  }
-
- private:
-  static std::uint64_t rotate(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-  std::uint64_t state_[4];
-};
 
 // Back to B by group. Persons are visited in slot order, so every group's
 // members come out ascending.
@@ -82,7 +33,7 @@ Incidence incidenceOf(const PersonRows& rows, const Incidence& shape) {
 // the groups only one of them names are pooled, shuffled, and dealt back, as
 // many to each as it had. The scratch vectors keep their capacity between
 // trades.
-void trade(PersonRows& rows, std::size_t a, std::size_t b, Generator& random,
+void trade(PersonRows& rows, std::size_t a, std::size_t b, RandomStream& random,
            std::vector<std::int32_t>& shared, std::vector<std::int32_t>& pool) {
   const auto aBegin = rows.groups.begin() + static_cast<std::ptrdiff_t>(rows.start[a]);
   const auto aEnd = rows.groups.begin() + static_cast<std::ptrdiff_t>(rows.start[a + 1]);
@@ -134,7 +85,8 @@ Incidence curveballSample(const Incidence& observed, std::uint64_t seed, std::ui
                           std::int64_t trades) {
   if (observed.personCount < 2) return observed;
   PersonRows rows = personRows(observed);
-  Generator random(seed, sample);
+  // Sample s draws from stream s.
+  RandomStream random(seed, sample);
   const std::uint64_t persons = static_cast<std::uint64_t>(observed.personCount);
   std::vector<std::int32_t> shared;
   std::vector<std::int32_t> pool;
