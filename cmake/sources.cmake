@@ -30,6 +30,10 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/centrality.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_files.cpp
+  ${QUORVANE_SOURCE_DIR}/src/compare/agreement.cpp
+  ${QUORVANE_SOURCE_DIR}/src/compare/matching.cpp
+  ${QUORVANE_SOURCE_DIR}/src/compare/context.cpp
+  ${QUORVANE_SOURCE_DIR}/src/compare/split_half.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/table_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/tables.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/layout.cpp
