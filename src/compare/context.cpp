@@ -177,8 +177,8 @@ bool readAttributeTable(std::string_view text, AttributeTable& table, AttributeE
   while (reader.next(record, error)) {
     if (record.fields.size() != width) {
       error = AttributeError{record.line, 0,
-                             std::to_string(record.fields.size()) + " fields where the header has " +
-                                 std::to_string(width)};
+                             std::to_string(record.fields.size()) +
+                                 " fields where the header has " + std::to_string(width)};
       return false;
     }
     const std::string& name = record.fields.front();
@@ -196,9 +196,9 @@ bool readAttributeTable(std::string_view text, AttributeTable& table, AttributeE
     for (std::size_t k = 1; k < width; ++k) {
       double value = 0.0;
       if (!fieldValue(record.fields[k], value)) {
-        error = AttributeError{record.line, k + 1,
-                               "'" + record.fields[k] + "' is not a number (attribute " +
-                                   table.columns[k - 1] + ")"};
+        error = AttributeError{
+            record.line, k + 1,
+            "'" + record.fields[k] + "' is not a number (attribute " + table.columns[k - 1] + ")"};
         return false;
       }
       table.values.push_back(value);
@@ -228,7 +228,8 @@ ContextScores contextScores(const std::vector<std::string>& roster,
   for (std::size_t s = 1; s < slots; ++s) {
     const auto found = rowOf.find(roster[s]);
     if (found == rowOf.end()) continue;
-    for (std::size_t k = 0; k < width; ++k) scores.own[s * width + k] = table.value(found->second, k);
+    for (std::size_t k = 0; k < width; ++k)
+      scores.own[s * width + k] = table.value(found->second, k);
   }
 
   // Partners: each tie adds each end's value to the other end, ties taken in
@@ -256,33 +257,45 @@ ContextScores contextScores(const std::vector<std::string>& roster,
     }
   }
 
-  // Group mates: the group's sum and count in slot order, then each member's
-  // own value taken out.
+  // Group mates: the other members' values summed before and after the
+  // person (prefix plus suffix, in slot order), never a total with the
+  // person's own value taken out again, which would leave rounding traces
+  // such as 0.20000000000000004 of 0.1 and 0.2.
   std::int32_t groups = 0;
   for (std::size_t s = 1; s < slots; ++s) groups = std::max(groups, groupOf[s]);
-  std::vector<double> groupSum((index(groups) + 1) * width, 0.0);
-  std::vector<std::int32_t> groupValues((index(groups) + 1) * width, 0);
-  for (std::size_t s = 1; s < slots; ++s) {
-    const std::size_t g = index(groupOf[s]);
-    if (g == 0) continue;
+  std::vector<std::size_t> memberStart(index(groups) + 2, 0);
+  for (std::size_t s = 1; s < slots; ++s) memberStart[index(groupOf[s]) + 1] += 1;
+  for (std::size_t g = 1; g < memberStart.size(); ++g) memberStart[g] += memberStart[g - 1];
+  std::vector<std::size_t> members(memberStart.back());
+  std::vector<std::size_t> next(memberStart.begin(), memberStart.end() - 1);
+  for (std::size_t s = 1; s < slots; ++s) members[next[index(groupOf[s])]++] = s;
+  std::vector<std::size_t> valued;
+  std::vector<double> before;
+  std::vector<double> after;
+  for (std::size_t g = 1; g <= index(groups); ++g) {
     for (std::size_t k = 0; k < width; ++k) {
-      const double v = scores.own[s * width + k];
-      if (std::isnan(v)) continue;
-      groupSum[g * width + k] += v;
-      groupValues[g * width + k] += 1;
-    }
-  }
-  for (std::size_t s = 1; s < slots; ++s) {
-    const std::size_t g = index(groupOf[s]);
-    if (g == 0) continue;
-    for (std::size_t k = 0; k < width; ++k) {
-      const double v = scores.own[s * width + k];
-      const bool valued = !std::isnan(v);
-      const std::int32_t count = groupValues[g * width + k] - (valued ? 1 : 0);
-      scores.groupCount[s * width + k] = count;
-      if (count > 0) {
-        const double others = groupSum[g * width + k] - (valued ? v : 0.0);
-        scores.group[s * width + k] = others / static_cast<double>(count);
+      valued.clear();
+      for (std::size_t m = memberStart[g]; m < memberStart[g + 1]; ++m) {
+        if (!std::isnan(scores.own[members[m] * width + k])) valued.push_back(members[m]);
+      }
+      const std::size_t count = valued.size();
+      before.assign(count + 1, 0.0);
+      after.assign(count + 1, 0.0);
+      for (std::size_t j = 0; j < count; ++j) {
+        before[j + 1] = before[j] + scores.own[valued[j] * width + k];
+      }
+      for (std::size_t j = count; j > 0; --j) {
+        after[j - 1] = scores.own[valued[j - 1] * width + k] + after[j];
+      }
+      std::size_t j = 0;  // the valued members passed so far
+      for (std::size_t m = memberStart[g]; m < memberStart[g + 1]; ++m) {
+        const std::size_t e = members[m] * width + k;
+        const bool own = j < count && valued[j] == members[m];
+        const std::size_t others = own ? count - 1 : count;
+        const double total = own ? before[j] + after[j + 1] : before[count];
+        if (own) ++j;
+        scores.groupCount[e] = static_cast<std::int32_t>(others);
+        if (others > 0) scores.group[e] = total / static_cast<double>(others);
       }
     }
   }
