@@ -75,7 +75,7 @@ TEST(Kappa, MatchesPsppCrosstabs) {
   if (pspp.empty()) GTEST_SKIP() << "pspp is not installed";
   // Margins alike and unlike, an empty cell, and the "neither" cell
   // dominating as it does over all pairs of a classroom.
-  const Cells cases[] = {{20, 5, 10, 465},  {0, 3, 4, 100},  {50, 1, 2, 47},
+  const Cells cases[] = {{20, 5, 10, 465},  {0, 3, 4, 100}, {50, 1, 2, 47},
                          {12, 30, 2, 9000}, {40, 2, 18, 4}, {3, 1, 2, 1000000}};
   std::string syntax = "SET FORMAT=F24.14.\n";
   for (const Cells& c : cases) {
@@ -88,10 +88,10 @@ TEST(Kappa, MatchesPsppCrosstabs) {
   const std::string file = scratch.path + "/kappa.sps";
   testing::writeFileBytes(file, syntax);
   std::string output;
-  ASSERT_EQ(testing::runShellCommand(pspp + " " + testing::shellQuoted(file) +
-                                         " -O format=csv -o /dev/stdout 2>&1",
-                                     output),
-            0)
+  ASSERT_EQ(
+      testing::runShellCommand(
+          pspp + " " + testing::shellQuoted(file) + " -O format=csv -o /dev/stdout 2>&1", output),
+      0)
       << output;
   std::vector<std::pair<double, double>> reported;
   std::istringstream lines(output);
@@ -266,24 +266,24 @@ TEST(AttributeTable, FaultsNameTheirLineAndColumn) {
     std::size_t column;
   };
   const Case cases[] = {
-      {"", 1, 0},                                   // no header
-      {"id,x\nANN,1\n", 1, 1},                      // first column not "name"
-      {"name,x,x\n", 1, 3},                         // an attribute twice
-      {"name,x,\n", 1, 3},                          // an attribute without a name
-      {"name,x\nANN,1\nBOB,1,2\n", 3, 0},           // a line of the wrong length
-      {"name,x,y\nANN,1,2,5\n", 2, 0},              //
-      {"name,x,y\nANN,1,2\nBOB,2,3,5\n", 3, 0},     //
-      {"name,x\nANN,1\nANN,2\n", 3, 1},             // a name twice
-      {"name,x\nANN,1,5\n", 2, 0},                  //
-      {"name,x,y\nANN,1,two\n", 2, 3},              // not a number
-      {"name,x\nANN,\"1,5\"\n", 2, 2},              // a decimal comma
-      {"name,x\nANN,nan\n", 2, 2},                  // not finite
-      {"name,x\nANN,inf\n", 2, 2},                  //
-      {"name,x\nANN,1x\n", 2, 2},                   //
-      {"name,x\n\"ANN\"B,1\n", 2, 1},               // text after a closing quote
-      {"name,x\nAN\"N,1\n", 2, 1},                  // a quote inside a bare field
-      {"name,x\nANN,1\n\"BOB,\n2\n", 3, 1},         // a quote never closed
-      {"name,x\n,1\n", 2, 1},                       // an empty name
+      {"", 1, 0},                                // no header
+      {"id,x\nANN,1\n", 1, 1},                   // first column not "name"
+      {"name,x,x\n", 1, 3},                      // an attribute twice
+      {"name,x,\n", 1, 3},                       // an attribute without a name
+      {"name,x\nANN,1\nBOB,1,2\n", 3, 0},        // a line of the wrong length
+      {"name,x,y\nANN,1,2,5\n", 2, 0},           //
+      {"name,x,y\nANN,1,2\nBOB,2,3,5\n", 3, 0},  //
+      {"name,x\nANN,1\nANN,2\n", 3, 1},          // a name twice
+      {"name,x\nANN,1,5\n", 2, 0},               //
+      {"name,x,y\nANN,1,two\n", 2, 3},           // not a number
+      {"name,x\nANN,\"1,5\"\n", 2, 2},           // a decimal comma
+      {"name,x\nANN,nan\n", 2, 2},               // not finite
+      {"name,x\nANN,inf\n", 2, 2},               //
+      {"name,x\nANN,1x\n", 2, 2},                //
+      {"name,x\n\"ANN\"B,1\n", 2, 1},            // text after a closing quote
+      {"name,x\nAN\"N,1\n", 2, 1},               // a quote inside a bare field
+      {"name,x\nANN,1\n\"BOB,\n2\n", 3, 1},      // a quote never closed
+      {"name,x\n,1\n", 2, 1},                    // an empty name
   };
   for (const Case& c : cases) {
     AttributeTable table;
@@ -368,7 +368,8 @@ TEST(Context, MeansEqualPandasOnAPlantedPeerEffect) {
   AttributeTable table;
   AttributeError error;
   ASSERT_TRUE(readAttributeTable(csv, table, error)) << error.what;
-  const ContextScores scores = contextScores(room.roster, analysis.groups.groupOf, analysis.ties, table);
+  const ContextScores scores =
+      contextScores(room.roster, analysis.groups.groupOf, analysis.ties, table);
 
   Scratch scratch;
   const std::string csvFile = scratch.path + "/attributes.csv";
@@ -383,10 +384,9 @@ TEST(Context, MeansEqualPandasOnAPlantedPeerEffect) {
              std::to_string(analysis.groups.groupOf[s]) + "\n";
     for (std::size_t k = 0; k < 2; ++k) {
       const std::size_t e = s * 2 + k;
-      input += "ours " + std::to_string(s) + " " + std::to_string(k) + " " +
-               text(scores.own[e]) + " " + text(scores.partners[e]) + " " +
-               std::to_string(scores.partnersCount[e]) + " " + text(scores.group[e]) + " " +
-               std::to_string(scores.groupCount[e]) + "\n";
+      input += "ours " + std::to_string(s) + " " + std::to_string(k) + " " + text(scores.own[e]) +
+               " " + text(scores.partners[e]) + " " + std::to_string(scores.partnersCount[e]) +
+               " " + text(scores.group[e]) + " " + std::to_string(scores.groupCount[e]) + "\n";
     }
     ownToPartners += std::abs(scores.own[s * 2] - scores.partners[s * 2]);
   }
@@ -396,8 +396,8 @@ TEST(Context, MeansEqualPandasOnAPlantedPeerEffect) {
   std::string skipped;
   const auto result = testing::pythonReference(kReference, scratch.path, "context", input, skipped);
   SKIP_IF(skipped);
-  for (const char* key : {"worst_own", "worst_partners", "worst_partners_n", "worst_group",
-                          "worst_group_n"}) {
+  for (const char* key :
+       {"worst_own", "worst_partners", "worst_partners_n", "worst_group", "worst_group_n"}) {
     EXPECT_LE(result.at(key), 1e-12) << key;
   }
   EXPECT_GT(result.at("compared"), 4.0 * 33);

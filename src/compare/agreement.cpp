@@ -100,7 +100,7 @@ PairAgreement kappaOfCells(std::int64_t both, std::int64_t onlyA, std::int64_t o
   const std::int64_t row0 = onlyB + neither;
   const std::int64_t column1 = both + onlyB;
   const std::int64_t column0 = onlyA + neither;
-  const std::int64_t chance = row1 * column1 + row0 * column0;  // w^2 pe
+  const std::int64_t chance = row1 * column1 + row0 * column0;        // w^2 pe
   const std::int64_t disagreement = row1 * column0 + row0 * column1;  // w^2 (1 - pe)
   const double wide = static_cast<double>(w);
   result.observed = static_cast<double>(both + neither) / wide;
@@ -223,8 +223,7 @@ PartitionAgreement partitionAgreement(const std::vector<std::int32_t>& groupA,
   const double entropyB = entropyOf(sizeB, blocksB);
   if (blocksA == blocksB && blocksA <= 1) return result;  // one group each, or no persons
   const double mutual = std::max(0.0, information / static_cast<double>(n));
-  result.normalisedMutualInformation =
-      mutual == 0.0 ? 0.0 : mutual / ((entropyA + entropyB) / 2.0);
+  result.normalisedMutualInformation = mutual == 0.0 ? 0.0 : mutual / ((entropyA + entropyB) / 2.0);
   return result;
 }
 

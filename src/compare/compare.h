@@ -237,9 +237,9 @@ struct SpreadSummary {
 SpreadSummary summariseSpread(const std::vector<double>& values);  // NaN values left out
 
 struct SplitHalf {
-  std::int32_t splits = 0;      // the splits made: R, or 0 with fewer than 2 informants
-  std::int32_t informants = 0;  // those who reported a group (the records before
-                                // the first I line count as one)
+  std::int32_t splits = 0;           // the splits made: R, or 0 with fewer than 2 informants
+  std::int32_t informants = 0;       // those who reported a group (the records before
+                                     // the first I line count as one)
   std::vector<double> adjustedRand;  // per split
   std::vector<double> kappa;         // per split; NaN where undefined
   SpreadSummary adjustedRandSummary;

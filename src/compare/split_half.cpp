@@ -33,9 +33,9 @@ struct SplitResult {
 
 // The informants who reported a record, ascending.
 std::vector<std::int32_t> reportingInformants(const InformantRecords& records) {
-  std::vector<std::int32_t> informants(records.informantOf.begin(),
-                                       records.informantOf.begin() +
-                                           static_cast<std::ptrdiff_t>(records.countedRecords));
+  std::vector<std::int32_t> informants(
+      records.informantOf.begin(),
+      records.informantOf.begin() + static_cast<std::ptrdiff_t>(records.countedRecords));
   std::sort(informants.begin(), informants.end());
   informants.erase(std::unique(informants.begin(), informants.end()), informants.end());
   return informants;
@@ -179,8 +179,8 @@ SplitHalf splitHalves(const InformantRecords& records, const BackboneOptions& an
     const std::int64_t size = whole.sizes[g];
     const std::int64_t pairs = size * (size - 1) / 2;
     if (pairs == 0) continue;
-    result.stability[g] =
-        static_cast<double>(together[g]) / (2.0 * static_cast<double>(splits) * static_cast<double>(pairs));
+    result.stability[g] = static_cast<double>(together[g]) /
+                          (2.0 * static_cast<double>(splits) * static_cast<double>(pairs));
   }
   return result;
 }

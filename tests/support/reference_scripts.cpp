@@ -35,17 +35,16 @@ int runShellCommand(const std::string& command, std::string& output) {
 #endif
 }
 
-std::map<std::string, double> pythonReference(const std::string& script,
-                                              const std::string& folder,
-                                              const std::string& command,
-                                              const std::string& input, std::string& skipped) {
+std::map<std::string, double> pythonReference(const std::string& script, const std::string& folder,
+                                              const std::string& command, const std::string& input,
+                                              std::string& skipped) {
   std::map<std::string, double> values;
   const std::string file = folder + "/" + command + ".txt";
   writeFileBytes(file, input);
   std::string output;
-  const int status = runShellCommand("/usr/bin/python3 " + shellQuoted(script) + " " + command +
-                                         " " + shellQuoted(file) + " 2>&1",
-                                     output);
+  const int status = runShellCommand(
+      "/usr/bin/python3 " + shellQuoted(script) + " " + command + " " + shellQuoted(file) + " 2>&1",
+      output);
   if (status == 3) {
     skipped = output;
     return values;

@@ -25,9 +25,8 @@ int runShellCommand(const std::string& command, std::string& output);
 // on it; returns its "key value" lines. A script that exits with 3 (a module
 // is missing) sets skipped to its output; any other failure is a test
 // failure.
-std::map<std::string, double> pythonReference(const std::string& script,
-                                              const std::string& folder,
-                                              const std::string& command,
-                                              const std::string& input, std::string& skipped);
+std::map<std::string, double> pythonReference(const std::string& script, const std::string& folder,
+                                              const std::string& command, const std::string& input,
+                                              std::string& skipped);
 
 }  // namespace quorvane::testing

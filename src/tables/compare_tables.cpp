@@ -1,0 +1,194 @@
+#include "tables/compare_tables.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "tables/table_text.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::string_view kCsvLineEnd = "\r\n";
+// Rows are handed to the file in chunks of about this size.
+constexpr std::size_t kRowsChunk = std::size_t{1} << 16;
+
+void handOver(OutputFile& file, std::string& gathered, bool always) {
+  if (!always && gathered.size() < kRowsChunk) return;
+  writeText(file, gathered);
+  gathered.clear();
+}
+
+void appendCount(std::string& out, std::int64_t value) {
+  out += std::to_string(value);
+}
+
+// A mean, or nothing for a mean of no values.
+void appendMean(std::string& out, double value) {
+  if (!std::isnan(value)) appendShortestDouble(out, value);
+}
+
+// value with exactly `decimals` digits after the point, correctly rounded
+// (the standard library's exact conversion, the same on every platform);
+// "not defined" for NaN.
+std::string fixedText(double value, int decimals) {
+  if (std::isnan(value)) return "not defined";
+  char text[64];
+  const std::to_chars_result result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return std::string(text, result.ptr);
+}
+
+std::string percentText(std::int64_t part, std::int64_t whole) {
+  if (whole == 0) return "0.0 %";
+  return fixedText(100.0 * static_cast<double>(part) / static_cast<double>(whole), 1) + " %";
+}
+
+std::string plural(std::int64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string matchSentence(const GroupMatch& match, std::string_view nameA, std::string_view nameB) {
+  std::string line = "Group " + std::to_string(match.groupA) + " of " + std::string(nameA) + " (" +
+                     plural(match.membersA, "common member", "common members") + ")";
+  if (match.groupB == 0) return line + ": none of them is in a group of " + std::string(nameB) + ".";
+  return line + " matches group " + std::to_string(match.groupB) + " of " + std::string(nameB) +
+         " (" + plural(match.membersB, "common member", "common members") + "): " +
+         std::to_string(match.shared) + " shared, Jaccard " + fixedText(match.jaccard, 4) + ", " +
+         percentText(match.shared, match.membersA) + " of the group kept together.";
+}
+
+std::string spreadSentence(const SpreadSummary& spread) {
+  return "mean " + fixedText(spread.mean, 4) + ", 5th percentile " +
+         fixedText(spread.percentile5, 4) + ", 95th percentile " +
+         fixedText(spread.percentile95, 4);
+}
+
+}  // namespace
+
+void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
+                       const std::vector<std::int32_t>& groupOf, const AttributeTable& table,
+                       const ContextScores& scores) {
+  std::string gathered = "name,group";
+  for (const std::string& column : table.columns) {
+    for (std::string_view suffix : {"", "_partners", "_partners_n", "_group", "_group_n"}) {
+      gathered.push_back(',');
+      std::string header = column;
+      header.append(suffix);
+      appendCsvField(gathered, header);
+    }
+  }
+  gathered.append(kCsvLineEnd);
+  const std::size_t width = scores.attributes;
+  for (std::size_t s = 1; s < roster.size(); ++s) {
+    appendCsvField(gathered, roster[s]);
+    gathered.push_back(',');
+    appendCount(gathered, groupOf[s]);
+    for (std::size_t k = 0; k < width; ++k) {
+      const std::size_t e = s * width + k;
+      gathered.push_back(',');
+      appendMean(gathered, scores.own[e]);
+      gathered.push_back(',');
+      appendMean(gathered, scores.partners[e]);
+      gathered.push_back(',');
+      appendCount(gathered, scores.partnersCount[e]);
+      gathered.push_back(',');
+      appendMean(gathered, scores.group[e]);
+      gathered.push_back(',');
+      appendCount(gathered, scores.groupCount[e]);
+    }
+    gathered.append(kCsvLineEnd);
+    handOver(file, gathered, false);
+  }
+  handOver(file, gathered, true);
+}
+
+void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison) {
+  std::string gathered = "name,group_a,group_b,moved,matched_group";
+  gathered.append(kCsvLineEnd);
+  for (std::size_t k = 1; k < comparison.slotA.size(); ++k) {
+    appendCsvField(gathered, a.names[static_cast<std::size_t>(comparison.slotA[k])]);
+    gathered.push_back(',');
+    appendCount(gathered, comparison.groupA[k]);
+    gathered.push_back(',');
+    appendCount(gathered, comparison.groupB[k]);
+    gathered.push_back(',');
+    gathered.push_back(comparison.moved[k] ? '1' : '0');
+    gathered.push_back(',');
+    if (comparison.matchedGroup[k] > 0) appendCount(gathered, comparison.matchedGroup[k]);
+    gathered.append(kCsvLineEnd);
+    handOver(file, gathered, false);
+  }
+  handOver(file, gathered, true);
+}
+
+std::vector<std::string> comparisonLines(const Comparison& c, std::string_view nameA,
+                                         std::string_view nameB) {
+  const std::string a(nameA);
+  const std::string b(nameB);
+  const PairAgreement& p = c.pairs;
+  std::vector<std::string> lines;
+  lines.push_back("Comparison of " + a + " (" + plural(c.personsA, "person", "persons") + ") and " +
+                  b + " (" + plural(c.personsB, "person", "persons") + "): " +
+                  plural(c.common, "person is", "persons are") +
+                  " named in both; every figure below is over them.");
+  lines.push_back("Pairs of common persons: " + std::to_string(p.pairs) + "; backbone ties among them: " +
+                  std::to_string(c.tiesA) + " in " + a + ", " + std::to_string(c.tiesB) + " in " +
+                  b + ".");
+  lines.push_back("Agreement over the pairs, tie or not in each backbone (Cohen's kappa): a = " +
+                  std::to_string(p.both) + " ties in both, b = " + std::to_string(p.onlyA) +
+                  " in " + a + " only, c = " + std::to_string(p.onlyB) + " in " + b +
+                  " only, d = " + std::to_string(p.neither) + " in neither.");
+  lines.push_back("Observed agreement (a + d) / pairs: " + fixedText(p.observed, 6) +
+                  "; expected by chance from the margins: " + fixedText(p.expected, 6) + ".");
+  lines.push_back("Kappa: " + fixedText(p.kappa, 4) + ", asymptotic standard error " +
+                  fixedText(p.standardError, 4) +
+                  " (under the alternative, as PSPP's CROSSTABS reports it); with d this large, "
+                  "read kappa beside the cells, not the observed agreement.");
+  lines.push_back(
+      "Adjusted Rand index of the two partitions: " + fixedText(c.groups.adjustedRand, 4) +
+      "; normalised mutual information (arithmetic mean of the entropies): " +
+      fixedText(c.groups.normalisedMutualInformation, 4) +
+      "; a person in no group counts as a group of one.");
+  lines.push_back("Moved: " + std::to_string(c.movedCount) + " of " + std::to_string(c.common) +
+                  " common persons (" + percentText(c.movedCount, c.common) + ") are not in the group of " + b +
+                  " matched to their group of " + a + ".");
+  for (const GroupMatch& match : c.matches) lines.push_back(matchSentence(match, a, b));
+  return lines;
+}
+
+void writeComparisonText(OutputFile& file, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) writeLine(file, line);
+}
+
+std::vector<std::string> splitHalfLines(const SplitHalf& halves, std::uint64_t seed) {
+  std::vector<std::string> lines;
+  if (halves.splits == 0) {
+    lines.push_back("Split-half reliability: not run; " +
+                    plural(halves.informants, "informant", "informants") +
+                    " reported a group, and a split needs 2 or more.");
+    return lines;
+  }
+  const std::int64_t first = halves.informants / 2;
+  lines.push_back("Split-half reliability: " + plural(halves.splits, "random split", "random splits") +
+                  " of the " + std::to_string(halves.informants) + " informants into halves of " +
+                  std::to_string(first) + " and " + std::to_string(halves.informants - first) +
+                  " (seed " + std::to_string(seed) +
+                  "), each half analysed as the whole is: the same tests, correction, backbone and "
+                  "groups.");
+  lines.push_back("Adjusted Rand index of the halves' groups: " +
+                  spreadSentence(halves.adjustedRandSummary) + ".");
+  std::string kappa = "Kappa of the halves' backbone ties: " + spreadSentence(halves.kappaSummary);
+  const std::int64_t undefined = halves.splits - halves.kappaSummary.values;
+  if (undefined > 0) {
+    kappa += " (" + plural(undefined, "split", "splits") +
+             " without a tie in either half left out: kappa is not defined there)";
+  }
+  lines.push_back(kappa + ".");
+  lines.push_back(
+      "The groups table's stability: for each group, the share of the half-analyses that put a "
+      "pair of its members in one group, averaged over its pairs.");
+  return lines;
+}
+
+}  // namespace quorvane

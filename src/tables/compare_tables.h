@@ -1,0 +1,46 @@
+// compare_tables: the files and sentences that show what follows the peer
+// groups: the peer-context table, the comparison of two analyses (the moved
+// persons' table and its sentences) and the split-half lines of the summary.
+//
+// Owns every column and sentence of BASE_CONTEXT_<tag>.csv,
+// COMPARE_<A>_<B>_<tag>.csv and COMPARE_<A>_<B>_<tag>.txt, and the summary's
+// split-half sentences. It takes the comparison module's results and writes
+// only to the files it is handed (CSV by table_text's rules, CR LF line
+// ends, "." as the decimal point); it computes no figure and never touches
+// the console, the platform or the run's options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compare/compare.h"
+#include "text/text.h"
+
+namespace quorvane {
+
+// BASE_CONTEXT_<tag>.csv: name,group, then for each attribute ATTR: ATTR,
+// ATTR_partners,ATTR_partners_n,ATTR_group,ATTR_group_n; one row per roster
+// person in slot order (roster and groupOf per slot, slot 0 unused; group 0
+// for a person in no group). A mean of no values is an empty field.
+void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
+                       const std::vector<std::int32_t>& groupOf, const AttributeTable& table,
+                       const ContextScores& scores);
+
+// COMPARE_<A>_<B>_<tag>.csv: name,group_a,group_b,moved,matched_group, one
+// row per common person in A's slot order; matched_group is empty when the
+// person's group of A has no match (or the person is in no group of A).
+void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison);
+
+// The comparison's sentences, one a line, without line ends; nameA and nameB
+// name the two analyses.
+std::vector<std::string> comparisonLines(const Comparison& comparison, std::string_view nameA,
+                                         std::string_view nameB);
+// COMPARE_<A>_<B>_<tag>.txt: those lines, each ended CR LF.
+void writeComparisonText(OutputFile& file, const std::vector<std::string>& lines);
+
+// The summary's sentences on the split halves.
+std::vector<std::string> splitHalfLines(const SplitHalf& halves, std::uint64_t seed);
+
+}  // namespace quorvane
