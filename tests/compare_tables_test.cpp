@@ -38,14 +38,13 @@ TEST(CompareTables, ContextRowsLeaveEmptyMeansEmpty) {
   AttributeError error;
   ASSERT_TRUE(readAttributeTable("name,x,y\nANN,1,0.1\n\"B,B\",,0.2\nCAT,3,\n", table, error));
   const ContextScores scores = contextScores(roster, groupOf, ties, table);
-  EXPECT_EQ(written([&](OutputFile& file) {
-              writeContextTable(file, roster, groupOf, table, scores);
-            }),
-            "name,group,x,x_partners,x_partners_n,x_group,x_group_n,y,y_partners,y_partners_n,"
-            "y_group,y_group_n\r\n"
-            "ANN,1,1,,0,,0,0.1,0.2,1,0.2,1\r\n"
-            "\"B,B\",1,,1,1,1,1,0.2,0.1,1,0.1,1\r\n"
-            "CAT,0,3,,0,,0,,,0,,0\r\n");
+  EXPECT_EQ(
+      written([&](OutputFile& file) { writeContextTable(file, roster, groupOf, table, scores); }),
+      "name,group,x,x_partners,x_partners_n,x_group,x_group_n,y,y_partners,y_partners_n,"
+      "y_group,y_group_n\r\n"
+      "ANN,1,1,,0,,0,0.1,0.2,1,0.2,1\r\n"
+      "\"B,B\",1,,1,1,1,1,0.2,0.1,1,0.1,1\r\n"
+      "CAT,0,3,,0,,0,,,0,,0\r\n");
 }
 
 // The hand-worked comparison of compare_test.cpp, in A's slot order.

@@ -229,6 +229,17 @@ TEST(Intake, TraceNotesEveryRecordWithItsLine) {
   EXPECT_EQ(traced.roster(), plain.roster());
 }
 
+TEST(Intake, EachRecordKnowsItsInformant) {
+  // A group before the first I line, an informant without groups.
+  IntakeFixture fixture(crlf({"G A B", "I 1", "G A", "I 2", "I 3", "G B C"}));
+  fixture.readAll();
+  const std::vector<std::int32_t>& informantOf = fixture.intake.records.informantOf;
+  ASSERT_EQ(informantOf.size(), fixture.intake.records.start.size());
+  ASSERT_GE(informantOf.size(), 3u);
+  EXPECT_EQ(std::vector<std::int32_t>(informantOf.begin(), informantOf.begin() + 3),
+            (std::vector<std::int32_t>{0, 1, 3}));
+}
+
 TEST(Intake, RecordShapes) {
   const std::vector<RecordCase> cases = {
       {"empty file", "", {}, crlf({"=", "#"}), 1, 0},

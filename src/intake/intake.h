@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ class TokenReader {
 struct GroupRecords {
   std::vector<Person> members;     // all records' members, in order
   std::vector<std::size_t> start;  // where each record's members start
+  // Per record: the I records read before it (0 before the first), so a
+  // record's informant is known when the informants are split.
+  std::vector<std::int32_t> informantOf;
 };
 
 enum class IntakeOutcome {

@@ -116,6 +116,7 @@ IntakeOutcome readGroupRecord(Reading& reading, bool hasKindWord) {
   writePairLines(reading, members);
   writeSubjectiveLine(reading, "=");
   records.start.push_back(records.members.size());
+  records.informantOf.push_back(static_cast<std::int32_t>(population.informantCount));
   records.members.insert(records.members.end(), members.begin(), members.end());
   population.groupRecordCount += 1;
   if (hasKindWord) population.groupCount += 1;

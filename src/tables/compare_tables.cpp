@@ -51,11 +51,12 @@ std::string plural(std::int64_t count, std::string_view one, std::string_view ma
 std::string matchSentence(const GroupMatch& match, std::string_view nameA, std::string_view nameB) {
   std::string line = "Group " + std::to_string(match.groupA) + " of " + std::string(nameA) + " (" +
                      plural(match.membersA, "common member", "common members") + ")";
-  if (match.groupB == 0) return line + ": none of them is in a group of " + std::string(nameB) + ".";
+  if (match.groupB == 0)
+    return line + ": none of them is in a group of " + std::string(nameB) + ".";
   return line + " matches group " + std::to_string(match.groupB) + " of " + std::string(nameB) +
-         " (" + plural(match.membersB, "common member", "common members") + "): " +
-         std::to_string(match.shared) + " shared, Jaccard " + fixedText(match.jaccard, 4) + ", " +
-         percentText(match.shared, match.membersA) + " of the group kept together.";
+         " (" + plural(match.membersB, "common member", "common members") +
+         "): " + std::to_string(match.shared) + " shared, Jaccard " + fixedText(match.jaccard, 4) +
+         ", " + percentText(match.shared, match.membersA) + " of the group kept together.";
 }
 
 std::string spreadSentence(const SpreadSummary& spread) {
@@ -129,12 +130,12 @@ std::vector<std::string> comparisonLines(const Comparison& c, std::string_view n
   const PairAgreement& p = c.pairs;
   std::vector<std::string> lines;
   lines.push_back("Comparison of " + a + " (" + plural(c.personsA, "person", "persons") + ") and " +
-                  b + " (" + plural(c.personsB, "person", "persons") + "): " +
-                  plural(c.common, "person is", "persons are") +
+                  b + " (" + plural(c.personsB, "person", "persons") +
+                  "): " + plural(c.common, "person is", "persons are") +
                   " named in both; every figure below is over them.");
-  lines.push_back("Pairs of common persons: " + std::to_string(p.pairs) + "; backbone ties among them: " +
-                  std::to_string(c.tiesA) + " in " + a + ", " + std::to_string(c.tiesB) + " in " +
-                  b + ".");
+  lines.push_back("Pairs of common persons: " + std::to_string(p.pairs) +
+                  "; backbone ties among them: " + std::to_string(c.tiesA) + " in " + a + ", " +
+                  std::to_string(c.tiesB) + " in " + b + ".");
   lines.push_back("Agreement over the pairs, tie or not in each backbone (Cohen's kappa): a = " +
                   std::to_string(p.both) + " ties in both, b = " + std::to_string(p.onlyA) +
                   " in " + a + " only, c = " + std::to_string(p.onlyB) + " in " + b +
@@ -151,8 +152,8 @@ std::vector<std::string> comparisonLines(const Comparison& c, std::string_view n
       fixedText(c.groups.normalisedMutualInformation, 4) +
       "; a person in no group counts as a group of one.");
   lines.push_back("Moved: " + std::to_string(c.movedCount) + " of " + std::to_string(c.common) +
-                  " common persons (" + percentText(c.movedCount, c.common) + ") are not in the group of " + b +
-                  " matched to their group of " + a + ".");
+                  " common persons (" + percentText(c.movedCount, c.common) +
+                  ") are not in the group of " + b + " matched to their group of " + a + ".");
   for (const GroupMatch& match : c.matches) lines.push_back(matchSentence(match, a, b));
   return lines;
 }
@@ -170,12 +171,13 @@ std::vector<std::string> splitHalfLines(const SplitHalf& halves, std::uint64_t s
     return lines;
   }
   const std::int64_t first = halves.informants / 2;
-  lines.push_back("Split-half reliability: " + plural(halves.splits, "random split", "random splits") +
-                  " of the " + std::to_string(halves.informants) + " informants into halves of " +
-                  std::to_string(first) + " and " + std::to_string(halves.informants - first) +
-                  " (seed " + std::to_string(seed) +
-                  "), each half analysed as the whole is: the same tests, correction, backbone and "
-                  "groups.");
+  lines.push_back(
+      "Split-half reliability: " + plural(halves.splits, "random split", "random splits") +
+      " of the " + std::to_string(halves.informants) + " informants into halves of " +
+      std::to_string(first) + " and " + std::to_string(halves.informants - first) + " (seed " +
+      std::to_string(seed) +
+      "), each half analysed as the whole is: the same tests, correction, backbone and "
+      "groups.");
   lines.push_back("Adjusted Rand index of the halves' groups: " +
                   spreadSentence(halves.adjustedRandSummary) + ".");
   std::string kappa = "Kappa of the halves' backbone ties: " + spreadSentence(halves.kappaSummary);
