@@ -24,6 +24,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/reliability/closing_note.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/data_check.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/check_listing.cpp
+  ${QUORVANE_SOURCE_DIR}/src/check/attribute_check.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/exact_test.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/corrections.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/peer_groups.cpp

@@ -34,6 +34,16 @@ Checked checkBytes(const std::string& data, const std::string& name = "kids.dat"
   return checked;
 }
 
+TEST(DataCheck, AttributeNamesTheDataDoesNotNameAreFindingsOfTheirFile) {
+  Checked checked = checkBytes(crlf({"I 101", "G ANN BOB", "G CAT ANN"}));
+  checkAttributeNames(checked.check, "marks.csv", {"ANN", "KIM", "cat", "BOB"}, {2, 3, 5, 6});
+  EXPECT_EQ(dataCheckListing("kids.dat", checked.check),
+            lf({"marks.csv:3: a name the data file does not name: its attributes are not used: KIM",
+                "marks.csv:5: a name the data file does not name: its attributes are not used: cat",
+                "kids.dat: 3 persons, 1 informant, 2 groups",
+                "kids.dat: 2 findings: attribute name not in the data 2"}));
+}
+
 // One line of each finding but the two that need a file of their own
 // (UTF-16 text, a roster beyond its capacity): the listing worked out by
 // hand from the file's lines.

@@ -35,8 +35,9 @@ enum class FindingKind {
   NameLength,           // a name that is not 3 or 4 bytes long
   LargeGroup,           // a group of more than kLargeGroupPairLines pair lines
   TooManyPersons,       // the roster's capacity stops a run here
+  AttributeUnknown,     // a name of the attribute file that the data does not name
 };
-inline constexpr std::size_t kFindingKinds = 13;
+inline constexpr std::size_t kFindingKinds = 14;
 
 // A group writing more pair lines than this to the subjective file is named.
 inline constexpr std::size_t kLargeGroupPairLines = 10000;
@@ -48,6 +49,7 @@ struct DataFinding {
   // NameRepeatedInGroup: how often the name is given; NameLength: its
   // length in bytes; LargeGroup: the pair lines it writes. 0 otherwise.
   std::size_t number = 0;
+  std::string file;  // the file the line is in; empty: the data file
 };
 
 struct DataCheck {
@@ -55,8 +57,9 @@ struct DataCheck {
   std::array<std::size_t, kFindingKinds> countOfKind{};
   std::size_t persons = 0;
   std::size_t informants = 0;
-  std::size_t groups = 0;     // group records with a kind word, as a run counts them
-  bool utf16Refused = false;  // the file was refused: nothing else was read
+  std::size_t groups = 0;           // group records with a kind word, as a run counts them
+  std::vector<std::string> roster;  // the names read, in slot order (slot 0 unused)
+  bool utf16Refused = false;        // the file was refused: nothing else was read
   // A read failed part way: the findings and counts cover what came before.
   bool readFailed = false;
   std::string readError;
@@ -67,11 +70,19 @@ struct DataCheck {
 // Reads the file to its end; never fails but for memory.
 DataCheck checkDataFile(InputFile& file);
 
+// Adds, after the data file's findings, one AttributeUnknown finding for each
+// name of an attribute file that the check's roster does not hold: names[k]
+// stands on lines[k] of attributesFile.
+void checkAttributeNames(DataCheck& check, std::string_view attributesFile,
+                         const std::vector<std::string>& names,
+                         const std::vector<std::size_t>& lines);
+
 inline std::size_t findingCount(const DataCheck& check) {
   return check.findings.size();
 }
 
-// The listing of one file's check, every line starting with fileName:
+// The listing of one file's check, every line starting with fileName (or,
+// for a finding in another file, that file's name):
 //   <file>:<line>: <what the reading does>: <words concerned>
 // one line per finding, in the order of the findings (without ": " and the
 // words when the finding concerns no word); then

@@ -39,6 +39,8 @@ std::string whatTheReadingDoes(const DataFinding& finding) {
       return "this group writes " + number + " pair lines to the subjective file";
     case FindingKind::TooManyPersons:
       return "more than " + std::to_string(kMaxPersons) + " persons: a run stops here";
+    case FindingKind::AttributeUnknown:
+      return "a name the data file does not name: its attributes are not used";
   }
   return std::string();
 }
@@ -72,6 +74,8 @@ const char* summaryName(FindingKind kind) {
       return "large group";
     case FindingKind::TooManyPersons:
       return "too many persons";
+    case FindingKind::AttributeUnknown:
+      return "attribute name not in the data";
   }
   return "";
 }
@@ -84,7 +88,7 @@ std::string counted(std::size_t count, const char* noun) {
 }
 
 void appendFindingLine(std::string& out, std::string_view fileName, const DataFinding& finding) {
-  out.append(fileName);
+  out.append(finding.file.empty() ? fileName : std::string_view(finding.file));
   out += ":" + std::to_string(finding.line) + ": " + whatTheReadingDoes(finding);
   for (std::size_t k = 0; k < finding.words.size(); ++k) {
     out += k == 0 ? ": " : " ";

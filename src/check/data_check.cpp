@@ -125,7 +125,7 @@ struct Checking {
 
 void addFinding(DataCheck& check, FindingKind kind, std::size_t line,
                 std::vector<std::string> words = {}, std::size_t number = 0) {
-  check.findings.push_back(DataFinding{kind, line, std::move(words), number});
+  check.findings.push_back(DataFinding{kind, line, std::move(words), number, {}});
 }
 
 // The members of group record r, or none when the reading stopped inside it.
@@ -286,6 +286,7 @@ DataCheck checkDataFile(InputFile& file) {
     check.persons = intake.population.persons();
     check.informants = static_cast<std::size_t>(intake.population.informantCount);
     check.groups = static_cast<std::size_t>(intake.population.groupCount);
+    check.roster = intake.population.roster;
   }
   std::stable_sort(check.findings.begin(), check.findings.end(),
                    [](const DataFinding& a, const DataFinding& b) {
