@@ -8,8 +8,8 @@ namespace quorvane {
 void checkAttributeNames(DataCheck& check, std::string_view attributesFile,
                          const std::vector<std::string>& names,
                          const std::vector<std::size_t>& lines) {
-  const std::unordered_set<std::string> roster(check.roster.begin() + (check.roster.empty() ? 0 : 1),
-                                               check.roster.end());
+  const std::unordered_set<std::string> roster(
+      check.roster.begin() + (check.roster.empty() ? 0 : 1), check.roster.end());
   for (std::size_t k = 0; k < names.size(); ++k) {
     if (roster.count(names[k]) > 0) continue;
     DataFinding finding;
