@@ -65,6 +65,14 @@ TEST(CommandLine, EveryOptionIsRead) {
   EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"-odd.dat"}));
   EXPECT_FALSE(parseCommandLine({"--no-stats", "x.dat"}).options.statsWanted);
   EXPECT_EQ(parseCommandLine({"--jobs=2", "x.dat"}).options.jobs, 2u);
+  CommandLine after =
+      parseCommandLine({"--attributes", "marks.csv", "--split-half", "50", "x.dat"});
+  EXPECT_EQ(after.options.attributesFile, "marks.csv");
+  EXPECT_EQ(after.options.splitHalves, 50);
+  CommandLine compare = parseCommandLine({"--level", "2", "--compare", "w1.dat", "w2.dat"});
+  ASSERT_EQ(compare.kind, CommandKind::Compare) << compare.message;
+  EXPECT_EQ(compare.options.compared, (std::vector<std::string>{"w1.dat", "w2.dat"}));
+  EXPECT_EQ(compare.options.level, "02");
 }
 
 TEST(CommandLine, HelpVersionAndCheck) {
@@ -93,6 +101,10 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
        "--null-samples takes a whole number from 0 to 1000000, not '-1' (try --help)"},
       {{"--tables"}, "no data file named (try --help)"},
       {{"--check"}, "no data file named (try --help)"},
+      {{"--split-half", "-2", "a.dat"},
+       "--split-half takes a whole number from 0 to 100000, not '-2' (try --help)"},
+      {{"c.dat", "--compare", "a.dat", "b.dat"},
+       "--compare takes its two data files and no others (try --help)"},
   };
   for (const Case& c : cases) {
     CommandLine line = parseCommandLine(c.arguments);
@@ -104,6 +116,7 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
   EXPECT_NE(unknown.message.find("--frobnicate"), std::string::npos) << unknown.message;
   EXPECT_EQ(unknown.message.find('\n'), std::string::npos);
   EXPECT_EQ(parseCommandLine({"--level"}).kind, CommandKind::UsageError);
+  EXPECT_EQ(parseCommandLine({"--compare", "a.dat"}).kind, CommandKind::UsageError);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ constexpr std::string_view kUsage =
     "usage: quorvane                      the console dialogue\n"
     "       quorvane [OPTIONS] FILE...    one run per data file, no questions\n"
     "       quorvane --check FILE...      read each data file, list what to look at\n"
+    "       quorvane --compare A B        the agreement of two analyses of the same persons\n"
     "       quorvane --help | --version\n"
     "\n"
     "quorvane reads a social-cognitive-map data file (one group of classmates\n"
@@ -38,6 +39,10 @@ constexpr std::string_view kUsage =
     "                        (default 100; 0 for none)\n"
     "  --seed S              seed of those samples (default 20091)\n"
     "  --html                also write the map as a web page\n"
+    "  --attributes FILE     peer-context means of the attributes in FILE (CSV:\n"
+    "                        name, then numeric columns)\n"
+    "  --split-half R        R random splits of the informants into halves, and\n"
+    "                        how stable the groups are (default 0: none)\n"
     "  --output-dir DIR      write the results into DIR (it must exist)\n"
     "  -j, --jobs N          run up to N data files at once (default: one per\n"
     "                        processor)\n"
@@ -102,6 +107,9 @@ struct RawArguments {
   std::string nullSamples = "100";
   std::string seed = "20091";
   std::string outputDirectory;
+  std::string attributes;
+  std::string splitHalves = "0";
+  std::vector<std::string> compared;
   std::vector<std::string> files;
 };
 
@@ -127,6 +135,9 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   app.add_option("--null-samples", raw.nullSamples);
   app.add_option("--seed", raw.seed);
   app.add_option("--output-dir", raw.outputDirectory);
+  app.add_option("--attributes", raw.attributes);
+  app.add_option("--split-half", raw.splitHalves);
+  app.add_option("--compare", raw.compared)->expected(2);
   app.add_option("files", raw.files);
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -173,6 +184,13 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   if (!seed)
     return "--seed takes a whole number from 0 to 18446744073709551615, not '" + raw.seed + "'";
   options.seed = *seed;
+  std::optional<std::int64_t> splits = wholeNumber<std::int64_t>(raw.splitHalves);
+  if (!splits || *splits < 0 || *splits > 100000) {
+    return "--split-half takes a whole number from 0 to 100000, not '" + raw.splitHalves + "'";
+  }
+  options.splitHalves = *splits;
+  options.attributesFile = raw.attributes;
+  options.compared = raw.compared;
   options.statsWanted = !raw.noStats;
   options.matricesWanted = !raw.noMatrices;
   options.tablesWanted = raw.tables;
@@ -203,6 +221,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (std::optional<std::string> error = judgeValues(raw, result.options)) {
     return usageError(*error + " (try --help)");
+  }
+  if (!result.options.compared.empty()) {
+    if (!result.options.dataFiles.empty() || raw.check) {
+      return usageError("--compare takes its two data files and no others (try --help)");
+    }
+    result.kind = CommandKind::Compare;
+    return result;
   }
   if (result.options.dataFiles.empty()) {
     return usageError("no data file named (try --help)");

@@ -20,6 +20,7 @@ enum class CommandKind {
   Version,     // --version
   Batch,       // one complete run per data file, no questions
   Check,       // --check: read each data file and list what it finds
+  Compare,     // --compare A B: the agreement of two analyses
   UsageError,  // message says what is wrong
 };
 
@@ -40,6 +41,9 @@ struct BatchOptions {
   CorrectionKind correction = CorrectionKind::BenjaminiHochberg;
   std::int64_t nullSamples = 100;
   std::uint64_t seed = 20091;
+  std::string attributesFile;  // --attributes: empty for none
+  std::int64_t splitHalves = 0;
+  std::vector<std::string> compared;  // --compare: the two data files
 };
 
 struct CommandLine {
