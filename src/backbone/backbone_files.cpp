@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <system_error>
@@ -146,7 +147,8 @@ void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p) {
   out.append(centralityName(level));
 }
 
-void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run) {
+void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run,
+                      const std::vector<double>* stability) {
   const PeerGroups& groups = run.analysis.groups;
   // Members of each group in slot order, gathered in one pass over the slots.
   std::vector<std::vector<Person>> members(static_cast<std::size_t>(groups.groupCount));
@@ -155,6 +157,7 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
     if (group > 0) members[static_cast<std::size_t>(group - 1)].push_back(p);
   }
   std::string gathered = "group,size,base,centrality_value,centrality,members";
+  if (stability != nullptr) gathered.append(",stability");
   gathered.append(kCsvLineEnd);
   std::string names;
   for (std::size_t k = 0; k < members.size(); ++k) {
@@ -177,6 +180,10 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
       names.append(population.name(p));
     }
     appendCsvField(gathered, names);
+    if (stability != nullptr) {
+      gathered.push_back(',');
+      if (!std::isnan((*stability)[k])) appendShortestDouble(gathered, (*stability)[k]);
+    }
     gathered.append(kCsvLineEnd);
     handOver(file, gathered, false);
   }

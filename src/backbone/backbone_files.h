@@ -63,8 +63,10 @@ void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p);
 
 // BASE_GROUPS_<level><criterion>.csv: group,size,base,centrality_value,
 // centrality,members, one row per group; members are the names in slot
-// order, separated by one blank.
-void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run);
+// order, separated by one blank. With split halves, a last column
+// stability (stability[k - 1] for group k; empty where NaN).
+void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run,
+                      const std::vector<double>* stability = nullptr);
 
 // The summary in plain sentences, one per line, without line ends.
 std::vector<std::string> summaryLines(const BackboneRun& run);
