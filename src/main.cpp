@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/after_groups.h"
 #include "run/batch_run.h"
 #include "run/command_line.h"
 #include "run/exit_status.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
       return quorvane::runBatch(*platform, command.options);
     case quorvane::CommandKind::Check:
       return quorvane::runDataChecks(*platform, command.options);
+    case quorvane::CommandKind::Compare:
+      return quorvane::runCompare(*platform, command.options);
     case quorvane::CommandKind::UsageError:
       break;
   }

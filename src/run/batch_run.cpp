@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "check/check.h"
+#include "run/after_groups.h"
 #include "run/exit_status.h"
 #include "run/run.h"
 
@@ -181,7 +182,8 @@ unsigned jobsFor(const BatchOptions& options, std::size_t runs) {
 }
 
 RunOptions runOptionsFor(const Platform& platform, const BatchOptions& options,
-                         const std::string& dataFile) {
+                         const std::string& dataFile,
+                         const std::shared_ptr<const AttributeTable>& attributes) {
   RunOptions run;
   run.dataFileName = dataFile;
   run.baseName = batchBaseName(platform, dataFile, options.outputDirectory);
@@ -193,9 +195,9 @@ RunOptions runOptionsFor(const Platform& platform, const BatchOptions& options,
   run.matricesWanted = options.matricesWanted;
   run.tablesWanted = options.tablesWanted;
   run.pageWanted = options.pageWanted;
-  run.correction = options.correction == CorrectionKind::Holm   ? Correction::Holm
-                   : options.correction == CorrectionKind::None ? Correction::None
-                                                                : Correction::BenjaminiHochberg;
+  run.correction = correctionOf(options.correction);
+  run.attributes = attributes;
+  run.splitHalves = static_cast<std::int32_t>(options.splitHalves);
   run.nullSamples = static_cast<std::int32_t>(options.nullSamples);
   run.seed = options.seed;
   // The false-positive check's samples share the processors with the runs
@@ -253,13 +255,22 @@ int runBatch(Platform& platform, const BatchOptions& options) {
     return usageError(platform,
                       "--output-dir " + options.outputDirectory + " is not an existing folder");
   }
+  std::shared_ptr<const AttributeTable> attributes;
+  if (!options.attributesFile.empty()) {
+    auto table = std::make_shared<AttributeTable>();
+    std::string message;
+    if (!readAttributesFile(platform, options.attributesFile, *table, message)) {
+      return usageError(platform, message);
+    }
+    attributes = std::move(table);
+  }
   BatchWork work;
   work.currentDirectory = platform.currentDirectory();
   work.quiet = options.quiet;
   work.commit.sync = options.syncWanted;
   std::vector<std::string> baseNames;
   for (const std::string& dataFile : options.dataFiles) {
-    work.runs.push_back(runOptionsFor(platform, options, dataFile));
+    work.runs.push_back(runOptionsFor(platform, options, dataFile, attributes));
     baseNames.push_back(work.runs.back().baseName);
   }
   const std::string clash =
@@ -280,7 +291,13 @@ int runBatch(Platform& platform, const BatchOptions& options) {
 }
 
 int runDataChecks(Platform& platform, const BatchOptions& options) {
-  return runDataCheck(platform, options.dataFiles);
+  if (options.attributesFile.empty()) return runDataCheck(platform, options.dataFiles);
+  AttributeTable attributes;
+  std::string message;
+  if (!readAttributesFile(platform, options.attributesFile, attributes, message)) {
+    return usageError(platform, message);
+  }
+  return runDataCheck(platform, options.dataFiles, &attributes, options.attributesFile);
 }
 
 }  // namespace quorvane

@@ -4,7 +4,8 @@
 
 namespace quorvane {
 
-int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames) {
+int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
+                 const AttributeTable* attributes, const std::string& attributesFile) {
   bool unreadable = false;
   bool found = false;
   for (const std::string& name : fileNames) {
@@ -15,7 +16,10 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames) 
       unreadable = true;
       continue;
     }
-    const DataCheck check = checkDataFile(file);
+    DataCheck check = checkDataFile(file);
+    if (attributes != nullptr) {
+      checkAttributeNames(check, attributesFile, attributes->names, attributes->lines);
+    }
     closeFile(file);
     platform.writeStandardOutput(dataCheckListing(name, check));
     unreadable = unreadable || check.readFailed;

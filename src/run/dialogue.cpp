@@ -1,3 +1,4 @@
+#include "run/after_groups.h"
 #include "run/run.h"
 
 namespace quorvane {
@@ -55,6 +56,10 @@ FileNames resultFileNames(const RunOptions& options) {
       files.groupsTableFileName = base + "_GROUPS_" + suffix + ".csv";
       files.summaryFileName = base + "_SUMMARY_" + suffix + ".txt";
     }
+  }
+  if (options.attributes && options.statsWanted) {
+    files.contextFileName =
+        base + "_CONTEXT_" + resultTag(options.level, options.criterion) + ".csv";
   }
   if (options.pageWanted && options.statsWanted) {
     files.mapPageFileName = base + "_MAP_" + options.level + options.criterion + ".html";

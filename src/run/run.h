@@ -34,7 +34,11 @@ int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{
 // "CANNOT OPEN DATA FILE: <name> (<reason>)". Writes no file. Returns
 // kExitNoData when some file could not be opened or read to its end, else
 // kExitIncomplete when something was found, else kExitSuccess.
-int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames);
+// With an attribute table, each listing also names the table's names that
+// the data file does not name (the lines of attributesFile).
+int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
+                 const AttributeTable* attributes = nullptr,
+                 const std::string& attributesFile = std::string());
 
 // Where the console lines of a run without a dialogue go (see Console).
 using ConsoleRedirect = std::function<void(std::string_view line, bool failure)>;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backbone/backbone_files.h"
+#include "compare/compare.h"
 #include "exports/exports.h"
 #include "intake/intake.h"
 #include "picture/map_input.h"
@@ -11,6 +12,7 @@
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "stats/stats.h"
+#include "tables/compare_tables.h"
 #include "tables/tables.h"
 
 namespace quorvane {
@@ -222,10 +224,36 @@ void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
   closeFile(persons);
 }
 
+// The split halves of a statistics run, when asked for.
+SplitHalf splitHalvesOf(RunState& state, const BackboneRun& backbone) {
+  consoleLine(state.console, "  ~ Analysing split halves of the informants...");
+  const Population& population = state.intake.population;
+  const GroupRecords& records = state.intake.records;
+  // Only the end of the data makes a record without a kind word, and it
+  // comes last: the first n records are the groups.
+  const InformantRecords informants{population.nomineeCount, records.members, records.start,
+                                    records.informantOf, population.groupCount};
+  const SplitHalfOptions options{
+      state.options.splitHalves, state.options.seed,
+      static_cast<std::int32_t>(std::max(1u, state.options.analysisThreads))};
+  return splitHalves(informants, backbone.options, backbone.analysis.groups, options);
+}
+
+void writeContextTableOf(RunState& state, const BackboneRun& backbone) {
+  const Population& population = state.intake.population;
+  const AttributeTable& attributes = *state.options.attributes;
+  const ContextScores scores = contextScores(population.roster, backbone.analysis.groups.groupOf,
+                                             backbone.analysis.ties, attributes);
+  OutputFile file;
+  openResult(state, file, state.files.contextFileName);
+  writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes, scores);
+  closeFile(file);
+}
+
 // The tables of a statistics run: the persons, the pairs, the graph of their
 // ties, the peer groups and the backbone summary.
 void writeBackboneTables(RunState& state, const BackboneRun& backbone,
-                         const std::vector<TablePair>& pairs) {
+                         const std::vector<TablePair>& pairs, const SplitHalf* halves) {
   const Population& population = state.intake.population;
   const FileNames& files = state.files;
   consoleLine(state.console, "  ~ Writing the tables...");
@@ -240,11 +268,16 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone,
   closeFile(graph);
   OutputFile groups;
   openResult(state, groups, files.groupsTableFileName);
-  writeGroupsTable(groups, population, backbone);
+  writeGroupsTable(groups, population, backbone, halves ? &halves->stability : nullptr);
   closeFile(groups);
   OutputFile summary;
   openResult(state, summary, files.summaryFileName);
   writeSummary(summary, backbone);
+  if (halves) {
+    for (const std::string& line : splitHalfLines(*halves, state.options.seed)) {
+      writeLine(summary, line);
+    }
+  }
   closeFile(summary);
 }
 
@@ -277,9 +310,18 @@ void writeTablesAndPage(RunState& state) {
   const std::vector<TablePair> pairs =
       pairsForTables(state.intake.population, state.coOccurrence,
                      significanceTestFor(options.criterion, options.level), &backbone);
-  if (options.tablesWanted) writeBackboneTables(state, backbone, pairs);
+  SplitHalf halves;
+  if (options.splitHalves > 0) halves = splitHalvesOf(state, backbone);
+  const SplitHalf* halvesMade = options.splitHalves > 0 ? &halves : nullptr;
+  if (options.tablesWanted) writeBackboneTables(state, backbone, pairs, halvesMade);
+  if (options.attributes) writeContextTableOf(state, backbone);
   if (options.pageWanted) writeMapPageOf(state, backbone, pairs);
   state.backboneSummary = summaryLines(backbone);
+  if (halvesMade) {
+    for (std::string& line : splitHalfLines(halves, options.seed)) {
+      state.backboneSummary.push_back(std::move(line));
+    }
+  }
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
@@ -315,7 +357,10 @@ bool runPhases(RunState& state) {
   }
   if (state.options.matricesWanted) writeMatrices(state);
   if (state.options.statsWanted) writeStatistics(state);
-  if (state.options.tablesWanted || state.options.pageWanted) writeTablesAndPage(state);
+  if (state.options.tablesWanted || state.options.pageWanted || state.options.attributes ||
+      state.options.splitHalves > 0) {
+    writeTablesAndPage(state);
+  }
   return true;
 }
 

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "compare/compare.h"
 #include "intake/intake.h"
 #include "intake/population.h"
 #include "text/platform.h"
@@ -33,6 +35,10 @@ struct RunOptions {
   std::int32_t nullSamples = 100;
   std::uint64_t seed = 20091;
   unsigned analysisThreads = 1;  // for the false-positive check; at least 1
+  // After the groups, in a statistics run: the attribute table of the peer
+  // contexts (none when null) and the number of split halves.
+  std::shared_ptr<const AttributeTable> attributes = nullptr;
+  std::int32_t splitHalves = 0;
 };
 
 struct FileNames {
@@ -49,6 +55,7 @@ struct FileNames {
   std::string groupsTableFileName;   // as the pairs table
   std::string summaryFileName;       // as the pairs table
   std::string mapPageFileName;       // empty unless the page and statistics are wanted
+  std::string contextFileName;       // empty unless attributes and statistics are given
 };
 
 struct RunState {
