@@ -51,14 +51,12 @@ Analysed analyseDataFile(Platform& platform, const std::string& name,
     return result;
   }
   if (intake.outcome == IntakeOutcome::ReadFailed) {
-    platform.writeStandardError("CANNOT READ DATA FILE: " + name + " (" + intake.readError +
-                                ")\n");
+    platform.writeStandardError("CANNOT READ DATA FILE: " + name + " (" + intake.readError + ")\n");
     return result;
   }
   const Population& population = intake.population;
-  const Incidence incidence =
-      incidenceFromRecords(population.nomineeCount, population.groupCount,
-                           intake.records.members, intake.records.start);
+  const Incidence incidence = incidenceFromRecords(population.nomineeCount, population.groupCount,
+                                                   intake.records.members, intake.records.start);
   BackboneAnalysis analysis = analyseBackbone(incidence, options);
   result.persons.names = std::move(intake.population.roster);
   result.persons.groupOf = std::move(analysis.groups.groupOf);

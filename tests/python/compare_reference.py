@@ -20,6 +20,10 @@ context     "attributes PATH" (the CSV file), then "tie i j" lines (slots),
             "nan"): pandas reads the CSV and averages over partners and
             group mates; prints the largest differences ("worst_*") and how
             many means were compared ("compared").
+waves       four lines: the persons table of A, of B, the pairs table of A,
+            of B (paths): on the persons named in both, the cells a, b, c, d
+            of the backbone ties (pandas), "common", and "ari" and "nmi" of
+            the groups (sklearn; a person in group 0 is a group of one).
 """
 
 import importlib
@@ -126,13 +130,46 @@ def context(lines):
     print("compared %d" % compared)
 
 
+def waves(lines):
+    pd = need("pandas")
+    metrics = need("sklearn.metrics")
+    persons_a, persons_b, pairs_a, pairs_b = (
+        pd.read_csv(path, dtype={"name": str, "x": str, "y": str}, keep_default_na=False)
+        for path in lines)
+    groups_b = dict(zip(persons_b["name"], persons_b["group"]))
+    common = [name for name in persons_a["name"] if name in groups_b]
+    groups_a = dict(zip(persons_a["name"], persons_a["group"]))
+
+    def label(group, name):
+        return "g%d" % group if group > 0 else "s" + name
+
+    a_labels = [label(groups_a[n], n) for n in common]
+    b_labels = [label(groups_b[n], n) for n in common]
+    keep = set(common)
+
+    def ties(pairs):
+        rows = pairs[pairs["backbone"] == 1]
+        return {frozenset((x, y)) for x, y in zip(rows["x"], rows["y"]) if x in keep and y in keep}
+
+    ta, tb = ties(pairs_a), ties(pairs_b)
+    n = len(common)
+    both = len(ta & tb)
+    print("common %d" % n)
+    print("a %d" % both)
+    print("b %d" % (len(ta) - both))
+    print("c %d" % (len(tb) - both))
+    print("d %d" % (n * (n - 1) // 2 - len(ta | tb)))
+    print("ari %.17g" % metrics.adjusted_rand_score(a_labels, b_labels))
+    print("nmi %.17g" % metrics.normalized_mutual_info_score(a_labels, b_labels))
+
+
 def main(argv):
     if len(argv) != 3:
         sys.stderr.write("usage: compare_reference.py COMMAND INPUT_FILE\n")
         return 2
     with open(argv[2]) as f:
         lines = [line.strip() for line in f if line.strip()]
-    {"log": log, "partitions": partitions, "context": context}[argv[1]](lines)
+    {"log": log, "partitions": partitions, "context": context, "waves": waves}[argv[1]](lines)
     return 0
 
 

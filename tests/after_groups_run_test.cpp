@@ -1,0 +1,225 @@
+// After the groups in whole runs: two planted waves compared by --compare
+// (the moved share as planted, the cells, ARI and kappa as pandas,
+// scikit-learn and PSPP give them from the waves' own tables), the context
+// and split-half files the same bytes on 1 and 15 threads with the legacy
+// files untouched, and the usage errors of a faulty attribute file.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/after_groups.h"
+#include "run/batch_run.h"
+#include "run/exit_status.h"
+#include "run/run.h"
+#include "support/fake_platform.h"
+#include "support/reference_scripts.h"
+#include "support/test_files.h"
+#include "support/test_text.h"
+
+namespace quorvane::testing {
+namespace {
+
+const std::string kReference =
+    std::string(QUORVANE_SOURCE_DIR) + "/tests/python/compare_reference.py";
+
+// Six planted groups of five pupils P<g><k>; 20 informants each report a
+// subset of 3 to 5 members of every group. In the second wave the first
+// pupil of each group has moved to the next group: 6 of 30 pupils, 20 %.
+std::string plantedWave(bool moved, std::uint32_t seed) {
+  std::vector<std::vector<std::string>> groups(6);
+  for (int g = 0; g < 6; ++g) {
+    for (int k = 1; k <= 5; ++k) {
+      const int home = moved && k == 1 ? (g + 1) % 6 : g;
+      groups[static_cast<std::size_t>(home)].push_back("P" + std::to_string(g + 1) +
+                                                       std::to_string(k));
+    }
+  }
+  std::mt19937 random(seed);
+  std::string data;
+  for (int i = 1; i <= 20; ++i) {
+    data += "I R" + std::to_string(i) + "\r\n";
+    for (std::vector<std::string> members : groups) {
+      std::shuffle(members.begin(), members.end(), random);
+      members.resize(3 + random() % 3);
+      data += "G";
+      for (const std::string& name : members) data += " " + name;
+      data += "\r\n";
+    }
+  }
+  return data;
+}
+
+RunOptions tableRun(const std::string& file, const std::string& base) {
+  RunOptions options;
+  options.dataFileName = file;
+  options.baseName = base;
+  options.statsWanted = true;
+  options.criterion = "E";
+  options.level = "05";
+  options.tablesWanted = true;
+  options.nullSamples = 0;
+  return options;
+}
+
+// The number after `label` in the text (the first one).
+double numberAfter(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  EXPECT_NE(at, std::string::npos) << label;
+  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + label.size()));
+}
+
+TEST(CompareRun, PlantedWavesShowTheMovedShareAndTheReferencesFigures) {
+  FakePlatform platform;
+  platform.files["w1/wave1.dat"] = plantedWave(false, 1);
+  platform.files["w2/wave2.dat"] = plantedWave(true, 2);
+  BatchOptions options;
+  options.compared = {"w1/wave1.dat", "w2/wave2.dat"};
+  options.quiet = true;
+  ASSERT_EQ(runCompare(platform, options), kExitSuccess) << platform.errors;
+  const std::string table = platform.files["w1/COMPARE_wave1_wave2_05E.csv"];
+  const std::string text = platform.files["w1/COMPARE_wave1_wave2_05E.txt"];
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(text.find("Moved: 6 of 30 common persons (20.0 %)"), std::string::npos) << text;
+  // The moved rows are exactly the planted movers.
+  std::set<std::string> movers;
+  for (const std::string& row : splitLines(table)) {
+    const std::vector<std::string> fields = splitAt(row, ",");
+    if (fields.size() == 5 && fields[3] == "1") movers.insert(fields[0]);
+  }
+  EXPECT_EQ(movers, (std::set<std::string>{"P11", "P21", "P31", "P41", "P51", "P61"}));
+
+  if (!kHaveReferencePrograms) GTEST_SKIP() << "the Windows build has no Python or PSPP";
+  // Each wave's own persons and pairs tables, read by pandas: the common
+  // persons, the four cells and the partition measures.
+  for (const auto& [file, base] : {std::pair{"w1/wave1.dat", "w1/wave1"}, {"w2/wave2.dat", "w2/wave2"}}) {
+    ASSERT_EQ(runWithoutDialogue(platform, tableRun(file, base), "/", [](std::string_view, bool) {})
+                  .status,
+              kExitSuccess);
+  }
+  struct Scratch {
+    std::string path = makeScratchFolder();
+    ~Scratch() { removeTree(path); }
+  } scratch;
+  std::string input;
+  for (const std::string name : {"wave1_PERSONS.csv", "wave2_PERSONS.csv", "wave1_PAIRS_05E.csv",
+                                 "wave2_PAIRS_05E.csv"}) {
+    const std::string folder = name.rfind("wave1", 0) == 0 ? "w1/" : "w2/";
+    writeFileBytes(scratch.path + "/" + name, platform.files[folder + name]);
+    input += scratch.path + "/" + name + "\n";
+  }
+  std::string skipped;
+  const auto reference = pythonReference(kReference, scratch.path, "waves", input, skipped);
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  EXPECT_EQ(reference.at("common"), 30);
+  EXPECT_EQ(numberAfter(text, "a = "), reference.at("a"));
+  EXPECT_EQ(numberAfter(text, "b = "), reference.at("b"));
+  EXPECT_EQ(numberAfter(text, "c = "), reference.at("c"));
+  EXPECT_EQ(numberAfter(text, "d = "), reference.at("d"));
+  EXPECT_NEAR(numberAfter(text, "Adjusted Rand index of the two partitions: "),
+              reference.at("ari"), 5e-5);
+  EXPECT_NEAR(numberAfter(text, "(arithmetic mean of the entropies): "), reference.at("nmi"),
+              5e-5);
+
+  const std::string pspp = QUORVANE_PSPP_PROGRAM;
+  if (pspp.empty()) GTEST_SKIP() << "pspp is not installed";
+  std::string syntax = "SET FORMAT=F24.14.\nDATA LIST LIST /a b w.\nBEGIN DATA.\n";
+  const char* cells[] = {"1 1 ", "1 0 ", "0 1 ", "0 0 "};
+  const char* keys[] = {"a", "b", "c", "d"};
+  for (int k = 0; k < 4; ++k) {
+    syntax += cells[k] + std::to_string(static_cast<long long>(reference.at(keys[k]))) + "\n";
+  }
+  syntax += "END DATA.\nWEIGHT BY w.\nCROSSTABS /TABLES=a BY b /STATISTICS=KAPPA.\n";
+  writeFileBytes(scratch.path + "/kappa.sps", syntax);
+  std::string output;
+  ASSERT_EQ(runShellCommand(pspp + " " + shellQuoted(scratch.path + "/kappa.sps") +
+                                " -O format=csv -o /dev/stdout 2>&1",
+                            output),
+            0)
+      << output;
+  const double kappa = numberAfter(output, "Measure of Agreement,Kappa,");
+  const double error = std::stod(output.substr(output.find(',', output.find("Kappa,") + 6) + 1));
+  EXPECT_NEAR(numberAfter(text, "Kappa: "), kappa, 5e-5);
+  EXPECT_NEAR(numberAfter(text, "asymptotic standard error "), error, 5e-5);
+}
+
+TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveTheRestAlone) {
+  const std::string data = readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class3a.dat");
+  ASSERT_FALSE(data.empty());
+  AttributeTable table;
+  AttributeError error;
+  ASSERT_TRUE(readAttributeTable("name,motivation\nFAYE,3\nIVO,4.5\nHANA,\nNOBODY,1\n", table,
+                                 error));
+  auto attributes = std::make_shared<const AttributeTable>(table);
+  auto runWith = [&](bool extras, unsigned threads) {
+    FakePlatform platform;
+    platform.files["class3a.dat"] = data;
+    RunOptions options = tableRun("class3a.dat", "class3a");
+    options.matricesWanted = true;
+    options.nullSamples = 10;
+    options.analysisThreads = threads;
+    if (extras) {
+      options.attributes = attributes;
+      options.splitHalves = 50;
+    }
+    EXPECT_EQ(runWithoutDialogue(platform, options, "/", [](std::string_view, bool) {}).status,
+              kExitSuccess);
+    return platform.files;
+  };
+  const auto plain = runWith(false, 1);
+  const auto one = runWith(true, 1);
+  const auto fifteen = runWith(true, 15);
+  EXPECT_TRUE(one == fifteen);
+  for (const auto& [name, bytes] : plain) {
+    if (name == "class3a_GROUPS_05E.csv" || name == "class3a_SUMMARY_05E.txt") continue;
+    EXPECT_TRUE(one.at(name) == bytes) << name << " changed";
+  }
+  EXPECT_EQ(one.size(), plain.size() + 1);  // and the context table
+  const std::vector<std::string> groups = splitLines(one.at("class3a_GROUPS_05E.csv"));
+  EXPECT_EQ(groups[0], "group,size,base,centrality_value,centrality,members,stability");
+  EXPECT_EQ(one.at("class3a_SUMMARY_05E.txt").rfind(plain.at("class3a_SUMMARY_05E.txt"), 0), 0u);
+  const std::vector<std::string> context = splitLines(one.at("class3a_CONTEXT_05E.csv"));
+  ASSERT_EQ(context.size(), 26u);
+  EXPECT_EQ(context[0],
+            "name,group,motivation,motivation_partners,motivation_partners_n,motivation_group,"
+            "motivation_group_n");
+}
+
+TEST(AfterGroupsRun, AFaultyAttributeFileIsAUsageErrorNamingItsPlace) {
+  struct Case {
+    std::string csv;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"name,x\nANN,1\nBOB,two\n", "quorvane: marks.csv:3: column 2: 'two' is not a number "
+                                   "(attribute x)\n"},
+      {"name,x\nANN,1,2\n", "quorvane: marks.csv:2: 3 fields where the header has 2\n"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.files["class.dat"] = "G ANN BOB\r\n";
+    platform.files["marks.csv"] = c.csv;
+    BatchOptions options;
+    options.dataFiles = {"class.dat"};
+    options.attributesFile = "marks.csv";
+    EXPECT_EQ(runBatch(platform, options), kExitUsage);
+    EXPECT_EQ(platform.errors, c.message);
+    EXPECT_EQ(platform.files.size(), 2u);  // nothing written
+    platform.errors.clear();
+    EXPECT_EQ(runDataChecks(platform, options), kExitUsage);
+    EXPECT_EQ(platform.errors, c.message);
+  }
+  FakePlatform platform;
+  BatchOptions options;
+  options.dataFiles = {"class.dat"};
+  options.attributesFile = "missing.csv";
+  EXPECT_EQ(runBatch(platform, options), kExitUsage);
+  EXPECT_EQ(platform.errors.rfind("quorvane: cannot read the attribute file missing.csv (", 0), 0u)
+      << platform.errors;
+}
+
+}  // namespace
+}  // namespace quorvane::testing
