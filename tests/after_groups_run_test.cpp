@@ -95,7 +95,8 @@ TEST(CompareRun, PlantedWavesShowTheMovedShareAndTheReferencesFigures) {
   if (!kHaveReferencePrograms) GTEST_SKIP() << "the Windows build has no Python or PSPP";
   // Each wave's own persons and pairs tables, read by pandas: the common
   // persons, the four cells and the partition measures.
-  for (const auto& [file, base] : {std::pair{"w1/wave1.dat", "w1/wave1"}, {"w2/wave2.dat", "w2/wave2"}}) {
+  for (const auto& [file, base] :
+       {std::pair{"w1/wave1.dat", "w1/wave1"}, {"w2/wave2.dat", "w2/wave2"}}) {
     ASSERT_EQ(runWithoutDialogue(platform, tableRun(file, base), "/", [](std::string_view, bool) {})
                   .status,
               kExitSuccess);
@@ -105,8 +106,8 @@ TEST(CompareRun, PlantedWavesShowTheMovedShareAndTheReferencesFigures) {
     ~Scratch() { removeTree(path); }
   } scratch;
   std::string input;
-  for (const std::string name : {"wave1_PERSONS.csv", "wave2_PERSONS.csv", "wave1_PAIRS_05E.csv",
-                                 "wave2_PAIRS_05E.csv"}) {
+  for (const std::string name :
+       {"wave1_PERSONS.csv", "wave2_PERSONS.csv", "wave1_PAIRS_05E.csv", "wave2_PAIRS_05E.csv"}) {
     const std::string folder = name.rfind("wave1", 0) == 0 ? "w1/" : "w2/";
     writeFileBytes(scratch.path + "/" + name, platform.files[folder + name]);
     input += scratch.path + "/" + name + "\n";
@@ -119,10 +120,9 @@ TEST(CompareRun, PlantedWavesShowTheMovedShareAndTheReferencesFigures) {
   EXPECT_EQ(numberAfter(text, "b = "), reference.at("b"));
   EXPECT_EQ(numberAfter(text, "c = "), reference.at("c"));
   EXPECT_EQ(numberAfter(text, "d = "), reference.at("d"));
-  EXPECT_NEAR(numberAfter(text, "Adjusted Rand index of the two partitions: "),
-              reference.at("ari"), 5e-5);
-  EXPECT_NEAR(numberAfter(text, "(arithmetic mean of the entropies): "), reference.at("nmi"),
+  EXPECT_NEAR(numberAfter(text, "Adjusted Rand index of the two partitions: "), reference.at("ari"),
               5e-5);
+  EXPECT_NEAR(numberAfter(text, "(arithmetic mean of the entropies): "), reference.at("nmi"), 5e-5);
 
   const std::string pspp = QUORVANE_PSPP_PROGRAM;
   if (pspp.empty()) GTEST_SKIP() << "pspp is not installed";
@@ -151,8 +151,8 @@ TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveThe
   ASSERT_FALSE(data.empty());
   AttributeTable table;
   AttributeError error;
-  ASSERT_TRUE(readAttributeTable("name,motivation\nFAYE,3\nIVO,4.5\nHANA,\nNOBODY,1\n", table,
-                                 error));
+  ASSERT_TRUE(
+      readAttributeTable("name,motivation\nFAYE,3\nIVO,4.5\nHANA,\nNOBODY,1\n", table, error));
   auto attributes = std::make_shared<const AttributeTable>(table);
   auto runWith = [&](bool extras, unsigned threads) {
     FakePlatform platform;
@@ -194,8 +194,9 @@ TEST(AfterGroupsRun, AFaultyAttributeFileIsAUsageErrorNamingItsPlace) {
     std::string message;
   };
   const Case cases[] = {
-      {"name,x\nANN,1\nBOB,two\n", "quorvane: marks.csv:3: column 2: 'two' is not a number "
-                                   "(attribute x)\n"},
+      {"name,x\nANN,1\nBOB,two\n",
+       "quorvane: marks.csv:3: column 2: 'two' is not a number "
+       "(attribute x)\n"},
       {"name,x\nANN,1,2\n", "quorvane: marks.csv:2: 3 fields where the header has 2\n"},
   };
   for (const Case& c : cases) {
