@@ -21,7 +21,10 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program: the test suite is built by `make test`.
+run:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=$(WERROR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane
 	cd examples && ../$(BUILD_DIR)/quorvane
 
 prerequisites:
