@@ -2,13 +2,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "backbone/backbone_files.h"
+#include "backbone/backbone_run.h"
 #include "exports/exports.h"
 #include "intake/intake.h"
-#include "picture/map_input.h"
 #include "picture/picture.h"
 #include "reliability/reliability.h"
 #include "run/exit_status.h"
+#include "run/map_input.h"
 #include "run/run.h"
 #include "stats/stats.h"
 #include "tables/tables.h"
@@ -174,13 +174,12 @@ std::size_t distinctPairTexts(const std::vector<std::string>& marked) {
 // The statistics pages, then the two files of the pairs they marked and the
 // closing note. The subjective file was completed during intake; the first
 // two reliability lines only tell the user so.
-void writeStatistics(RunState& state) {
+void writeStatistics(RunState& state, const SignificanceTest& test) {
   Console& console = state.console;
   const FileNames& files = state.files;
   consoleLine(console, "  ~ Computing and writing network statistics...");
   std::vector<std::string> marked = writeStatisticsPages(
-      state.report, state.intake.population, state.coOccurrence,
-      significanceTestFor(state.options.criterion, state.options.level), headingOf(state));
+      state.report, state.intake.population, state.coOccurrence, test, headingOf(state));
 
   consoleLine(console, "  ~ Creating subjective KAPPA Output File...");
   consoleLine(console, "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE ");
@@ -225,7 +224,8 @@ void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
 // The tables of a statistics run: the persons, the pairs, the graph of their
 // ties, the peer groups and the backbone summary.
 void writeBackboneTables(RunState& state, const BackboneRun& backbone,
-                         const std::vector<TablePair>& pairs) {
+                         const std::vector<PairResult>& pairs,
+                         const std::vector<std::string>& summaryLines) {
   const Population& population = state.intake.population;
   const FileNames& files = state.files;
   consoleLine(state.console, "  ~ Writing the tables...");
@@ -244,16 +244,17 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone,
   closeFile(groups);
   OutputFile summary;
   openResult(state, summary, files.summaryFileName);
-  writeSummary(summary, backbone);
+  writeSummary(summary, summaryLines);
   closeFile(summary);
 }
 
 void writeMapPageOf(RunState& state, const BackboneRun& backbone,
-                    const std::vector<TablePair>& pairs) {
+                    const std::vector<PairResult>& pairs,
+                    const std::vector<std::string>& summaryLines) {
   consoleLine(state.console, "  ~ Drawing the map page...");
   const RunOptions& options = state.options;
   const MapPageInput input =
-      mapPageInputFor(state.intake.population, backbone, pairs,
+      mapPageInputFor(state.intake.population, backbone, pairs, summaryLines,
                       MapPageHeading{options.dataFileName, options.level, options.criterion});
   OutputFile page;
   openResult(state, page, state.files.mapPageFileName);
@@ -263,9 +264,9 @@ void writeMapPageOf(RunState& state, const BackboneRun& backbone,
 
 // What a command-line run asks for beyond the legacy files: the tables for
 // other programs (the persons in every run, the rest in a statistics run) and
-// the map page of a statistics run; both rest on the backbone analysis, which
-// is made once.
-void writeTablesAndPage(RunState& state) {
+// the map page of a statistics run; both rest on the backbone analysis and
+// its summary, which are made once.
+void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
   const RunOptions& options = state.options;
   if (!options.statsWanted) {
     if (!options.tablesWanted) return;
@@ -274,12 +275,12 @@ void writeTablesAndPage(RunState& state) {
     return;
   }
   const BackboneRun backbone = analyseBackboneOf(state);
-  const std::vector<TablePair> pairs =
-      pairsForTables(state.intake.population, state.coOccurrence,
-                     significanceTestFor(options.criterion, options.level), &backbone);
-  if (options.tablesWanted) writeBackboneTables(state, backbone, pairs);
-  if (options.pageWanted) writeMapPageOf(state, backbone, pairs);
-  state.backboneSummary = summaryLines(backbone);
+  const std::vector<PairResult> pairs =
+      pairResults(state.intake.population, state.coOccurrence, test, &backbone);
+  std::vector<std::string> summaryLines = backboneSummaryLines(backbone);
+  if (options.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines);
+  if (options.pageWanted) writeMapPageOf(state, backbone, pairs, summaryLines);
+  state.backboneSummary = std::move(summaryLines);
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
@@ -314,8 +315,9 @@ bool runPhases(RunState& state) {
     state.coOccurrence = buildCoOccurrenceTable(population, state.intake.records);
   }
   if (state.options.matricesWanted) writeMatrices(state);
-  if (state.options.statsWanted) writeStatistics(state);
-  if (state.options.tablesWanted || state.options.pageWanted) writeTablesAndPage(state);
+  const SignificanceTest test = significanceTestFor(state.options.criterion, state.options.level);
+  if (state.options.statsWanted) writeStatistics(state, test);
+  if (state.options.tablesWanted || state.options.pageWanted) writeTablesAndPage(state, test);
   return true;
 }
 
