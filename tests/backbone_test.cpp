@@ -311,7 +311,8 @@ TEST(PeerGroups, ModularityNearTheBestOfNetworkxLouvain) {
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
   const Sample sample = readSample(data);
-  const BackboneAnalysis analysis = analyseBackbone(sample.incidence, BackboneOptions{});
+  const BackboneAnalysis analysis =
+      analyseBackbone(sample.incidence, BackboneOptions{0.05, Correction::BenjaminiHochberg});
   ASSERT_GT(analysis.groups.groupCount, 10);
   std::string skipped;
   auto result = reference(scratch.path, "groups", groupsInput(sample, analysis), skipped);
@@ -371,7 +372,8 @@ TEST(PeerGroups, RecoverPlantedGroups) {
     const std::string data = generate(scratch.path, "planted", persons, 11, &truth);
     ASSERT_FALSE(data.empty());
     const Sample sample = readSample(data);
-    const BackboneAnalysis analysis = analyseBackbone(sample.incidence, BackboneOptions{});
+    const BackboneAnalysis analysis =
+        analyseBackbone(sample.incidence, BackboneOptions{0.05, Correction::BenjaminiHochberg});
     std::string skipped;
     auto result = reference(scratch.path, "ari", ariInput(sample, analysis.groups, truth), skipped);
     SKIP_IF(skipped);
@@ -665,8 +667,8 @@ TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
   std::string expected;
   for (const std::string& line : lines) expected += line + "\r\n";
   EXPECT_EQ(platform.files["summary.txt"], expected);
-  EXPECT_EQ(backboneLevelFor("02"), 0.025);
-  EXPECT_LT(backboneLevelFor("5"), 0.0);
+  EXPECT_EQ(levelProbability(significanceLevelFor("02")), 0.025);
+  EXPECT_LT(levelProbability(significanceLevelFor("5")), 0.0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(Tables, PersonsAreListedInSlotOrderWithTheirNamesQuotedWhereNeeded) {
 TEST(Tables, PairsRunInSlotOrderOfXThenYWithoutPairsNeverTogether) {
   TableRun run({"A", "B", "C", "D"});
   const std::vector<PairResult> pairs =
-      pairResults(run.population, run.table, significanceTestFor("Z", "05"));
+      pairResults(run.population, run.table, significanceTestFor("Z", significanceLevelFor("05")));
   // EX = 1 (B is in every group) and gX = n (B) leave z undefined: empty.
   const std::string half = "0.5641898";      // p = 0.5
   const std::string quarter = "0.42314234";  // p = 0.25

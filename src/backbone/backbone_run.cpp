@@ -14,13 +14,6 @@ std::vector<std::size_t> pairRowStarts(const PairTests& tests, std::int32_t pers
 
 }  // namespace
 
-double backboneLevelFor(std::string_view level) {
-  if (level == "05") return 0.05;
-  if (level == "02") return 0.025;
-  if (level == "01") return 0.01;
-  return -1.0;
-}
-
 BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& nominations,
                         const BackboneOptions& options, const NullModelOptions& nullModel) {
   BackboneRun run;

@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -20,10 +19,6 @@
 #include "stats/stats.h"
 
 namespace quorvane {
-
-// The level a run's level answer stands for: "05" 0.05, "02" 0.025, "01"
-// 0.01; negative for any other answer, so that no pair is a backbone tie.
-double backboneLevelFor(std::string_view level);
 
 struct BackboneRun {
   BackboneOptions options;

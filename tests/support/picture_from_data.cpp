@@ -33,12 +33,12 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
   const CoOccurrenceTable table = buildCoOccurrenceTable(population, intake.records);
   const Incidence incidence = incidenceFromRecords(population.nomineeCount, population.groupCount,
                                                    intake.records.members, intake.records.start);
-  const BackboneRun backbone =
-      runBackbone(incidence, population.nominationCount,
-                  BackboneOptions{backboneLevelFor("05"), Correction::BenjaminiHochberg},
-                  NullModelOptions{20, 20091, 1});
-  const std::vector<PairResult> pairs =
-      pairResults(population, table, significanceTestFor("E", "05"), &backbone);
+  const BackboneRun backbone = runBackbone(
+      incidence, population.nominationCount,
+      BackboneOptions{levelProbability(significanceLevelFor("05")), Correction::BenjaminiHochberg},
+      NullModelOptions{20, 20091, 1});
+  const std::vector<PairResult> pairs = pairResults(
+      population, table, significanceTestFor("E", significanceLevelFor("05")), &backbone);
   input = mapPageInputFor(population, backbone, pairs, backboneSummaryLines(backbone),
                           MapPageHeading{dataFileName, "05", "E"});
   return true;
