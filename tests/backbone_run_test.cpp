@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/batch_run.h"
@@ -87,6 +88,28 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
       EXPECT_EQ(with.platform.files.size(), plain.platform.files.size() + kTableFiles.size());
     }
   }
+}
+
+// A batch's progress comes from the phases a run names as they start: the
+// same phases, in the same order, as the progress lines the console shows.
+TEST(BackboneRun, EachPhaseReachesTheCallerAsItsProgressLineIsShown) {
+  WholeRun run;
+  run.platform.files["kids.dat"] = kClassroom;
+  RunSettings settings = optionsFor(true, Correction::BenjaminiHochberg, 5, 1);
+  settings.pageWanted = true;
+  std::vector<std::string> shown;
+  std::vector<std::string> named;
+  run.summary = runWithoutDialogue(
+      run.platform, settings, "/data",
+      [&shown](std::string_view line, bool) {
+        if (line.substr(0, 4) == "  ~ ") shown.emplace_back(line.substr(4));
+      },
+      CommitOptions{}, [&named](std::string_view phase) { named.emplace_back(phase); });
+  ASSERT_EQ(run.summary.status, 0);
+  EXPECT_EQ(named, shown);
+  EXPECT_EQ(named.front(), "Writing informants and their nominations...");
+  EXPECT_EQ(named.back(), "Drawing the map page...");
+  EXPECT_EQ(named.size(), 11u);
 }
 
 TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {

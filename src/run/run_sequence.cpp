@@ -55,16 +55,24 @@ Heading headingOf(RunState& state) {
   return Heading{state.settings.dataFileName, [&platform] { return platform.localTime(); }};
 }
 
-// Creates one export's file, starts its phase and lets the export write it;
-// a file that cannot be created has been reported by then.
+// Creates one result file and lets `write` fill it; a file that cannot be
+// created has been reported by then.
+template <typename Write>
+void writeResult(RunState& state, const std::string& fileName, Write write) {
+  OutputFile file;
+  openResult(state, file, fileName);
+  write(file);
+  closeFile(file);
+}
+
+// An export's file, created before its phase starts.
 template <typename Write>
 void writeExport(RunState& state, const std::string& fileName, std::string_view phase,
                  Write write) {
-  OutputFile file;
-  openResult(state, file, fileName);
-  startPhase(state, phase);
-  write(file);
-  closeFile(file);
+  writeResult(state, fileName, [&](OutputFile& file) {
+    startPhase(state, phase);
+    write(file);
+  });
 }
 
 std::string spssDataPathOf(RunState& state) {
@@ -150,10 +158,9 @@ BackboneRun analyseBackboneOf(RunState& state) {
 }
 
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
-  OutputFile persons;
-  openResult(state, persons, state.files.personsTableFileName);
-  writePersonsTable(persons, state.intake.population, backbone);
-  closeFile(persons);
+  writeResult(state, state.files.personsTableFileName, [&](OutputFile& file) {
+    writePersonsTable(file, state.intake.population, backbone);
+  });
 }
 
 // The tables of a statistics run: the persons, the pairs, the graph of their
@@ -165,36 +172,26 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone,
   const FileNames& files = state.files;
   startPhase(state, "Writing the tables...");
   writePersonsTableOf(state, &backbone);
-  OutputFile table;
-  openResult(state, table, files.pairsTableFileName);
-  writePairsTable(table, population, pairs);
-  closeFile(table);
-  OutputFile graph;
-  openResult(state, graph, files.tiesGraphFileName);
-  writeTiesGraph(graph, population, pairs, &backbone);
-  closeFile(graph);
-  OutputFile groups;
-  openResult(state, groups, files.groupsTableFileName);
-  writeGroupsTable(groups, population, backbone);
-  closeFile(groups);
-  OutputFile summary;
-  openResult(state, summary, files.summaryFileName);
-  writeSummary(summary, summaryLines);
-  closeFile(summary);
+  writeResult(state, files.pairsTableFileName,
+              [&](OutputFile& file) { writePairsTable(file, population, pairs); });
+  writeResult(state, files.tiesGraphFileName,
+              [&](OutputFile& file) { writeTiesGraph(file, population, pairs, &backbone); });
+  writeResult(state, files.groupsTableFileName,
+              [&](OutputFile& file) { writeGroupsTable(file, population, backbone); });
+  writeResult(state, files.summaryFileName,
+              [&](OutputFile& file) { writeSummary(file, summaryLines); });
 }
 
 void writeMapPageOf(RunState& state, const BackboneRun& backbone,
                     const std::vector<PairResult>& pairs,
                     const std::vector<std::string>& summaryLines) {
   startPhase(state, "Drawing the map page...");
-  const RunSettings& options = state.settings;
-  const MapPageInput input =
-      mapPageInputFor(state.intake.population, backbone, pairs, summaryLines,
-                      MapPageHeading{options.dataFileName, options.level.text, options.criterion});
-  OutputFile page;
-  openResult(state, page, state.files.mapPageFileName);
-  writeMapPage(page, input);
-  closeFile(page);
+  const RunSettings& settings = state.settings;
+  const MapPageInput input = mapPageInputFor(
+      state.intake.population, backbone, pairs, summaryLines,
+      MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
+  writeResult(state, state.files.mapPageFileName,
+              [&](OutputFile& file) { writeMapPage(file, input); });
 }
 
 // What a command-line run asks for beyond the legacy files: the tables for
@@ -202,9 +199,9 @@ void writeMapPageOf(RunState& state, const BackboneRun& backbone,
 // the map page of a statistics run; both rest on the backbone analysis and
 // its summary, which are made once.
 void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
-  const RunSettings& options = state.settings;
-  if (!options.statsWanted) {
-    if (!options.tablesWanted) return;
+  const RunSettings& settings = state.settings;
+  if (!settings.statsWanted) {
+    if (!settings.tablesWanted) return;
     startPhase(state, "Writing the tables...");
     writePersonsTableOf(state, nullptr);
     return;
@@ -213,8 +210,8 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
   const std::vector<PairResult> pairs =
       pairResults(state.intake.population, state.coOccurrence, test, &backbone);
   std::vector<std::string> summaryLines = backboneSummaryLines(backbone);
-  if (options.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines);
-  if (options.pageWanted) writeMapPageOf(state, backbone, pairs, summaryLines);
+  if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines);
+  if (settings.pageWanted) writeMapPageOf(state, backbone, pairs, summaryLines);
   state.backboneSummary = std::move(summaryLines);
 }
 
