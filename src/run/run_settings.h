@@ -30,6 +30,8 @@ std::string normaliseLevel(const std::string& answer);
 // text but "01", "02" and "05" means no level; see SignificanceLevel).
 LevelSetting levelFromAnswer(const std::string& answer);
 
+// The defaults are a command-line run's where no option says otherwise; the
+// dialogue asks for statistics, criterion, level and matrices itself.
 struct RunSettings {
   std::string dataFileName;
   std::string baseName;
