@@ -29,13 +29,15 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/backbone/peer_groups.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/centrality.cpp
-  ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_files.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_run.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/table_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/tables.cpp
+  ${QUORVANE_SOURCE_DIR}/src/tables/summary.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/layout.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page_text.cpp
-  ${QUORVANE_SOURCE_DIR}/src/picture/map_input.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/run_settings.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/map_input.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/batch_run.h"
@@ -27,14 +28,14 @@ const std::string kClassroom = [] {
   return data + "G A A\r\nG D E\r\nG D E\r\n";
 }();
 
-RunOptions optionsFor(bool tables, Correction correction, std::int32_t samples,
-                      std::uint64_t seed) {
-  RunOptions options;
+RunSettings optionsFor(bool tables, Correction correction, std::int32_t samples,
+                       std::uint64_t seed) {
+  RunSettings options;
   options.dataFileName = "kids.dat";
   options.baseName = "kids";
   options.statsWanted = true;
   options.criterion = "E";
-  options.level = "05";
+  options.level = levelFromAnswer("05");
   options.matricesWanted = true;
   options.tablesWanted = tables;
   options.correction = correction;
@@ -49,7 +50,7 @@ struct WholeRun {
   RunSummary summary;
 };
 
-void runOn(WholeRun& run, const std::string& data, const RunOptions& options) {
+void runOn(WholeRun& run, const std::string& data, const RunSettings& options) {
   run.platform.files["kids.dat"] = data;
   run.summary = runWithoutDialogue(run.platform, options, "/data", [](std::string_view, bool) {});
 }
@@ -65,12 +66,12 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
     WholeRun plain;
     runOn(plain, data, optionsFor(false, Correction::BenjaminiHochberg, 100, 20091));
     ASSERT_EQ(plain.summary.status, 0);
-    const std::vector<RunOptions> variants = {
+    const std::vector<RunSettings> variants = {
         optionsFor(true, Correction::BenjaminiHochberg, 100, 20091),
         optionsFor(true, Correction::Holm, 0, 5),
         optionsFor(true, Correction::None, 7, 123456789),
     };
-    for (const RunOptions& options : variants) {
+    for (const RunSettings& options : variants) {
       WholeRun with;
       runOn(with, data, options);
       ASSERT_EQ(with.summary.status, 0);
@@ -87,6 +88,28 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
       EXPECT_EQ(with.platform.files.size(), plain.platform.files.size() + kTableFiles.size());
     }
   }
+}
+
+// A batch's progress comes from the phases a run names as they start: the
+// same phases, in the same order, as the progress lines the console shows.
+TEST(BackboneRun, EachPhaseReachesTheCallerAsItsProgressLineIsShown) {
+  WholeRun run;
+  run.platform.files["kids.dat"] = kClassroom;
+  RunSettings settings = optionsFor(true, Correction::BenjaminiHochberg, 5, 1);
+  settings.pageWanted = true;
+  std::vector<std::string> shown;
+  std::vector<std::string> named;
+  run.summary = runWithoutDialogue(
+      run.platform, settings, "/data",
+      [&shown](std::string_view line, bool) {
+        if (line.substr(0, 4) == "  ~ ") shown.emplace_back(line.substr(4));
+      },
+      CommitOptions{}, [&named](std::string_view phase) { named.emplace_back(phase); });
+  ASSERT_EQ(run.summary.status, 0);
+  EXPECT_EQ(named, shown);
+  EXPECT_EQ(named.front(), "Writing informants and their nominations...");
+  EXPECT_EQ(named.back(), "Drawing the map page...");
+  EXPECT_EQ(named.size(), 11u);
 }
 
 TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
@@ -150,10 +173,10 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
 
 TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
   WholeRun run;
-  RunOptions options = optionsFor(true, Correction::BenjaminiHochberg, 10, 1);
+  RunSettings options = optionsFor(true, Correction::BenjaminiHochberg, 10, 1);
   options.statsWanted = false;
   options.criterion.clear();
-  options.level.clear();
+  options.level = LevelSetting{};
   runOn(run, kClassroom, options);
   ASSERT_EQ(run.summary.status, 0);
   const std::vector<std::string> rows = splitLines(run.platform.files["kids_PERSONS.csv"]);
@@ -169,12 +192,12 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     platform.files["kids.dat"] = kClassroom;
     BatchOptions options;
     options.dataFiles = {"kids.dat"};
-    options.tablesWanted = true;
+    options.run.tablesWanted = true;
     options.jobs = 1;
     options.quiet = quiet;
-    options.correction = CorrectionKind::Holm;
-    options.nullSamples = 5;
-    options.seed = 42;
+    options.run.correction = Correction::Holm;
+    options.run.nullSamples = 5;
+    options.run.seed = 42;
     EXPECT_EQ(runBatch(platform, options), 0);
     if (quiet) {
       EXPECT_EQ(platform.errors, "");

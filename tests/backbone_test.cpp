@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "backbone/backbone_files.h"
+#include "backbone/backbone_run.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
+#include "tables/tables.h"
 
 namespace quorvane {
 namespace {
@@ -310,7 +311,8 @@ TEST(PeerGroups, ModularityNearTheBestOfNetworkxLouvain) {
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
   const Sample sample = readSample(data);
-  const BackboneAnalysis analysis = analyseBackbone(sample.incidence, BackboneOptions{});
+  const BackboneAnalysis analysis =
+      analyseBackbone(sample.incidence, BackboneOptions{0.05, Correction::BenjaminiHochberg});
   ASSERT_GT(analysis.groups.groupCount, 10);
   std::string skipped;
   auto result = reference(scratch.path, "groups", groupsInput(sample, analysis), skipped);
@@ -370,7 +372,8 @@ TEST(PeerGroups, RecoverPlantedGroups) {
     const std::string data = generate(scratch.path, "planted", persons, 11, &truth);
     ASSERT_FALSE(data.empty());
     const Sample sample = readSample(data);
-    const BackboneAnalysis analysis = analyseBackbone(sample.incidence, BackboneOptions{});
+    const BackboneAnalysis analysis =
+        analyseBackbone(sample.incidence, BackboneOptions{0.05, Correction::BenjaminiHochberg});
     std::string skipped;
     auto result = reference(scratch.path, "ari", ariInput(sample, analysis.groups, truth), skipped);
     SKIP_IF(skipped);
@@ -608,7 +611,7 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   std::string person;
   appendPersonBackbone(person, bh, 1);  // 8 / 7
   EXPECT_EQ(person, ",1,1.1428571428571428,nuclear");
-  EXPECT_EQ(summaryLines(bh),
+  EXPECT_EQ(backboneSummaryLines(bh),
             (std::vector<std::string>{
                 "Backbone analysis: 6 persons named in 15 groups (n).",
                 "Pairs tested: 15, every pair of persons; 6 of them were named together at least "
@@ -630,7 +633,7 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   person.clear();
   appendPersonBackbone(person, holmRun, 6);
   EXPECT_EQ(person, ",0,,");
-  const std::vector<std::string> lines = summaryLines(holmRun);
+  const std::vector<std::string> lines = backboneSummaryLines(holmRun);
   EXPECT_EQ(lines[2],
             "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
   EXPECT_EQ(lines[3],
@@ -644,7 +647,7 @@ TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
   const BackboneRun run =
       runBackbone(sample.incidence, sample.nominations, BackboneOptions{0.025, Correction::None},
                   NullModelOptions{20, 77, 2});
-  const std::vector<std::string> lines = summaryLines(run);
+  const std::vector<std::string> lines = backboneSummaryLines(run);
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[2],
             "Backbone ties: 6, the pairs whose exact p-value, uncorrected, is at or below 0.025.");
@@ -659,13 +662,13 @@ TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
   Console console{&platform};
   OutputFile file;
   openOutput(file, console, "summary.txt");
-  writeSummary(file, run);
+  writeSummary(file, lines);
   closeFile(file);
   std::string expected;
   for (const std::string& line : lines) expected += line + "\r\n";
   EXPECT_EQ(platform.files["summary.txt"], expected);
-  EXPECT_EQ(backboneLevelFor("02"), 0.025);
-  EXPECT_LT(backboneLevelFor("5"), 0.0);
+  EXPECT_EQ(levelProbability(significanceLevelFor("02")), 0.025);
+  EXPECT_LT(levelProbability(significanceLevelFor("5")), 0.0);
 }
 
 }  // namespace

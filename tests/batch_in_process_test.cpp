@@ -43,10 +43,10 @@ TEST(BatchInProcess, FilesAreTheDialoguesWithTheSameAnswers) {
     platform.files["class3a.dat"] = data;
     BatchOptions options;
     options.dataFiles = {"class3a.dat"};
-    options.criterion = c.criterion;
-    options.level = c.level;
-    options.statsWanted = c.statistics;
-    options.matricesWanted = c.matrices;
+    options.run.criterion = c.criterion;
+    options.run.level = levelFromAnswer(c.level);
+    options.run.statsWanted = c.statistics;
+    options.run.matricesWanted = c.matrices;
     options.jobs = 1;
     EXPECT_EQ(runBatch(platform, options), kExitSuccess) << platform.errors;
     EXPECT_EQ(platform.output, "");
@@ -86,8 +86,8 @@ TEST(BatchInProcess, AFailingFileDoesNotStopTheOthers) {
   platform.faults["one_Info.txt"].failWriteNumber = 1;
   BatchOptions options;
   options.dataFiles = {"one.dat", "two.dat"};
-  options.statsWanted = false;
-  options.matricesWanted = false;
+  options.run.statsWanted = false;
+  options.run.matricesWanted = false;
   options.jobs = 1;
   EXPECT_EQ(runBatch(platform, options), kExitIncomplete);
   EXPECT_EQ(platform.errors,

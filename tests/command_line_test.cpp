@@ -14,16 +14,16 @@ TEST(CommandLine, DefaultsOfABatchRun) {
   ASSERT_EQ(line.kind, CommandKind::Batch) << line.message;
   const BatchOptions& options = line.options;
   EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"a.dat", "b.dat"}));
-  EXPECT_TRUE(options.statsWanted);
-  EXPECT_EQ(options.criterion, "E");
-  EXPECT_EQ(options.level, "05");
-  EXPECT_TRUE(options.matricesWanted);
-  EXPECT_FALSE(options.tablesWanted);
+  EXPECT_TRUE(options.run.statsWanted);
+  EXPECT_EQ(options.run.criterion, "E");
+  EXPECT_EQ(options.run.level.text, "05");
+  EXPECT_TRUE(options.run.matricesWanted);
+  EXPECT_FALSE(options.run.tablesWanted);
   EXPECT_EQ(options.jobs, 0u);
   EXPECT_FALSE(options.quiet);
   EXPECT_TRUE(options.syncWanted);
-  EXPECT_EQ(options.correction, CorrectionKind::BenjaminiHochberg);
-  EXPECT_EQ(options.nullSamples, 100);
+  EXPECT_EQ(options.run.correction, Correction::BenjaminiHochberg);
+  EXPECT_EQ(options.run.nullSamples, 100);
 }
 
 TEST(CommandLine, EveryOptionIsRead) {
@@ -50,20 +50,20 @@ TEST(CommandLine, EveryOptionIsRead) {
                                        "-odd.dat"});
   ASSERT_EQ(line.kind, CommandKind::Batch) << line.message;
   const BatchOptions& options = line.options;
-  EXPECT_EQ(options.criterion, "Z");
-  EXPECT_EQ(options.level, "01");
-  EXPECT_FALSE(options.matricesWanted);
-  EXPECT_TRUE(options.tablesWanted);
-  EXPECT_TRUE(options.pageWanted);
+  EXPECT_EQ(options.run.criterion, "Z");
+  EXPECT_EQ(options.run.level.text, "01");
+  EXPECT_FALSE(options.run.matricesWanted);
+  EXPECT_TRUE(options.run.tablesWanted);
+  EXPECT_TRUE(options.run.pageWanted);
   EXPECT_EQ(options.outputDirectory, "out");
   EXPECT_EQ(options.jobs, 3u);
   EXPECT_TRUE(options.quiet);
   EXPECT_FALSE(options.syncWanted);
-  EXPECT_EQ(options.correction, CorrectionKind::Holm);
-  EXPECT_EQ(options.nullSamples, 0);
-  EXPECT_EQ(options.seed, 7u);
+  EXPECT_EQ(options.run.correction, Correction::Holm);
+  EXPECT_EQ(options.run.nullSamples, 0);
+  EXPECT_EQ(options.run.seed, 7u);
   EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"-odd.dat"}));
-  EXPECT_FALSE(parseCommandLine({"--no-stats", "x.dat"}).options.statsWanted);
+  EXPECT_FALSE(parseCommandLine({"--no-stats", "x.dat"}).options.run.statsWanted);
   EXPECT_EQ(parseCommandLine({"--jobs=2", "x.dat"}).options.jobs, 2u);
 }
 

@@ -62,8 +62,8 @@ TEST(Tables, PersonsAreListedInSlotOrderWithTheirNamesQuotedWhereNeeded) {
 
 TEST(Tables, PairsRunInSlotOrderOfXThenYWithoutPairsNeverTogether) {
   TableRun run({"A", "B", "C", "D"});
-  const std::vector<TablePair> pairs =
-      pairsForTables(run.population, run.table, significanceTestFor("Z", "05"));
+  const std::vector<PairResult> pairs =
+      pairResults(run.population, run.table, significanceTestFor("Z", significanceLevelFor("05")));
   // EX = 1 (B is in every group) and gX = n (B) leave z undefined: empty.
   const std::string half = "0.5641898";      // p = 0.5
   const std::string quarter = "0.42314234";  // p = 0.25
@@ -94,14 +94,14 @@ TEST(Tables, PairsRunInSlotOrderOfXThenYWithoutPairsNeverTogether) {
           ",0,0,,,,\r\n"
           "D,B,1,1,2,2,1,1,,0.5," +
           half + ",0,0,,,,\r\n");
-  for (const TablePair& pair : pairs) EXPECT_FALSE(isTie(pair));
+  for (const PairResult& pair : pairs) EXPECT_FALSE(isTie(pair));
 }
 
 TEST(Tables, GraphHasEveryPersonAsANodeAndAnEdgePerTie) {
   TableRun run({"A&B", "<B>", std::string("C\x01\"", 3),
                 "\xFF"
                 "D"});
-  TablePair tie;
+  PairResult tie;
   tie.x = 2;
   tie.y = 4;
   tie.counts = PairCounts{2, 2, 1, 1};
@@ -109,7 +109,7 @@ TEST(Tables, GraphHasEveryPersonAsANodeAndAnEdgePerTie) {
   tie.statistics.Z = std::numeric_limits<float>::quiet_NaN();
   tie.statistics.PB = 0.25f;
   tie.statistics.pSignificant = true;
-  TablePair none = tie;
+  PairResult none = tie;
   none.x = 1;
   none.statistics.pSignificant = false;
   const std::string& graph = run.write("t.graphml", [&](OutputFile& file) {

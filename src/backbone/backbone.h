@@ -141,9 +141,11 @@ std::int32_t groupsWithAtLeast(const PeerGroups& groups, std::int32_t members);
 // ---------------------------------------------------------------------------
 // The whole analysis of one incidence.
 
+// What the analysis is run with; the run chooses both (the defaults are the
+// run's settings').
 struct BackboneOptions {
-  double level = 0.05;  // 0.05, 0.025 or 0.01
-  Correction correction = Correction::BenjaminiHochberg;
+  double level = 0.0;  // 0.05, 0.025 or 0.01; negative: no pair is a tie
+  Correction correction = Correction::None;
 };
 
 struct BackboneAnalysis {
@@ -171,8 +173,10 @@ Incidence curveballSample(const Incidence& observed, std::uint64_t seed, std::ui
 // The trades per sample the check uses: five per person (see null_model.cpp).
 std::int64_t curveballTrades(const Incidence& observed);
 
+// What the check is run with; the run chooses every value (its defaults
+// are the run's settings').
 struct NullModelOptions {
-  std::int32_t samples = 100;  // R
+  std::int64_t samples = 0;  // R
   std::uint64_t seed = 0;
   std::int32_t threads = 1;  // at least 1; the result does not depend on it
 };

@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "text/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -178,7 +177,7 @@ SampleFigures figuresOf(const Incidence& sample, const BackboneOptions& options)
 FalsePositiveCheck checkFalsePositives(const Incidence& observed, const BackboneOptions& analysis,
                                        const NullModelOptions& options) {
   FalsePositiveCheck check;
-  const std::size_t samples = static_cast<std::size_t>(std::max(0, options.samples));
+  const std::size_t samples = static_cast<std::size_t>(std::max<std::int64_t>(0, options.samples));
   check.samples.resize(samples);
   const std::int64_t trades = curveballTrades(observed);
   // Workers take the next sample index until none is left; each result goes
@@ -190,17 +189,9 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
       check.samples[s] = figuresOf(sample, analysis);
     }
   };
+  // Fewer threads than asked for give the same result, only later.
   const std::size_t threads = static_cast<std::size_t>(std::max(1, options.threads));
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < std::min(threads, samples); ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads: the same result, only later
-    }
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  runOnThreads(std::min(threads, samples), work);
 
   std::vector<double> ties;
   std::vector<double> groups;

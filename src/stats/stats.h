@@ -33,6 +33,19 @@ struct PairCounts {
   Count together = 0;           // m: how often X and Y share a group
 };
 
+// The significance level a run names, decoded once from its text where the
+// text enters the run: "01", "02" and "05" are the levels of 1 %, 2.5 % and
+// 5 %; every other text is Unrecognised, a level no pair passes (neither
+// legacy test has a threshold, the report prints no marks and no pair is a
+// backbone tie).
+enum class SignificanceLevel { Unrecognised, OnePercent, TwoAndAHalfPercent, FivePercent };
+
+SignificanceLevel significanceLevelFor(std::string_view text);
+
+// The probability the level stands for: 0.01, 0.025 or 0.05; negative for
+// an unrecognised level, so that no p-value is at or below it.
+double levelProbability(SignificanceLevel level);
+
 // The test a run applies, derived once from its criterion and level.
 // An unrecognised level has no thresholds: nothing is ever significant and
 // the report prints no marks. Only criterion "Z" adds the z-test; every other
@@ -44,7 +57,7 @@ struct SignificanceTest {
   float pThreshold = 0.0f;
 };
 
-SignificanceTest significanceTestFor(std::string_view criterion, std::string_view level);
+SignificanceTest significanceTestFor(std::string_view criterion, SignificanceLevel level);
 
 // The z-test: criterion "Z" and z at or above the threshold. NaN never passes.
 bool passesZTest(const SignificanceTest& test, float z);

@@ -51,31 +51,7 @@ void closeData(std::string& out) {
 
 }  // namespace
 
-std::vector<TablePair> pairsForTables(const Population& population, const CoOccurrenceTable& table,
-                                      const SignificanceTest& test, const BackboneRun* backbone) {
-  std::vector<TablePair> pairs;
-  for (Person x = 1; x <= table.size; ++x) {
-    const Cell* row = table.row(x);
-    for (Person y = 1; y <= table.size; ++y) {
-      const Cell together = row[slotOf(y - 1)];
-      if (together < 1 || y == x) continue;
-      TablePair pair;
-      pair.x = x;
-      pair.y = y;
-      pair.counts = PairCounts{population.groupCount, population.nominations(x),
-                               population.nominations(y), together};
-      pair.statistics = computePairStatistics(pair.counts, test);
-      if (backbone != nullptr) {
-        pair.analysed = true;
-        pair.backbone = pairBackbone(*backbone, x, y);
-      }
-      pairs.push_back(pair);
-    }
-  }
-  return pairs;
-}
-
-bool isTie(const TablePair& pair) {
+bool isTie(const PairResult& pair) {
   return pair.statistics.zSignificant || pair.statistics.pSignificant || pair.backbone.tie;
 }
 
@@ -114,6 +90,21 @@ void writePersonsTable(OutputFile& file, const Population& population,
   handOver(file, gathered, true);
 }
 
+void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p) {
+  const std::int32_t group = run.analysis.groups.groupOf[slotOf(p)];
+  out.push_back(',');
+  appendCount(out, group);
+  out.push_back(',');
+  if (group == 0) {
+    out.push_back(',');
+    return;
+  }
+  const CentralityClass level = run.centrality.persons[slotOf(p)];
+  if (level != CentralityClass::None) appendShortestDouble(out, run.centrality.relative[slotOf(p)]);
+  out.push_back(',');
+  out.append(centralityName(level));
+}
+
 // ---- Pairs ------------------------------------------------------------------
 
 void appendPairsHeader(std::string& out) {
@@ -122,7 +113,7 @@ void appendPairsHeader(std::string& out) {
       "p_significant,exact_p,q_value,holm_p,backbone");
 }
 
-void appendPairRow(std::string& out, const Population& population, const TablePair& pair) {
+void appendPairRow(std::string& out, const Population& population, const PairResult& pair) {
   const PairStatistics& s = pair.statistics;
   appendCsvField(out, population.name(pair.x));
   out.push_back(',');
@@ -156,11 +147,11 @@ void appendPairRow(std::string& out, const Population& population, const TablePa
 }
 
 void writePairsTable(OutputFile& file, const Population& population,
-                     const std::vector<TablePair>& pairs) {
+                     const std::vector<PairResult>& pairs) {
   std::string gathered;
   appendPairsHeader(gathered);
   gathered.append(kCsvLineEnd);
-  for (const TablePair& pair : pairs) {
+  for (const PairResult& pair : pairs) {
     appendPairRow(gathered, population, pair);
     gathered.append(kCsvLineEnd);
     handOver(file, gathered, false);
@@ -212,7 +203,7 @@ void appendPersonNode(std::string& out, const Population& population, Person p,
   out.append("</node>\n");
 }
 
-void appendTieEdge(std::string& out, const TablePair& pair) {
+void appendTieEdge(std::string& out, const PairResult& pair) {
   const PairStatistics& s = pair.statistics;
   out.append("    <edge source=\"");
   appendNodeId(out, pair.x);
@@ -246,7 +237,7 @@ void appendTieEdge(std::string& out, const TablePair& pair) {
 }
 
 void writeTiesGraph(OutputFile& file, const Population& population,
-                    const std::vector<TablePair>& pairs, const BackboneRun* backbone) {
+                    const std::vector<PairResult>& pairs, const BackboneRun* backbone) {
   std::string gathered =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
@@ -266,12 +257,51 @@ void writeTiesGraph(OutputFile& file, const Population& population,
     appendPersonNode(gathered, population, p, backbone);
     handOver(file, gathered, false);
   }
-  for (const TablePair& pair : pairs) {
+  for (const PairResult& pair : pairs) {
     if (!isTie(pair)) continue;
     appendTieEdge(gathered, pair);
     handOver(file, gathered, false);
   }
   gathered.append("  </graph>\n</graphml>\n");
+  handOver(file, gathered, true);
+}
+
+// ---- Groups -----------------------------------------------------------------
+
+void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run) {
+  const PeerGroups& groups = run.analysis.groups;
+  // Members of each group in slot order, gathered in one pass over the slots.
+  std::vector<std::vector<Person>> members(static_cast<std::size_t>(groups.groupCount));
+  for (Person p = 1; p <= population.nomineeCount; ++p) {
+    const std::int32_t group = groups.groupOf[slotOf(p)];
+    if (group > 0) members[static_cast<std::size_t>(group - 1)].push_back(p);
+  }
+  std::string gathered = "group,size,base,centrality_value,centrality,members";
+  gathered.append(kCsvLineEnd);
+  std::string names;
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    const GroupCentrality& centrality = run.centrality.groups[k];
+    appendCount(gathered, static_cast<std::int64_t>(k) + 1);
+    gathered.push_back(',');
+    appendCount(gathered, centrality.size);
+    gathered.push_back(',');
+    appendShortestDouble(gathered, centrality.base);
+    gathered.push_back(',');
+    if (centrality.level != CentralityClass::None) {
+      appendShortestDouble(gathered, centrality.value);
+    }
+    gathered.push_back(',');
+    gathered.append(centralityName(centrality.level));
+    gathered.push_back(',');
+    names.clear();
+    for (Person p : members[k]) {
+      if (!names.empty()) names.push_back(' ');
+      names.append(population.name(p));
+    }
+    appendCsvField(gathered, names);
+    gathered.append(kCsvLineEnd);
+    handOver(file, gathered, false);
+  }
   handOver(file, gathered, true);
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "backbone/backbone_files.h"
+#include "backbone/backbone_run.h"
 #include "intake/intake.h"
-#include "picture/map_input.h"
+#include "run/map_input.h"
 #include "stats/stats.h"
 #include "support/fake_platform.h"
 #include "tables/tables.h"
@@ -33,13 +33,14 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
   const CoOccurrenceTable table = buildCoOccurrenceTable(population, intake.records);
   const Incidence incidence = incidenceFromRecords(population.nomineeCount, population.groupCount,
                                                    intake.records.members, intake.records.start);
-  const BackboneRun backbone =
-      runBackbone(incidence, population.nominationCount,
-                  BackboneOptions{backboneLevelFor("05"), Correction::BenjaminiHochberg},
-                  NullModelOptions{20, 20091, 1});
-  const std::vector<TablePair> pairs =
-      pairsForTables(population, table, significanceTestFor("E", "05"), &backbone);
-  input = mapPageInputFor(population, backbone, pairs, MapPageHeading{dataFileName, "05", "E"});
+  const BackboneRun backbone = runBackbone(
+      incidence, population.nominationCount,
+      BackboneOptions{levelProbability(significanceLevelFor("05")), Correction::BenjaminiHochberg},
+      NullModelOptions{20, 20091, 1});
+  const std::vector<PairResult> pairs = pairResults(
+      population, table, significanceTestFor("E", significanceLevelFor("05")), &backbone);
+  input = mapPageInputFor(population, backbone, pairs, backboneSummaryLines(backbone),
+                          MapPageHeading{dataFileName, "05", "E"});
   return true;
 }
 

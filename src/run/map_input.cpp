@@ -1,4 +1,4 @@
-#include "picture/map_input.h"
+#include "run/map_input.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -68,7 +68,7 @@ std::vector<MapGroup> mapGroups(const BackboneRun& backbone) {
 
 // Backbone ties first, then each pair marked by a legacy test and not in the
 // backbone, once for both of its orders.
-std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<TablePair>& pairs) {
+std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<PairResult>& pairs) {
   std::vector<MapTie> ties;
   ties.reserve(backbone.analysis.ties.size());
   for (const BackboneTie& tie : backbone.analysis.ties) {
@@ -76,14 +76,14 @@ std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<Table
                           static_cast<std::int32_t>(tie.weight), true});
   }
   std::vector<std::pair<Person, Person>> legacyOnly;
-  for (const TablePair& pair : pairs) {
+  for (const PairResult& pair : pairs) {
     const bool marked = pair.statistics.zSignificant || pair.statistics.pSignificant;
     if (!marked || pair.backbone.tie) continue;
     legacyOnly.emplace_back(std::min(pair.x, pair.y), std::max(pair.x, pair.y));
   }
   std::sort(legacyOnly.begin(), legacyOnly.end());
   legacyOnly.erase(std::unique(legacyOnly.begin(), legacyOnly.end()), legacyOnly.end());
-  for (const TablePair& pair : pairs) {
+  for (const PairResult& pair : pairs) {
     if (pair.x > pair.y) continue;
     if (!std::binary_search(legacyOnly.begin(), legacyOnly.end(), std::make_pair(pair.x, pair.y)))
       continue;
@@ -96,12 +96,14 @@ std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<Table
 }  // namespace
 
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
-                             const std::vector<TablePair>& pairs, const MapPageHeading& heading) {
+                             const std::vector<PairResult>& pairs,
+                             const std::vector<std::string>& summary,
+                             const MapPageHeading& heading) {
   MapPageInput input;
   input.dataFileName = heading.dataFileName;
   input.level = heading.level;
   input.criterion = heading.criterion;
-  input.summary = summaryLines(backbone);
+  input.summary = summary;
   input.persons = mapPersons(population, backbone);
   input.groups = mapGroups(backbone);
   input.ties = mapTies(backbone, pairs);
