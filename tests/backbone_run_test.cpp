@@ -186,7 +186,9 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     EXPECT_EQ(lines[1], "Backbone analysis: 6 persons named in 15 groups (n).");
     EXPECT_EQ(lines[3],
               "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
-    EXPECT_NE(lines[6].find("(30 trades each, seed 42)."), std::string::npos) << lines[6];
+    // 6 (floor(log2 6) + 5) 5 / 3: each person can trade with the other
+    // triad only (see backbone_test.cpp).
+    EXPECT_NE(lines[6].find("(70 trades each, seed 42)."), std::string::npos) << lines[6];
     EXPECT_EQ(lines[11], "");
   }
 }

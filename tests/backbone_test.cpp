@@ -648,9 +648,13 @@ TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[2],
             "Backbone ties: 6, the pairs whose exact p-value, uncorrected, is at or below 0.025.");
+  // Trades: within each triad the rows are equal or one holds the other
+  // (B and C lie in A's groups, F in D's and E's), so each of the 6 persons
+  // can trade with the 3 of the other triad only: 6 (floor(log2 6) + 5) 5 / 3
+  // = 70.
   EXPECT_EQ(lines[5],
             "False-positive check: the same analysis on 20 curveball randomisations of the data "
-            "that keep how many groups name each person and the size of every group (30 trades "
+            "that keep how many groups name each person and the size of every group (70 trades "
             "each, seed 77).");
   EXPECT_EQ(lines[6].rfind("Backbone ties: 6 observed; mean ", 0), 0u) << lines[6];
   EXPECT_EQ(lines[7].rfind("Groups of 3 or more members: 2 observed; mean ", 0), 0u) << lines[7];
