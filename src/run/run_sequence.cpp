@@ -212,7 +212,8 @@ BackboneRun analyseBackboneOf(RunState& state) {
   const NullModelOptions nullModel{
       options.nullSamples, options.seed,
       static_cast<std::int32_t>(std::max(1u, options.analysisThreads))};
-  return runBackbone(incidence, population.nominationCount, analysis, nullModel);
+  return runBackbone(incidence, population.nominationCount, analysis, nullModel,
+                     nameOrder(population.roster));
 }
 
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
