@@ -235,11 +235,17 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
 // Centrality within the peer groups, from the legacy nomination counts g_i
 // (group positions naming i). A group's base G_k is the mean count of its two
 // most-nominated members (its only member's count, if one); a person's
-// relative centrality is g_i / G_k, a group's centrality G_k / max_l G_l; both
-// are nuclear from 0.70, secondary from 0.30, peripheral below, the cut-offs
-// decided in exact integer arithmetic.
+// relative centrality is g_i / G_k, a group's centrality G_k / max_l G_l over
+// the groups of its class; both are nuclear from 0.70, secondary from 0.30,
+// peripheral below, the cut-offs decided in exact integer arithmetic. The
+// combined (network) centrality, our rule after Farmer and Rodkin (1996):
+// nuclear for a nuclear member of a nuclear group, secondary for a secondary
+// member of a nuclear group and a nuclear member of a secondary group,
+// peripheral for every other member of a group, isolated for a person in no
+// group.
 
 enum class CentralityClass { None, Peripheral, Secondary, Nuclear };
+enum class NetworkCentrality { Isolated, Peripheral, Secondary, Nuclear };
 
 struct GroupCentrality {
   std::int32_t size = 0;
@@ -249,17 +255,22 @@ struct GroupCentrality {
 };
 
 struct Centrality {
-  std::vector<GroupCentrality> groups;   // groups[k - 1] for group k
-  std::vector<double> relative;          // per slot; 0 for persons in no group
-  std::vector<CentralityClass> persons;  // per slot; None for persons in no group
+  std::vector<GroupCentrality> groups;     // groups[k - 1] for group k
+  std::vector<double> relative;            // per slot; 0 for persons in no group
+  std::vector<CentralityClass> persons;    // per slot; None for persons in no group
+  std::vector<NetworkCentrality> network;  // per slot; Isolated for persons in no group
 };
 
-// nominations holds g_i per slot 0..N (slot 0 unused). A group whose base is
-// 0 (possible only with counts from other data) gives its members and itself
-// the value 0 and class None.
-Centrality computeCentrality(const PeerGroups& groups,
-                             const std::vector<std::int64_t>& nominations);
+// nominations holds g_i per slot 0..N (slot 0 unused). classOfGroup holds a
+// class per group (classOfGroup[k - 1] for group k; empty = one class): a
+// group's centrality is relative to the top base of its class. A group whose
+// base is 0 (possible only with counts from other data) gives its members
+// and itself the value 0 and class None, and its members the network class
+// peripheral.
+Centrality computeCentrality(const PeerGroups& groups, const std::vector<std::int64_t>& nominations,
+                             const std::vector<std::int32_t>& classOfGroup = {});
 
 const char* centralityName(CentralityClass level);  // "nuclear", ...; "" for None
+const char* networkCentralityName(NetworkCentrality level);  // "nuclear", ..., "isolated"
 
 }  // namespace quorvane
