@@ -97,10 +97,13 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   // record, and one for each of A's two positions in {A, A} and for D and E
   // in each {D, E}. Relative centralities 8/7, 6/7; 1, 1, 6/8.
   EXPECT_EQ(run.platform.files["kids_PERSONS.csv"],
-            crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality",
-                  "1,A,8,14,1,1.1428571428571428,nuclear", "2,B,6,12,1,0.8571428571428571,nuclear",
-                  "3,\"C,C\",6,12,1,0.8571428571428571,nuclear", "4,D,8,14,2,1,nuclear",
-                  "5,E,8,14,2,1,nuclear", "6,F,6,12,2,0.75,nuclear"}));
+            crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
+                  "network_centrality",
+                  "1,A,8,14,1,1.1428571428571428,nuclear,nuclear",
+                  "2,B,6,12,1,0.8571428571428571,nuclear,nuclear",
+                  "3,\"C,C\",6,12,1,0.8571428571428571,nuclear,nuclear",
+                  "4,D,8,14,2,1,nuclear,nuclear", "5,E,8,14,2,1,nuclear,nuclear",
+                  "6,F,6,12,2,0.75,nuclear,nuclear"}));
   EXPECT_EQ(run.platform.files["kids_GROUPS_05E.csv"],
             crlf({"group,size,base,centrality_value,centrality,members",
                   "1,3,7,0.875,nuclear,\"A B C,C\"", "2,3,8,1,nuclear,D E F"}));
@@ -158,7 +161,7 @@ TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
   ASSERT_EQ(run.summary.status, 0);
   const std::vector<std::string> rows = splitLines(run.platform.files["kids_PERSONS.csv"]);
   ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(rows[1], "1,A,8,14,,,");
+  EXPECT_EQ(rows[1], "1,A,8,14,,,,");
   EXPECT_TRUE(run.summary.backboneSummary.empty());
   EXPECT_EQ(run.platform.files.count("kids_GROUPS_05E.csv"), 0u);
 }

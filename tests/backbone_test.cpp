@@ -549,6 +549,25 @@ TEST(Centrality, HandWorkedClassroom) {
                                        C::Secondary, C::Nuclear, C::None}));
   EXPECT_STREQ(centralityName(C::Peripheral), "peripheral");
   EXPECT_STREQ(centralityName(C::None), "");
+  // Combined: nuclear in a nuclear group (1, 2); peripheral in a nuclear
+  // group (4); nuclear in a secondary group (3, 6); secondary in a secondary
+  // group (5) is peripheral; 7 in no group is isolated.
+  using N = NetworkCentrality;
+  EXPECT_EQ(c.network, (std::vector<N>{N::Isolated, N::Nuclear, N::Nuclear, N::Secondary,
+                                       N::Peripheral, N::Peripheral, N::Secondary, N::Isolated}));
+  EXPECT_STREQ(networkCentralityName(N::Isolated), "isolated");
+
+  // Groups 2 and 3 in a class of their own: their top base is 5, so gamma
+  // is 5/5 and 4/5, both nuclear; group 1 keeps 8/8. Now 5 is a secondary
+  // member of a nuclear group, 3 and 6 nuclear members of nuclear groups.
+  const Centrality byClass = computeCentrality(groups, {0, 10, 6, 7, 2, 3, 4, 9}, {4, 9, 9});
+  EXPECT_EQ(byClass.groups[0].value, 1.0);
+  EXPECT_EQ(byClass.groups[1].value, 1.0);
+  EXPECT_EQ(byClass.groups[2].value, 0.8);
+  EXPECT_EQ(byClass.relative, c.relative);
+  EXPECT_EQ(byClass.network, (std::vector<N>{N::Isolated, N::Nuclear, N::Nuclear, N::Nuclear,
+                                             N::Peripheral, N::Secondary, N::Nuclear,
+                                             N::Isolated}));
 
   // Exactly at the cut-offs: 7 of 10 is nuclear, 3 of 10 secondary.
   PeerGroups edge;
@@ -607,7 +626,7 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
             "2,3,8,1,nuclear,D E F\r\n");
   std::string person;
   appendPersonBackbone(person, bh, 1);  // 8 / 7
-  EXPECT_EQ(person, ",1,1.1428571428571428,nuclear");
+  EXPECT_EQ(person, ",1,1.1428571428571428,nuclear,nuclear");
   EXPECT_EQ(summaryLines(bh),
             (std::vector<std::string>{
                 "Backbone analysis: 6 persons named in 15 groups (n).",
@@ -629,7 +648,7 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   EXPECT_DOUBLE_EQ(holmRun.analysis.groups.modularity, 1152.0 / 2704.0);
   person.clear();
   appendPersonBackbone(person, holmRun, 6);
-  EXPECT_EQ(person, ",0,,");
+  EXPECT_EQ(person, ",0,,,isolated");
   const std::vector<std::string> lines = summaryLines(holmRun);
   EXPECT_EQ(lines[2],
             "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");

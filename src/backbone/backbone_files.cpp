@@ -137,14 +137,18 @@ void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p) {
   out.push_back(',');
   appendCount(out, group);
   out.push_back(',');
-  if (group == 0) {
+  if (group != 0) {
+    const CentralityClass level = run.centrality.persons[slotOf(p)];
+    if (level != CentralityClass::None) {
+      appendShortestDouble(out, run.centrality.relative[slotOf(p)]);
+    }
     out.push_back(',');
-    return;
+    out.append(centralityName(level));
+  } else {
+    out.push_back(',');
   }
-  const CentralityClass level = run.centrality.persons[slotOf(p)];
-  if (level != CentralityClass::None) appendShortestDouble(out, run.centrality.relative[slotOf(p)]);
   out.push_back(',');
-  out.append(centralityName(level));
+  out.append(networkCentralityName(run.centrality.network[slotOf(p)]));
 }
 
 void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run) {

@@ -59,9 +59,9 @@ struct PairBackbone {
 };
 PairBackbone pairBackbone(const BackboneRun& run, Person a, Person b);
 
-// The persons table's group, relative_centrality and centrality fields of
-// person p, each preceded by a comma: group 0 and two empty fields for a
-// person in no group.
+// The persons table's group, relative_centrality, centrality and
+// network_centrality fields of person p, each preceded by a comma: group 0,
+// two empty fields and "isolated" for a person in no group.
 void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p);
 
 // BASE_GROUPS_<level><criterion>.csv: group,size,base,centrality_value,

@@ -82,7 +82,9 @@ bool isTie(const TablePair& pair) {
 // ---- Persons ----------------------------------------------------------------
 
 void appendPersonsHeader(std::string& out) {
-  out.append("slot,name,nominations,cooccurrences,group,relative_centrality,centrality");
+  out.append(
+      "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
+      "network_centrality");
 }
 
 void appendPersonRow(std::string& out, const Population& population, Person p,
@@ -97,7 +99,7 @@ void appendPersonRow(std::string& out, const Population& population, Person p,
   if (backbone != nullptr) {
     appendPersonBackbone(out, *backbone, p);
   } else {
-    out.append(",,,");
+    out.append(",,,,");
   }
 }
 

@@ -52,8 +52,8 @@ std::vector<TablePair> pairsForTables(const Population& population, const CoOccu
 bool isTie(const TablePair& pair);
 
 // BASE_PERSONS.csv: slot,name,nominations,cooccurrences,group,
-// relative_centrality,centrality; the last three are empty without a
-// backbone analysis (a run without statistics).
+// relative_centrality,centrality,network_centrality; the last four are empty
+// without a backbone analysis (a run without statistics).
 void appendPersonsHeader(std::string& out);
 void appendPersonRow(std::string& out, const Population& population, Person p,
                      const BackboneRun* backbone = nullptr);
