@@ -3,8 +3,8 @@
 // columns, and a batch run prints the summary on standard error.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -98,14 +98,14 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   // Legacy counts 8, 6, 6, 8, 8, 6; co-occurrences: two others in each triad
   // record, and one for each of A's two positions in {A, A} and for D and E
   // in each {D, E}. Relative centralities 8/7, 6/7; 1, 1, 6/8.
-  EXPECT_EQ(run.platform.files["kids_PERSONS.csv"],
-            crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
-                  "network_centrality",
-                  "1,A,8,14,1,1.1428571428571428,nuclear,nuclear",
-                  "2,B,6,12,1,0.8571428571428571,nuclear,nuclear",
-                  "3,\"C,C\",6,12,1,0.8571428571428571,nuclear,nuclear",
-                  "4,D,8,14,2,1,nuclear,nuclear", "5,E,8,14,2,1,nuclear,nuclear",
-                  "6,F,6,12,2,0.75,nuclear,nuclear"}));
+  EXPECT_EQ(
+      run.platform.files["kids_PERSONS.csv"],
+      crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
+            "network_centrality",
+            "1,A,8,14,1,1.1428571428571428,nuclear,nuclear",
+            "2,B,6,12,1,0.8571428571428571,nuclear,nuclear",
+            "3,\"C,C\",6,12,1,0.8571428571428571,nuclear,nuclear", "4,D,8,14,2,1,nuclear,nuclear",
+            "5,E,8,14,2,1,nuclear,nuclear", "6,F,6,12,2,0.75,nuclear,nuclear"}));
   EXPECT_EQ(run.platform.files["kids_GROUPS_05E.csv"],
             crlf({"group,size,base,centrality_value,centrality,members",
                   "1,3,7,0.875,nuclear,\"A B C,C\"", "2,3,8,1,nuclear,D E F"}));

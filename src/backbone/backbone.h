@@ -270,7 +270,7 @@ struct Centrality {
 Centrality computeCentrality(const PeerGroups& groups, const std::vector<std::int64_t>& nominations,
                              const std::vector<std::int32_t>& classOfGroup = {});
 
-const char* centralityName(CentralityClass level);  // "nuclear", ...; "" for None
+const char* centralityName(CentralityClass level);           // "nuclear", ...; "" for None
 const char* networkCentralityName(NetworkCentrality level);  // "nuclear", ..., "isolated"
 
 }  // namespace quorvane

@@ -106,7 +106,8 @@ BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& no
   run.trades = curveballTrades(incidence);
   run.analysis = analyseBackbone(incidence, options, order);
   run.centrality = computeCentrality(run.analysis.groups, nominations);
-  if (nullModel.samples > 0) run.check = checkFalsePositives(incidence, options, nullModel, {}, order);
+  if (nullModel.samples > 0)
+    run.check = checkFalsePositives(incidence, options, nullModel, {}, order);
   run.pairRowStart = pairRowStarts(run.analysis.tests, incidence.personCount);
   return run;
 }

@@ -202,8 +202,7 @@ Relabelled relabelled(const Incidence& observed, const std::vector<std::int32_t>
     std::map<std::int32_t, std::int32_t> numberOf;
     for (std::size_t k = 1; k <= persons; ++k) {
       const std::size_t old = order.empty() ? k : static_cast<std::size_t>(order[k - 1]);
-      const auto found =
-          numberOf.emplace(stratum[old], static_cast<std::int32_t>(numberOf.size()));
+      const auto found = numberOf.emplace(stratum[old], static_cast<std::int32_t>(numberOf.size()));
       out.stratum[k] = found.first->second;
     }
   }
@@ -295,9 +294,9 @@ std::int64_t curveballTrades(const Incidence& observed, const std::vector<std::i
       static_cast<std::int64_t>(std::bit_width(static_cast<std::uint64_t>(persons))) +
       kTradesBeyondLog;
   // In double: +, *, / and ceil are exact or correctly rounded everywhere.
-  const double trades = std::ceil(static_cast<double>(persons) * static_cast<double>(perPerson) *
-                                  static_cast<double>(slowestOthers) /
-                                  static_cast<double>(slowestPartners));
+  const double trades =
+      std::ceil(static_cast<double>(persons) * static_cast<double>(perPerson) *
+                static_cast<double>(slowestOthers) / static_cast<double>(slowestPartners));
   return trades >= 9.0e18 ? std::numeric_limits<std::int64_t>::max()
                           : static_cast<std::int64_t>(trades);
 }
@@ -367,7 +366,8 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   std::atomic<std::size_t> nextSample{0};
   auto work = [&]() {
     for (std::size_t s = nextSample++; s < samples; s = nextSample++) {
-      const Incidence sample = curveballSample(start.incidence, options.seed, s, trades, start.stratum);
+      const Incidence sample =
+          curveballSample(start.incidence, options.seed, s, trades, start.stratum);
       check.samples[s] = figuresOf(sample, analysis);
     }
   };
