@@ -15,16 +15,18 @@ std::vector<std::size_t> pairRowStarts(const PairTests& tests, std::int32_t pers
 }  // namespace
 
 BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& nominations,
-                        const BackboneOptions& options, const NullModelOptions& nullModel) {
+                        const BackboneOptions& options, const NullModelOptions& nullModel,
+                        const std::vector<std::int32_t>& order) {
   BackboneRun run;
   run.options = options;
   run.nullModel = nullModel;
   run.persons = incidence.personCount;
   run.groupRecords = incidence.groupCount;
   run.trades = curveballTrades(incidence);
-  run.analysis = analyseBackbone(incidence, options);
+  run.analysis = analyseBackbone(incidence, options, order);
   run.centrality = computeCentrality(run.analysis.groups, nominations);
-  if (nullModel.samples > 0) run.check = checkFalsePositives(incidence, options, nullModel);
+  if (nullModel.samples > 0)
+    run.check = checkFalsePositives(incidence, options, nullModel, {}, order);
   run.pairRowStart = pairRowStarts(run.analysis.tests, incidence.personCount);
   return run;
 }

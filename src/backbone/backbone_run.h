@@ -36,9 +36,12 @@ struct BackboneRun {
 
 // The whole analysis: the observed tests, the correction, the backbone ties
 // and groups, the centrality from the legacy nomination counts, and the
-// false-positive check with nullModel.samples samples (none when 0).
+// false-positive check with nullModel.samples samples (none when 0). order is
+// the visiting order of the peer groups (nameOrder of the roster; empty =
+// slot order).
 BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& nominations,
-                        const BackboneOptions& options, const NullModelOptions& nullModel);
+                        const BackboneOptions& options, const NullModelOptions& nullModel,
+                        const std::vector<std::int32_t>& order = {});
 
 // The values of the unordered pair {a, b} (a != b). A pair that never shared
 // a group has p = q = Holm = 1 and is no tie.

@@ -154,7 +154,8 @@ BackboneRun analyseBackboneOf(RunState& state) {
   const NullModelOptions nullModel{
       settings.nullSamples, settings.seed,
       static_cast<std::int32_t>(std::max(1u, settings.analysisThreads))};
-  return runBackbone(incidence, population.nominationCount, analysis, nullModel);
+  return runBackbone(incidence, population.nominationCount, analysis, nullModel,
+                     nameOrder(population.roster));
 }
 
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {

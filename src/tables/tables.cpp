@@ -58,7 +58,9 @@ bool isTie(const PairResult& pair) {
 // ---- Persons ----------------------------------------------------------------
 
 void appendPersonsHeader(std::string& out) {
-  out.append("slot,name,nominations,cooccurrences,group,relative_centrality,centrality");
+  out.append(
+      "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
+      "network_centrality");
 }
 
 void appendPersonRow(std::string& out, const Population& population, Person p,
@@ -73,7 +75,7 @@ void appendPersonRow(std::string& out, const Population& population, Person p,
   if (backbone != nullptr) {
     appendPersonBackbone(out, *backbone, p);
   } else {
-    out.append(",,,");
+    out.append(",,,,");
   }
 }
 
@@ -95,14 +97,18 @@ void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p) {
   out.push_back(',');
   appendCount(out, group);
   out.push_back(',');
-  if (group == 0) {
+  if (group != 0) {
+    const CentralityClass level = run.centrality.persons[slotOf(p)];
+    if (level != CentralityClass::None) {
+      appendShortestDouble(out, run.centrality.relative[slotOf(p)]);
+    }
     out.push_back(',');
-    return;
+    out.append(centralityName(level));
+  } else {
+    out.push_back(',');
   }
-  const CentralityClass level = run.centrality.persons[slotOf(p)];
-  if (level != CentralityClass::None) appendShortestDouble(out, run.centrality.relative[slotOf(p)]);
   out.push_back(',');
-  out.append(centralityName(level));
+  out.append(networkCentralityName(run.centrality.network[slotOf(p)]));
 }
 
 // ---- Pairs ------------------------------------------------------------------

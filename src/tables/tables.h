@@ -33,8 +33,8 @@ namespace quorvane {
 bool isTie(const PairResult& pair);
 
 // BASE_PERSONS.csv: slot,name,nominations,cooccurrences,group,
-// relative_centrality,centrality; the last three are empty without a
-// backbone analysis (a run without statistics).
+// relative_centrality,centrality,network_centrality; the last four are empty
+// without a backbone analysis (a run without statistics).
 void appendPersonsHeader(std::string& out);
 void appendPersonRow(std::string& out, const Population& population, Person p,
                      const BackboneRun* backbone = nullptr);
@@ -60,9 +60,9 @@ void appendTieEdge(std::string& out, const PairResult& pair);
 void writeTiesGraph(OutputFile& file, const Population& population,
                     const std::vector<PairResult>& pairs, const BackboneRun* backbone = nullptr);
 
-// The persons table's group, relative_centrality and centrality fields of
-// person p, each preceded by a comma: group 0 and two empty fields for a
-// person in no group.
+// The persons table's group, relative_centrality, centrality and
+// network_centrality fields of person p, each preceded by a comma: group 0,
+// two empty fields and "isolated" for a person in no group.
 void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p);
 
 // BASE_GROUPS_<level><criterion>.csv: group,size,base,centrality_value,
