@@ -11,6 +11,8 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/text/write_behind.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/number_format.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/utf8.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/csv_reader.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/name_forms.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/summaries.cpp
