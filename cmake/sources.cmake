@@ -16,6 +16,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/summaries.cpp
+  ${QUORVANE_SOURCE_DIR}/src/intake/name_lists.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/word_matrix.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/spss_data.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/spss_syntax.cpp
@@ -25,6 +26,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/reliability/significance_map.cpp
   ${QUORVANE_SOURCE_DIR}/src/reliability/closing_note.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/data_check.cpp
+  ${QUORVANE_SOURCE_DIR}/src/check/near_spellings.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/check_listing.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/exact_test.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/corrections.cpp
