@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backbone/backbone_files.h"
+#include "intake/name_lists.h"
 #include "intake/population.h"
 #include "stats/stats.h"
 #include "text/text.h"
@@ -53,12 +54,16 @@ bool isTie(const TablePair& pair);
 
 // BASE_PERSONS.csv: slot,name,nominations,cooccurrences,group,
 // relative_centrality,centrality; the last three are empty without a
-// backbone analysis (a run without statistics).
+// backbone analysis (a run without statistics). With the roster of the
+// file's class, the column on_roster (1 or 0) follows, and the roster's
+// persons the data never names follow the named ones, in roster order,
+// their slots continuing: 0 nominations and co-occurrences, group 0 (empty
+// without a backbone analysis), no centrality.
 void appendPersonsHeader(std::string& out);
 void appendPersonRow(std::string& out, const Population& population, Person p,
                      const BackboneRun* backbone = nullptr);
 void writePersonsTable(OutputFile& file, const Population& population,
-                       const BackboneRun* backbone = nullptr);
+                       const BackboneRun* backbone = nullptr, const Roster* roster = nullptr);
 
 // BASE_PAIRS_<level><criterion>.csv: x,y,together,x_nominations,
 // y_nominations,groups,cp,ex,z,pj,pb,z_significant,p_significant,exact_p,
