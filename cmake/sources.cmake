@@ -45,7 +45,8 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/data_check_command.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/command_line.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp)
+  ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/study_lists.cpp)
 if(WIN32)
   list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_windows.cpp)
 else()

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check.h"
+
 namespace quorvane {
 
 enum class CommandKind {
@@ -40,6 +42,9 @@ struct BatchOptions {
   CorrectionKind correction = CorrectionKind::BenjaminiHochberg;
   std::int64_t nullSamples = 100;
   std::uint64_t seed = 20091;
+  std::string rosterFile;   // empty: no roster
+  std::string aliasesFile;  // empty: no aliases
+  ShownKinds shownFindings = defaultShownKinds();  // what --check lists
 };
 
 struct CommandLine {

@@ -218,7 +218,12 @@ BackboneRun analyseBackboneOf(RunState& state) {
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
   OutputFile persons;
   openResult(state, persons, state.files.personsTableFileName);
-  writePersonsTable(persons, state.intake.population, backbone);
+  if (state.options.roster != nullptr) {
+    const Roster roster = rosterOfClass(*state.options.roster, state.intake.classHeader);
+    writePersonsTable(persons, state.intake.population, backbone, &roster);
+  } else {
+    writePersonsTable(persons, state.intake.population, backbone);
+  }
   closeFile(persons);
 }
 
@@ -289,8 +294,10 @@ bool runPhases(RunState& state) {
   consoleEndLine(console);
   consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
   consoleLine(console, "  ~ Writing informants and their nominations...");
-  state.intake = readNominations(state.dataFile, state.report,
-                                 state.options.statsWanted ? &state.subjectiveFile : nullptr);
+  state.intake =
+      readNominations(state.dataFile, state.report,
+                      state.options.statsWanted ? &state.subjectiveFile : nullptr, nullptr,
+                      state.options.aliases);
   switch (state.intake.outcome) {
     case IntakeOutcome::TooManyPersons:
       consoleFailure(console, "TOO MANY PERSONS: " + state.options.dataFileName +

@@ -33,6 +33,10 @@ struct RunOptions {
   std::int32_t nullSamples = 100;
   std::uint64_t seed = 20091;
   unsigned analysisThreads = 1;  // for the false-positive check; at least 1
+  // The study's roster and aliases (command line only), owned by the caller
+  // for the whole run; null when not given.
+  const Roster* roster = nullptr;
+  const NameAliases* aliases = nullptr;
 };
 
 struct FileNames {
