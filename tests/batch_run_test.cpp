@@ -296,8 +296,8 @@ TEST_F(BatchRun, CheckListsTheFindingsAndWritesNothing) {
                             "are laid out for 3 or 4: A1\n"),
             std::string::npos)
       << all.output;
-  BinaryRun ignoring = batch({"--check", "--all", "--ignore", "name-length,named-once",
-                              "class4b.dat"});
+  BinaryRun ignoring =
+      batch({"--check", "--all", "--ignore", "name-length,named-once", "class4b.dat"});
   EXPECT_EQ(ignoring.exitStatus, 0);
   EXPECT_EQ(ignoring.output,
             "class4b.dat: 5 persons, 2 informants, 4 groups\nclass4b.dat: no findings\n");

@@ -105,14 +105,16 @@ TEST(DataCheck, FindsTyposAndAnEmptyFile) {
   ASSERT_FALSE(data.empty());
   const std::vector<std::string> typos = {
       "class6a.dat:7: names that differ only in how accents or quotes are encoded are two "
-      "persons: O'Neil (2) " + oNeilTyped + " (1)",
+      "persons: O'Neil (2) " +
+          oNeilTyped + " (1)",
       "class6a.dat:7: names 1 edit apart are two persons: Mohamed (3) Mohammed (1)",
       "class6a.dat:7: a name given only once in the whole file: Mohammed",
       "class6a.dat:7: a name given only once in the whole file: " + oNeilTyped,
   };
   const std::vector<std::string> decomposed = {
       "class6a.dat:8: names that differ only in how accents or quotes are encoded are two "
-      "persons: " + jose + " (2) " + joseDecomposed + " (1)",
+      "persons: " +
+          jose + " (2) " + joseDecomposed + " (1)",
       "class6a.dat:8: a name given only once in the whole file: " + joseDecomposed,
   };
   const std::string once = "class6a.dat:9: a name given only once in the whole file: Ruth\n";
@@ -135,8 +137,8 @@ TEST(DataCheck, FindsTyposAndAnEmptyFile) {
                 "empty.dat: 0 persons, 0 informants, 0 groups",
                 "empty.dat: 1 finding: no group record 1"}));
   EXPECT_EQ(fixture("empty.dat"), "");
-  EXPECT_EQ(checkBytes(crlf({"T CLASS1", "I 7", "x y"}), "nogroups.dat").check.countOfKind
-                [static_cast<std::size_t>(FindingKind::NoGroups)],
+  EXPECT_EQ(checkBytes(crlf({"T CLASS1", "I 7", "x y"}), "nogroups.dat")
+                .check.countOfKind[static_cast<std::size_t>(FindingKind::NoGroups)],
             0u);  // "x y" is a group record, its member y
 }
 
@@ -153,8 +155,7 @@ CsvTable csvOf(const std::string& bytes) {
 TEST(DataCheck, NamesNotOnTheRosterWithTheNearestRosterNames) {
   Roster roster;
   std::string error;
-  ASSERT_TRUE(rosterFromCsv(csvOf(fixture("class6a_roster.csv")), "r.csv", roster, error))
-      << error;
+  ASSERT_TRUE(rosterFromCsv(csvOf(fixture("class6a_roster.csv")), "r.csv", roster, error)) << error;
   CheckOptions options;
   options.roster = &roster;
   options.shown[static_cast<std::size_t>(FindingKind::NamedOnce)] = false;
@@ -169,8 +170,8 @@ TEST(DataCheck, NamesNotOnTheRosterWithTheNearestRosterNames) {
 
   // Ties are all listed, in roster order; a name far from every roster name
   // has none; Kim is on the roster of another class only.
-  ASSERT_TRUE(rosterFromCsv(csvOf("name,class\nAnna,6a\nAnne,6a\nKim,7b\n"), "r.csv", roster,
-                            error));
+  ASSERT_TRUE(
+      rosterFromCsv(csvOf("name,class\nAnna,6a\nAnne,6a\nKim,7b\n"), "r.csv", roster, error));
   EXPECT_EQ(checkBytes(crlf({"T 6a", "G Anny Anna Kim Zbigniew"}), "kids.dat", options).listing,
             lf({"kids.dat:2: a name not on the roster (nearest: Anna, Anne): Anny",
                 "kids.dat:2: a name not on the roster (no roster name within reach): Kim",

@@ -93,7 +93,8 @@ TEST(CommandLine, CheckKindsByTheirShortNames) {
   EXPECT_TRUE(shown({"--check", "a.dat"}, FindingKind::NamedOnce));
   EXPECT_TRUE(shown({"--check", "--all", "a.dat"}, FindingKind::NameLength));
   EXPECT_FALSE(shown({"--check", "--ignore", "case,named-once", "a.dat"}, FindingKind::NamedOnce));
-  EXPECT_FALSE(shown({"--check", "--ignore=case,named-once", "a.dat"}, FindingKind::CaseOnlyDifference));
+  EXPECT_FALSE(
+      shown({"--check", "--ignore=case,named-once", "a.dat"}, FindingKind::CaseOnlyDifference));
   EXPECT_TRUE(shown({"--check", "--ignore=case", "a.dat"}, FindingKind::NearSpelling));
   CommandLine lists = parseCommandLine({"--roster", "r.csv", "--aliases", "a.csv", "x.dat"});
   EXPECT_EQ(lists.options.rosterFile, "r.csv");

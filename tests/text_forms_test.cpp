@@ -66,8 +66,9 @@ TEST(CsvReader, FaultsNameFileLineAndColumn) {
   const std::vector<Case> cases = {
       {"", "r.csv:1: no header row"},
       {"\r\n\r\n", "r.csv:3: no header row"},
-      {"name,use\r\n\xC3\xA9x,a\"b\r\n", "r.csv:2:5: a double quote inside a field that does "
-                                         "not start with one"},
+      {"name,use\r\n\xC3\xA9x,a\"b\r\n",
+       "r.csv:2:5: a double quote inside a field that does "
+       "not start with one"},
       {"name\r\n\"ab\"c\r\n", "r.csv:2:5: text after a closing double quote"},
       {"name\r\nok\r\n\"open\r\nstill\r\n", "r.csv:3:1: a quoted field is not closed"},
       {"name\r\n\xC3\xA9\xE9t\xC3\xA9\r\n", "r.csv:2:2: not UTF-8 text"},
@@ -89,14 +90,14 @@ TEST(NameForms, ComposedAndDecomposedLettersMeet) {
     std::string composed, decomposed;
   };
   const std::vector<Case> cases = {
-      {"Jos\xC3\xA9", "Jose\xCC\x81"},                               // e acute
-      {"\xC3\x85sa", "A\xCC\x8Asa"},                                 // A ring
-      {"\xC3\xBF", "y\xCC\x88"},                                     // y diaeresis
-      {"Zo\xC3\xAB \xC3\x87", "Zoe\xCC\x88 C\xCC\xA7"},              // e diaeresis, C cedilla
+      {"Jos\xC3\xA9", "Jose\xCC\x81"},                                    // e acute
+      {"\xC3\x85sa", "A\xCC\x8Asa"},                                      // A ring
+      {"\xC3\xBF", "y\xCC\x88"},                                          // y diaeresis
+      {"Zo\xC3\xAB \xC3\x87", "Zoe\xCC\x88 C\xCC\xA7"},                   // e diaeresis, C cedilla
       {"\xC5\xA0t\xC4\x9Bp\xC3\xA1n", "S\xCC\x8Cte\xCC\x8Cpa\xCC\x81n"},  // S, e caron, a acute
-      {"\xC5\x90", "O\xCC\x8B"},                                     // O double acute
-      {"\xC8\x9A", "T\xCC\xA6"},                                     // T comma below
-      {"\xC3\x98 \xC5\x81 \xC3\x9F", "\xC3\x98 \xC5\x81 \xC3\x9F"},  // no decomposition
+      {"\xC5\x90", "O\xCC\x8B"},                                          // O double acute
+      {"\xC8\x9A", "T\xCC\xA6"},                                          // T comma below
+      {"\xC3\x98 \xC5\x81 \xC3\x9F", "\xC3\x98 \xC5\x81 \xC3\x9F"},       // no decomposition
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.composed);
@@ -107,18 +108,26 @@ TEST(NameForms, ComposedAndDecomposedLettersMeet) {
   }
   // A mark after a letter it does not go with, after a digit, at the start,
   // and bytes that are no UTF-8 stay as they are.
-  for (const std::string text : {"q\xCC\x81", "1\xCC\x81", "\xCC\x81" "a", "\xE9t\xC3"}) {
+  for (const std::string text : {"q\xCC\x81", "1\xCC\x81",
+                                 "\xCC\x81"
+                                 "a",
+                                 "\xE9t\xC3"}) {
     EXPECT_EQ(composeLatin(text), text);
     EXPECT_EQ(decomposeLatin(text), text);
   }
 }
 
 TEST(NameForms, QuotesCaseAndCharacters) {
-  EXPECT_EQ(foldQuotes("O\xE2\x80\x99Neil \xE2\x80\x98" "a\xE2\x80\x9B\xE2\x80\xB2\xCA\xBC\xC2\xB4"),
+  EXPECT_EQ(foldQuotes("O\xE2\x80\x99Neil \xE2\x80\x98"
+                       "a\xE2\x80\x9B\xE2\x80\xB2\xCA\xBC\xC2\xB4"),
             "O'Neil 'a''''");
-  EXPECT_EQ(foldQuotes("\xE2\x80\x9C" "x\xE2\x80\x9D \xE2\x80\x9E\xE2\x80\x9F\xE2\x80\xB3"),
+  EXPECT_EQ(foldQuotes("\xE2\x80\x9C"
+                       "x\xE2\x80\x9D \xE2\x80\x9E\xE2\x80\x9F\xE2\x80\xB3"),
             "\"x\" \"\"\"");
-  EXPECT_EQ(foldQuotes("\xC2\xAB" "a\xC2\xBB `b` \xFF"), "\xC2\xAB" "a\xC2\xBB `b` \xFF");
+  EXPECT_EQ(foldQuotes("\xC2\xAB"
+                       "a\xC2\xBB `b` \xFF"),
+            "\xC2\xAB"
+            "a\xC2\xBB `b` \xFF");
   EXPECT_EQ(foldLetterCase("\xC3\x89va KIM \xC5\x81uka \xFF"), "\xC3\xA9va kim \xC5\x82uka \xFF");
   EXPECT_EQ(charactersOf("Jos\xC3\xA9"), (std::u32string{U'J', U'o', U's', 0xE9}));
   EXPECT_EQ(charactersOf("a\xE9"), (std::u32string{U'a', 0xDCE9}));

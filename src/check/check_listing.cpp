@@ -58,12 +58,12 @@ std::string whatTheReadingDoes(const DataFinding& finding) {
     case FindingKind::NoGroups:
       return "the file holds no group record: a run has no persons to analyse";
     case FindingKind::NotOnRoster:
-      return finding.related.empty() ? "a name not on the roster (no roster name within reach)"
-                                     : "a name not on the roster (nearest: " +
-                                           joined(finding.related, ", ") + ")";
+      return finding.related.empty()
+                 ? "a name not on the roster (no roster name within reach)"
+                 : "a name not on the roster (nearest: " + joined(finding.related, ", ") + ")";
     case FindingKind::AliasApplied:
-      return "the aliases file reads this name as " + joined(finding.related, " ") + " (" +
-             number + (finding.number == 1 ? " time" : " times") + ", first here)";
+      return "the aliases file reads this name as " + joined(finding.related, " ") + " (" + number +
+             (finding.number == 1 ? " time" : " times") + ", first here)";
   }
   return std::string();
 }
@@ -115,11 +115,25 @@ const char* summaryName(FindingKind kind) {
 
 // The short names, in kind order.
 constexpr std::string_view kKindNames[kFindingKinds] = {
-    "byte-order-mark", "utf-16",          "not-utf8",        "words-after-informant",
-    "words-after-header", "lower-case-kind", "dropped-word",  "empty-group",
-    "repeated-name",   "same-after-normalising", "case",       "near-spelling",
-    "named-once",      "name-length",     "large-group",     "too-many-persons",
-    "no-groups",       "not-on-roster",   "alias",
+    "byte-order-mark",
+    "utf-16",
+    "not-utf8",
+    "words-after-informant",
+    "words-after-header",
+    "lower-case-kind",
+    "dropped-word",
+    "empty-group",
+    "repeated-name",
+    "same-after-normalising",
+    "case",
+    "near-spelling",
+    "named-once",
+    "name-length",
+    "large-group",
+    "too-many-persons",
+    "no-groups",
+    "not-on-roster",
+    "alias",
 };
 
 // "1 person", "2 persons".

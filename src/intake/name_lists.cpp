@@ -139,9 +139,10 @@ bool aliasesFromCsv(const CsvTable& table, std::string_view fileName, NameAliase
     if (aliases.find(aliases.aliases[k].use) == aliases.aliases.size()) continue;
     bool cycle = false;
     const std::string names = chainFrom(aliases, k, cycle);
-    error = fault(fileName, aliases.aliases[k].line,
-                  cycle ? "a cycle of aliases: " + names
-                        : "a chain of aliases: " + names + " (give each name the last one as its use)");
+    error =
+        fault(fileName, aliases.aliases[k].line,
+              cycle ? "a cycle of aliases: " + names
+                    : "a chain of aliases: " + names + " (give each name the last one as its use)");
     return false;
   }
   return true;

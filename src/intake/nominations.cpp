@@ -14,8 +14,8 @@ constexpr Person kNoSlot = -1;
 struct Reading {
   TokenReader words;
   OutputFile& report;
-  OutputFile* subjective;  // null without statistics
-  RecordTrace* trace;      // null but for the data check
+  OutputFile* subjective;      // null without statistics
+  RecordTrace* trace;          // null but for the data check
   const NameAliases* aliases;  // null without an aliases file
   Intake& result;
   std::unordered_map<std::string, Person> rosterSlot;

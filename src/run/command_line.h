@@ -42,8 +42,8 @@ struct BatchOptions {
   CorrectionKind correction = CorrectionKind::BenjaminiHochberg;
   std::int64_t nullSamples = 100;
   std::uint64_t seed = 20091;
-  std::string rosterFile;   // empty: no roster
-  std::string aliasesFile;  // empty: no aliases
+  std::string rosterFile;                          // empty: no roster
+  std::string aliasesFile;                         // empty: no aliases
   ShownKinds shownFindings = defaultShownKinds();  // what --check lists
 };
 

@@ -294,10 +294,9 @@ bool runPhases(RunState& state) {
   consoleEndLine(console);
   consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
   consoleLine(console, "  ~ Writing informants and their nominations...");
-  state.intake =
-      readNominations(state.dataFile, state.report,
-                      state.options.statsWanted ? &state.subjectiveFile : nullptr, nullptr,
-                      state.options.aliases);
+  state.intake = readNominations(state.dataFile, state.report,
+                                 state.options.statsWanted ? &state.subjectiveFile : nullptr,
+                                 nullptr, state.options.aliases);
   switch (state.intake.outcome) {
     case IntakeOutcome::TooManyPersons:
       consoleFailure(console, "TOO MANY PERSONS: " + state.options.dataFileName +

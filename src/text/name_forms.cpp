@@ -338,7 +338,8 @@ std::string foldLetterCase(std::string_view text) {
 std::u32string charactersOf(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  forEachCharacter(text, [&](char32_t c, bool decoded) { out.push_back(decoded ? c : 0xDC00 + c); });
+  forEachCharacter(text,
+                   [&](char32_t c, bool decoded) { out.push_back(decoded ? c : 0xDC00 + c); });
   return out;
 }
 
