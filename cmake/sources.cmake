@@ -11,9 +11,12 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/text/write_behind.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/number_format.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/utf8.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/csv_reader.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/name_forms.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/summaries.cpp
+  ${QUORVANE_SOURCE_DIR}/src/intake/name_lists.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/word_matrix.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/spss_data.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/spss_syntax.cpp
@@ -23,6 +26,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/reliability/significance_map.cpp
   ${QUORVANE_SOURCE_DIR}/src/reliability/closing_note.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/data_check.cpp
+  ${QUORVANE_SOURCE_DIR}/src/check/near_spellings.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/check_listing.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/exact_test.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/corrections.cpp
@@ -43,7 +47,8 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/data_check_command.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/command_line.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp)
+  ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/study_lists.cpp)
 if(WIN32)
   list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_windows.cpp)
 else()

@@ -187,9 +187,9 @@ TEST_F(BatchRun, EachFileGetsADoneLineAndQuietSilencesThem) {
   ASSERT_EQ(lines.size(), 2u) << run.errors;
   std::set<std::string> done(lines.begin(), lines.end());
   // class 4b: five persons in four groups, nothing significant under E; its
-  // five names of two bytes are findings of the data check.
+  // two names given once (D4, E5) are findings of the data check.
   EXPECT_EQ(done.count("class4b.dat: 5 persons, 4 groups, 0 significant pairs, "
-                       "4 result files written; 5 findings: run quorvane --check class4b.dat"),
+                       "4 result files written; 2 findings: run quorvane --check class4b.dat"),
             1u)
       << run.errors;
 
@@ -285,10 +285,22 @@ TEST_F(BatchRun, CheckListsTheFindingsAndWritesNothing) {
   BinaryRun run = batch({"--check", "class4b.dat"});
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.errors, "");
-  EXPECT_NE(run.output.find("class4b.dat:4: a name of 2 bytes: the map and the objective file "
+  EXPECT_EQ(run.output,
+            "class4b.dat:5: a name given only once in the whole file: D4\n"
+            "class4b.dat:5: a name given only once in the whole file: E5\n"
+            "class4b.dat: 5 persons, 2 informants, 4 groups\n"
+            "class4b.dat: 2 findings: names given once 2\n");
+  // The name lengths only with --all; kinds hidden by --ignore.
+  BinaryRun all = batch({"--check", "--all", "class4b.dat"});
+  EXPECT_NE(all.output.find("class4b.dat:4: a name of 2 bytes: the map and the objective file "
                             "are laid out for 3 or 4: A1\n"),
             std::string::npos)
-      << run.output;
+      << all.output;
+  BinaryRun ignoring =
+      batch({"--check", "--all", "--ignore", "name-length,named-once", "class4b.dat"});
+  EXPECT_EQ(ignoring.exitStatus, 0);
+  EXPECT_EQ(ignoring.output,
+            "class4b.dat: 5 persons, 2 informants, 4 groups\nclass4b.dat: no findings\n");
   EXPECT_EQ(filesIn(folder_), std::set<std::string>{"class4b.dat"});
   BinaryRun missing = batch({"--check", "absent.dat"});
   EXPECT_EQ(missing.exitStatus, 2);

@@ -75,6 +75,32 @@ TEST(CommandLine, HelpVersionAndCheck) {
   EXPECT_EQ(check.options.dataFiles, (std::vector<std::string>{"a.dat"}));
 }
 
+// The kinds of finding by their short names: every one is in --help, and
+// --ignore hides the kinds named, --all shows the name lengths too.
+TEST(CommandLine, CheckKindsByTheirShortNames) {
+  for (std::size_t k = 0; k < kFindingKinds; ++k) {
+    const FindingKind kind = static_cast<FindingKind>(k);
+    const std::string_view name = findingKindName(kind);
+    EXPECT_EQ(findingKindNamed(name), kind) << name;
+    EXPECT_NE(usageText().find(name), std::string_view::npos) << name;
+  }
+  const auto shown = [](std::vector<std::string> arguments, FindingKind kind) {
+    CommandLine line = parseCommandLine(arguments);
+    EXPECT_EQ(line.kind, CommandKind::Check) << line.message;
+    return line.options.shownFindings[static_cast<std::size_t>(kind)];
+  };
+  EXPECT_FALSE(shown({"--check", "a.dat"}, FindingKind::NameLength));
+  EXPECT_TRUE(shown({"--check", "a.dat"}, FindingKind::NamedOnce));
+  EXPECT_TRUE(shown({"--check", "--all", "a.dat"}, FindingKind::NameLength));
+  EXPECT_FALSE(shown({"--check", "--ignore", "case,named-once", "a.dat"}, FindingKind::NamedOnce));
+  EXPECT_FALSE(
+      shown({"--check", "--ignore=case,named-once", "a.dat"}, FindingKind::CaseOnlyDifference));
+  EXPECT_TRUE(shown({"--check", "--ignore=case", "a.dat"}, FindingKind::NearSpelling));
+  CommandLine lists = parseCommandLine({"--roster", "r.csv", "--aliases", "a.csv", "x.dat"});
+  EXPECT_EQ(lists.options.rosterFile, "r.csv");
+  EXPECT_EQ(lists.options.aliasesFile, "a.csv");
+}
+
 TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
   struct Case {
     std::vector<std::string> arguments;
@@ -93,6 +119,13 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
        "--null-samples takes a whole number from 0 to 1000000, not '-1' (try --help)"},
       {{"--tables"}, "no data file named (try --help)"},
       {{"--check"}, "no data file named (try --help)"},
+      {{"--all", "a.dat"}, "--all goes with --check (try --help)"},
+      {{"--ignore", "case", "a.dat"}, "--ignore goes with --check (try --help)"},
+      {{"--check", "--ignore", "case,typo", "a.dat"},
+       "--ignore takes kinds of finding separated by commas (see --help), not 'typo' (try "
+       "--help)"},
+      {{"--check", "--ignore", "", "a.dat"},
+       "--ignore takes kinds of finding separated by commas (see --help), not '' (try --help)"},
   };
   for (const Case& c : cases) {
     CommandLine line = parseCommandLine(c.arguments);

@@ -16,6 +16,7 @@
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "text/worker_pool.h"
+#include "run/study_lists.h"
 
 namespace quorvane {
 namespace {
@@ -87,11 +88,14 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 
 // How many findings the data check has for the file (0 when it cannot be
 // read), so that the done line can point to it.
-std::size_t dataCheckFindings(Platform& platform, const std::string& dataFileName) {
+std::size_t dataCheckFindings(Platform& platform, const RunSettings& run) {
   InputFile file;
   std::string reason;
-  if (!openInput(file, platform, dataFileName, reason)) return 0;
-  const DataCheck check = checkDataFile(file);
+  if (!openInput(file, platform, run.dataFileName, reason)) return 0;
+  CheckOptions options;
+  options.roster = run.roster;
+  options.aliases = run.aliases;
+  const DataCheck check = checkDataFile(file, options);
   closeFile(file);
   return findingCount(check);
 }
@@ -125,7 +129,7 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
       runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit, onPhase);
   if (!work.quiet && summary.status != kExitNoData) {
     // One call, so the summary stays under its done line when runs end at once.
-    std::string text = doneLine(run, summary, dataCheckFindings(platform, run.dataFileName));
+    std::string text = doneLine(run, summary, dataCheckFindings(platform, run));
     for (const std::string& line : summary.backboneSummary) text += "\n" + line;
     console.line(text);
   }
@@ -239,6 +243,11 @@ int runBatch(Platform& platform, const BatchOptions& options) {
     return usageError(platform,
                       "--output-dir " + options.outputDirectory + " is not an existing folder");
   }
+  StudyLists lists;
+  std::string listError;
+  if (!readStudyLists(platform, options.rosterFile, options.aliasesFile, lists, listError)) {
+    return usageError(platform, listError);
+  }
   BatchWork work;
   work.currentDirectory = platform.currentDirectory();
   work.quiet = options.quiet;
@@ -246,6 +255,8 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   std::vector<std::string> baseNames;
   for (const std::string& dataFile : options.dataFiles) {
     work.runs.push_back(runSettingsFor(platform, options, dataFile));
+    if (lists.hasRoster) work.runs.back().roster = &lists.roster;
+    if (lists.hasAliases) work.runs.back().aliases = &lists.aliases;
     baseNames.push_back(work.runs.back().baseName);
   }
   const std::string clash =
@@ -267,7 +278,16 @@ int runBatch(Platform& platform, const BatchOptions& options) {
 }
 
 int runDataChecks(Platform& platform, const BatchOptions& options) {
-  return runDataCheck(platform, options.dataFiles);
+  StudyLists lists;
+  std::string listError;
+  if (!readStudyLists(platform, options.rosterFile, options.aliasesFile, lists, listError)) {
+    return usageError(platform, listError);
+  }
+  CheckOptions check;
+  check.shown = options.shownFindings;
+  if (lists.hasRoster) check.roster = &lists.roster;
+  if (lists.hasAliases) check.aliases = &lists.aliases;
+  return runDataCheck(platform, options.dataFiles, check);
 }
 
 }  // namespace quorvane

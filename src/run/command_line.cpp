@@ -46,7 +46,19 @@ constexpr std::string_view kUsage =
     "  --no-sync             do not wait for the disk before replacing results\n"
     "                        (for scratch runs)\n"
     "  --quiet               no progress lines on standard error\n"
+    "  --roster FILE         the class roster (CSV: name, informant, class): its\n"
+    "                        persons never named join the persons table\n"
+    "  --aliases FILE        names to read as others (CSV: name, use), in every\n"
+    "                        result file\n"
     "  --check               read the data files and list their findings only\n"
+    "  --ignore KIND,...     with --check: do not list these kinds of finding\n"
+    "  --all                 with --check: list every kind, name-length included\n"
+    "\n"
+    "Kinds of finding: byte-order-mark, utf-16, not-utf8, words-after-informant,\n"
+    "  words-after-header, lower-case-kind, dropped-word, empty-group,\n"
+    "  repeated-name, same-after-normalising, case, near-spelling, named-once,\n"
+    "  name-length (listed only with --all), large-group, too-many-persons,\n"
+    "  no-groups, not-on-roster (with --roster), alias (with --aliases).\n"
     "\n"
     "Example, every classroom of a wave with tables, four at a time:\n"
     "  quorvane --criterion Z --level 1 --tables -j 4 wave2/*.dat\n"
@@ -100,6 +112,7 @@ struct RawArguments {
   bool html = false;
   bool quiet = false;
   bool noSync = false;
+  bool allFindings = false;
   std::string criterion;
   std::string level;
   std::string correction;
@@ -107,6 +120,10 @@ struct RawArguments {
   std::string nullSamples;
   std::string seed;
   std::string outputDirectory;
+  std::string roster;
+  std::string aliases;
+  std::string ignore;
+  bool ignoreGiven = false;
   std::vector<std::string> files;
   CLI::Option* criterionGiven = nullptr;
   CLI::Option* levelGiven = nullptr;
@@ -171,6 +188,10 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
   raw.seedGiven = app.add_option("--seed", raw.seed);
   app.add_option("--output-dir", raw.outputDirectory);
+  app.add_option("--roster", raw.roster);
+  app.add_option("--aliases", raw.aliases);
+  CLI::Option* ignore = app.add_option("--ignore", raw.ignore);
+  app.add_flag("--all", raw.allFindings);
   app.add_option("files", raw.files);
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -178,6 +199,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   } catch (const CLI::ParseError& error) {
     return std::string(error.what());
   }
+  raw.ignoreGiven = ignore->count() > 0;
   return std::nullopt;
 }
 
@@ -222,6 +244,29 @@ std::optional<std::string> judgeRunSettings(const RawArguments& raw, RunSettings
   return std::nullopt;
 }
 
+// --all shows every kind, --ignore hides the kinds it names; both only
+// mean something to --check.
+std::optional<std::string> judgeFindingKinds(const RawArguments& raw, ShownKinds& shown) {
+  if ((raw.allFindings || raw.ignoreGiven) && !raw.check) {
+    return std::string(raw.allFindings ? "--all" : "--ignore") + " goes with --check";
+  }
+  if (raw.allFindings) shown.fill(true);
+  if (!raw.ignoreGiven) return std::nullopt;
+  std::string_view rest = raw.ignore;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    std::optional<FindingKind> kind = findingKindNamed(name);
+    if (!kind) {
+      return "--ignore takes kinds of finding separated by commas (see --help), not '" +
+             std::string(name) + "'";
+    }
+    shown[static_cast<std::size_t>(*kind)] = false;
+    if (comma == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
 std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& options) {
   if (std::optional<std::string> error = judgeRunSettings(raw, options.run)) return error;
   if (given(raw.jobsGiven)) {
@@ -235,7 +280,9 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   options.syncWanted = !raw.noSync;
   options.outputDirectory = raw.outputDirectory;
   options.dataFiles = raw.files;
-  return std::nullopt;
+  options.rosterFile = raw.roster;
+  options.aliasesFile = raw.aliases;
+  return judgeFindingKinds(raw, options.shownFindings);
 }
 
 // The usage text with the defaults put in.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run/run_settings.h"
+#include "check/check.h"
 
 namespace quorvane {
 
@@ -35,6 +36,9 @@ struct BatchOptions {
   unsigned jobs = 0;            // 0: one per processor
   bool quiet = false;
   bool syncWanted = true;  // results reach the disk before they replace the old ones
+  std::string rosterFile;                          // empty: no roster
+  std::string aliasesFile;                         // empty: no aliases
+  ShownKinds shownFindings = defaultShownKinds();  // what --check lists
 };
 
 struct CommandLine {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check.h"
 #include "run/run_state.h"
 #include "text/platform.h"
 
@@ -34,8 +35,10 @@ int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{
 // output, a file that cannot be opened as one line
 // "CANNOT OPEN DATA FILE: <name> (<reason>)". Writes no file. Returns
 // kExitNoData when some file could not be opened or read to its end, else
-// kExitIncomplete when something was found, else kExitSuccess.
-int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames);
+// kExitIncomplete when something was found, else kExitSuccess. Only the
+// kinds options.shown names are listed, with its roster and aliases.
+int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
+                 const CheckOptions& options = CheckOptions{});
 
 // Where the console lines of a run without a dialogue go (see Console).
 using ConsoleRedirect = std::function<void(std::string_view line, bool failure)>;

@@ -160,7 +160,12 @@ BackboneRun analyseBackboneOf(RunState& state) {
 
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
   writeResult(state, state.files.personsTableFileName, [&](OutputFile& file) {
-    writePersonsTable(file, state.intake.population, backbone);
+    if (state.settings.roster == nullptr) {
+      writePersonsTable(file, state.intake.population, backbone);
+      return;
+    }
+    const Roster roster = rosterOfClass(*state.settings.roster, state.intake.classHeader);
+    writePersonsTable(file, state.intake.population, backbone, &roster);
   });
 }
 
@@ -224,7 +229,8 @@ bool runPhases(RunState& state) {
   consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
   startPhase(state, "Writing informants and their nominations...");
   state.intake = readNominations(state.dataFile, state.report,
-                                 state.settings.statsWanted ? &state.subjectiveFile : nullptr);
+                                 state.settings.statsWanted ? &state.subjectiveFile : nullptr,
+                                 nullptr, state.settings.aliases);
   switch (state.intake.outcome) {
     case IntakeOutcome::TooManyPersons:
       consoleFailure(console, "TOO MANY PERSONS: " + state.settings.dataFileName +

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "backbone/backbone.h"
+#include "intake/name_lists.h"
 #include "stats/stats.h"
 
 namespace quorvane {
@@ -46,6 +47,10 @@ struct RunSettings {
   std::int64_t nullSamples = 100;
   std::uint64_t seed = 20091;
   unsigned analysisThreads = 1;  // for the false-positive check; at least 1
+  // The study's roster and aliases (command line only), owned by the caller
+  // for the whole run; null when not given.
+  const Roster* roster = nullptr;
+  const NameAliases* aliases = nullptr;
 };
 
 // A run without statistics: no criterion and no level.

@@ -79,13 +79,40 @@ void appendPersonRow(std::string& out, const Population& population, Person p,
   }
 }
 
-void writePersonsTable(OutputFile& file, const Population& population,
-                       const BackboneRun* backbone) {
+namespace {
+
+// A roster person the data never names, in slot `slot`.
+void appendUnnamedRow(std::string& out, Count slot, const std::string& name, bool analysed) {
+  appendCount(out, slot);
+  out.push_back(',');
+  appendCsvField(out, name);
+  out.append(analysed ? ",0,0,0,,,isolated,1" : ",0,0,,,,,1");
+}
+
+}  // namespace
+
+void writePersonsTable(OutputFile& file, const Population& population, const BackboneRun* backbone,
+                       const Roster* roster) {
   std::string gathered;
   appendPersonsHeader(gathered);
+  if (roster != nullptr) gathered.append(",on_roster");
   gathered.append(kCsvLineEnd);
+  std::vector<bool> named(roster != nullptr ? roster->entries.size() : 0, false);
   for (Person p = 1; p <= population.nomineeCount; ++p) {
     appendPersonRow(gathered, population, p, backbone);
+    if (roster != nullptr) {
+      auto entry = roster->indexOf.find(population.name(p));
+      const bool onRoster = entry != roster->indexOf.end();
+      if (onRoster) named[entry->second] = true;
+      gathered.append(onRoster ? ",1" : ",0");
+    }
+    gathered.append(kCsvLineEnd);
+    handOver(file, gathered, false);
+  }
+  Count slot = population.nomineeCount;
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    if (named[k]) continue;
+    appendUnnamedRow(gathered, ++slot, roster->entries[k].name, backbone != nullptr);
     gathered.append(kCsvLineEnd);
     handOver(file, gathered, false);
   }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "backbone/backbone_run.h"
+#include "intake/name_lists.h"
 #include "intake/population.h"
 #include "stats/stats.h"
 #include "text/text.h"
@@ -34,12 +35,16 @@ bool isTie(const PairResult& pair);
 
 // BASE_PERSONS.csv: slot,name,nominations,cooccurrences,group,
 // relative_centrality,centrality,network_centrality; the last four are empty
-// without a backbone analysis (a run without statistics).
+// without a backbone analysis (a run without statistics). With the roster of
+// the file's class, the column on_roster (1 or 0) follows, and the roster's
+// persons the data never names follow the named ones, in roster order,
+// their slots continuing: 0 nominations and co-occurrences, group 0 (empty
+// without a backbone analysis), no centrality.
 void appendPersonsHeader(std::string& out);
 void appendPersonRow(std::string& out, const Population& population, Person p,
                      const BackboneRun* backbone = nullptr);
 void writePersonsTable(OutputFile& file, const Population& population,
-                       const BackboneRun* backbone = nullptr);
+                       const BackboneRun* backbone = nullptr, const Roster* roster = nullptr);
 
 // BASE_PAIRS_<level><criterion>.csv: x,y,together,x_nominations,
 // y_nominations,groups,cp,ex,z,pj,pb,z_significant,p_significant,exact_p,

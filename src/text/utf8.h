@@ -2,10 +2,11 @@
 //
 // Names are kept as bytes everywhere; only the outputs that must be text for
 // other programs (XML, HTML) and the data check ask whether bytes form UTF-8.
-// This module answers that and nothing else.
+// This module answers that, and writes a character as UTF-8.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quorvane {
@@ -20,5 +21,8 @@ std::size_t utf8SequenceLength(std::string_view text, char32_t& character);
 
 // True when every byte of text belongs to a well-formed sequence.
 bool isValidUtf8(std::string_view text);
+
+// Appends the UTF-8 sequence of character (at most U+10FFFF) to out.
+void appendUtf8(std::string& out, char32_t character);
 
 }  // namespace quorvane
