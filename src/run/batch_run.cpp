@@ -15,8 +15,8 @@
 #include "check/check.h"
 #include "run/exit_status.h"
 #include "run/run.h"
-#include "text/worker_pool.h"
 #include "run/study_lists.h"
+#include "text/worker_pool.h"
 
 namespace quorvane {
 namespace {

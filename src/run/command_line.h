@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run_settings.h"
 #include "check/check.h"
+#include "run/run_settings.h"
 
 namespace quorvane {
 
@@ -35,9 +35,9 @@ struct BatchOptions {
   std::string outputDirectory;  // empty: next to each data file
   unsigned jobs = 0;            // 0: one per processor
   bool quiet = false;
-  bool syncWanted = true;  // results reach the disk before they replace the old ones
-  std::string rosterFile;                          // empty: no roster
-  std::string aliasesFile;                         // empty: no aliases
+  bool syncWanted = true;   // results reach the disk before they replace the old ones
+  std::string rosterFile;   // empty: no roster
+  std::string aliasesFile;  // empty: no aliases
   ShownKinds shownFindings = defaultShownKinds();  // what --check lists
 };
 
