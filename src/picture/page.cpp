@@ -306,8 +306,11 @@ void writePicture(Page& page, const MapPageInput& input, const Census& census,
   page.add(kind);
   page.add("\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + width + " " + height + "\"");
   if (picture.kind == PictureKind::kWholeMap) {
-    // The page's full width, but a small class no more than twice its size.
-    page.line(" width=\"100%\" style=\"max-width:" + tenthsText(picture.width * 2 / 10 * 10) +
+    // The page's full width, but a small class no more than twice its size;
+    // the classes of a school at most a little above it, so that they
+    // compare.
+    std::int64_t most = picture.classIndex >= 0 ? picture.width * 13 / 10 : picture.width * 2;
+    page.line(" width=\"100%\" style=\"max-width:" + tenthsText(most / 10 * 10) +
               "px\" role=\"img\">");
   } else {
     // At natural size, shrunk only to the page's width.
