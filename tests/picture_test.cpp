@@ -423,6 +423,7 @@ TEST(PictureLayout, HardCasesStaySound) {
 
 // ---- In a browser ------------------------------------------------------------
 
+#ifndef _WIN32
 // The ties the page draws between two groups: both persons in one picture
 // of a whole section (a class, or the file without classes, of at most
 // kWholeMapLimit persons) and in two different groups.
@@ -448,6 +449,7 @@ std::size_t tiesBetweenGroups(const MapPageInput& input) {
   }
   return count;
 }
+#endif
 
 // The hand-made classroom (hostile names, ties between groups), the class
 // 4b example, the realistic classroom of examples/, a seeded school of 40

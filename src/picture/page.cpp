@@ -482,14 +482,15 @@ void writeSummary(Page& page, const MapPageInput& input) {
 
 // ---- Title, result, contents and settings -----------------------------------
 
-std::size_t groupsOfThree(const Census& census, const std::vector<std::int32_t>* only,
-                          const MapPageInput& input, std::int32_t classIndex) {
+// The groups with at least 3 members in the class (classIndex >= 0) or in
+// the whole file (classIndex < 0).
+std::size_t groupsOfThree(const MapPageInput& input, const Census& census,
+                          std::int32_t classIndex) {
   std::size_t count = 0;
   for (const std::vector<std::int32_t>& members : census.members) {
     std::size_t here = 0;
     for (std::int32_t m : members) {
-      here +=
-          only == nullptr || input.persons[static_cast<std::size_t>(m)].classIndex == classIndex;
+      here += classIndex < 0 || input.persons[static_cast<std::size_t>(m)].classIndex == classIndex;
     }
     count += here >= 3;
   }
@@ -499,7 +500,7 @@ std::size_t groupsOfThree(const Census& census, const std::vector<std::int32_t>*
 std::string oneLineResult(const MapPageInput& input, const Census& census) {
   std::size_t grouped = 0;
   for (const MapPerson& p : input.persons) grouped += p.group != 0;
-  std::size_t three = groupsOfThree(census, nullptr, input, -1);
+  std::size_t three = groupsOfThree(input, census, -1);
   std::string text =
       three == 0
           ? std::string("No peer group of 3 or more")
@@ -826,7 +827,7 @@ std::string mapPageText(const MapPageInput& input) {
     page.line("<p>" + std::to_string(members.size()) +
               (members.size() == 1 ? " person" : " persons") + ", " + std::to_string(grouped) +
               " in a group; " +
-              std::to_string(groupsOfThree(census, &members, input, static_cast<std::int32_t>(k))) +
+              std::to_string(groupsOfThree(input, census, static_cast<std::int32_t>(k))) +
               " groups of 3 or more. <a href=\"#contents\">Back to the classes</a></p>");
     std::size_t end = at;
     while (end < pictures.size() && pictures[end].classIndex == static_cast<std::int32_t>(k)) {
