@@ -54,6 +54,21 @@ bool isControl(std::string_view bytes, std::size_t i, int length) {
   return length == 2 && lead == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
 }
 
+// The bidirectional embeddings, overrides and isolates would turn the text
+// after a name around (a name could make a neighbour's figures read
+// backwards), and U+FFFE and U+FFFF are no characters at all: all of them
+// show as U+FFFD. Three-byte sequences only, so the well-formed bytes
+// suffice.
+bool isHiddenFormatting(std::string_view bytes, std::size_t i, int length) {
+  if (length != 3) return false;
+  std::uint32_t code =
+      (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]) & 0x0Fu) << 12) |
+      (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1]) & 0x3Fu) << 6) |
+      (static_cast<unsigned char>(bytes[i + 2]) & 0x3Fu);
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+         code == 0xFFFE || code == 0xFFFF;
+}
+
 std::uint32_t decodeAt(std::string_view text, std::size_t& i) {
   unsigned char lead = static_cast<unsigned char>(text[i]);
   int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -96,7 +111,7 @@ std::string repairUtf8(std::string_view bytes) {
     if (length < 0) {
       out += kReplacement;
       i += static_cast<std::size_t>(-length);
-    } else if (isControl(bytes, i, length)) {
+    } else if (isControl(bytes, i, length) || isHiddenFormatting(bytes, i, length)) {
       out += kReplacement;
       i += static_cast<std::size_t>(length);
     } else {

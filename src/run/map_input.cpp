@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace quorvane {
@@ -93,6 +94,38 @@ std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<PairR
   return ties;
 }
 
+std::string correctionName(Correction correction) {
+  switch (correction) {
+    case Correction::BenjaminiHochberg:
+      return "Benjamini-Hochberg";
+    case Correction::Holm:
+      return "Holm";
+    case Correction::None:
+      break;
+  }
+  return "none";
+}
+
+// The check's figures as the summary states them, with every sample's value
+// for the page's histograms.
+MapNullCheck mapNullCheck(const BackboneRun& backbone) {
+  MapNullCheck check;
+  if (backbone.nullModel.samples <= 0) return check;
+  check.samples = backbone.nullModel.samples;
+  const FalsePositiveCheck& figures = backbone.check;
+  check.groupsOfThree.observed = groupsWithAtLeast(backbone.analysis.groups, 3);
+  check.groupsOfThree.mean = figures.groupsOfThree.mean;
+  check.groupsOfThree.percentile95 = figures.groupsOfThree.percentile95;
+  check.ties.observed = static_cast<std::int64_t>(backbone.analysis.ties.size());
+  check.ties.mean = figures.ties.mean;
+  check.ties.percentile95 = figures.ties.percentile95;
+  for (const SampleFigures& sample : figures.samples) {
+    check.groupsOfThree.samples.push_back(sample.groupsOfThree);
+    check.ties.samples.push_back(sample.ties);
+  }
+  return check;
+}
+
 }  // namespace
 
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
@@ -103,6 +136,10 @@ MapPageInput mapPageInputFor(const Population& population, const BackboneRun& ba
   input.dataFileName = heading.dataFileName;
   input.level = heading.level;
   input.criterion = heading.criterion;
+  input.correction = correctionName(backbone.options.correction);
+  input.hasSeed = backbone.nullModel.samples > 0;
+  input.seed = backbone.nullModel.seed;
+  input.nullCheck = mapNullCheck(backbone);
   input.summary = summary;
   input.persons = mapPersons(population, backbone);
   input.groups = mapGroups(backbone);

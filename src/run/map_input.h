@@ -29,7 +29,10 @@ struct MapPageHeading {
 // peer group, the backbone ties (weight: the groups naming both), and every
 // pair the legacy tests mark in either order but the backbone does not hold,
 // once, as a legacy-only tie (weight: its co-occurrences). The summary is
-// the backbone summary's sentences, as given.
+// the backbone summary's sentences, as given; the correction, the seed and
+// the false-positive check (each sample's groups of 3 or more and backbone
+// ties) are the backbone run's. The data file's classes are not known here
+// yet: the page shows the whole file as one.
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
                              const std::vector<PairResult>& pairs,
                              const std::vector<std::string>& summary,

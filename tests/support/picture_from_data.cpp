@@ -1,5 +1,7 @@
 #include "support/picture_from_data.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,29 @@
 #include "text/text.h"
 
 namespace quorvane::testing {
+namespace {
+
+// A stand-in for classes from header records until the run itself knows
+// them: each T record starts a class named by its word, and a person
+// belongs to the class in which the data first name them.
+void assignClasses(const RecordTrace& trace, const GroupRecords& records, MapPageInput& input) {
+  std::int32_t current = -1;
+  for (const TracedRecord& record : trace.records) {
+    if (record.kind == TracedKind::Header) {
+      input.classes.push_back(MapClass{record.recordWord});
+      current = static_cast<std::int32_t>(input.classes.size()) - 1;
+    } else if (record.kind == TracedKind::Group && record.group < records.start.size()) {
+      std::size_t end = record.group + 1 < records.start.size() ? records.start[record.group + 1]
+                                                                : records.members.size();
+      for (std::size_t k = records.start[record.group]; k < end; ++k) {
+        MapPerson& person = input.persons[static_cast<std::size_t>(records.members[k] - 1)];
+        if (person.classIndex < 0) person.classIndex = current;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 bool mapPageInputFromData(const std::string& dataFileName, const std::string& bytes,
                           MapPageInput& input, std::string& error) {
@@ -22,7 +47,8 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
   if (!openInput(data, platform, dataFileName, error)) return false;
   OutputFile report;
   openOutput(report, console, "report.txt");
-  Intake intake = readNominations(data, report, nullptr);
+  RecordTrace trace;
+  Intake intake = readNominations(data, report, nullptr, &trace);
   closeFile(report);
   closeFile(data);
   if (intake.outcome != IntakeOutcome::Complete) {
@@ -41,6 +67,7 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
       population, table, significanceTestFor("E", significanceLevelFor("05")), &backbone);
   input = mapPageInputFor(population, backbone, pairs, backboneSummaryLines(backbone),
                           MapPageHeading{dataFileName, "05", "E"});
+  assignClasses(trace, intake.records, input);
   return true;
 }
 
