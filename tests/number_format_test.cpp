@@ -1,8 +1,6 @@
 // Number formatting: the mask table and its edge cases, the
 // undefined cells, halfway floats, the plain number form, and a
 // cross-check against the independent reference formatter.
-#include "text/number_format.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/io.h"
 #include "support/fake_platform.h"
 #include "support/reference_number_format.h"
 #include "text/text.h"

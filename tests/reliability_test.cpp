@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "io/io.h"
 #include "support/fake_platform.h"
-#include "text/text.h"
 
 namespace quorvane {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "intake/intake.h"
+#include "io/io.h"
 #include "support/fake_platform.h"
 #include "support/reference_number_format.h"
 #include "support/test_text.h"
-#include "text/text.h"
 
 namespace quorvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "text/utf8.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {

@@ -1,7 +1,5 @@
 // The text layer: output columns, page breaks, line reading, the end of the
 // data, failing writes, the piped console and the date and time texts.
-#include "text/text.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/io.h"
 #include "support/fake_platform.h"
 
 namespace quorvane::testing {

@@ -18,7 +18,7 @@
 
 #include "backbone/backbone.h"
 #include "intake/population.h"
-#include "text/text.h"
+#include "io/io.h"
 
 namespace quorvane {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "intake/population.h"
-#include "text/text.h"
+#include "io/io.h"
 
 namespace quorvane {
 

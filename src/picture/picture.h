@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/text.h"
+#include "io/io.h"
 
 namespace quorvane {
 

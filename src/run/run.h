@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "run/run_state.h"
-#include "text/platform.h"
 
 namespace quorvane {
 

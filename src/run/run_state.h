@@ -14,8 +14,8 @@
 #include "backbone/backbone.h"
 #include "intake/intake.h"
 #include "intake/population.h"
-#include "text/platform.h"
-#include "text/text.h"
+#include "io/io.h"
+#include "platform/platform.h"
 
 namespace quorvane {
 

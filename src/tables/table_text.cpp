@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "text/utf8.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {

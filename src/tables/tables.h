@@ -19,8 +19,8 @@
 
 #include "backbone/backbone_files.h"
 #include "intake/population.h"
+#include "io/io.h"
 #include "stats/stats.h"
-#include "text/text.h"
 
 namespace quorvane {
 

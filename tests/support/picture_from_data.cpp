@@ -5,11 +5,11 @@
 
 #include "backbone/backbone_files.h"
 #include "intake/intake.h"
+#include "io/io.h"
 #include "picture/map_input.h"
 #include "stats/stats.h"
 #include "support/fake_platform.h"
 #include "tables/tables.h"
-#include "text/text.h"
 
 namespace quorvane::testing {
 

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <vector>
 
-#include "text/platform.h"
+#include "platform/platform.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
 #define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/platform.h"
+#include "platform/platform.h"
 
 namespace quorvane {
 namespace {
