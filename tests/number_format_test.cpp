@@ -254,7 +254,8 @@ TEST(NumberFormatPlain, ExamplesAndRoundingByTheEighthDigit) {
 
 TEST(NumberFormatWrite, WritesThroughTheTextLayer) {
   testing::FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   OutputFile file;
   ASSERT_TRUE(openOutput(file, console, "out.txt"));
   writeMasked(file, 12, "* #");
@@ -301,7 +302,8 @@ TEST(NumberFormatWrite, CountRowsMatchTheReference) {
         expected += referenceFormatMasked(value, mask) + std::string(suffix);
       }
       testing::FakePlatform platform;
-      Console console{&platform};
+      Screen screen{&platform};
+      OutputSet console{screen};
       OutputFile file;
       ASSERT_TRUE(openOutput(file, console, "out.txt"));
       CountTexts texts;

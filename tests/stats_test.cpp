@@ -216,7 +216,8 @@ struct PairCount {
 // pairs.
 struct Grid {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   Population population;
   CoOccurrenceTable table;
   SignificanceTest test;
@@ -382,7 +383,8 @@ TEST(StatsPages, ReadsTheTablesIntakeFills) {
   // Five groups; the data ends without a line end, so n is 5, not the
   // record count less one. Nobody is in every group.
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   platform.files["k.dat"] = "G A B\r\nG A B\r\nG C D\r\nG C\r\nG D";
   OutputFile report;
   openOutput(report, console, "r.txt");

@@ -10,7 +10,7 @@
 // line editor and the end-screen key wait. What the bytes say (numbers,
 // dates, escaped text) is text's; the system calls are the platform's.
 //
-// Full buffers are handed to the console's writer thread (write_behind.h),
+// Full buffers are handed to the output set's writer thread (write_behind.h),
 // which writes them in order while the run formats the next ones. Every
 // console output and every close first waits until the bytes handed over so
 // far are written, so a file's bytes and the console lines keep the order
@@ -18,12 +18,12 @@
 //
 // Failures: a result file that cannot be created, or a write to it that fails,
 // is reported once on the console as "CANNOT WRITE <name> (<reason>)" and
-// remembered in Console::outputFailed; the run goes on. This layer knows
+// remembered in OutputSet::outputFailed; the run goes on. This layer knows
 // nothing of records, statistics or the run sequence.
 //
 // Whole or nothing: a result file is written under a temporary name and
-// replaces its name only once complete (at its close, or, for a console that
-// commits together, at commitOutputs). A file that failed, or that a run
+// replaces its name only once complete (at its close, or, for an output set
+// that commits together, at commitOutputs). A file that failed, or that a run
 // left unfinished, never replaces anything: the earlier file stays as it
 // was. The data file is never written: a result name that leads to it is
 // refused with the reason "it is the data file", at creation and at commit.
@@ -46,7 +46,7 @@
 
 namespace quorvane {
 
-// ---- Console --------------------------------------------------------------
+// ---- Screen and output set ----------------------------------------------
 
 // A closed, complete result file and the name it is to replace.
 struct OutputCommit {
@@ -54,8 +54,33 @@ struct OutputCommit {
   std::unique_ptr<WritableHandle> handle;
 };
 
-struct Console {
+struct OutputSet;
+
+// The screen: where the console lines, the answers and the end-screen key
+// of one run go and come from.
+struct Screen {
   Platform* platform = nullptr;
+  // Set for a run without a dialogue: every console line goes here instead
+  // of standard output, `failure` telling a message the user must see (a
+  // file that cannot be written or read) from a progress line.
+  std::function<void(std::string_view line, bool failure)> redirect = nullptr;
+  // The result files written beside the screen (set by the OutputSet): their
+  // failures are shown before the screen's next line.
+  OutputSet* outputs = nullptr;
+};
+
+// The result files of one run: their writer, the complete ones waiting for
+// their commit, their failures and the data file none of them may be. Its
+// failures are shown on the screen it is made with, which it links to itself
+// for as long as it lives.
+struct OutputSet {
+  explicit OutputSet(Screen& shownOn);
+  ~OutputSet();
+  OutputSet(const OutputSet&) = delete;
+  OutputSet& operator=(const OutputSet&) = delete;
+
+  Platform& platform;
+  Screen& screen;
   bool outputFailed = false;    // some result file could not be written
   std::size_t failedFiles = 0;  // how many result files could not be written
   // Set by a run whose result files replace the earlier ones together, at
@@ -66,27 +91,23 @@ struct Console {
   // Closed result files waiting for commitOutputs, in the order of creation.
   std::vector<OutputCommit> completed{};
   // Writes the result files' full buffers; made by the first openOutput and
-  // shared with every file opened on this console.
+  // shared with every file opened in this set.
   std::shared_ptr<WriteBehind> writer = nullptr;
-  // Set for a run without a dialogue: every console line goes here instead
-  // of standard output, `failure` telling a message the user must see (a
-  // file that cannot be written or read) from a progress line.
-  std::function<void(std::string_view line, bool failure)> redirect = nullptr;
 };
 
 // Waits until every buffer handed to the writer is written and reports the
 // failures among them. Every console output below does this first.
-void settleOutput(Console& console);
+void settleOutputs(OutputSet& outputs);
 
 // Writes text at the cursor (standard output), no line end.
-void consoleWrite(Console& console, std::string_view text);
+void consoleWrite(Screen& screen, std::string_view text);
 // Ends the console line (LF on standard output).
-void consoleEndLine(Console& console);
+void consoleEndLine(Screen& screen);
 // consoleWrite then consoleEndLine.
-void consoleLine(Console& console, std::string_view text);
+void consoleLine(Screen& screen, std::string_view text);
 // A failure the user must see, as one line: in the dialogue the same as
 // consoleLine.
-void consoleFailure(Console& console, std::string_view text);
+void consoleFailure(Screen& screen, std::string_view text);
 
 struct ConsoleAnswer {
   std::string text;
@@ -99,16 +120,16 @@ struct ConsoleAnswer {
 // line; every other key is ignored. On a terminal each accepted key is echoed
 // as typed; otherwise the kept text is echoed once the line is complete. A
 // line end is echoed after every answer, also when the input ended.
-ConsoleAnswer consoleReadLine(Console& console);
+ConsoleAnswer consoleReadLine(Screen& screen);
 inline constexpr std::size_t kMaxAnswerLength = 10000;
 
 // Waits, without spinning, for the key "q" or the end of the input. Other
 // keys (upper-case Q included) are ignored and not echoed.
-void waitForQuitKey(Console& console);
+void waitForQuitKey(Screen& screen);
 
 // Both write nothing unless standard output is a terminal.
-void showCursor(Console& console);
-void beep(Console& console);
+void showCursor(Screen& screen);
+void beep(Screen& screen);
 
 // ---- Clock ----------------------------------------------------------------
 
@@ -144,8 +165,8 @@ struct OutputFile {
   std::size_t handedOver = 0;              // blocks handed to the writer
   std::size_t column = 0;                  // bytes written since the last line end
   bool failed = false;                     // a failure of this file has been reported
-  Console* console = nullptr;
-  std::shared_ptr<WriteBehind> writer;  // the console's, once opened
+  OutputSet* outputs = nullptr;
+  std::shared_ptr<WriteBehind> writer;  // the output set's, once opened
 
   OutputFile() = default;
   // A file that goes away unclosed (a run ended by an exception) loses its
@@ -159,7 +180,7 @@ struct OutputFile {
 // Starts the file's new version (the earlier file stays until the commit).
 // On failure it reports the file and leaves it closed: every later write to
 // it does nothing. Returns true when open.
-bool openOutput(OutputFile& file, Console& console, const std::string& name);
+bool openOutput(OutputFile& file, OutputSet& outputs, const std::string& name);
 bool isOpen(const OutputFile& file);
 
 void writeText(OutputFile& file, std::string_view text);
@@ -204,7 +225,7 @@ void writeCounts(OutputFile& file, const CountTexts& texts, const std::int32_t* 
                  std::size_t size);
 // Flushes and closes; closing a file that is not open does nothing. A file
 // that failed is removed, and its name keeps its earlier content; a complete
-// one replaces its name now, or waits for commitOutputs (Console::
+// one replaces its name now, or waits for commitOutputs (OutputSet::
 // commitTogether).
 void closeFile(OutputFile& file);
 
@@ -215,15 +236,15 @@ struct CommitOptions {
   bool sync = true;
 };
 
-// Puts every complete result file the console holds in the place of its
+// Puts every complete result file of the set in the place of its
 // name. A file that cannot be put in place (its name now leads to the data
 // file, or the rename fails) is reported as "CANNOT WRITE <name> (<reason>)"
 // and keeps its earlier content; the others are committed. Returns false
 // when any file failed.
-bool commitOutputs(Console& console, const CommitOptions& options);
+bool commitOutputs(OutputSet& outputs, const CommitOptions& options);
 // Removes every complete but uncommitted result file: a run that stops
 // early leaves the earlier results as they were.
-void discardOutputs(Console& console);
+void discardOutputs(OutputSet& outputs);
 
 // ---- Input files ----------------------------------------------------------
 

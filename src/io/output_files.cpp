@@ -10,12 +10,12 @@ namespace {
 void reportWriteFailure(OutputFile& file, const std::string& reason) {
   if (file.failed) return;
   file.failed = true;
-  if (file.console == nullptr) return;
-  file.console->outputFailed = true;
-  ++file.console->failedFiles;
+  if (file.outputs == nullptr) return;
+  file.outputs->outputFailed = true;
+  ++file.outputs->failedFiles;
   // consoleFailure settles first, so failures of blocks handed over earlier
   // are reported before this one.
-  consoleFailure(*file.console, "CANNOT WRITE " + file.name + " (" + reason + ")");
+  consoleFailure(file.outputs->screen, "CANNOT WRITE " + file.name + " (" + reason + ")");
 }
 
 // Hands the full block to the writer; the file goes on filling a fresh one,
@@ -29,8 +29,8 @@ void handOver(OutputFile& file) {
 
 // Waits for the file's buffers to be written and reports failures.
 void settleFile(OutputFile& file) {
-  if (file.console != nullptr) {
-    settleOutput(*file.console);
+  if (file.outputs != nullptr) {
+    settleOutputs(*file.outputs);
   } else if (file.writer) {
     for (const WriteFailure& failure : file.writer->settle())
       reportWriteFailure(*failure.file, failure.reason);
@@ -39,61 +39,69 @@ void settleFile(OutputFile& file) {
 
 constexpr const char* kDataFileReason = "it is the data file";
 
-bool leadsToDataFile(Console& console, const std::string& name) {
-  return isSameFile(console.platform->identify(name), console.dataFile);
+bool leadsToDataFile(OutputSet& outputs, const std::string& name) {
+  return isSameFile(outputs.platform.identify(name), outputs.dataFile);
 }
 
-void reportCommitFailure(Console& console, const std::string& name, const std::string& reason) {
-  console.outputFailed = true;
-  ++console.failedFiles;
-  consoleFailure(console, "CANNOT WRITE " + name + " (" + reason + ")");
+void reportCommitFailure(OutputSet& outputs, const std::string& name, const std::string& reason) {
+  outputs.outputFailed = true;
+  ++outputs.failedFiles;
+  consoleFailure(outputs.screen, "CANNOT WRITE " + name + " (" + reason + ")");
 }
 
 // The bytes of a complete file to the disk; false when it was reported
 // instead (and removed).
-bool finishOne(Console& console, OutputCommit& done, const CommitOptions& options) {
+bool finishOne(OutputSet& outputs, OutputCommit& done, const CommitOptions& options) {
   std::string reason;
   if (done.handle->finish(options.sync, reason)) return true;
   done.handle.reset();
-  reportCommitFailure(console, done.name, reason);
+  reportCommitFailure(outputs, done.name, reason);
   return false;
 }
 
 // Renames a finished file onto its name; false when it was reported instead.
-bool renameOne(Console& console, OutputCommit& done, const CommitOptions& options) {
+bool renameOne(OutputSet& outputs, OutputCommit& done, const CommitOptions& options) {
   // The name may have come to lead to the data file since its creation.
   const std::string destination = done.handle->destination();
-  if (leadsToDataFile(console, done.name) ||
-      (!destination.empty() && leadsToDataFile(console, destination))) {
+  if (leadsToDataFile(outputs, done.name) ||
+      (!destination.empty() && leadsToDataFile(outputs, destination))) {
     done.handle.reset();
-    reportCommitFailure(console, done.name, kDataFileReason);
+    reportCommitFailure(outputs, done.name, kDataFileReason);
     return false;
   }
   std::string reason;
   bool committed = done.handle->commit(options.sync, reason);
   done.handle.reset();
-  if (!committed) reportCommitFailure(console, done.name, reason);
+  if (!committed) reportCommitFailure(outputs, done.name, reason);
   return committed;
 }
 
 // Syncs each folder that received a rename, once.
-void syncFolders(Console& console, const std::vector<std::string>& destinations) {
+void syncFolders(OutputSet& outputs, const std::vector<std::string>& destinations) {
   std::vector<std::string> folders;
   for (const std::string& destination : destinations) {
-    std::string folder = destination.substr(0, console.platform->directoryPartLength(destination));
+    std::string folder = destination.substr(0, outputs.platform.directoryPartLength(destination));
     bool seen = false;
     for (const std::string& done : folders) seen = seen || done == folder;
     if (seen) continue;
     folders.push_back(folder);
-    console.platform->syncFolderOf(destination);
+    outputs.platform.syncFolderOf(destination);
   }
 }
 
 }  // namespace
 
-void settleOutput(Console& console) {
-  if (!console.writer) return;
-  for (const WriteFailure& failure : console.writer->settle())
+OutputSet::OutputSet(Screen& shownOn) : platform(*shownOn.platform), screen(shownOn) {
+  shownOn.outputs = this;
+}
+
+OutputSet::~OutputSet() {
+  if (screen.outputs == this) screen.outputs = nullptr;
+}
+
+void settleOutputs(OutputSet& outputs) {
+  if (!outputs.writer) return;
+  for (const WriteFailure& failure : outputs.writer->settle())
     reportWriteFailure(*failure.file, failure.reason);
 }
 
@@ -101,21 +109,21 @@ OutputFile::~OutputFile() {
   if (writer) writer->forget(*this);
 }
 
-bool openOutput(OutputFile& file, Console& console, const std::string& name) {
+bool openOutput(OutputFile& file, OutputSet& outputs, const std::string& name) {
   closeFile(file);
   file.name = name;
-  file.console = &console;
+  file.outputs = &outputs;
   file.failed = false;
   file.column = 0;
   file.buffered = 0;
-  if (!console.writer) console.writer = std::make_shared<WriteBehind>();
-  file.writer = console.writer;
-  if (leadsToDataFile(console, name)) {
+  if (!outputs.writer) outputs.writer = std::make_shared<WriteBehind>();
+  file.writer = outputs.writer;
+  if (leadsToDataFile(outputs, name)) {
     reportWriteFailure(file, kDataFileReason);
     return false;
   }
   std::string reason;
-  file.handle = console.platform->createReplacement(name, reason);
+  file.handle = outputs.platform.createReplacement(name, reason);
   if (!file.handle) {
     reportWriteFailure(file, reason);
     return false;
@@ -215,39 +223,39 @@ void closeFile(OutputFile& file) {
   if (!file.handle->close(reason)) reportWriteFailure(file, reason);
   file.limit = kOutputBufferSize;  // the next file opened with it starts small
   file.handedOver = 0;
-  if (file.failed || file.console == nullptr) {
+  if (file.failed || file.outputs == nullptr) {
     file.handle.reset();  // removes the unfinished file
     return;
   }
-  file.console->completed.push_back(OutputCommit{file.name, std::move(file.handle)});
-  if (!file.console->commitTogether) commitOutputs(*file.console, CommitOptions{});
+  file.outputs->completed.push_back(OutputCommit{file.name, std::move(file.handle)});
+  if (!file.outputs->commitTogether) commitOutputs(*file.outputs, CommitOptions{});
 }
 
 // First every file's bytes reach the disk, then the renames follow one
 // another, then the folders are synced: the renames stand close together, so
 // that a run ended during its commit rarely leaves a set of both runs.
-bool commitOutputs(Console& console, const CommitOptions& options) {
+bool commitOutputs(OutputSet& outputs, const CommitOptions& options) {
   bool all = true;
-  for (OutputCommit& done : console.completed) {
-    if (!finishOne(console, done, options)) all = false;
+  for (OutputCommit& done : outputs.completed) {
+    if (!finishOne(outputs, done, options)) all = false;
   }
   std::vector<std::string> renamed;
-  for (OutputCommit& done : console.completed) {
+  for (OutputCommit& done : outputs.completed) {
     if (!done.handle) continue;
     std::string destination = done.handle->destination();
-    if (!renameOne(console, done, options)) {
+    if (!renameOne(outputs, done, options)) {
       all = false;
     } else if (!destination.empty()) {
       renamed.push_back(std::move(destination));
     }
   }
-  if (options.sync) syncFolders(console, renamed);
-  console.completed.clear();
+  if (options.sync) syncFolders(outputs, renamed);
+  outputs.completed.clear();
   return all;
 }
 
-void discardOutputs(Console& console) {
-  console.completed.clear();
+void discardOutputs(OutputSet& outputs) {
+  outputs.completed.clear();
 }
 
 }  // namespace quorvane

@@ -6,41 +6,50 @@
 
 namespace quorvane {
 
-void consoleWrite(Console& console, std::string_view text) {
-  settleOutput(console);
-  if (console.redirect) {
-    if (!text.empty()) console.redirect(text, false);
+namespace {
+
+// The result files' failures come before the screen's next line.
+void settleScreen(Screen& screen) {
+  if (screen.outputs != nullptr) settleOutputs(*screen.outputs);
+}
+
+}  // namespace
+
+void consoleWrite(Screen& screen, std::string_view text) {
+  settleScreen(screen);
+  if (screen.redirect) {
+    if (!text.empty()) screen.redirect(text, false);
     return;
   }
-  console.platform->writeStandardOutput(text);
+  screen.platform->writeStandardOutput(text);
 }
 
-void consoleEndLine(Console& console) {
-  settleOutput(console);
-  if (console.redirect) return;
-  console.platform->writeStandardOutput("\n");
+void consoleEndLine(Screen& screen) {
+  settleScreen(screen);
+  if (screen.redirect) return;
+  screen.platform->writeStandardOutput("\n");
 }
 
-void consoleFailure(Console& console, std::string_view text) {
-  settleOutput(console);
-  if (console.redirect) {
-    console.redirect(text, true);
+void consoleFailure(Screen& screen, std::string_view text) {
+  settleScreen(screen);
+  if (screen.redirect) {
+    screen.redirect(text, true);
     return;
   }
-  consoleLine(console, text);
+  consoleLine(screen, text);
 }
 
-void consoleLine(Console& console, std::string_view text) {
-  settleOutput(console);
-  if (console.redirect) {
-    console.redirect(text, false);
+void consoleLine(Screen& screen, std::string_view text) {
+  settleScreen(screen);
+  if (screen.redirect) {
+    screen.redirect(text, false);
     return;
   }
   std::string line;
   line.reserve(text.size() + 1);
   line.append(text);
   line.push_back('\n');
-  console.platform->writeStandardOutput(line);
+  screen.platform->writeStandardOutput(line);
 }
 
 namespace {
@@ -65,9 +74,9 @@ void removeLastCharacter(std::string& text, bool wholeCharacter) {
 
 }  // namespace
 
-ConsoleAnswer consoleReadLine(Console& console) {
-  settleOutput(console);
-  Platform& platform = *console.platform;
+ConsoleAnswer consoleReadLine(Screen& screen) {
+  settleScreen(screen);
+  Platform& platform = *screen.platform;
   const bool terminal = platform.standardInputIsTerminal();
   ConsoleAnswer answer;
   bool anyKey = false;
@@ -91,29 +100,29 @@ ConsoleAnswer consoleReadLine(Console& console) {
     }
   }
   if (!terminal) platform.writeStandardOutput(answer.text);
-  consoleEndLine(console);
+  consoleEndLine(screen);
   return answer;
 }
 
-void waitForQuitKey(Console& console) {
-  settleOutput(console);
+void waitForQuitKey(Screen& screen) {
+  settleScreen(screen);
   for (;;) {
-    Key key = console.platform->readKey();
+    Key key = screen.platform->readKey();
     if (key.kind == KeyKind::EndOfInput) return;
     if (key.kind == KeyKind::Character && key.byte == 'q') return;
   }
 }
 
-void showCursor(Console& console) {
-  settleOutput(console);
-  if (!console.redirect && console.platform->standardOutputIsTerminal())
-    console.platform->writeStandardOutput("\x1b[?25h");
+void showCursor(Screen& screen) {
+  settleScreen(screen);
+  if (!screen.redirect && screen.platform->standardOutputIsTerminal())
+    screen.platform->writeStandardOutput("\x1b[?25h");
 }
 
-void beep(Console& console) {
-  settleOutput(console);
-  if (!console.redirect && console.platform->standardOutputIsTerminal())
-    console.platform->writeStandardOutput("\a");
+void beep(Screen& screen) {
+  settleScreen(screen);
+  if (!screen.redirect && screen.platform->standardOutputIsTerminal())
+    screen.platform->writeStandardOutput("\a");
 }
 
 }  // namespace quorvane

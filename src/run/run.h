@@ -36,7 +36,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{
 // kExitIncomplete when something was found, else kExitSuccess.
 int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames);
 
-// Where the console lines of a run without a dialogue go (see Console).
+// Where the console lines of a run without a dialogue go (see Screen).
 using ConsoleRedirect = std::function<void(std::string_view line, bool failure)>;
 
 // What a run without a dialogue tells its caller.

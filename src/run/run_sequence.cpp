@@ -20,7 +20,7 @@ constexpr std::string_view kAsteriskLine =
     " ************************************************************************";
 
 void writeBanner(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   // A run without a dialogue shows no banner but reads the clock as the
   // dialogue does, so both see the clock at the same points.
   LocalTime now = state.platform.localTime();
@@ -35,7 +35,7 @@ void writeBanner(RunState& state) {
   consoleEndLine(console);
 }
 
-std::string ask(Console& console, std::string_view prompt) {
+std::string ask(Screen& console, std::string_view prompt) {
   consoleWrite(console, prompt);
   return consoleReadLine(console).text;
 }
@@ -49,7 +49,7 @@ bool askForDataFile(RunState& state) {
     if (answer.inputEnded) return false;
     std::string reason;
     if (openInput(state.dataFile, state.platform, answer.text, reason)) {
-      state.console.dataFile = state.dataFile.identity;
+      state.outputs.dataFile = state.dataFile.identity;
       state.options.dataFileName = answer.text;
       state.options.baseName = deriveBaseName(state.platform, answer.text);
       return true;
@@ -59,7 +59,7 @@ bool askForDataFile(RunState& state) {
 }
 
 void askRunOptions(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   RunOptions& options = state.options;
   consoleEndLine(console);
   consoleLine(console, "DO YOU WANT THE STATS ON SIG ASSOCIATIONS FOR THE");
@@ -81,7 +81,7 @@ void askRunOptions(RunState& state) {
 // by then.
 void openResult(RunState& state, OutputFile& file, const std::string& name) {
   ++state.resultFilesOpened;
-  openOutput(file, state.console, name);
+  openOutput(file, state.outputs, name);
 }
 
 void openFileSet(RunState& state) {
@@ -99,12 +99,12 @@ void closeEveryFile(RunState& state) {
   closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
   closeFile(state.report);
-  discardOutputs(state.console);
+  discardOutputs(state.outputs);
 }
 
 void askForMatrices(RunState& state) {
   if (!state.dialogue) return;
-  Console& console = state.console;
+  Screen& console = state.console;
   consoleEndLine(console);
   beep(console);
   consoleLine(console, "DO YOU WANT A CO-OCCURENCE MATRIX TO BE CREATED?");
@@ -140,7 +140,7 @@ std::string spssDataPathOf(RunState& state) {
 }
 
 void writeMatrices(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   const FileNames& files = state.files;
   const Population& population = state.intake.population;
   const CoOccurrenceTable& table = state.coOccurrence;
@@ -175,7 +175,7 @@ std::size_t distinctPairTexts(const std::vector<std::string>& marked) {
 // closing note. The subjective file was completed during intake; the first
 // two reliability lines only tell the user so.
 void writeStatistics(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   const FileNames& files = state.files;
   consoleLine(console, "  ~ Computing and writing network statistics...");
   std::vector<std::string> marked = writeStatisticsPages(
@@ -285,7 +285,7 @@ void writeTablesAndPage(RunState& state) {
 // Intake to the last phase. Returns false when intake stopped at the roster's
 // capacity or at a failing read of the data file (the message has been shown).
 bool runPhases(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   consoleEndLine(console);
   consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
   consoleLine(console, "  ~ Writing informants and their nominations...");
@@ -320,15 +320,15 @@ bool runPhases(RunState& state) {
 }
 
 void writeEndScreen(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   // Every write must have reached the system before the screen may claim
   // success.
   closeFile(state.report);
-  commitOutputs(console, state.commit);
+  commitOutputs(state.outputs, state.commit);
   consoleEndLine(console);
   consoleLine(console, kAsteriskLine);
   consoleLine(console,
-              console.outputFailed
+              state.outputs.outputFailed
                   ? "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE"
                   : "                       OUTPUT FILES HAVE BEEN CREATED");
   consoleLine(console, " Open " + state.files.reportFileName +
@@ -361,7 +361,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   RunState state(platform);
   state.commit = commit;
   // Every result file replaces its earlier version at the end, all together.
-  state.console.commitTogether = true;
+  state.outputs.commitTogether = true;
   state.currentDirectory = state.platform.currentDirectory();
   state.platform.prepareForKeys();
   writeBanner(state);
@@ -374,7 +374,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   if (!runFileSet(state)) return kExitIncomplete;
   writeEndScreen(state);
   waitForQuitKey(state.console);
-  return state.console.outputFailed ? kExitIncomplete : kExitSuccess;
+  return state.outputs.outputFailed ? kExitIncomplete : kExitSuccess;
 }
 
 RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
@@ -383,7 +383,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
   RunState state(platform);
   state.dialogue = false;
   state.commit = commit;
-  state.console.commitTogether = true;
+  state.outputs.commitTogether = true;
   state.console.redirect = std::move(console);
   state.currentDirectory = currentDirectory;
   state.options = options;
@@ -396,18 +396,18 @@ RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
     summary.status = kExitNoData;
     return summary;
   }
-  state.console.dataFile = state.dataFile.identity;
+  state.outputs.dataFile = state.dataFile.identity;
   const bool complete = runFileSet(state);
   if (complete) {
     closeFile(state.report);
-    commitOutputs(state.console, state.commit);
+    commitOutputs(state.outputs, state.commit);
   }
-  summary.status = !complete || state.console.outputFailed ? kExitIncomplete : kExitSuccess;
+  summary.status = !complete || state.outputs.outputFailed ? kExitIncomplete : kExitSuccess;
   summary.persons = state.intake.population.nomineeCount;
   summary.groups = state.intake.population.groupCount;
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
-  summary.filesWritten = state.resultFilesOpened - state.console.failedFiles;
+  summary.filesWritten = state.resultFilesOpened - state.outputs.failedFiles;
   return summary;
 }
 

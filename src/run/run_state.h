@@ -1,7 +1,7 @@
 // run_state: the state one run of quorvane works on, owned by the run
 // sequence and seen by it alone.
 //
-// It holds the platform, the console, the dialogue's answers, the result file
+// It holds the platform, the screen and the output set, the dialogue's answers, the result file
 // names derived from them, the files that stay open across phases, and what
 // intake made. The run hands each phase the pieces it reads; no phase sees
 // this struct.
@@ -53,7 +53,8 @@ struct FileNames {
 
 struct RunState {
   Platform& platform;
-  Console console;
+  Screen console;     // the dialogue's screen, or the redirected lines
+  OutputSet outputs;  // the result files, their commit and failures
   RunOptions options;
   FileNames files;
   std::string currentDirectory;
@@ -72,7 +73,7 @@ struct RunState {
   Intake intake;                   // the population and the kept group records
   CoOccurrenceTable coOccurrence;  // built after intake when a phase needs pairs
 
-  explicit RunState(Platform& system) : platform(system) { console.platform = &system; }
+  explicit RunState(Platform& system) : platform(system), console{&system}, outputs(console) {}
 };
 
 }  // namespace quorvane

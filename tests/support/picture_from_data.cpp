@@ -17,7 +17,8 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
                           MapPageInput& input, std::string& error) {
   FakePlatform platform;
   platform.files[dataFileName] = bytes;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   InputFile data;
   if (!openInput(data, platform, dataFileName, error)) return false;
   OutputFile report;
