@@ -15,6 +15,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/io/input_file.cpp
   ${QUORVANE_SOURCE_DIR}/src/io/screen.cpp
   ${QUORVANE_SOURCE_DIR}/src/io/write_behind.cpp
+  ${QUORVANE_SOURCE_DIR}/src/platform/platform_shared.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/summaries.cpp
