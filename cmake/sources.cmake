@@ -10,6 +10,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/text/number_format.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/utf8.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/dates.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/escape.cpp
   ${QUORVANE_SOURCE_DIR}/src/io/output_files.cpp
   ${QUORVANE_SOURCE_DIR}/src/io/number_output.cpp
   ${QUORVANE_SOURCE_DIR}/src/io/input_file.cpp

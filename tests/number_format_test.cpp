@@ -3,6 +3,7 @@
 // cross-check against the independent reference formatter.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -212,6 +213,40 @@ struct PlainCase {
   double value;
   std::string_view expected;
 };
+
+// The fixed decimals of the summary sentences round as the standard
+// library's exact conversion does (half to even on the exact value).
+TEST(FixedDecimals, AgreeWithTheExactConversionOfTheStandardLibrary) {
+  const double values[] = {0.0,
+                           -0.0,
+                           0.125,
+                           -0.125,
+                           2.5,
+                           3.5,
+                           0.05f,
+                           1.0 / 3,
+                           -2.0 / 3,
+                           123456.785,
+                           1e-9,
+                           -1e-9,
+                           1e20,
+                           0.30000001f,
+                           9.995,
+                           99.5f,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  for (double value : values) {
+    for (int decimals : {0, 1, 2, 4, 7}) {
+      char text[512];
+      const std::to_chars_result result =
+          std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+      EXPECT_EQ(fixedDecimalsText(value, decimals), std::string(text, result.ptr))
+          << value << " to " << decimals;
+    }
+  }
+  EXPECT_EQ(fixedDecimalsText(0.125, 2), "0.12");
+  EXPECT_EQ(fixedDecimalsText(-0.0, 1), "-0.0");
+}
 
 TEST(NumberFormatPlain, ExamplesAndRoundingByTheEighthDigit) {
   static const PlainCase kCases[] = {

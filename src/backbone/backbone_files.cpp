@@ -27,13 +27,10 @@ std::string countText(std::int64_t value) {
   return out;
 }
 
-// value with exactly `decimals` digits after the point, correctly rounded
-// (the standard library's exact conversion, the same on every platform).
+// value with exactly `decimals` digits after the point, rounded half to even
+// on the exact value (the same on every platform).
 std::string fixedText(double value, int decimals) {
-  char text[64];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
+  return fixedDecimalsText(value, decimals);
 }
 
 std::string shortestText(double value) {

@@ -12,54 +12,6 @@ constexpr std::size_t kNoLine = 0;
 
 // ---- UTF-8 ------------------------------------------------------------------
 
-// The code point of the UTF-8 sequence at text[at], and its length; length 0
-// when the bytes there are no well-formed sequence (overlong forms, UTF-16
-// surrogates and values above U+10FFFF included).
-struct Decoded {
-  char32_t codePoint = 0;
-  std::size_t length = 0;
-};
-
-Decoded decodeAt(std::string_view text, std::size_t at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t smallest = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1Fu;
-    smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0Fu;
-    smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07u;
-    smallest = 0x10000;
-  } else {
-    return {};
-  }
-  if (at + length > text.size()) return {};
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned char next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return {};
-    value = (value << 6) | (next & 0x3Fu);
-  }
-  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
-  return {value, length};
-}
-
-bool isUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    Decoded decoded = decodeAt(text, at);
-    if (decoded.length == 0) return false;
-    at += decoded.length;
-  }
-  return true;
-}
-
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -102,12 +54,12 @@ std::string foldLetterCase(std::string_view name) {
   std::string folded;
   folded.reserve(name.size());
   for (std::size_t at = 0; at < name.size();) {
-    Decoded decoded = decodeAt(name, at);
-    if (decoded.length == 0) {
+    const Utf8Sequence decoded = decodeUtf8(name.substr(at));
+    if (!decoded.wellFormed) {
       folded.push_back(name[at++]);
       continue;
     }
-    appendUtf8(folded, smallLetterOf(decoded.codePoint));
+    appendUtf8(folded, smallLetterOf(decoded.character));
     at += decoded.length;
   }
   return folded;
@@ -152,7 +104,7 @@ std::vector<std::string> wordsOf(const Checking& checking, const TracedRecord& r
 }
 
 void checkUtf8(Checking& checking, const std::string& word, std::size_t line) {
-  if (word.empty() || isUtf8(word)) return;
+  if (word.empty() || isValidUtf8(word)) return;
   if (!checking.reportedNotUtf8.insert(word).second) return;
   addFinding(checking.check, FindingKind::NotUtf8, line, {word});
 }

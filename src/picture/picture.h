@@ -161,11 +161,8 @@ void writeMapPage(OutputFile& file, const MapPageInput& input);
 
 // ---- Text helpers (shared with the tests) ----------------------------------
 
-// The bytes as valid UTF-8: each maximal ill-formed subsequence, and each C0
-// control character and DEL, becomes U+FFFD.
-std::string repairUtf8(std::string_view bytes);
-// repairUtf8, then & < > " ' as character references.
-std::string escapeHtml(std::string_view bytes);
+// repairUtf8 and escapeHtml, the page's rules for names, are text's
+// (text/text.h).
 // The estimated width of valid UTF-8 text at the given font size, in tenths
 // of a unit; generous, so that a real font rarely draws wider.
 std::int64_t estimatedTextWidth(std::string_view utf8, std::int64_t fontSizeTenths);

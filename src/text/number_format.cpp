@@ -532,6 +532,27 @@ std::size_t plainNumberTextInto(char* out, double value) {
   return n;
 }
 
+std::string fixedDecimalsText(double value, int decimals) {
+  decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
+  if (!std::isfinite(value)) {
+    char text[16];
+    const std::to_chars_result result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, result.ptr);
+  }
+  RoundedDigits digits;
+  roundMagnitude(std::fabs(value), decimals, digits);
+  std::string text;
+  text.reserve(digits.integerCount + static_cast<std::size_t>(decimals) + 2);
+  if (std::signbit(value)) text.push_back('-');
+  for (std::size_t k = digits.integerCount; k > 0; --k) text.push_back(digits.integerDigits[k - 1]);
+  if (decimals > 0) {
+    text.push_back('.');
+    text.append(digits.decimalDigits, static_cast<std::size_t>(decimals));
+  }
+  return text;
+}
+
 std::string plainNumberText(double value) {
   char text[kNumberTextCapacity];
   return std::string(text, plainNumberTextInto(text, value));

@@ -2,7 +2,7 @@
 //
 // It owns how values become the bytes of the outputs and how bytes are read
 // as text: the digits of numbers under a mask and in the plain number form,
-// fixed decimals, the one UTF-8 decoder, the one escaper of each output format
+// fixed decimals (one rounding rule), the one UTF-8 decoder, the one escaper of each output format
 // (CSV fields, XML and HTML text), the byte-order mark, and the date and time
 // texts. Every function takes its input as parameters and returns or appends
 // the text; nothing here makes a system call, keeps state between calls, or
@@ -67,11 +67,17 @@ std::string timeText(const LocalTime& time);
 
 inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
-// The length (1 to 4) of the well-formed UTF-8 sequence that text begins
-// with, with its code point in character; 0 when text is empty or its first
-// bytes are no such sequence (a stray continuation byte, a cut sequence, an
-// overlong form, a surrogate or a value above U+10FFFF).
-std::size_t utf8SequenceLength(std::string_view text, char32_t& character);
+// The UTF-8 sequence that text begins with, as the one decoder reads it.
+struct Utf8Sequence {
+  char32_t character = 0;  // the code point, when well formed
+  // The bytes it takes: the whole sequence (1 to 4) when well formed, else
+  // its maximal ill-formed prefix (1 to 3: a stray continuation byte, a cut
+  // sequence, the start of an overlong form, a surrogate or a value above
+  // U+10FFFF); 0 only for empty text.
+  std::size_t length = 0;
+  bool wellFormed = false;
+};
+Utf8Sequence decodeUtf8(std::string_view text);
 
 // True when every byte of text belongs to a well-formed sequence.
 bool isValidUtf8(std::string_view text);
@@ -93,6 +99,31 @@ inline std::size_t byteOrderMarkLength(std::string_view start) {
              ? kUtf8ByteOrderMark.size()
              : 0;
 }
+
+// ---- Escapers -------------------------------------------------------------
+
+// A CSV field: as it stands, or between double quotes with its double
+// quotes doubled when it holds a comma, a double quote, CR or LF (RFC 4180).
+void appendCsvField(std::string& out, std::string_view field);
+
+// The two markups whose text other programs read.
+//   Xml (GraphML): "&", "<", ">" and '"' as entities; each byte that is not
+//     part of a well-formed sequence, and each character XML 1.0 does not
+//     allow (C0 controls but tab, LF and CR; U+FFFE; U+FFFF), becomes U+FFFD.
+//   Html (the map page): "&", "<", ">", '"' and "'" as character references;
+//     each maximal ill-formed subsequence, and each C0 or C1 control and DEL,
+//     becomes U+FFFD.
+// Either way the text stays well formed whatever bytes a name holds.
+enum class Markup { Xml, Html };
+void appendMarkupText(std::string& out, std::string_view bytes, Markup markup);
+
+inline void appendXmlText(std::string& out, std::string_view bytes) {
+  appendMarkupText(out, bytes, Markup::Xml);
+}
+std::string escapeHtml(std::string_view bytes);
+// The bytes as the page shows them, before any reference: the Html
+// replacements alone.
+std::string repairUtf8(std::string_view bytes);
 
 // ---- Numbers --------------------------------------------------------------
 
@@ -132,6 +163,13 @@ inline constexpr std::size_t kLongestCountText = kNumberTextCapacity + kMaxCount
 // and leaves out past the last text.
 std::size_t formatCountsInto(const CountTexts& texts, const std::int32_t* counts, std::size_t from,
                              std::size_t size, char*& out, const char* limit);
+
+// Value with exactly `decimals` (0 to kMaxFixedDecimals) digits after the
+// point, "." as the decimal point, rounded half to even on the exact value,
+// as the masks round; "-" before a negative value and -0.0. Not finite:
+// "nan", "inf" with its sign.
+inline constexpr int kMaxFixedDecimals = 17;
+std::string fixedDecimalsText(double value, int decimals);
 
 // The plain number form: a blank (value >= 0) or "-", the digits rounded to
 // seven significant digits, one trailing blank (12 gives " 12 "). Rounding
