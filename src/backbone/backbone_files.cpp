@@ -12,8 +12,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view kCsvLineEnd = "\r\n";
-// Rows are handed to the file in chunks of about this size.
-constexpr std::size_t kRowsChunk = std::size_t{1} << 16;
 
 void appendCount(std::string& out, std::int64_t value) {
   char text[24];
@@ -39,12 +37,6 @@ std::string shortestText(double value) {
   return out;
 }
 
-void handOver(OutputFile& file, std::string& gathered, bool always) {
-  if (!always && gathered.size() < kRowsChunk) return;
-  writeText(file, gathered);
-  gathered.clear();
-}
-
 std::vector<std::size_t> pairRowStarts(const PairTests& tests, std::int32_t persons) {
   std::vector<std::size_t> start(static_cast<std::size_t>(persons) + 2, 0);
   for (const PairTest& pair : tests.pairs) start[static_cast<std::size_t>(pair.first) + 1] += 1;
@@ -63,10 +55,6 @@ std::string decidingValueName(Correction correction) {
       break;
   }
   return "exact p-value, uncorrected,";
-}
-
-std::string plural(std::int64_t count, std::string_view one, std::string_view many) {
-  return countText(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // "3 groups of 8 members, 10 groups of 7 members and 1 group of 2 members".
@@ -175,9 +163,9 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
     }
     appendCsvField(gathered, names);
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 std::vector<std::string> summaryLines(const BackboneRun& run) {

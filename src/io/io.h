@@ -194,6 +194,12 @@ void writeRule(OutputFile& file, std::size_t length);
 // Makes the next byte land in column n (counted from 1): if the line is
 // already past it, ends the line first. n <= 0 does nothing.
 void tabTo(OutputFile& file, int n);
+// Rows gathered in a string reach the file in chunks of about kRowsChunk
+// bytes, so that a row costs no call into the file: writeRowsOnceFull
+// writes and empties `rows` once they hold a chunk, writeRows always.
+inline constexpr std::size_t kRowsChunk = std::size_t{1} << 16;
+void writeRowsOnceFull(OutputFile& file, std::string& rows);
+void writeRows(OutputFile& file, std::string& rows);
 // The byte 12, then a line end.
 void writePageBreak(OutputFile& file);
 // Formatting straight into a file's buffer, for writers of many small

@@ -20,7 +20,7 @@ void reportWriteFailure(OutputFile& file, const std::string& reason) {
 
 // Hands the full block to the writer; the file goes on filling a fresh one,
 // which starts with what ran past the block's end.
-void handOver(OutputFile& file) {
+void handFullBlockToWriter(OutputFile& file) {
   const std::size_t carried = file.buffered - file.limit;
   file.writer->hand(*file.handle, file, file.buffer, file.limit, carried);
   file.buffered = carried;
@@ -138,7 +138,7 @@ bool isOpen(const OutputFile& file) {
 
 char* outputRoomAfterHandOver(OutputFile& file) {
   if (!file.handle) return nullptr;
-  if (file.buffered >= file.limit) handOver(file);
+  if (file.buffered >= file.limit) handFullBlockToWriter(file);
   return file.buffer.get() + file.buffered;
 }
 
@@ -164,7 +164,7 @@ void writeText(OutputFile& file, std::string_view text) {
       file.buffered += part;
       text.remove_prefix(part);
     }
-    handOver(file);
+    handFullBlockToWriter(file);
   }
   std::memcpy(file.buffer.get() + file.buffered, text.data(), text.size());
   file.buffered += text.size();
@@ -208,6 +208,15 @@ void tabTo(OutputFile& file, int n) {
   } else {
     writeBlanks(file, target - file.column);
   }
+}
+
+void writeRowsOnceFull(OutputFile& file, std::string& rows) {
+  if (rows.size() >= kRowsChunk) writeRows(file, rows);
+}
+
+void writeRows(OutputFile& file, std::string& rows) {
+  writeText(file, rows);
+  rows.clear();
 }
 
 void writePageBreak(OutputFile& file) {

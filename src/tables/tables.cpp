@@ -9,9 +9,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view kCsvLineEnd = "\r\n";
-// A row is handed to the file once this much is gathered, so each row costs
-// no call into the file.
-constexpr std::size_t kRowsChunk = std::size_t{1} << 16;
 
 void appendCount(std::string& out, Count value) {
   char text[24];
@@ -25,13 +22,6 @@ void appendFlag(std::string& out, bool value) {
 
 void appendXmlBoolean(std::string& out, bool value) {
   out.append(value ? "true" : "false");
-}
-
-// Writes what is gathered when the chunk is full, or always when asked.
-void handOver(OutputFile& file, std::string& gathered, bool always) {
-  if (!always && gathered.size() < kRowsChunk) return;
-  writeText(file, gathered);
-  gathered.clear();
 }
 
 void appendNodeId(std::string& out, Person p) {
@@ -109,9 +99,9 @@ void writePersonsTable(OutputFile& file, const Population& population,
   for (Person p = 1; p <= population.nomineeCount; ++p) {
     appendPersonRow(gathered, population, p, backbone);
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 // ---- Pairs ------------------------------------------------------------------
@@ -163,9 +153,9 @@ void writePairsTable(OutputFile& file, const Population& population,
   for (const TablePair& pair : pairs) {
     appendPairRow(gathered, population, pair);
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 // ---- Graph ------------------------------------------------------------------
@@ -264,15 +254,15 @@ void writeTiesGraph(OutputFile& file, const Population& population,
   }
   for (Person p = 1; p <= population.nomineeCount; ++p) {
     appendPersonNode(gathered, population, p, backbone);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
   for (const TablePair& pair : pairs) {
     if (!isTie(pair)) continue;
     appendTieEdge(gathered, pair);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
   gathered.append("  </graph>\n</graphml>\n");
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 }  // namespace quorvane

@@ -125,6 +125,14 @@ std::string escapeHtml(std::string_view bytes);
 // replacements alone.
 std::string repairUtf8(std::string_view bytes);
 
+// ---- Words ----------------------------------------------------------------
+
+// The count and the word for it: "1 group", "3 groups", "0 groups".
+template <typename Count>
+std::string plural(Count count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 // ---- Numbers --------------------------------------------------------------
 
 // Large enough for any masked or plain number text of this system.
