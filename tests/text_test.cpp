@@ -1,4 +1,4 @@
-// The text layer: output columns, page breaks, line reading, the end of the
+// The io layer: output columns, page breaks, line reading, the end of the
 // data, failing writes, the piped console and the date and time texts.
 #include <gtest/gtest.h>
 

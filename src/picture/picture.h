@@ -156,7 +156,7 @@ MapLayout layoutMap(const MapPageInput& input);
 
 // The whole page, UTF-8, lines ended by CR LF.
 std::string mapPageText(const MapPageInput& input);
-// Writes mapPageText to an open file; failures are the text layer's.
+// Writes mapPageText to an open file; failures are the io layer's.
 void writeMapPage(OutputFile& file, const MapPageInput& input);
 
 // ---- Text helpers (shared with the tests) ----------------------------------

@@ -5,9 +5,10 @@
 // modes and key reading), the local clock and the current directory. The
 // POSIX implementation lives in platform_posix.cpp, the Windows one in
 // platform_windows.cpp (the build picks one), and what both do alike in
-// platform_shared.cpp; tests substitute their own (an
-// in-memory file system, scripted keys, a frozen clock). Only the run sees a
-// Platform: the phases get open files and a clock, never the system.
+// platform_shared.cpp; tests substitute their own (an in-memory file system,
+// scripted keys, a frozen clock). Only io and the run see a Platform: the
+// phases get open files and a clock, never the system. The texts it reads
+// and writes (the byte-order mark, the local time) are text's.
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,13 @@
 // platform_shared: what the POSIX and the Windows platform do alike, so that
 // both keep one rule for it.
 //
-// It owns the terminal flags of the standard streams, the buffer of standard
-// input with the byte-order mark skipped at its start, the fixed slots that name the unfinished
-// result files for a clean-up on a deadly signal or Ctrl-C and the temporary names beside a result
-// file. The system calls themselves stay with
-// each platform, which hands them in (a read of standard input, the removal
-// of a file); nothing outside src/platform includes this header.
+// It owns the terminal flags of the standard streams, the buffer of
+// standard input with the byte-order mark skipped at its start, the fixed
+// slots that name the unfinished result files for a clean-up on a deadly
+// signal or Ctrl-C, and the temporary names beside a result file. The system
+// calls themselves stay with each platform, which hands them in (a read of
+// standard input, the removal of a file); nothing outside src/platform
+// includes this header.
 #pragma once
 
 #include <cstddef>

@@ -76,7 +76,7 @@ double stirlingPointProbability(Count n, Count m, double p);
 // population's persons under the test, in pages whose header shows the
 // heading's data file and the clock's date at the time each page is written.
 // Returns the pair text ("X-Y") of every marked Z and ALPHA cell, in writing
-// order. Cannot fail; a failing report is reported by the text layer.
+// order. Cannot fail; a failing report is reported by the io layer.
 std::vector<std::string> writeStatisticsPages(OutputFile& report, const Population& population,
                                               const CoOccurrenceTable& table,
                                               const SignificanceTest& test, const Heading& heading);
