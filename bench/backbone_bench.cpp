@@ -16,7 +16,7 @@
 
 #include "backbone/backbone.h"
 #include "intake/intake.h"
-#include "text/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

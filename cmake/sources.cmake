@@ -7,12 +7,18 @@
 #                             version change recompiles it alone
 #   QUORVANE_MAIN_SOURCE      the program's entry
 set(QUORVANE_CORE_SOURCES
-  ${QUORVANE_SOURCE_DIR}/src/text/text.cpp
-  ${QUORVANE_SOURCE_DIR}/src/text/write_behind.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/number_format.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/utf8.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/csv_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/name_forms.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/dates.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/escape.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/output_files.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/number_output.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/input_file.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/screen.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/write_behind.cpp
+  ${QUORVANE_SOURCE_DIR}/src/platform/platform_shared.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/summaries.cpp
@@ -50,9 +56,9 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/study_lists.cpp)
 if(WIN32)
-  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_windows.cpp)
+  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/platform/platform_windows.cpp)
 else()
-  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_posix.cpp)
+  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/platform/platform_posix.cpp)
 endif()
 set(QUORVANE_VERSION_SOURCE ${QUORVANE_SOURCE_DIR}/src/run/version.cpp)
 set(QUORVANE_MAIN_SOURCE ${QUORVANE_SOURCE_DIR}/src/main.cpp)

@@ -39,7 +39,8 @@ struct Sample {
 
 Sample readSample(const std::string& data) {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   platform.files["data.dat"] = data;
   InputFile input;
   OutputFile report;
@@ -762,7 +763,8 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   // Two triangles: m = 18 + 20, Q = 1 - (36^2 + 40^2) / 76^2 = 2880 / 5776.
   EXPECT_DOUBLE_EQ(bh.analysis.groups.modularity, 2880.0 / 5776.0);
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   OutputFile groups;
   openOutput(groups, console, "groups.csv");
   writeGroupsTable(groups, sample.population, bh);
@@ -827,7 +829,8 @@ TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
   EXPECT_EQ(lines[7].rfind("Groups of 3 or more members: 2 observed; mean ", 0), 0u) << lines[7];
   EXPECT_EQ(lines[8].rfind("Modularity Q: 0.4986 observed; mean ", 0), 0u) << lines[8];
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   OutputFile file;
   openOutput(file, console, "summary.txt");
   writeSummary(file, lines);

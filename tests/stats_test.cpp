@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "intake/intake.h"
+#include "io/io.h"
 #include "support/fake_platform.h"
 #include "support/reference_number_format.h"
 #include "support/test_text.h"
-#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -217,7 +217,8 @@ struct PairCount {
 // pairs.
 struct Grid {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   Population population;
   CoOccurrenceTable table;
   SignificanceTest test;
@@ -383,7 +384,8 @@ TEST(StatsPages, ReadsTheTablesIntakeFills) {
   // Five groups; the data ends without a line end, so n is 5, not the
   // record count less one. Nobody is in every group.
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   platform.files["k.dat"] = "G A B\r\nG A B\r\nG C D\r\nG C\r\nG D";
   OutputFile report;
   openOutput(report, console, "r.txt");

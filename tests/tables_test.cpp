@@ -22,7 +22,8 @@ using testing::FakePlatform;
 // A-D and C-D never share a group.
 struct TableRun {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   Population population;
   CoOccurrenceTable table;
 

@@ -16,7 +16,7 @@
 
 #include "backbone/backbone.h"
 #include "intake/population.h"
-#include "stats/stats.h"
+#include "stats/pair_statistics.h"
 
 namespace quorvane {
 

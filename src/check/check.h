@@ -22,6 +22,7 @@
 
 #include "intake/name_lists.h"
 #include "intake/population.h"
+#include "io/io.h"
 #include "text/text.h"
 
 namespace quorvane {

@@ -6,7 +6,7 @@
 #include "check/near_spellings.h"
 #include "intake/intake.h"
 #include "text/name_forms.h"
-#include "text/utf8.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {

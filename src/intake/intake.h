@@ -16,7 +16,7 @@
 
 #include "intake/name_lists.h"
 #include "intake/population.h"
-#include "text/text.h"
+#include "io/io.h"
 
 namespace quorvane {
 

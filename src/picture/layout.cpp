@@ -70,8 +70,8 @@ std::int64_t toTenths(double units) {
 std::string shortenedLabel(const std::string& name) {
   std::string valid = repairUtf8(name);
   std::size_t codePoints = 0;
-  for (std::size_t i = 0; i < valid.size(); ++i) {
-    if ((static_cast<unsigned char>(valid[i]) & 0xC0) == 0x80) continue;
+  for (std::size_t i = 0; i < valid.size();
+       i += decodeUtf8(std::string_view(valid).substr(i)).length) {
     if (codePoints == kLabelCodePoints) return valid.substr(0, i) + "\xE2\x80\xA6";
     ++codePoints;
   }

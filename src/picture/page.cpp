@@ -853,8 +853,4 @@ std::string mapPageText(const MapPageInput& input) {
   return std::move(page.out);
 }
 
-void writeMapPage(OutputFile& file, const MapPageInput& input) {
-  writeText(file, mapPageText(input));
-}
-
 }  // namespace quorvane

@@ -222,20 +222,13 @@ MapLayout layoutMap(const MapPageInput& input);
 
 // ---- Page -----------------------------------------------------------------
 
-// The whole page, UTF-8, lines ended by CR LF.
+// The whole page, UTF-8, lines ended by CR LF; the caller writes it.
 std::string mapPageText(const MapPageInput& input);
-// Writes mapPageText to an open file; failures are the text layer's.
-void writeMapPage(OutputFile& file, const MapPageInput& input);
 
 // ---- Text helpers (shared with the tests) ----------------------------------
 
-// The bytes as valid UTF-8 that shows as it reads: each maximal ill-formed
-// subsequence, each C0 and C1 control character and DEL, each bidirectional
-// control (U+202A..U+202E, U+2066..U+2069) and U+FFFE and U+FFFF become
-// U+FFFD.
-std::string repairUtf8(std::string_view bytes);
-// repairUtf8, then & < > " ' as character references.
-std::string escapeHtml(std::string_view bytes);
+// repairUtf8 and escapeHtml, the page's rules for names, are text's
+// (text/text.h).
 // The estimated width of valid UTF-8 text at the given font size, in tenths
 // of a unit; generous, so that a real font rarely draws wider.
 std::int64_t estimatedTextWidth(std::string_view utf8, std::int64_t fontSizeTenths);

@@ -82,10 +82,6 @@ struct BatchWork {
   std::condition_variable finished;
 };
 
-std::string plural(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 // How many findings the data check has for the file (0 when it cannot be
 // read), so that the done line can point to it.
 std::size_t dataCheckFindings(Platform& platform, const RunSettings& run) {

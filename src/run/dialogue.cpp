@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view kAsteriskLine =
     " ************************************************************************";
 
-std::string ask(Console& console, std::string_view prompt) {
+std::string ask(Screen& console, std::string_view prompt) {
   consoleWrite(console, prompt);
   return consoleReadLine(console).text;
 }
@@ -15,7 +15,7 @@ std::string ask(Console& console, std::string_view prompt) {
 }  // namespace
 
 void writeBanner(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   // A run without a dialogue shows no banner but reads the clock as the
   // dialogue does, so both see the clock at the same points.
   LocalTime now = state.platform.localTime();
@@ -37,7 +37,7 @@ bool askForDataFile(RunState& state) {
     if (answer.inputEnded) return false;
     std::string reason;
     if (openInput(state.dataFile, state.platform, answer.text, reason)) {
-      state.console.dataFile = state.dataFile.identity;
+      state.outputs.dataFile = state.dataFile.identity;
       state.settings.dataFileName = answer.text;
       state.settings.baseName = deriveBaseName(state.platform, answer.text);
       return true;
@@ -47,7 +47,7 @@ bool askForDataFile(RunState& state) {
 }
 
 void askRunSettings(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   RunSettings& settings = state.settings;
   consoleEndLine(console);
   consoleLine(console, "DO YOU WANT THE STATS ON SIG ASSOCIATIONS FOR THE");
@@ -67,7 +67,7 @@ void askRunSettings(RunState& state) {
 
 void askForMatrices(RunState& state) {
   if (!state.dialogue) return;
-  Console& console = state.console;
+  Screen& console = state.console;
   consoleEndLine(console);
   beep(console);
   consoleLine(console, "DO YOU WANT A CO-OCCURENCE MATRIX TO BE CREATED?");
@@ -76,15 +76,15 @@ void askForMatrices(RunState& state) {
 }
 
 void writeEndScreen(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   // Every write must have reached the system before the screen may claim
   // success.
   closeFile(state.report);
-  commitOutputs(console, state.commit);
+  commitOutputs(state.outputs, state.commit);
   consoleEndLine(console);
   consoleLine(console, kAsteriskLine);
   consoleLine(console,
-              console.outputFailed
+              state.outputs.outputFailed
                   ? "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE"
                   : "                       OUTPUT FILES HAVE BEEN CREATED");
   consoleLine(console, " Open " + state.files.reportFileName +

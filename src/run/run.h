@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "check/check.h"
+#include "platform/platform.h"
 #include "run/run_state.h"
-#include "text/platform.h"
 
 namespace quorvane {
 
@@ -40,7 +40,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{
 int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
                  const CheckOptions& options = CheckOptions{});
 
-// Where the console lines of a run without a dialogue go (see Console).
+// Where the console lines of a run without a dialogue go (see Screen).
 using ConsoleRedirect = std::function<void(std::string_view line, bool failure)>;
 
 // What a run without a dialogue tells its caller.

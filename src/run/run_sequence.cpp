@@ -27,7 +27,7 @@ void startPhase(RunState& state, std::string_view phase) {
 // by then.
 void openResult(RunState& state, OutputFile& file, const std::string& name) {
   ++state.resultFilesOpened;
-  openOutput(file, state.console, name);
+  openOutput(file, state.outputs, name);
 }
 
 void openFileSet(RunState& state) {
@@ -45,7 +45,7 @@ void closeEveryFile(RunState& state) {
   closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
   closeFile(state.report);
-  discardOutputs(state.console);
+  discardOutputs(state.outputs);
 }
 
 // What the headings of the result files show: the data file and the
@@ -84,7 +84,7 @@ std::string spssDataPathOf(RunState& state) {
 }
 
 void writeMatrices(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   const FileNames& files = state.files;
   const Population& population = state.intake.population;
   const CoOccurrenceTable& table = state.coOccurrence;
@@ -118,7 +118,7 @@ std::size_t distinctPairTexts(const std::vector<std::string>& marked) {
 // closing note. The subjective file was completed during intake; the first
 // two reliability lines only tell the user so.
 void writeStatistics(RunState& state, const SignificanceTest& test) {
-  Console& console = state.console;
+  Screen& console = state.console;
   const FileNames& files = state.files;
   startPhase(state, "Computing and writing network statistics...");
   std::vector<std::string> marked = writeStatisticsPages(
@@ -197,7 +197,7 @@ void writeMapPageOf(RunState& state, const BackboneRun& backbone,
       state.intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
   writeResult(state, state.files.mapPageFileName,
-              [&](OutputFile& file) { writeMapPage(file, input); });
+              [&](OutputFile& file) { writeText(file, mapPageText(input)); });
 }
 
 // What a command-line run asks for beyond the legacy files: the tables for
@@ -224,7 +224,7 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
 // Intake to the last phase. Returns false when intake stopped at the roster's
 // capacity or at a failing read of the data file (the message has been shown).
 bool runPhases(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   consoleEndLine(console);
   consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
   startPhase(state, "Writing informants and their nominations...");
@@ -285,7 +285,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   RunState state(platform);
   state.commit = commit;
   // Every result file replaces its earlier version at the end, all together.
-  state.console.commitTogether = true;
+  state.outputs.commitTogether = true;
   state.currentDirectory = state.platform.currentDirectory();
   state.platform.prepareForKeys();
   writeBanner(state);
@@ -298,7 +298,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   if (!runFileSet(state)) return kExitIncomplete;
   writeEndScreen(state);
   waitForQuitKey(state.console);
-  return state.console.outputFailed ? kExitIncomplete : kExitSuccess;
+  return state.outputs.outputFailed ? kExitIncomplete : kExitSuccess;
 }
 
 RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
@@ -308,7 +308,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   state.dialogue = false;
   state.onPhase = std::move(onPhase);
   state.commit = commit;
-  state.console.commitTogether = true;
+  state.outputs.commitTogether = true;
   state.console.redirect = std::move(console);
   state.currentDirectory = currentDirectory;
   state.settings = settings;
@@ -321,18 +321,18 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
     summary.status = kExitNoData;
     return summary;
   }
-  state.console.dataFile = state.dataFile.identity;
+  state.outputs.dataFile = state.dataFile.identity;
   const bool complete = runFileSet(state);
   if (complete) {
     closeFile(state.report);
-    commitOutputs(state.console, state.commit);
+    commitOutputs(state.outputs, state.commit);
   }
-  summary.status = !complete || state.console.outputFailed ? kExitIncomplete : kExitSuccess;
+  summary.status = !complete || state.outputs.outputFailed ? kExitIncomplete : kExitSuccess;
   summary.persons = state.intake.population.nomineeCount;
   summary.groups = state.intake.population.groupCount;
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
-  summary.filesWritten = state.resultFilesOpened - state.console.failedFiles;
+  summary.filesWritten = state.resultFilesOpened - state.outputs.failedFiles;
   return summary;
 }
 

@@ -1,7 +1,7 @@
 // run_state: the state one run of quorvane works on, owned by the run
 // sequence and seen by it alone.
 //
-// It holds the platform, the console, the run's settings, the result file
+// It holds the platform, the screen and the output set, the run's settings, the result file
 // names derived from them, the files that stay open across phases, and what
 // intake made. The run hands each phase the pieces it reads; no phase sees
 // this struct.
@@ -15,9 +15,9 @@
 
 #include "intake/intake.h"
 #include "intake/population.h"
+#include "io/io.h"
+#include "platform/platform.h"
 #include "run/run_settings.h"
-#include "text/platform.h"
-#include "text/text.h"
 
 namespace quorvane {
 
@@ -43,7 +43,8 @@ using PhaseCallback = std::function<void(std::string_view phase)>;
 
 struct RunState {
   Platform& platform;
-  Console console;
+  Screen console;     // the dialogue's screen, or the redirected lines
+  OutputSet outputs;  // the result files, their commit and failures
   RunSettings settings;
   FileNames files;
   std::string currentDirectory;
@@ -63,7 +64,7 @@ struct RunState {
   Intake intake;                   // the population and the kept group records
   CoOccurrenceTable coOccurrence;  // built after intake when a phase needs pairs
 
-  explicit RunState(Platform& system) : platform(system) { console.platform = &system; }
+  explicit RunState(Platform& system) : platform(system), console{&system}, outputs(console) {}
 };
 
 }  // namespace quorvane

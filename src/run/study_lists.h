@@ -11,7 +11,7 @@
 #include <string>
 
 #include "intake/name_lists.h"
-#include "text/platform.h"
+#include "platform/platform.h"
 
 namespace quorvane {
 

@@ -13,13 +13,10 @@ std::string countText(std::int64_t value) {
   return std::to_string(value);
 }
 
-// value with exactly `decimals` digits after the point, correctly rounded
-// (the standard library's exact conversion, the same on every platform).
+// value with exactly `decimals` digits after the point, rounded half to even
+// on the exact value (the same on every platform).
 std::string fixedText(double value, int decimals) {
-  char text[64];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
+  return fixedDecimalsText(value, decimals);
 }
 
 std::string shortestText(double value) {
@@ -33,10 +30,6 @@ std::string decidingValueName(Correction correction) {
   if (correction == Correction::BenjaminiHochberg) return "Benjamini-Hochberg q-value";
   if (correction == Correction::Holm) return "Holm-adjusted p-value";
   return "exact p-value, uncorrected,";
-}
-
-std::string plural(std::int64_t count, std::string_view one, std::string_view many) {
-  return countText(count) + " " + std::string(count == 1 ? one : many);
 }
 
 // "3 groups of 8 members, 10 groups of 7 members and 1 group of 2 members".

@@ -9,9 +9,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view kCsvLineEnd = "\r\n";
-// A row is handed to the file once this much is gathered, so each row costs
-// no call into the file.
-constexpr std::size_t kRowsChunk = std::size_t{1} << 16;
 
 void appendCount(std::string& out, Count value) {
   char text[24];
@@ -25,13 +22,6 @@ void appendFlag(std::string& out, bool value) {
 
 void appendXmlBoolean(std::string& out, bool value) {
   out.append(value ? "true" : "false");
-}
-
-// Writes what is gathered when the chunk is full, or always when asked.
-void handOver(OutputFile& file, std::string& gathered, bool always) {
-  if (!always && gathered.size() < kRowsChunk) return;
-  writeText(file, gathered);
-  gathered.clear();
 }
 
 void appendNodeId(std::string& out, Person p) {
@@ -107,16 +97,16 @@ void writePersonsTable(OutputFile& file, const Population& population, const Bac
       gathered.append(onRoster ? ",1" : ",0");
     }
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
   Count slot = population.nomineeCount;
   for (std::size_t k = 0; k < named.size(); ++k) {
     if (named[k]) continue;
     appendUnnamedRow(gathered, ++slot, roster->entries[k].name, backbone != nullptr);
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p) {
@@ -187,9 +177,9 @@ void writePairsTable(OutputFile& file, const Population& population,
   for (const PairResult& pair : pairs) {
     appendPairRow(gathered, population, pair);
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 // ---- Graph ------------------------------------------------------------------
@@ -288,15 +278,15 @@ void writeTiesGraph(OutputFile& file, const Population& population,
   }
   for (Person p = 1; p <= population.nomineeCount; ++p) {
     appendPersonNode(gathered, population, p, backbone);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
   for (const PairResult& pair : pairs) {
     if (!isTie(pair)) continue;
     appendTieEdge(gathered, pair);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
   gathered.append("  </graph>\n</graphml>\n");
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 // ---- Groups -----------------------------------------------------------------
@@ -333,9 +323,9 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
     }
     appendCsvField(gathered, names);
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 }  // namespace quorvane

@@ -23,8 +23,8 @@
 #include "backbone/backbone_run.h"
 #include "intake/name_lists.h"
 #include "intake/population.h"
+#include "io/io.h"
 #include "stats/stats.h"
-#include "text/text.h"
 
 namespace quorvane {
 

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "text/utf8.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -47,9 +47,9 @@ std::string faultAt(std::string_view fileName, std::size_t line, std::size_t col
 // Finds the first byte that is not part of well-formed UTF-8, if any.
 bool checkUtf8(Cursor cursor, std::string_view fileName, std::string& error) {
   while (!cursor.atEnd()) {
-    char32_t character = 0;
-    const std::size_t length = utf8SequenceLength(cursor.bytes.substr(cursor.at), character);
-    if (length == 0) {
+    const Utf8Sequence sequence = decodeUtf8(cursor.bytes.substr(cursor.at));
+    const std::size_t length = sequence.length;
+    if (!sequence.wellFormed) {
       error = faultAt(fileName, cursor.line, cursor.column, "not UTF-8 text");
       return false;
     }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "text/utf8.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -253,14 +253,13 @@ char32_t smallLetterOf(char32_t c) {
 template <typename Each>
 void forEachCharacter(std::string_view text, Each each) {
   while (!text.empty()) {
-    char32_t character = 0;
-    const std::size_t length = utf8SequenceLength(text, character);
-    if (length == 0) {
+    const Utf8Sequence sequence = decodeUtf8(text);
+    if (!sequence.wellFormed) {
       each(static_cast<char32_t>(static_cast<unsigned char>(text.front())), false);
       text.remove_prefix(1);
     } else {
-      each(character, true);
-      text.remove_prefix(length);
+      each(sequence.character, true);
+      text.remove_prefix(sequence.length);
     }
   }
 }

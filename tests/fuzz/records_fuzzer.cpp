@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakePlatform platform;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   platform.files["in.dat"] = bytes;
-  quorvane::Console console{&platform};
+  quorvane::Screen screen{&platform};
+  quorvane::OutputSet console{screen};
   quorvane::InputFile input;
   quorvane::OutputFile report;
   quorvane::OutputFile subjective;

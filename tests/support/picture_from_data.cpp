@@ -7,11 +7,11 @@
 
 #include "backbone/backbone_run.h"
 #include "intake/intake.h"
+#include "io/io.h"
 #include "run/map_input.h"
 #include "stats/stats.h"
 #include "support/fake_platform.h"
 #include "tables/tables.h"
-#include "text/text.h"
 
 namespace quorvane::testing {
 namespace {
@@ -42,7 +42,8 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
                           MapPageInput& input, std::string& error) {
   FakePlatform platform;
   platform.files[dataFileName] = bytes;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   InputFile data;
   if (!openInput(data, platform, dataFileName, error)) return false;
   OutputFile report;
