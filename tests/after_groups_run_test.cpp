@@ -15,6 +15,7 @@
 #include "run/batch_run.h"
 #include "run/exit_status.h"
 #include "run/run.h"
+#include "support/attribute_text.h"
 #include "support/fake_platform.h"
 #include "support/reference_scripts.h"
 #include "support/test_files.h"
@@ -53,16 +54,13 @@ std::string plantedWave(bool moved, std::uint32_t seed) {
   return data;
 }
 
-RunOptions tableRun(const std::string& file, const std::string& base) {
-  RunOptions options;
-  options.dataFileName = file;
-  options.baseName = base;
-  options.statsWanted = true;
-  options.criterion = "E";
-  options.level = "05";
-  options.tablesWanted = true;
-  options.nullSamples = 0;
-  return options;
+RunSettings tableRun(const std::string& file, const std::string& base) {
+  RunSettings settings;
+  settings.dataFileName = file;
+  settings.baseName = base;
+  settings.tablesWanted = true;
+  settings.nullSamples = 0;
+  return settings;
 }
 
 // The number after `label` in the text (the first one).
@@ -149,20 +147,20 @@ TEST(CompareRun, PlantedWavesShowTheMovedShareAndTheReferencesFigures) {
 TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveTheRestAlone) {
   const std::string data = readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class3a.dat");
   ASSERT_FALSE(data.empty());
-  AttributeTable table;
-  AttributeError error;
+  AttributeTable attributes;
+  std::string error;
   ASSERT_TRUE(
-      readAttributeTable("name,motivation\nFAYE,3\nIVO,4.5\nHANA,\nNOBODY,1\n", table, error));
-  auto attributes = std::make_shared<const AttributeTable>(table);
+      attributesFromText("name,motivation\nFAYE,3\nIVO,4.5\nHANA,\nNOBODY,1\n", attributes, error))
+      << error;
   auto runWith = [&](bool extras, unsigned threads) {
     FakePlatform platform;
     platform.files["class3a.dat"] = data;
-    RunOptions options = tableRun("class3a.dat", "class3a");
+    RunSettings options = tableRun("class3a.dat", "class3a");
     options.matricesWanted = true;
     options.nullSamples = 10;
     options.analysisThreads = threads;
     if (extras) {
-      options.attributes = attributes;
+      options.attributes = &attributes;
       options.splitHalves = 50;
     }
     EXPECT_EQ(runWithoutDialogue(platform, options, "/", [](std::string_view, bool) {}).status,
@@ -195,8 +193,7 @@ TEST(AfterGroupsRun, AFaultyAttributeFileIsAUsageErrorNamingItsPlace) {
   };
   const Case cases[] = {
       {"name,x\nANN,1\nBOB,two\n",
-       "quorvane: marks.csv:3: column 2: 'two' is not a number "
-       "(attribute x)\n"},
+       "quorvane: marks.csv:3: 'two' is not a number (attribute x, column 2)\n"},
       {"name,x\nANN,1,2\n", "quorvane: marks.csv:2: 3 fields where the header has 2\n"},
   };
   for (const Case& c : cases) {
@@ -218,7 +215,7 @@ TEST(AfterGroupsRun, AFaultyAttributeFileIsAUsageErrorNamingItsPlace) {
   options.dataFiles = {"class.dat"};
   options.attributesFile = "missing.csv";
   EXPECT_EQ(runBatch(platform, options), kExitUsage);
-  EXPECT_EQ(platform.errors.rfind("quorvane: cannot read the attribute file missing.csv (", 0), 0u)
+  EXPECT_EQ(platform.errors.rfind("quorvane: cannot read --attributes missing.csv (", 0), 0u)
       << platform.errors;
 }
 

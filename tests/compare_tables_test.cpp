@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/attribute_text.h"
 #include "support/fake_platform.h"
 
 namespace quorvane {
@@ -19,9 +20,10 @@ using testing::FakePlatform;
 template <typename Write>
 std::string written(Write write) {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet outputs{screen};
   OutputFile file;
-  openOutput(file, console, "out.csv");
+  openOutput(file, outputs, "out.csv");
   write(file);
   closeFile(file);
   return platform.files["out.csv"];
@@ -35,8 +37,10 @@ TEST(CompareTables, ContextRowsLeaveEmptyMeansEmpty) {
   const std::vector<std::int32_t> groupOf = {0, 1, 1, 0};
   const std::vector<BackboneTie> ties = {{1, 2, 4}};
   AttributeTable table;
-  AttributeError error;
-  ASSERT_TRUE(readAttributeTable("name,x,y\nANN,1,0.1\n\"B,B\",,0.2\nCAT,3,\n", table, error));
+  std::string error;
+  ASSERT_TRUE(
+      testing::attributesFromText("name,x,y\nANN,1,0.1\n\"B,B\",,0.2\nCAT,3,\n", table, error))
+      << error;
   const ContextScores scores = contextScores(roster, groupOf, ties, table);
   EXPECT_EQ(
       written([&](OutputFile& file) { writeContextTable(file, roster, groupOf, table, scores); }),

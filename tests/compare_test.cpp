@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/attribute_text.h"
 #include "support/reference_scripts.h"
 #include "support/test_files.h"
 
@@ -35,6 +36,9 @@ std::string text(double value) {
   std::snprintf(buffer, sizeof buffer, "%.17g", value);
   return buffer;
 }
+
+// What a run analyses by default: level .05, Benjamini-Hochberg.
+const BackboneOptions kRunAnalysis{0.05, Correction::BenjaminiHochberg};
 
 #define SKIP_WITHOUT_REFERENCES() \
   if (!kHaveReferencePrograms) GTEST_SKIP() << "the Windows build has no Python or PSPP"
@@ -245,8 +249,8 @@ TEST(AttributeTable, ReadsQuotedNamesMissingValuesAndLineEnds) {
       "\"Two\r\nlines \"\"x\"\"\", -4 ,\n"
       "BOB,0,7";
   AttributeTable table;
-  AttributeError error;
-  ASSERT_TRUE(readAttributeTable(csv, table, error)) << error.line << ": " << error.what;
+  std::string error;
+  ASSERT_TRUE(testing::attributesFromText(csv, table, error)) << error;
   EXPECT_EQ(table.columns, (std::vector<std::string>{"motivation", "grade"}));
   EXPECT_EQ(table.names,
             (std::vector<std::string>{"ANN", "O'Brien, K", "Two\r\nlines \"x\"", "BOB"}));
@@ -259,39 +263,29 @@ TEST(AttributeTable, ReadsQuotedNamesMissingValuesAndLineEnds) {
   EXPECT_EQ(table.value(3, 1), 7.0);
 }
 
-TEST(AttributeTable, FaultsNameTheirLineAndColumn) {
+// The rows' own faults; those of the CSV text (quotes, lengths, the header's
+// names) are the CSV reader's, whose message comes through unchanged.
+TEST(AttributeTable, FaultsNameTheirLine) {
   struct Case {
     std::string csv;
-    std::size_t line;
-    std::size_t column;
+    std::string error;
   };
   const Case cases[] = {
-      {"", 1, 0},                                // no header
-      {"id,x\nANN,1\n", 1, 1},                   // first column not "name"
-      {"name,x,x\n", 1, 3},                      // an attribute twice
-      {"name,x,\n", 1, 3},                       // an attribute without a name
-      {"name,x\nANN,1\nBOB,1,2\n", 3, 0},        // a line of the wrong length
-      {"name,x,y\nANN,1,2,5\n", 2, 0},           //
-      {"name,x,y\nANN,1,2\nBOB,2,3,5\n", 3, 0},  //
-      {"name,x\nANN,1\nANN,2\n", 3, 1},          // a name twice
-      {"name,x\nANN,1,5\n", 2, 0},               //
-      {"name,x,y\nANN,1,two\n", 2, 3},           // not a number
-      {"name,x\nANN,\"1,5\"\n", 2, 2},           // a decimal comma
-      {"name,x\nANN,nan\n", 2, 2},               // not finite
-      {"name,x\nANN,inf\n", 2, 2},               //
-      {"name,x\nANN,1x\n", 2, 2},                //
-      {"name,x\n\"ANN\"B,1\n", 2, 1},            // text after a closing quote
-      {"name,x\nAN\"N,1\n", 2, 1},               // a quote inside a bare field
-      {"name,x\nANN,1\n\"BOB,\n2\n", 3, 1},      // a quote never closed
-      {"name,x\n,1\n", 2, 1},                    // an empty name
+      {"id,x\nANN,1\n", "a.csv:1: the header's first column must be 'name', not 'id'"},
+      {"name,x\nANN,1\nANN,2\n", "a.csv:3: the name 'ANN' is given twice (also on line 2)"},
+      {"name,x,y\nANN,1,two\n", "a.csv:2: 'two' is not a number (attribute y, column 3)"},
+      {"name,x\nANN,\"1,5\"\n", "a.csv:2: '1,5' is not a number (attribute x, column 2)"},
+      {"name,x\nANN,nan\n", "a.csv:2: 'nan' is not a number (attribute x, column 2)"},
+      {"name,x\nANN,inf\n", "a.csv:2: 'inf' is not a number (attribute x, column 2)"},
+      {"name,x\nANN,1x\n", "a.csv:2: '1x' is not a number (attribute x, column 2)"},
+      {"name,x\n,1\n", "a.csv:2: an empty name"},
+      {"name,x\nANN,1\nBOB,1,2\n", "a.csv:3: "},  // the CSV reader's: a row's length
   };
   for (const Case& c : cases) {
     AttributeTable table;
-    AttributeError error;
-    EXPECT_FALSE(readAttributeTable(c.csv, table, error)) << c.csv;
-    EXPECT_EQ(error.line, c.line) << c.csv << ": " << error.what;
-    EXPECT_EQ(error.column, c.column) << c.csv << ": " << error.what;
-    EXPECT_FALSE(error.what.empty());
+    std::string error;
+    EXPECT_FALSE(testing::attributesFromText(c.csv, table, error)) << c.csv;
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.csv;
   }
 }
 
@@ -355,7 +349,7 @@ TEST(Context, MeansEqualPandasOnAPlantedPeerEffect) {
   const Incidence incidence =
       incidenceFromRecords(room.records.personCount, room.records.countedRecords,
                            room.records.members, room.records.recordStart);
-  const BackboneAnalysis analysis = analyseBackbone(incidence, BackboneOptions{});
+  const BackboneAnalysis analysis = analyseBackbone(incidence, kRunAnalysis);
   std::mt19937 random(1993);
   std::string csv = "name,motivation,grades\r\n";
   for (std::size_t s = 1; s < room.roster.size(); ++s) {
@@ -366,8 +360,8 @@ TEST(Context, MeansEqualPandasOnAPlantedPeerEffect) {
   }
   csv += "NEWCOMER,3,4\r\n";
   AttributeTable table;
-  AttributeError error;
-  ASSERT_TRUE(readAttributeTable(csv, table, error)) << error.what;
+  std::string error;
+  ASSERT_TRUE(testing::attributesFromText(csv, table, error)) << error;
   const ContextScores scores =
       contextScores(room.roster, analysis.groups.groupOf, analysis.ties, table);
 
@@ -419,10 +413,10 @@ TEST(SplitHalf, WellReportedGroupsAreStableAndAThinlyReportedOneIsNot) {
     const Incidence incidence =
         incidenceFromRecords(room.records.personCount, room.records.countedRecords,
                              room.records.members, room.records.recordStart);
-    const BackboneAnalysis whole = analyseBackbone(incidence, BackboneOptions{});
+    const BackboneAnalysis whole = analyseBackbone(incidence, kRunAnalysis);
     ASSERT_EQ(whole.groups.groupCount, 5) << seed;
     const SplitHalf halves =
-        splitHalves(room.records, BackboneOptions{}, whole.groups, SplitHalfOptions{50, 20091, 1});
+        splitHalves(room.records, kRunAnalysis, whole.groups, SplitHalfOptions{50, 20091, 1});
     EXPECT_EQ(halves.splits, 50);
     EXPECT_EQ(halves.informants, 24);
     for (std::size_t g = 0; g < 4; ++g) EXPECT_GE(halves.stability[g], 0.9) << seed << " " << g;
@@ -433,7 +427,7 @@ TEST(SplitHalf, WellReportedGroupsAreStableAndAThinlyReportedOneIsNot) {
     EXPECT_EQ(halves.kappaSummary.values, 50);
 
     const SplitHalf threaded =
-        splitHalves(room.records, BackboneOptions{}, whole.groups, SplitHalfOptions{50, 20091, 15});
+        splitHalves(room.records, kRunAnalysis, whole.groups, SplitHalfOptions{50, 20091, 15});
     EXPECT_EQ(threaded.adjustedRand, halves.adjustedRand);
     EXPECT_EQ(threaded.kappa, halves.kappa);
     EXPECT_EQ(threaded.stability, halves.stability);
@@ -451,7 +445,7 @@ TEST(SplitHalf, SpreadIsNearestRankAndFewInformantsGiveNoSplits) {
   EXPECT_EQ(spread.percentile95, 19.0);  // ceil(0.95 * 20) = 19th
   const Classroom room = plantedClassroom({4, 4}, 1, 0, 1);
   const SplitHalf halves =
-      splitHalves(room.records, BackboneOptions{}, PeerGroups{}, SplitHalfOptions{10, 1, 1});
+      splitHalves(room.records, kRunAnalysis, PeerGroups{}, SplitHalfOptions{10, 1, 1});
   EXPECT_EQ(halves.splits, 0);
   EXPECT_EQ(halves.informants, 1);
 }

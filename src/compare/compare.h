@@ -2,7 +2,7 @@
 // attributes, the agreement between two analyses of the same persons, and
 // how stable the groups are when the informants are split in halves.
 //
-// Owns the reading of an attribute table (CSV text held in memory), the
+// Owns the meaning of an attribute table's rows (read by the CSV reader), the
 // context means over backbone partners and over group mates, Cohen's kappa
 // over pairs of persons (tie or not in each backbone) with its standard
 // error, the adjusted Rand index and normalised mutual information of two
@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "text/csv_reader.h"
 
 namespace quorvane {
 
@@ -167,22 +168,16 @@ struct AttributeTable {
   }
 };
 
-struct AttributeError {
-  std::size_t line = 0;    // from 1
-  std::size_t column = 0;  // the field's number, from 1; 0 for the whole line
-  std::string what;
-};
-
-// Reads CSV text (RFC 4180: fields between double quotes may hold commas,
-// line ends and doubled double quotes; lines end in CR LF or LF; a UTF-8
-// byte-order mark at the start is skipped; empty lines are skipped). The
-// header is "name" and then one distinct, non-empty name per attribute; each
-// further line a name and one number per attribute, or an empty field for a
-// missing value. Numbers are decimal ("." as the point, an exponent allowed,
-// blanks around them ignored) and finite. Returns false with the first fault
-// in error: a malformed quote, a line of the wrong length, a name given twice,
-// a field that is not a number.
-bool readAttributeTable(std::string_view text, AttributeTable& table, AttributeError& error);
+// Takes the rows of an attribute file as the CSV reader read them (so every
+// row has the header's number of fields). The header is "name" and then the
+// attributes; each row a name and one number per attribute, or an empty
+// field for a missing value. Numbers are decimal ("." as the point, an
+// exponent allowed, blanks around them ignored) and finite. Returns false
+// with error set to "<fileName>:<line>: <what is wrong>" for the first fault:
+// a first column other than "name", an empty name, a name given twice, a
+// field that is not a number.
+bool attributesFromCsv(const CsvTable& csv, std::string_view fileName, AttributeTable& table,
+                       std::string& error);
 
 // Scores per slot and attribute, at slot * attributes + attribute (slot 0
 // unused): the person's own value (NaN when missing or not in the table), the
@@ -252,10 +247,12 @@ struct SplitHalf {
 
 // Split s shuffles the informants with stream 2^63 + s of the seed (so it
 // never shares a stream with a curveball sample) and gives the first
-// floor(I / 2) of them to one half, the others to the other. Runs on up to
-// options.threads threads (the calling one included); if no further thread
-// can be started, the calling thread does the work alone.
+// floor(I / 2) of them to one half, the others to the other; order is the
+// peer groups' visiting order, as for the whole (see analyseBackbone). Runs
+// on up to options.threads threads (the calling one included); if no further
+// thread can be started, the calling thread does the work alone.
 SplitHalf splitHalves(const InformantRecords& records, const BackboneOptions& analysis,
-                      const PeerGroups& whole, const SplitHalfOptions& options);
+                      const PeerGroups& whole, const SplitHalfOptions& options,
+                      const std::vector<std::int32_t>& order = {});
 
 }  // namespace quorvane

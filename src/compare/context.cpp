@@ -5,10 +5,10 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "compare/compare.h"
+#include "text/csv_reader.h"
 
 namespace quorvane {
 namespace {
@@ -19,105 +19,12 @@ std::size_t index(std::int32_t value) {
   return static_cast<std::size_t>(value);
 }
 
-// The fields of one CSV record, and the line it started on.
-struct CsvRecord {
-  std::vector<std::string> fields;
-  std::size_t line = 0;
-};
-
-// Reads CSV records one at a time from text.
-class CsvReader {
- public:
-  explicit CsvReader(std::string_view text) : text_(text) {
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
-  }
-
-  // The next record that is not an empty line; false at the end of the text
-  // (record untouched) or on a fault (error set).
-  bool next(CsvRecord& record, AttributeError& error) {
-    while (at_ < text_.size() && isLineEnd(text_[at_])) skipLineEnd();
-    if (at_ >= text_.size()) return false;
-    record.fields.clear();
-    record.line = line_;
-    for (;;) {
-      std::string field;
-      if (!readField(field, record.fields.size() + 1, error)) return false;
-      record.fields.push_back(std::move(field));
-      if (at_ >= text_.size()) return true;
-      if (text_[at_] == ',') {
-        ++at_;
-        continue;
-      }
-      skipLineEnd();
-      return true;
-    }
-  }
-
-  bool failed() const { return failed_; }
-
- private:
-  static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-  void skipLineEnd() {
-    if (text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') ++at_;
-    ++at_;
-    ++line_;
-  }
-
-  bool fault(AttributeError& error, std::size_t column, std::string what) {
-    error = AttributeError{line_, column, std::move(what)};
-    failed_ = true;
-    return false;
-  }
-
-  bool readField(std::string& field, std::size_t column, AttributeError& error) {
-    if (at_ < text_.size() && text_[at_] == '"') return readQuoted(field, column, error);
-    const std::size_t start = at_;
-    while (at_ < text_.size() && text_[at_] != ',' && !isLineEnd(text_[at_])) {
-      if (text_[at_] == '"') {
-        return fault(error, column, "a double quote inside a field that does not start with one");
-      }
-      ++at_;
-    }
-    field.assign(text_.substr(start, at_ - start));
-    return true;
-  }
-
-  bool readQuoted(std::string& field, std::size_t column, AttributeError& error) {
-    const std::size_t opened = line_;
-    ++at_;
-    for (;;) {
-      if (at_ >= text_.size()) {
-        error = AttributeError{opened, column, "a quoted field is not closed"};
-        failed_ = true;
-        return false;
-      }
-      const char c = text_[at_];
-      if (c == '"') {
-        if (at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
-          field.push_back('"');
-          at_ += 2;
-          continue;
-        }
-        ++at_;
-        if (at_ < text_.size() && text_[at_] != ',' && !isLineEnd(text_[at_])) {
-          return fault(error, column, "text after the closing double quote of a field");
-        }
-        return true;
-      }
-      if (c == '\n' || (c == '\r' && !(at_ + 1 < text_.size() && text_[at_ + 1] == '\n'))) {
-        ++line_;
-      }
-      field.push_back(c);
-      ++at_;
-    }
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-  std::size_t line_ = 1;
-  bool failed_ = false;
-};
+std::string fault(std::string_view fileName, std::size_t line, std::string_view what) {
+  std::string text(fileName);
+  text += ":" + std::to_string(line) + ": ";
+  text += what;
+  return text;
+}
 
 std::string_view trimmedBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -139,74 +46,48 @@ bool fieldValue(std::string_view field, double& value) {
   return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
-bool readHeader(CsvReader& reader, AttributeTable& table, AttributeError& error) {
-  CsvRecord header;
-  if (!reader.next(header, error)) {
-    if (!reader.failed()) error = AttributeError{1, 0, "no header line (name, then attributes)"};
-    return false;
-  }
-  if (header.fields.front() != "name") {
-    error = AttributeError{header.line, 1, "the header's first field must be 'name'"};
-    return false;
-  }
-  std::unordered_set<std::string> seen;
-  for (std::size_t k = 1; k < header.fields.size(); ++k) {
-    const std::string& column = header.fields[k];
-    if (column.empty()) {
-      error = AttributeError{header.line, k + 1, "an attribute without a name"};
-      return false;
-    }
-    if (!seen.insert(column).second) {
-      error = AttributeError{header.line, k + 1, "the attribute '" + column + "' is given twice"};
-      return false;
-    }
-    table.columns.push_back(column);
-  }
-  return true;
-}
-
 }  // namespace
 
-bool readAttributeTable(std::string_view text, AttributeTable& table, AttributeError& error) {
+bool attributesFromCsv(const CsvTable& csv, std::string_view fileName, AttributeTable& table,
+                       std::string& error) {
   table = AttributeTable{};
-  CsvReader reader(text);
-  if (!readHeader(reader, table, error)) return false;
-  const std::size_t width = table.columns.size() + 1;
-  std::unordered_map<std::string, std::size_t> lineOf;
-  CsvRecord record;
-  while (reader.next(record, error)) {
-    if (record.fields.size() != width) {
-      error = AttributeError{record.line, 0,
-                             std::to_string(record.fields.size()) +
-                                 " fields where the header has " + std::to_string(width)};
-      return false;
-    }
-    const std::string& name = record.fields.front();
+  if (csv.header.front() != "name") {
+    error = fault(fileName, 1,
+                  "the header's first column must be 'name', not '" + csv.header.front() + "'");
+    return false;
+  }
+  table.columns.assign(csv.header.begin() + 1, csv.header.end());
+  const std::size_t width = csv.header.size();
+  std::unordered_map<std::string_view, std::size_t> lineOf;
+  lineOf.reserve(csv.rows.size());
+  table.values.reserve(csv.rows.size() * (width - 1));
+  for (const CsvRow& row : csv.rows) {
+    const std::string& name = row.fields.front();
     if (name.empty()) {
-      error = AttributeError{record.line, 1, "an empty name"};
+      error = fault(fileName, row.line, "an empty name");
       return false;
     }
-    const auto [earlier, added] = lineOf.emplace(name, record.line);
+    const auto [earlier, added] = lineOf.emplace(name, row.line);
     if (!added) {
-      error = AttributeError{record.line, 1,
-                             "the name '" + name + "' is given twice (also on line " +
-                                 std::to_string(earlier->second) + ")"};
+      error = fault(fileName, row.line,
+                    "the name '" + name + "' is given twice (also on line " +
+                        std::to_string(earlier->second) + ")");
       return false;
     }
     for (std::size_t k = 1; k < width; ++k) {
       double value = 0.0;
-      if (!fieldValue(record.fields[k], value)) {
-        error = AttributeError{
-            record.line, k + 1,
-            "'" + record.fields[k] + "' is not a number (attribute " + table.columns[k - 1] + ")"};
+      if (!fieldValue(row.fields[k], value)) {
+        error = fault(fileName, row.line,
+                      "'" + row.fields[k] + "' is not a number (attribute " + table.columns[k - 1] +
+                          ", column " + std::to_string(k + 1) + ")");
         return false;
       }
       table.values.push_back(value);
     }
     table.names.push_back(name);
-    table.lines.push_back(record.line);
+    table.lines.push_back(row.line);
   }
-  return !reader.failed();
+  return true;
 }
 
 ContextScores contextScores(const std::vector<std::string>& roster,

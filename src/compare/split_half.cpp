@@ -2,13 +2,12 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "backbone/random_stream.h"
 #include "compare/compare.h"
+#include "text/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -83,7 +82,8 @@ void addPairsTogether(const PeerGroups& whole, const PeerGroups& half,
 
 SplitResult analyseSplit(const InformantRecords& records, const BackboneOptions& analysis,
                          const PeerGroups& whole, const std::vector<std::int32_t>& informants,
-                         std::int32_t largestInformant, std::uint64_t seed, std::uint64_t split) {
+                         std::int32_t largestInformant, std::uint64_t seed, std::uint64_t split,
+                         const std::vector<std::int32_t>& visitingOrder) {
   std::vector<std::int32_t> order(informants);
   RandomStream random(seed, kFirstSplitStream + split);
   for (std::size_t i = order.size() - 1; i > 0; --i) {
@@ -93,8 +93,10 @@ SplitResult analyseSplit(const InformantRecords& records, const BackboneOptions&
   std::vector<unsigned char> second(index(largestInformant) + 1, 0);
   const std::size_t cut = order.size() / 2;
   for (std::size_t i = 0; i < order.size(); ++i) (i < cut ? first : second)[index(order[i])] = 1;
-  const BackboneAnalysis one = analyseBackbone(halfIncidence(records, first), analysis);
-  const BackboneAnalysis two = analyseBackbone(halfIncidence(records, second), analysis);
+  const BackboneAnalysis one =
+      analyseBackbone(halfIncidence(records, first), analysis, visitingOrder);
+  const BackboneAnalysis two =
+      analyseBackbone(halfIncidence(records, second), analysis, visitingOrder);
   SplitResult result;
   result.adjustedRand = partitionAgreement(one.groups.groupOf, two.groups.groupOf).adjustedRand;
   result.kappa = pairAgreement(records.personCount, one.ties, two.ties).kappa;
@@ -132,7 +134,8 @@ SpreadSummary summariseSpread(const std::vector<double>& values) {
 }
 
 SplitHalf splitHalves(const InformantRecords& records, const BackboneOptions& analysis,
-                      const PeerGroups& whole, const SplitHalfOptions& options) {
+                      const PeerGroups& whole, const SplitHalfOptions& options,
+                      const std::vector<std::int32_t>& order) {
   SplitHalf result;
   const std::vector<std::int32_t> informants = reportingInformants(records);
   result.informants = static_cast<std::int32_t>(informants.size());
@@ -151,20 +154,10 @@ SplitHalf splitHalves(const InformantRecords& records, const BackboneOptions& an
   auto work = [&]() {
     for (std::size_t s = nextSplit++; s < splits; s = nextSplit++) {
       done[s] = analyseSplit(records, analysis, whole, informants, largestInformant, options.seed,
-                             static_cast<std::uint64_t>(s));
+                             static_cast<std::uint64_t>(s), order);
     }
   };
-  const std::size_t threads = index(std::max(1, options.threads));
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < std::min(threads, splits); ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads: the same result, only later
-    }
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  runOnThreads(std::min(index(std::max(1, options.threads)), splits), work);
 
   result.splits = options.splits;
   std::vector<std::int64_t> together(index(whole.groupCount), 0);

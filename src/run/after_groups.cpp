@@ -2,28 +2,18 @@
 
 #include <utility>
 
-#include "backbone/backbone_files.h"
+#include "backbone/backbone_run.h"
+#include "compare/compare.h"
 #include "intake/intake.h"
+#include "io/io.h"
 #include "run/exit_status.h"
 #include "run/run.h"
+#include "run/study_lists.h"
+#include "stats/pair_statistics.h"
 #include "tables/compare_tables.h"
 
 namespace quorvane {
 namespace {
-
-// The whole file's bytes; false with the system's reason.
-bool readWholeFile(Platform& platform, const std::string& name, std::string& bytes,
-                   std::string& reason) {
-  std::unique_ptr<ReadableHandle> handle = platform.openFile(name, reason);
-  if (!handle) return false;
-  char buffer[1 << 16];
-  for (;;) {
-    const long got = handle->read(buffer, sizeof buffer, reason);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-}
 
 // One data file read and analysed as a statistics run analyses it.
 struct Analysed {
@@ -32,8 +22,7 @@ struct Analysed {
   AnalysedPersons persons;
 };
 
-Analysed analyseDataFile(Platform& platform, const std::string& name,
-                         const BackboneOptions& options) {
+Analysed analyseDataFile(Platform& platform, const std::string& name, const RunSettings& settings) {
   Analysed result;
   InputFile data;
   std::string reason;
@@ -43,7 +32,7 @@ Analysed analyseDataFile(Platform& platform, const std::string& name,
   }
   result.opened = true;
   OutputFile noReport;  // never opened: intake's listing goes nowhere
-  Intake intake = readNominations(data, noReport, nullptr);
+  Intake intake = readNominations(data, noReport, nullptr, nullptr, settings.aliases);
   closeFile(data);
   if (intake.outcome == IntakeOutcome::TooManyPersons) {
     platform.writeStandardError("TOO MANY PERSONS: " + name + " NAMES MORE THAN " +
@@ -57,7 +46,8 @@ Analysed analyseDataFile(Platform& platform, const std::string& name,
   const Population& population = intake.population;
   const Incidence incidence = incidenceFromRecords(population.nomineeCount, population.groupCount,
                                                    intake.records.members, intake.records.start);
-  BackboneAnalysis analysis = analyseBackbone(incidence, options);
+  const BackboneOptions options{levelProbability(settings.level.meaning), settings.correction};
+  BackboneAnalysis analysis = analyseBackbone(incidence, options, nameOrder(population.roster));
   result.persons.names = std::move(intake.population.roster);
   result.persons.groupOf = std::move(analysis.groups.groupOf);
   result.persons.ties = std::move(analysis.ties);
@@ -70,51 +60,33 @@ std::string analysisName(const Platform& platform, const std::string& dataFile) 
   return deriveBaseName(platform, dataFile.substr(platform.directoryPartLength(dataFile)));
 }
 
+int usageError(Platform& platform, const std::string& message) {
+  platform.writeStandardError("quorvane: " + message + "\n");
+  return kExitUsage;
+}
+
 }  // namespace
 
-Correction correctionOf(CorrectionKind kind) {
-  switch (kind) {
-    case CorrectionKind::Holm:
-      return Correction::Holm;
-    case CorrectionKind::None:
-      return Correction::None;
-    case CorrectionKind::BenjaminiHochberg:
-      break;
-  }
-  return Correction::BenjaminiHochberg;
-}
-
-std::string resultTag(const std::string& level, const std::string& criterion) {
-  return level + criterion;
-}
-
-bool readAttributesFile(Platform& platform, const std::string& name, AttributeTable& table,
-                        std::string& message) {
-  std::string bytes;
-  std::string reason;
-  if (!readWholeFile(platform, name, bytes, reason)) {
-    message = "cannot read the attribute file " + name + " (" + reason + ")";
-    return false;
-  }
-  AttributeError error;
-  if (readAttributeTable(bytes, table, error)) return true;
-  message = name + ":" + std::to_string(error.line) + ": ";
-  if (error.column > 0) message += "column " + std::to_string(error.column) + ": ";
-  message += error.what;
-  return false;
+std::string afterGroupsTag(const RunSettings& settings) {
+  return settings.level.text + settings.criterion;
 }
 
 int runCompare(Platform& platform, const BatchOptions& options) {
   if (!options.outputDirectory.empty() && !platform.isDirectory(options.outputDirectory)) {
-    platform.writeStandardError("quorvane: --output-dir " + options.outputDirectory +
-                                " is not an existing folder\n");
-    return kExitUsage;
+    return usageError(platform,
+                      "--output-dir " + options.outputDirectory + " is not an existing folder");
   }
-  const BackboneOptions analysis{backboneLevelFor(options.level), correctionOf(options.correction)};
+  StudyLists lists;
+  std::string listError;
+  if (!readStudyLists(platform, std::string(), options.aliasesFile, lists, listError)) {
+    return usageError(platform, listError);
+  }
+  RunSettings settings = options.run;
+  if (lists.hasAliases) settings.aliases = &lists.aliases;
   const std::string& fileA = options.compared[0];
   const std::string& fileB = options.compared[1];
-  const Analysed a = analyseDataFile(platform, fileA, analysis);
-  const Analysed b = analyseDataFile(platform, fileB, analysis);
+  const Analysed a = analyseDataFile(platform, fileA, settings);
+  const Analysed b = analyseDataFile(platform, fileB, settings);
   if (!a.opened || !b.opened) return kExitNoData;
   if (!a.complete || !b.complete) return kExitIncomplete;
 
@@ -127,31 +99,31 @@ int runCompare(Platform& platform, const BatchOptions& options) {
     folder.push_back(platform.pathSeparator());
   }
   const std::string base =
-      folder + "COMPARE_" + nameA + "_" + nameB + "_" + resultTag(options.level, options.criterion);
+      folder + "COMPARE_" + nameA + "_" + nameB + "_" + afterGroupsTag(settings);
   const Comparison comparison = compareAnalyses(a.persons, b.persons);
   const std::vector<std::string> lines = comparisonLines(comparison, nameA, nameB);
 
-  Console console;
-  console.platform = &platform;
-  console.commitTogether = true;
-  console.redirect = [&platform](std::string_view line, bool) {
+  Screen screen{&platform};
+  screen.redirect = [&platform](std::string_view line, bool) {
     platform.writeStandardError(std::string(line) + "\n");
   };
+  OutputSet outputs(screen);
+  outputs.commitTogether = true;
   OutputFile table;
-  openOutput(table, console, base + ".csv");
+  openOutput(table, outputs, base + ".csv");
   writeMovedTable(table, a.persons, comparison);
   closeFile(table);
   OutputFile text;
-  openOutput(text, console, base + ".txt");
+  openOutput(text, outputs, base + ".txt");
   writeComparisonText(text, lines);
   closeFile(text);
-  commitOutputs(console, CommitOptions{options.syncWanted});
+  commitOutputs(outputs, CommitOptions{options.syncWanted});
   if (!options.quiet) {
     std::string note;
     for (const std::string& line : lines) note += line + "\n";
     platform.writeStandardError(note);
   }
-  return console.outputFailed ? kExitIncomplete : kExitSuccess;
+  return outputs.outputFailed ? kExitIncomplete : kExitSuccess;
 }
 
 }  // namespace quorvane

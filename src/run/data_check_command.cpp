@@ -5,7 +5,8 @@
 namespace quorvane {
 
 int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
-                 const AttributeTable* attributes, const std::string& attributesFile) {
+                 const CheckOptions& options, const AttributeTable* attributes,
+                 const std::string& attributesFile) {
   bool unreadable = false;
   bool found = false;
   for (const std::string& name : fileNames) {
@@ -16,9 +17,10 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
       unreadable = true;
       continue;
     }
-    DataCheck check = checkDataFile(file);
+    DataCheck check = checkDataFile(file, options);
     if (attributes != nullptr) {
-      checkAttributeNames(check, attributesFile, attributes->names, attributes->lines);
+      checkAttributeNames(check, attributesFile, attributes->names, attributes->lines,
+                          options.shown);
     }
     closeFile(file);
     platform.writeStandardOutput(dataCheckListing(name, check));

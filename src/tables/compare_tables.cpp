@@ -1,8 +1,6 @@
 #include "tables/compare_tables.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
 #include "tables/table_text.h"
 
@@ -10,14 +8,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view kCsvLineEnd = "\r\n";
-// Rows are handed to the file in chunks of about this size.
-constexpr std::size_t kRowsChunk = std::size_t{1} << 16;
-
-void handOver(OutputFile& file, std::string& gathered, bool always) {
-  if (!always && gathered.size() < kRowsChunk) return;
-  writeText(file, gathered);
-  gathered.clear();
-}
 
 void appendCount(std::string& out, std::int64_t value) {
   out += std::to_string(value);
@@ -28,24 +18,16 @@ void appendMean(std::string& out, double value) {
   if (!std::isnan(value)) appendShortestDouble(out, value);
 }
 
-// value with exactly `decimals` digits after the point, correctly rounded
-// (the standard library's exact conversion, the same on every platform);
-// "not defined" for NaN.
-std::string fixedText(double value, int decimals) {
+// A figure of the sentences with `decimals` digits after the point; "not
+// defined" for NaN (kappa of no ties, say).
+std::string figureText(double value, int decimals) {
   if (std::isnan(value)) return "not defined";
-  char text[64];
-  const std::to_chars_result result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
+  return fixedDecimalsText(value, decimals);
 }
 
 std::string percentText(std::int64_t part, std::int64_t whole) {
   if (whole == 0) return "0.0 %";
-  return fixedText(100.0 * static_cast<double>(part) / static_cast<double>(whole), 1) + " %";
-}
-
-std::string plural(std::int64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+  return figureText(100.0 * static_cast<double>(part) / static_cast<double>(whole), 1) + " %";
 }
 
 std::string matchSentence(const GroupMatch& match, std::string_view nameA, std::string_view nameB) {
@@ -55,14 +37,14 @@ std::string matchSentence(const GroupMatch& match, std::string_view nameA, std::
     return line + ": none of them is in a group of " + std::string(nameB) + ".";
   return line + " matches group " + std::to_string(match.groupB) + " of " + std::string(nameB) +
          " (" + plural(match.membersB, "common member", "common members") +
-         "): " + std::to_string(match.shared) + " shared, Jaccard " + fixedText(match.jaccard, 4) +
+         "): " + std::to_string(match.shared) + " shared, Jaccard " + figureText(match.jaccard, 4) +
          ", " + percentText(match.shared, match.membersA) + " of the group kept together.";
 }
 
 std::string spreadSentence(const SpreadSummary& spread) {
-  return "mean " + fixedText(spread.mean, 4) + ", 5th percentile " +
-         fixedText(spread.percentile5, 4) + ", 95th percentile " +
-         fixedText(spread.percentile95, 4);
+  return "mean " + figureText(spread.mean, 4) + ", 5th percentile " +
+         figureText(spread.percentile5, 4) + ", 95th percentile " +
+         figureText(spread.percentile95, 4);
 }
 
 }  // namespace
@@ -99,9 +81,9 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
       appendCount(gathered, scores.groupCount[e]);
     }
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison) {
@@ -118,9 +100,9 @@ void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Compariso
     gathered.push_back(',');
     if (comparison.matchedGroup[k] > 0) appendCount(gathered, comparison.matchedGroup[k]);
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 std::vector<std::string> comparisonLines(const Comparison& c, std::string_view nameA,
@@ -140,16 +122,16 @@ std::vector<std::string> comparisonLines(const Comparison& c, std::string_view n
                   std::to_string(p.both) + " ties in both, b = " + std::to_string(p.onlyA) +
                   " in " + a + " only, c = " + std::to_string(p.onlyB) + " in " + b +
                   " only, d = " + std::to_string(p.neither) + " in neither.");
-  lines.push_back("Observed agreement (a + d) / pairs: " + fixedText(p.observed, 6) +
-                  "; expected by chance from the margins: " + fixedText(p.expected, 6) + ".");
-  lines.push_back("Kappa: " + fixedText(p.kappa, 4) + ", asymptotic standard error " +
-                  fixedText(p.standardError, 4) +
+  lines.push_back("Observed agreement (a + d) / pairs: " + figureText(p.observed, 6) +
+                  "; expected by chance from the margins: " + figureText(p.expected, 6) + ".");
+  lines.push_back("Kappa: " + figureText(p.kappa, 4) + ", asymptotic standard error " +
+                  figureText(p.standardError, 4) +
                   " (under the alternative, as PSPP's CROSSTABS reports it); with d this large, "
                   "read kappa beside the cells, not the observed agreement.");
   lines.push_back(
-      "Adjusted Rand index of the two partitions: " + fixedText(c.groups.adjustedRand, 4) +
+      "Adjusted Rand index of the two partitions: " + figureText(c.groups.adjustedRand, 4) +
       "; normalised mutual information (arithmetic mean of the entropies): " +
-      fixedText(c.groups.normalisedMutualInformation, 4) +
+      figureText(c.groups.normalisedMutualInformation, 4) +
       "; a person in no group counts as a group of one.");
   lines.push_back("Moved: " + std::to_string(c.movedCount) + " of " + std::to_string(c.common) +
                   " common persons (" + percentText(c.movedCount, c.common) +

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "compare/compare.h"
-#include "text/text.h"
+#include "io/io.h"
 
 namespace quorvane {
 
