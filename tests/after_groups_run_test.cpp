@@ -144,6 +144,63 @@ TEST(CompareRun, PlantedWavesShowTheMovedShareAndTheReferencesFigures) {
   EXPECT_NEAR(numberAfter(text, "asymptotic standard error "), error, 5e-5);
 }
 
+// An earlier run's tables read in place of its data file give the same
+// comparison, byte for byte; tables that cannot serve are refused.
+TEST(CompareRun, EarlierRunsTablesStandInForTheirDataFiles) {
+  FakePlatform platform;
+  platform.files["w1/wave1.dat"] = plantedWave(false, 1);
+  platform.files["w2/wave2.dat"] = plantedWave(true, 2);
+  for (const auto& [file, base] :
+       {std::pair{"w1/wave1.dat", "w1/wave1"}, {"w2/wave2.dat", "w2/wave2"}}) {
+    ASSERT_EQ(runWithoutDialogue(platform, tableRun(file, base), "/", [](std::string_view, bool) {})
+                  .status,
+              kExitSuccess);
+  }
+  BatchOptions options;
+  options.quiet = true;
+  options.compared = {"w1/wave1.dat", "w2/wave2.dat"};
+  ASSERT_EQ(runCompare(platform, options), kExitSuccess) << platform.errors;
+  const std::string table = platform.files["w1/COMPARE_wave1_wave2_05E.csv"];
+  const std::string text = platform.files["w1/COMPARE_wave1_wave2_05E.txt"];
+  for (const std::vector<std::string>& compared :
+       {std::vector<std::string>{"w1/wave1_PERSONS.csv", "w2/wave2_PERSONS.csv"},
+        {"w1/wave1_PERSONS.csv", "w2/wave2.dat"}}) {
+    platform.files.erase("w1/COMPARE_wave1_wave2_05E.csv");
+    platform.files.erase("w1/COMPARE_wave1_wave2_05E.txt");
+    options.compared = compared;
+    ASSERT_EQ(runCompare(platform, options), kExitSuccess) << platform.errors;
+    EXPECT_EQ(platform.files["w1/COMPARE_wave1_wave2_05E.csv"], table) << compared[1];
+    EXPECT_EQ(platform.files["w1/COMPARE_wave1_wave2_05E.txt"], text) << compared[1];
+  }
+
+  struct Case {
+    std::string persons;  // the content of w3/old_PERSONS.csv
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"slot,name,nominations,cooccurrences\r\n1,ANN,2,1\r\n", kExitUsage,
+       "quorvane: w3/old_PERSONS.csv: no column 'group': not a table of a run with --tables\n"},
+      {"slot,name,nominations,cooccurrences,group\r\n1,ANN,2,1,\r\n", kExitUsage,
+       "quorvane: w3/old_PERSONS.csv:2: no group: the table of a run without statistics\n"},
+      {"slot,name,nominations,cooccurrences,group\r\n1,ANN,2,1,1\r\n", kExitUsage,
+       "quorvane: w3/old_PAIRS_05E.csv:2: 'BOB' is not a person of w3/old_PERSONS.csv\n"},
+  };
+  for (const Case& c : cases) {
+    platform.files["w3/old_PERSONS.csv"] = c.persons;
+    platform.files["w3/old_PAIRS_05E.csv"] = "x,y,backbone\r\nBOB,ANN,1\r\n";
+    platform.errors.clear();
+    options.compared = {"w3/old_PERSONS.csv", "w2/wave2_PERSONS.csv"};
+    EXPECT_EQ(runCompare(platform, options), c.status) << c.persons;
+    EXPECT_EQ(platform.errors, c.message);
+  }
+  platform.files.erase("w3/old_PAIRS_05E.csv");
+  platform.errors.clear();
+  EXPECT_EQ(runCompare(platform, options), kExitNoData);
+  EXPECT_EQ(platform.errors.rfind("quorvane: cannot read --compare w3/old_PAIRS_05E.csv (", 0), 0u)
+      << platform.errors;
+}
+
 TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveTheRestAlone) {
   const std::string data = readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class3a.dat");
   ASSERT_FALSE(data.empty());

@@ -1,5 +1,6 @@
 #include "run/after_groups.h"
 
+#include <string_view>
 #include <utility>
 
 #include "backbone/backbone_run.h"
@@ -55,9 +56,50 @@ Analysed analyseDataFile(Platform& platform, const std::string& name, const RunS
   return result;
 }
 
-// A data file's name without folder and extension.
-std::string analysisName(const Platform& platform, const std::string& dataFile) {
-  return deriveBaseName(platform, dataFile.substr(platform.directoryPartLength(dataFile)));
+constexpr std::string_view kPersonsTableEnd = "_PERSONS.csv";
+
+bool namesPersonsTable(const std::string& name) {
+  return name.size() > kPersonsTableEnd.size() &&
+         name.compare(name.size() - kPersonsTableEnd.size(), kPersonsTableEnd.size(),
+                      kPersonsTableEnd) == 0;
+}
+
+// An earlier run's results, named by its persons table: that table and the
+// pairs table of the same base and tag beside it.
+Analysed readResultTables(Platform& platform, const std::string& personsFile,
+                          const RunSettings& settings) {
+  Analysed result;
+  const std::string base = personsFile.substr(0, personsFile.size() - kPersonsTableEnd.size());
+  const std::string pairsFile = base + "_PAIRS_" + afterGroupsTag(settings) + ".csv";
+  CsvTable persons;
+  CsvTable pairs;
+  std::string error;
+  if (!readCsvFile(platform, "--compare", personsFile, persons, error) ||
+      !readCsvFile(platform, "--compare", pairsFile, pairs, error)) {
+    platform.writeStandardError("quorvane: " + error + "\n");
+    return result;
+  }
+  result.opened = true;
+  if (!analysedFromTables(persons, personsFile, pairs, pairsFile, result.persons, error)) {
+    platform.writeStandardError("quorvane: " + error + "\n");
+    return result;
+  }
+  result.complete = true;
+  return result;
+}
+
+// A data file, or an earlier run's tables when the name is a persons table.
+Analysed analysisOf(Platform& platform, const std::string& name, const RunSettings& settings) {
+  if (namesPersonsTable(name)) return readResultTables(platform, name, settings);
+  return analyseDataFile(platform, name, settings);
+}
+
+// A data file's name without folder and extension; a persons table's base
+// name without folder.
+std::string analysisName(const Platform& platform, const std::string& name) {
+  const std::string last = name.substr(platform.directoryPartLength(name));
+  if (namesPersonsTable(last)) return last.substr(0, last.size() - kPersonsTableEnd.size());
+  return deriveBaseName(platform, last);
 }
 
 int usageError(Platform& platform, const std::string& message) {
@@ -85,9 +127,13 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   if (lists.hasAliases) settings.aliases = &lists.aliases;
   const std::string& fileA = options.compared[0];
   const std::string& fileB = options.compared[1];
-  const Analysed a = analyseDataFile(platform, fileA, settings);
-  const Analysed b = analyseDataFile(platform, fileB, settings);
+  const Analysed a = analysisOf(platform, fileA, settings);
+  const Analysed b = analysisOf(platform, fileB, settings);
   if (!a.opened || !b.opened) return kExitNoData;
+  // A table that is not one of a statistics run's is the caller's mistake.
+  for (const auto& [analysed, name] : {std::pair{&a, &fileA}, std::pair{&b, &fileB}}) {
+    if (!analysed->complete && namesPersonsTable(*name)) return kExitUsage;
+  }
   if (!a.complete || !b.complete) return kExitIncomplete;
 
   const std::string nameA = analysisName(platform, fileA);

@@ -3,7 +3,8 @@
 //
 // Owns the comparison's run: both data files read and analysed as a
 // statistics run analyses one (the same level, correction, aliases and
-// visiting order of the groups), the comparison made by the compare module,
+// visiting order of the groups), or an earlier run's persons and pairs
+// tables read in place of a data file, the comparison made by the compare module,
 // its two result files written by compare_tables and committed together; and
 // the tag that ends the names of the results after the groups. It prints on
 // standard error only; nothing here decides a byte of a result file.
@@ -23,10 +24,14 @@ std::string afterGroupsTag(const RunSettings& settings);
 
 // --compare A B: writes COMPARE_<A>_<B>_<tag>.csv and .txt into the output
 // folder, or else into A's folder (A and B without folder and extension).
-// Returns the exit status: kExitNoData when a data file cannot be opened,
-// kExitUsage for a missing output folder or an aliases file that cannot
-// serve, kExitIncomplete when a data file cannot be read to its end, names
-// too many persons, or a result file cannot be written, else kExitSuccess.
+// A or B may name the persons table of an earlier run with tables
+// (FOLDER/BASE_PERSONS.csv; BASE names it then): that table and
+// FOLDER/BASE_PAIRS_<tag>.csv beside it are read instead of a data file.
+// Returns the exit status: kExitNoData when a data file or table cannot be
+// opened, kExitUsage for a missing output folder, an aliases file that
+// cannot serve or a table that is not a statistics run's, kExitIncomplete
+// when a data file cannot be read to its end, names too many persons, or a
+// result file cannot be written, else kExitSuccess.
 int runCompare(Platform& platform, const BatchOptions& options);
 
 }  // namespace quorvane

@@ -23,8 +23,10 @@ bool readWholeFile(Platform& platform, const std::string& name, std::string& byt
   }
 }
 
-bool readTable(Platform& platform, const std::string& option, const std::string& name,
-               CsvTable& table, std::string& error) {
+}  // namespace
+
+bool readCsvFile(Platform& platform, const std::string& option, const std::string& name,
+                 CsvTable& table, std::string& error) {
   std::string bytes;
   std::string reason;
   if (!readWholeFile(platform, name, bytes, reason)) {
@@ -34,18 +36,16 @@ bool readTable(Platform& platform, const std::string& option, const std::string&
   return readCsv(bytes, name, table, error);
 }
 
-}  // namespace
-
 bool readStudyLists(Platform& platform, const std::string& rosterFile,
                     const std::string& aliasesFile, StudyLists& lists, std::string& error) {
   CsvTable table;
   if (!rosterFile.empty()) {
-    if (!readTable(platform, "--roster", rosterFile, table, error)) return false;
+    if (!readCsvFile(platform, "--roster", rosterFile, table, error)) return false;
     if (!rosterFromCsv(table, rosterFile, lists.roster, error)) return false;
     lists.hasRoster = true;
   }
   if (!aliasesFile.empty()) {
-    if (!readTable(platform, "--aliases", aliasesFile, table, error)) return false;
+    if (!readCsvFile(platform, "--aliases", aliasesFile, table, error)) return false;
     if (!aliasesFromCsv(table, aliasesFile, lists.aliases, error)) return false;
     lists.hasAliases = true;
   }
@@ -55,7 +55,7 @@ bool readStudyLists(Platform& platform, const std::string& rosterFile,
 bool readAttributesFile(Platform& platform, const std::string& name, AttributeTable& table,
                         std::string& error) {
   CsvTable rows;
-  return readTable(platform, "--attributes", name, rows, error) &&
+  return readCsvFile(platform, "--attributes", name, rows, error) &&
          attributesFromCsv(rows, name, table, error);
 }
 

@@ -14,6 +14,7 @@
 #include "compare/compare.h"
 #include "intake/name_lists.h"
 #include "platform/platform.h"
+#include "text/csv_reader.h"
 
 namespace quorvane {
 
@@ -29,6 +30,12 @@ struct StudyLists {
 // be read or cannot serve.
 bool readStudyLists(Platform& platform, const std::string& rosterFile,
                     const std::string& aliasesFile, StudyLists& lists, std::string& error);
+
+// Reads the CSV file `name`, which the option names, into table. Returns
+// false with error set when it cannot be read ("cannot read <option> <name>
+// (<reason>)") or is not CSV text (the CSV reader's message).
+bool readCsvFile(Platform& platform, const std::string& option, const std::string& name,
+                 CsvTable& table, std::string& error);
 
 // Reads the attribute file of --attributes into table. Returns false with
 // error set when it cannot be read or is not an attribute table.

@@ -1,6 +1,10 @@
 #include "tables/compare_tables.h"
 
+#include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <unordered_map>
 
 #include "tables/table_text.h"
 
@@ -47,7 +51,90 @@ std::string spreadSentence(const SpreadSummary& spread) {
          figureText(spread.percentile95, 4);
 }
 
+std::string fault(std::string_view fileName, std::size_t line, std::string_view what) {
+  std::string text(fileName);
+  if (line > 0) text += ":" + std::to_string(line);
+  text += ": ";
+  text += what;
+  return text;
+}
+
+bool wholeNumber(const std::string& field, std::int32_t& value) {
+  const char* end = field.data() + field.size();
+  const std::from_chars_result result = std::from_chars(field.data(), end, value);
+  return !field.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+// The columns a table must have, in `columns`' order; false with the message
+// naming the first one missing.
+bool findColumns(const CsvTable& table, std::string_view fileName,
+                 std::initializer_list<std::string_view> names, std::vector<std::size_t>& columns,
+                 std::string& error) {
+  for (std::string_view name : names) {
+    const std::optional<std::size_t> column = table.column(name);
+    if (!column) {
+      error = fault(fileName, 0,
+                    "no column '" + std::string(name) + "': not a table of a run with --tables");
+      return false;
+    }
+    columns.push_back(*column);
+  }
+  return true;
+}
+
 }  // namespace
+
+bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
+                        const CsvTable& pairs, std::string_view pairsFile,
+                        AnalysedPersons& analysed, std::string& error) {
+  analysed = AnalysedPersons{};
+  analysed.names.push_back(std::string());
+  analysed.groupOf.push_back(0);
+  std::vector<std::size_t> columns;
+  if (!findColumns(persons, personsFile, {"name", "nominations", "group"}, columns, error)) {
+    return false;
+  }
+  std::unordered_map<std::string_view, std::int32_t> slotOf;
+  slotOf.reserve(persons.rows.size());
+  for (const CsvRow& row : persons.rows) {
+    if (row.fields[columns[1]] == "0") continue;  // on the roster, never named
+    const std::string& group = row.fields[columns[2]];
+    std::int32_t number = 0;
+    if (group.empty()) {
+      error = fault(personsFile, row.line, "no group: the table of a run without statistics");
+      return false;
+    }
+    if (!wholeNumber(group, number) || number < 0) {
+      error = fault(personsFile, row.line, "the group '" + group + "' is not a whole number");
+      return false;
+    }
+    analysed.names.push_back(row.fields[columns[0]]);
+    analysed.groupOf.push_back(number);
+  }
+  // The names are in place now: the views into them stay valid.
+  for (std::size_t s = 1; s < analysed.names.size(); ++s) {
+    if (!slotOf.emplace(analysed.names[s], static_cast<std::int32_t>(s)).second) {
+      error = fault(personsFile, 0, "the name '" + analysed.names[s] + "' is given twice");
+      return false;
+    }
+  }
+  columns.clear();
+  if (!findColumns(pairs, pairsFile, {"x", "y", "backbone"}, columns, error)) return false;
+  for (const CsvRow& row : pairs.rows) {
+    if (row.fields[columns[2]] != "1") continue;
+    const auto x = slotOf.find(row.fields[columns[0]]);
+    const auto y = slotOf.find(row.fields[columns[1]]);
+    if (x == slotOf.end() || y == slotOf.end()) {
+      const std::string& name = x == slotOf.end() ? row.fields[columns[0]] : row.fields[columns[1]];
+      error = fault(pairsFile, row.line,
+                    "'" + name + "' is not a person of " + std::string(personsFile));
+      return false;
+    }
+    // Both orders of a tie are rows; the one with the lower slot first is kept.
+    if (x->second < y->second) analysed.ties.push_back(BackboneTie{x->second, y->second, 0});
+  }
+  return true;
+}
 
 void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
                        const std::vector<std::int32_t>& groupOf, const AttributeTable& table,

@@ -4,7 +4,8 @@
 //
 // Owns every column and sentence of BASE_CONTEXT_<tag>.csv,
 // COMPARE_<A>_<B>_<tag>.csv and COMPARE_<A>_<B>_<tag>.txt, and the summary's
-// split-half sentences. It takes the comparison module's results and writes
+// split-half sentences, and the reading back of an earlier run's persons and
+// pairs tables for a comparison. It takes the comparison module's results and writes
 // only to the files it is handed (CSV by table_text's rules, CR LF line
 // ends, "." as the decimal point); it computes no figure and never touches
 // the console, the platform or the run's options.
@@ -17,6 +18,7 @@
 
 #include "compare/compare.h"
 #include "io/io.h"
+#include "text/csv_reader.h"
 
 namespace quorvane {
 
@@ -39,6 +41,19 @@ std::vector<std::string> comparisonLines(const Comparison& comparison, std::stri
                                          std::string_view nameB);
 // COMPARE_<A>_<B>_<tag>.txt: those lines, each ended CR LF.
 void writeComparisonText(OutputFile& file, const std::vector<std::string>& lines);
+
+// An earlier run's persons and pairs tables (as the CSV reader read them,
+// named personsFile and pairsFile in messages) as the comparison reads an
+// analysis: the persons the data named, in slot order (the roster's persons
+// never named, with 0 nominations, are left out), their groups, and the
+// backbone ties of the pairs table. Returns false with a one-line message
+// naming the file and line for a table that is not one of a statistics run's:
+// a column missing, a group or slot that is not a whole number, a run
+// without statistics (empty groups), a pair naming a person the persons
+// table does not hold.
+bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
+                        const CsvTable& pairs, std::string_view pairsFile,
+                        AnalysedPersons& analysed, std::string& error);
 
 // The summary's sentences on the split halves.
 std::vector<std::string> splitHalfLines(const SplitHalf& halves, std::uint64_t seed);
