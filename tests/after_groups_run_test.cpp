@@ -214,6 +214,7 @@ TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveThe
     platform.files["class3a.dat"] = data;
     RunSettings options = tableRun("class3a.dat", "class3a");
     options.matricesWanted = true;
+    options.pageWanted = true;
     options.nullSamples = 10;
     options.analysisThreads = threads;
     if (extras) {
@@ -229,7 +230,10 @@ TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveThe
   const auto fifteen = runWith(true, 15);
   EXPECT_TRUE(one == fifteen);
   for (const auto& [name, bytes] : plain) {
-    if (name == "class3a_GROUPS_05E.csv" || name == "class3a_SUMMARY_05E.txt") continue;
+    if (name == "class3a_GROUPS_05E.csv" || name == "class3a_SUMMARY_05E.txt" ||
+        name == "class3a_MAP_05E.html") {
+      continue;
+    }
     EXPECT_TRUE(one.at(name) == bytes) << name << " changed";
   }
   EXPECT_EQ(one.size(), plain.size() + 1);  // and the context table
@@ -241,6 +245,21 @@ TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveThe
   EXPECT_EQ(context[0],
             "name,group,motivation,motivation_partners,motivation_partners_n,motivation_group,"
             "motivation_group_n");
+  // The page's persons table: FAYE's own value in the first attribute cell
+  // after her backbone ties; HANA's missing value an empty one.
+  const std::string& page = one.at("class3a_MAP_05E.html");
+  EXPECT_NE(page.find("data-key=\"attribute-1\"><bdi>motivation</bdi></th>"), std::string::npos);
+  for (const auto& [name, cell] :
+       {std::pair{"FAYE", "<td class=\"n\">3.00</td>"}, {"HANA", "<td class=\"n\"></td>"}}) {
+    const std::size_t row = page.find("<tr><td class=\"names\"><bdi>" + std::string(name));
+    ASSERT_NE(row, std::string::npos) << name;
+    const std::string text = page.substr(row, page.find("</tr>", row) - row);
+    // Six cells before the attributes: name, nominations, group,
+    // centrality, relative centrality, backbone ties.
+    std::size_t at = 0;
+    for (int k = 0; k < 6; ++k) at = text.find("</td>", at) + 5;
+    EXPECT_EQ(text.substr(at, std::string(cell).size()), cell) << text;
+  }
 }
 
 TEST(AfterGroupsRun, AFaultyAttributeFileIsAUsageErrorNamingItsPlace) {

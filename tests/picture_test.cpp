@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +124,35 @@ TEST(PicturePage, NamesAreTextAndThePageDeclaresUtf8) {
                       "\xC2\xB7 relative centrality 0.692&#10;backbone partners: Anna, David, "
                       "Emil</title>"),
             std::string::npos);
+}
+
+// With an attribute file the persons table gains, per attribute, the value
+// and the partners' and group mates' means with 2 decimals (empty where not
+// finite or not given); without one the table is as before.
+TEST(PicturePage, PersonsTableShowsAttributesAndTheirContexts) {
+  MapPageInput input = classroomMapInput();
+  const std::string plain = mapPageText(input);
+  input.attributes = {"motivation", "<grade>"};
+  input.persons[2].attributes = {{3.5, 2.125, std::nan("")}, {1, 10.0 / 3.0, 0.005}};
+  const std::string page = mapPageText(input);
+  EXPECT_NE(page.find("<th class=\"n\" data-key=\"attribute-2-partners\"><bdi>&lt;grade&gt;</bdi> "
+                      "(partners)</th>"),
+            std::string::npos);
+  // Clara: her figures, then 3.50, 2.12 (half to even on the exact 2.125), an
+  // empty cell, 1.00, 3.33 and 0.01 (0.005 is a little above the half).
+  EXPECT_NE(page.find("<td class=\"n\">0.692</td><td class=\"n\">3</td>"
+                      "<td class=\"n\">3.50</td><td class=\"n\">2.12</td><td class=\"n\"></td>"
+                      "<td class=\"n\">1.00</td><td class=\"n\">3.33</td><td class=\"n\">0.01</td>"
+                      "</tr>"),
+            std::string::npos);
+  // Anna has no values: six empty cells.
+  EXPECT_NE(page.find("<bdi>Anna</bdi></td>"), std::string::npos);
+  EXPECT_EQ(occurrences(page,
+                        "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td>"
+                        "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td></tr>"),
+            input.persons.size() - 1);
+  input.attributes.clear();
+  EXPECT_EQ(mapPageText(input), plain);
 }
 
 // The title names the settings, the one-line result comes next, and the

@@ -4,6 +4,7 @@
 // histograms, the settings, the tables of groups and persons, and the small
 // script that sorts and filters them.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -657,6 +658,37 @@ void writeGroupTable(Page& page, const MapPageInput& input, const Census& census
   page.line("</tbody></table>");
 }
 
+// Three columns per attribute: the value, the partners' mean, the group
+// mates' mean. The keys are numbered, as attribute names may be any text.
+std::string attributeHeads(const std::vector<std::string>& attributes) {
+  std::string heads;
+  for (std::size_t k = 0; k < attributes.size(); ++k) {
+    const std::string key = "attribute-" + std::to_string(k + 1);
+    const std::string name = isolated(attributes[k]);
+    heads += numberHead(key, name) + numberHead(key + "-partners", name + " (partners)") +
+             numberHead(key + "-group", name + " (group)");
+  }
+  return heads;
+}
+
+std::string attributeCell(double value) {
+  return numberCell(std::isfinite(value) ? fixedDecimalsText(value, 2) : "");
+}
+
+std::string attributeCells(const MapPerson& p, std::size_t attributes) {
+  std::string cells;
+  for (std::size_t k = 0; k < attributes; ++k) {
+    if (k >= p.attributes.size()) {
+      cells += numberCell("") + numberCell("") + numberCell("");
+      continue;
+    }
+    const MapAttributeValues& values = p.attributes[k];
+    cells +=
+        attributeCell(values.own) + attributeCell(values.partners) + attributeCell(values.group);
+  }
+  return cells;
+}
+
 void writePersonTable(Page& page, const MapPageInput& input, const Census& census) {
   page.line("<h2>Persons</h2>");
   // Shown by the script: with scripts off there is nothing to type into.
@@ -668,7 +700,8 @@ void writePersonTable(Page& page, const MapPageInput& input, const Census& censu
             textHead("name", "Name") + (classes ? textHead("class", "Class") : "") +
             numberHead("nominations", "Nominations") + numberHead("group", "Group") +
             textHead("centrality", "Centrality") + numberHead("relative", "Relative centrality") +
-            numberHead("ties", "Backbone ties") + "</tr></thead><tbody>");
+            numberHead("ties", "Backbone ties") + attributeHeads(input.attributes) +
+            "</tr></thead><tbody>");
   for (const MapPerson& p : input.persons) {
     std::string classCell;
     if (classes) {
@@ -681,7 +714,8 @@ void writePersonTable(Page& page, const MapPageInput& input, const Census& censu
               numberCell(p.group == 0 ? "" : std::to_string(p.group)) +
               cell(classText(p.centrality)) +
               numberCell(p.hasRelativeCentrality ? fixedDecimalText(p.relativeCentrality, 3) : "") +
-              numberCell(std::to_string(p.backboneTies)) + "</tr>");
+              numberCell(std::to_string(p.backboneTies)) +
+              attributeCells(p, input.attributes.size()) + "</tr>");
   }
   page.line("</tbody></table>");
 }

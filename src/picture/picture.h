@@ -53,6 +53,17 @@ struct MapClass {
   std::string header;  // bytes as in the data file
 };
 
+// One attribute of one person as the persons table shows it (an attribute
+// file's peer context): the person's own value, the mean over their backbone
+// partners and the mean over the other members of their group, each with 2
+// decimals; a value that is not finite (a missing value, a mean of none)
+// leaves its cell empty.
+struct MapAttributeValues {
+  double own = 0;
+  double partners = 0;
+  double group = 0;
+};
+
 struct MapPerson {
   std::string name;  // bytes as in the data file, any encoding
   // Circle area is proportional to it (negative counts as 0), but a circle
@@ -67,6 +78,9 @@ struct MapPerson {
   // Index into MapPageInput::classes; -1 (or any index outside them): no
   // class. With two classes or more the page shows one picture per class.
   std::int32_t classIndex = -1;
+  // Parallel to MapPageInput::attributes; a person with fewer entries shows
+  // empty cells for the rest.
+  std::vector<MapAttributeValues> attributes;
 };
 
 // One group's row of the groups table. Who belongs to a group (its members
@@ -126,6 +140,9 @@ struct MapPageInput {
   std::vector<std::string> summary;  // the run's summary sentences, one paragraph each, plain text
   std::vector<MapClass> classes;     // in header order
   std::vector<MapPerson> persons;
+  // The attribute names of an attribute file, in its order: the persons
+  // table gains three columns for each (none when empty).
+  std::vector<std::string> attributes;
   std::vector<MapGroup> groups;
   std::vector<MapTie> ties;
   MapNullCheck nullCheck;

@@ -147,4 +147,20 @@ MapPageInput mapPageInputFor(const Population& population, const BackboneRun& ba
   return input;
 }
 
+void addPageAttributes(MapPageInput& input, const AttributeTable& table,
+                       const ContextScores& scores) {
+  input.attributes = table.columns;
+  const std::size_t width = scores.attributes;
+  for (std::size_t k = 0; k < input.persons.size(); ++k) {
+    const std::size_t first = (k + 1) * width;
+    if (first + width > scores.own.size()) break;
+    std::vector<MapAttributeValues>& values = input.persons[k].attributes;
+    values.resize(width);
+    for (std::size_t a = 0; a < width; ++a) {
+      values[a] = MapAttributeValues{scores.own[first + a], scores.partners[first + a],
+                                     scores.group[first + a]};
+    }
+  }
+}
+
 }  // namespace quorvane

@@ -4,7 +4,8 @@
 // nomination counts, the backbone analysis with its groups and centrality,
 // the pairs the legacy tests mark and the backbone summary's sentences) into
 // the plain description the map page draws, so that the page knows nothing
-// of the analysis. It only reads them; it computes no statistic, opens no
+// of the analysis, and of an attribute file's peer contexts when the run has
+// one. It only reads them; it computes no statistic, opens no
 // file and touches neither the console nor the platform.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "backbone/backbone_run.h"
+#include "compare/compare.h"
 #include "intake/population.h"
 #include "picture/picture.h"
 
@@ -37,5 +39,11 @@ MapPageInput mapPageInputFor(const Population& population, const BackboneRun& ba
                              const std::vector<PairResult>& pairs,
                              const std::vector<std::string>& summary,
                              const MapPageHeading& heading);
+
+// Gives the page's persons table the attributes of an attribute file and
+// their peer contexts (scores made for the same roster, slot k at person
+// index k - 1).
+void addPageAttributes(MapPageInput& input, const AttributeTable& table,
+                       const ContextScores& scores);
 
 }  // namespace quorvane

@@ -187,11 +187,15 @@ SplitHalf splitHalvesOf(RunState& state, const BackboneRun& backbone) {
                      nameOrder(population.roster));
 }
 
-void writeContextTableOf(RunState& state, const BackboneRun& backbone) {
+ContextScores contextScoresOf(RunState& state, const BackboneRun& backbone) {
+  return contextScores(state.intake.population.roster, backbone.analysis.groups.groupOf,
+                       backbone.analysis.ties, *state.settings.attributes);
+}
+
+void writeContextTableOf(RunState& state, const BackboneRun& backbone,
+                         const ContextScores& scores) {
   const Population& population = state.intake.population;
   const AttributeTable& attributes = *state.settings.attributes;
-  const ContextScores scores = contextScores(population.roster, backbone.analysis.groups.groupOf,
-                                             backbone.analysis.ties, attributes);
   writeResult(state, state.files.contextFileName, [&](OutputFile& file) {
     writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes,
                       scores);
@@ -221,12 +225,13 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone,
 
 void writeMapPageOf(RunState& state, const BackboneRun& backbone,
                     const std::vector<PairResult>& pairs,
-                    const std::vector<std::string>& summaryLines) {
+                    const std::vector<std::string>& summaryLines, const ContextScores* scores) {
   startPhase(state, "Drawing the map page...");
   const RunSettings& settings = state.settings;
-  const MapPageInput input = mapPageInputFor(
+  MapPageInput input = mapPageInputFor(
       state.intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
+  if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
   writeResult(state, state.files.mapPageFileName,
               [&](OutputFile& file) { writeText(file, mapPageText(input)); });
 }
@@ -257,8 +262,15 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
     }
   }
   if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines, halvesMade);
-  if (settings.attributes != nullptr) writeContextTableOf(state, backbone);
-  if (settings.pageWanted) writeMapPageOf(state, backbone, pairs, summaryLines);
+  ContextScores scores;
+  if (settings.attributes != nullptr) {
+    scores = contextScoresOf(state, backbone);
+    writeContextTableOf(state, backbone, scores);
+  }
+  if (settings.pageWanted) {
+    writeMapPageOf(state, backbone, pairs, summaryLines,
+                   settings.attributes != nullptr ? &scores : nullptr);
+  }
   state.backboneSummary = std::move(summaryLines);
 }
 
