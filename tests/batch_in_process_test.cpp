@@ -135,7 +135,7 @@ TEST(BatchInProcess, AliasesGiveTheFilesOfTheHandCorrectedData) {
   options.aliasesFile = "aliases.csv";
   ASSERT_EQ(runBatch(aliased, options), kExitSuccess) << aliased.errors;
   const auto expected = resultsOf(corrected, {"class6a.dat"});
-  EXPECT_EQ(expected.size(), 13u);
+  EXPECT_EQ(expected.size(), 14u);
   EXPECT_TRUE(resultsOf(aliased, {"class6a.dat", "aliases.csv"}) == expected);
   EXPECT_NE(expected.at("class6a_1_NET_OUT_05E.txt").find("N = Mohamed"), std::string::npos);
 }
@@ -162,10 +162,18 @@ TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
     ASSERT_EQ(runBatch(withRoster, options), kExitSuccess) << withRoster.errors;
     auto before = resultsOf(plain, {"class6a.dat"});
     auto after = resultsOf(withRoster, {"class6a.dat", "roster.csv"});
-    const std::string persons = after["class6a_PERSONS.csv"];
-    const std::string plainPersons = before["class6a_PERSONS.csv"];
-    after.erase("class6a_PERSONS.csv");
-    before.erase("class6a_PERSONS.csv");
+    const std::string tag = statistics ? "_05E" : "";
+    const std::string personsName = "class6a_PERSONS" + tag + ".csv";
+    const std::string syntaxName = "class6a_TABLES" + tag + ".sps";
+    const std::string persons = after[personsName];
+    const std::string plainPersons = before[personsName];
+    // The syntax reads the column the roster adds.
+    EXPECT_NE(after[syntaxName].find(" on_roster F1.0"), std::string::npos) << after[syntaxName];
+    EXPECT_EQ(before[syntaxName].find("on_roster"), std::string::npos);
+    for (const std::string& name : {personsName, syntaxName}) {
+      after.erase(name);
+      before.erase(name);
+    }
     EXPECT_TRUE(after == before);
     // Slots 1 to 8 are Mohamed, Lina, O'Neil, Jose (composed), Mohammed,
     // O'Neil (typographic), Jose (decomposed), Ruth; then Tom.

@@ -214,7 +214,7 @@ TEST_F(BatchRun, ResultsDoNotDependOnTheNumberOfJobs) {
   one.insert(one.begin(), {"-j", "1"});
   ASSERT_EQ(batch(one).exitStatus, 0);
   const FileSet serial = takeResults(path("out"), {});
-  EXPECT_EQ(serial.size(), 8u * 12u);
+  EXPECT_EQ(serial.size(), 8u * 13u);
 
   std::vector<std::string> four = arguments;
   four.insert(four.begin(), {"--jobs", "4"});

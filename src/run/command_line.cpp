@@ -137,22 +137,21 @@ bool given(const CLI::Option* option) {
   return option->count() > 0;
 }
 
-// The words --correction takes, the correction of each and what decides a
-// tie under it.
+// The corrections --correction takes (by their words, correctionWord) and
+// what decides a tie under each.
 struct CorrectionName {
-  std::string_view name;
   Correction correction;
   std::string_view deciding;
 };
 constexpr CorrectionName kCorrections[] = {
-    {"bh", Correction::BenjaminiHochberg, "Benjamini-Hochberg q-values"},
-    {"holm", Correction::Holm, "Holm-adjusted p-values"},
-    {"none", Correction::None, "exact p-values, uncorrected"},
+    {Correction::BenjaminiHochberg, "Benjamini-Hochberg q-values"},
+    {Correction::Holm, "Holm-adjusted p-values"},
+    {Correction::None, "exact p-values, uncorrected"},
 };
 
 std::optional<Correction> correctionNamed(const std::string& name) {
   for (const CorrectionName& entry : kCorrections) {
-    if (entry.name == name) return entry.correction;
+    if (correctionWord(entry.correction) == name) return entry.correction;
   }
   return std::nullopt;
 }
@@ -161,7 +160,7 @@ std::optional<Correction> correctionNamed(const std::string& name) {
 std::string describe(Correction correction) {
   for (const CorrectionName& entry : kCorrections) {
     if (entry.correction == correction) {
-      return std::string(entry.name) + ": " + std::string(entry.deciding);
+      return std::string(correctionWord(correction)) + ": " + std::string(entry.deciding);
     }
   }
   return std::string();
