@@ -29,9 +29,10 @@ int runDataChecks(Platform& platform, const BatchOptions& options);
 
 // The base name of a data file's results: the data file's own without its
 // extension, or its last component's inside outputDirectory when that is
-// not empty.
+// not empty (with keepFolders, inside outputDirectory followed by the data
+// file's folder part as given).
 std::string batchBaseName(const Platform& platform, const std::string& dataFileName,
-                          const std::string& outputDirectory);
+                          const std::string& outputDirectory, bool keepFolders = false);
 
 // The one-line message of the first two data files whose results would have
 // the same names, or empty when every data file's results are its own.

@@ -41,6 +41,10 @@ constexpr std::string_view kUsage =
     "  --seed S              seed of those samples (default {seed})\n"
     "  --html                also write the map as a web page\n"
     "  --output-dir DIR      write the results into DIR (it must exist)\n"
+    "  --keep-folders        with --output-dir: each data file's results into DIR\n"
+    "                        followed by the data file's own (relative) folder\n"
+    "  --combined NAME       with --tables: also NAME_PERSONS, NAME_PAIRS and\n"
+    "                        NAME_GROUPS tables of every data file together\n"
     "  -j, --jobs N          run up to N data files at once (default: one per\n"
     "                        processor)\n"
     "  --no-sync             do not wait for the disk before replacing results\n"
@@ -113,6 +117,7 @@ struct RawArguments {
   bool quiet = false;
   bool noSync = false;
   bool allFindings = false;
+  bool keepFolders = false;
   std::string criterion;
   std::string level;
   std::string correction;
@@ -123,6 +128,7 @@ struct RawArguments {
   std::string roster;
   std::string aliases;
   std::string ignore;
+  std::string combined;
   bool ignoreGiven = false;
   std::vector<std::string> files;
   CLI::Option* criterionGiven = nullptr;
@@ -131,6 +137,8 @@ struct RawArguments {
   CLI::Option* jobsGiven = nullptr;
   CLI::Option* nullSamplesGiven = nullptr;
   CLI::Option* seedGiven = nullptr;
+  CLI::Option* outputDirectoryGiven = nullptr;
+  CLI::Option* combinedGiven = nullptr;
 };
 
 bool given(const CLI::Option* option) {
@@ -186,7 +194,9 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
   raw.seedGiven = app.add_option("--seed", raw.seed);
-  app.add_option("--output-dir", raw.outputDirectory);
+  raw.outputDirectoryGiven = app.add_option("--output-dir", raw.outputDirectory);
+  app.add_flag("--keep-folders", raw.keepFolders);
+  raw.combinedGiven = app.add_option("--combined", raw.combined);
   app.add_option("--roster", raw.roster);
   app.add_option("--aliases", raw.aliases);
   CLI::Option* ignore = app.add_option("--ignore", raw.ignore);
@@ -266,7 +276,74 @@ std::optional<std::string> judgeFindingKinds(const RawArguments& raw, ShownKinds
   }
 }
 
+// The first option given of a list, or empty.
+struct OptionGiven {
+  std::string_view name;
+  bool given;
+};
+std::string firstGiven(std::initializer_list<OptionGiven> options) {
+  for (const OptionGiven& option : options) {
+    if (option.given) return std::string(option.name);
+  }
+  return std::string();
+}
+
+// Options that the others make meaningless: the analysis and the page need
+// statistics, --check makes no run, and the folder and study options need
+// the option they build on.
+std::optional<std::string> judgeCombinations(const RawArguments& raw) {
+  if (raw.check) {
+    const std::string run = firstGiven({
+        {"--no-stats", raw.noStats},
+        {"--no-matrices", raw.noMatrices},
+        {"--tables", raw.tables},
+        {"--html", raw.html},
+        {"--criterion", given(raw.criterionGiven)},
+        {"--level", given(raw.levelGiven)},
+        {"--correction", given(raw.correctionGiven)},
+        {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--seed", given(raw.seedGiven)},
+        {"--output-dir", given(raw.outputDirectoryGiven)},
+        {"--keep-folders", raw.keepFolders},
+        {"--combined", given(raw.combinedGiven)},
+        {"--jobs", given(raw.jobsGiven)},
+        {"--no-sync", raw.noSync},
+        {"--quiet", raw.quiet},
+    });
+    if (!run.empty()) return run + " does not go with --check: the check makes no run";
+  }
+  if (raw.noStats) {
+    const std::string analysis = firstGiven({
+        {"--html", raw.html},
+        {"--correction", given(raw.correctionGiven)},
+        {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--seed", given(raw.seedGiven)},
+    });
+    if (!analysis.empty()) {
+      return analysis + " does not go with --no-stats: it needs the statistics";
+    }
+  }
+  if (raw.keepFolders && !given(raw.outputDirectoryGiven)) {
+    return std::string("--keep-folders goes with --output-dir");
+  }
+  if (given(raw.combinedGiven) && !raw.tables) return std::string("--combined goes with --tables");
+  return std::nullopt;
+}
+
+// The study tables' name: a name of its own, no folder part, as it goes
+// into the output folder.
+std::optional<std::string> judgeCombinedName(const RawArguments& raw) {
+  if (!given(raw.combinedGiven)) return std::nullopt;
+  const std::string& name = raw.combined;
+  const bool plain = !name.empty() && name != "." && name != ".." &&
+                     name.find_first_of("/\\:") == std::string::npos;
+  if (plain) return std::nullopt;
+  return "--combined takes a name without a folder part, not '" + name + "'";
+}
+
 std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& options) {
+  if (std::optional<std::string> error = judgeCombinations(raw)) return error;
+  if (std::optional<std::string> error = judgeCombinedName(raw)) return error;
   if (std::optional<std::string> error = judgeRunSettings(raw, options.run)) return error;
   if (given(raw.jobsGiven)) {
     std::optional<unsigned> jobs = wholeNumber<unsigned>(raw.jobs);
@@ -278,6 +355,8 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   options.quiet = raw.quiet;
   options.syncWanted = !raw.noSync;
   options.outputDirectory = raw.outputDirectory;
+  options.keepFolders = raw.keepFolders;
+  options.combinedName = raw.combined;
   options.dataFiles = raw.files;
   options.rosterFile = raw.roster;
   options.aliasesFile = raw.aliases;

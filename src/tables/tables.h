@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backbone/backbone_run.h"
@@ -93,6 +94,18 @@ struct TableNames {
 // named relative to the folder the syntax is run from, which is its own.
 void writeTablesSyntax(OutputFile& file, const TableNames& names, const Population& population,
                        const BackboneRun* backbone, const Roster* roster = nullptr);
+
+// The study tables of several data files together (--combined NAME):
+// NAME_PERSONS, NAME_PAIRS and NAME_GROUPS with the tag of the runs. Each
+// holds the rows of every file's table in the order the files are given,
+// after two columns: file (the data file as given) and class (its header
+// word, empty without one); the other columns and their text are the
+// file's table's own, copied. copyStudyRows copies one file's table from
+// `table`, the header line too when withHeader (the first file's); every
+// row of a table is one line, as no field holds a line end. False when
+// the table cannot be read to its end (the reason is in table.readError).
+bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFile,
+                   std::string_view className, bool withHeader);
 
 // The backbone summary in plain sentences, one per line, without line ends.
 std::vector<std::string> backboneSummaryLines(const BackboneRun& run);

@@ -122,8 +122,10 @@ std::string quotedText(std::string_view text) {
 }
 
 // GET DATA for one table whose header is `header`, then its dataset's name.
+// GET DATA replaces the active dataset, so each table but the last is kept as
+// a copy of its name.
 void appendReading(std::string& out, const std::string& fileName, const std::string& header,
-                   std::string_view dataset, const TextWidths& widths) {
+                   std::string_view dataset, bool last, const TextWidths& widths) {
   out += "GET DATA /TYPE=TXT /FILE=" + quotedText(fileName) + " /ENCODING='UTF-8'\r\n";
   out += "  /ARRANGEMENT=DELIMITED /DELCASE=LINE /FIRSTCASE=2\r\n";
   out += "  /DELIMITERS=\",\" /QUALIFIER='\"'\r\n";
@@ -148,7 +150,7 @@ void appendReading(std::string& out, const std::string& fileName, const std::str
     start = comma + 1;
   }
   out += ".\r\n";
-  out += "DATASET NAME " + std::string(dataset) + ".\r\n";
+  out += (last ? "DATASET NAME " : "DATASET COPY ") + std::string(dataset) + ".\r\n";
 }
 
 }  // namespace
@@ -162,16 +164,16 @@ void writeTablesSyntax(OutputFile& file, const TableNames& names, const Populati
   std::string header;
   appendPersonsHeader(header);
   if (roster != nullptr) header.append(",on_roster");
-  appendReading(out, names.persons, header, "persons", widths);
+  appendReading(out, names.persons, header, "persons", backbone == nullptr, widths);
   if (backbone != nullptr) {
     header.clear();
     appendPairsHeader(header);
-    appendReading(out, names.pairs, header, "pairs", widths);
+    appendReading(out, names.pairs, header, "pairs", false, widths);
     header.clear();
     appendGroupsHeader(header);
-    appendReading(out, names.groups, header, "groups", widths);
+    appendReading(out, names.groups, header, "groups", true, widths);
+    out += "DATASET ACTIVATE persons.\r\n";
   }
-  out += "DATASET ACTIVATE persons.\r\n";
   writeText(file, out);
 }
 
