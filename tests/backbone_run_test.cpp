@@ -59,9 +59,9 @@ void runOn(WholeRun& run, const std::string& data, const RunSettings& options) {
 
 // The new files of a statistics run with tables, each carrying the tag.
 std::set<std::string> tableFilesTagged(const std::string& tag) {
-  return {"kids_PERSONS_" + tag + ".csv",   "kids_PAIRS_" + tag + ".csv",
-          "kids_TIES_" + tag + ".graphml",  "kids_GROUPS_" + tag + ".csv",
-          "kids_SUMMARY_" + tag + ".txt",   "kids_TABLES_" + tag + ".sps"};
+  return {"kids_PERSONS_" + tag + ".csv",  "kids_PAIRS_" + tag + ".csv",
+          "kids_TIES_" + tag + ".graphml", "kids_GROUPS_" + tag + ".csv",
+          "kids_SUMMARY_" + tag + ".txt",  "kids_TABLES_" + tag + ".sps"};
 }
 
 TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
@@ -217,9 +217,10 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     const std::vector<std::string> lines = splitAt(platform.errors, "\n");
     ASSERT_EQ(lines.size(), 13u) << platform.errors;  // done line, 11 sentences, ""
     EXPECT_EQ(lines[0].rfind("kids.dat: 6 persons", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1],
-              "Settings: level 05, criterion E, correction holm, 5 null samples, seed 42; the files "
-              "of this analysis end in _05E-holm.");
+    EXPECT_EQ(
+        lines[1],
+        "Settings: level 05, criterion E, correction holm, 5 null samples, seed 42; the files "
+        "of this analysis end in _05E-holm.");
     EXPECT_EQ(lines[2], "Backbone analysis: 6 persons named in 15 groups (n).");
     EXPECT_EQ(lines[4],
               "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");

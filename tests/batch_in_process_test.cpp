@@ -304,8 +304,8 @@ TEST(BatchInProcess, StudyTablesOfAStatisticsRunCarryTheTag) {
         testing::splitLines(platform.files["study_" + std::string(table) + "_05E-holm.csv"]);
     std::vector<std::string> expected;
     for (const auto& [file, lead] : {std::pair{"a", "a.dat,,"}, std::pair{"b", "b.dat,B,"}}) {
-      const std::vector<std::string> rows = testing::splitLines(
-          platform.files[std::string(file) + "_" + table + "_05E-holm.csv"]);
+      const std::vector<std::string> rows =
+          testing::splitLines(platform.files[std::string(file) + "_" + table + "_05E-holm.csv"]);
       ASSERT_FALSE(rows.empty());
       if (expected.empty()) expected.push_back("file,class," + rows[0]);
       for (std::size_t k = 1; k < rows.size(); ++k) {
@@ -323,14 +323,18 @@ TEST(BatchInProcess, FoldersThatCannotBeKeptAndStudyNamesThatClashAreUsageErrors
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"/abs/a.dat"}, true,
+      {{"/abs/a.dat"},
+       true,
        "quorvane: --keep-folders takes data files named relative to the current folder, not "
        "/abs/a.dat\n"},
-      {{"w1/../a.dat"}, true,
+      {{"w1/../a.dat"},
+       true,
        "quorvane: --keep-folders takes data files below the current folder, not w1/../a.dat\n"},
-      {{"w1/a.dat", "w1/a.txt"}, true,
+      {{"w1/a.dat", "w1/a.txt"},
+       true,
        "quorvane: w1/a.dat and w1/a.txt would write the same result files (out/w1/a_...)\n"},
-      {{"study.dat"}, false,
+      {{"study.dat"},
+       false,
        "quorvane: study.dat and --combined study would write the same result files "
        "(out/study_...)\n"},
   };

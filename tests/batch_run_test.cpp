@@ -430,10 +430,12 @@ TEST_F(BatchRun, RunsWithDifferentSettingsLeaveTwoCompleteSets) {
     EXPECT_TRUE(both.count(name) == 1 && both.at(name) == bytes) << name << " was overwritten";
   }
   const std::set<std::string> added = {
-      "class3a_1_NET_OUT_01Z.txt",    "class3a_KAPPA_SUB_01Z.txt",   "class3a_KAPPA_OBJ_01Z.txt",
-      "class3a_2_SCM_MAP_01Z.txt",    "class3a_PERSONS_01Z-holm.csv", "class3a_PAIRS_01Z-holm.csv",
-      "class3a_TIES_01Z-holm.graphml", "class3a_GROUPS_01Z-holm.csv", "class3a_SUMMARY_01Z-holm.txt",
-      "class3a_TABLES_01Z-holm.sps",  "class3a_MAP_01Z-holm.html"};
+      "class3a_1_NET_OUT_01Z.txt",     "class3a_KAPPA_SUB_01Z.txt",
+      "class3a_KAPPA_OBJ_01Z.txt",     "class3a_2_SCM_MAP_01Z.txt",
+      "class3a_PERSONS_01Z-holm.csv",  "class3a_PAIRS_01Z-holm.csv",
+      "class3a_TIES_01Z-holm.graphml", "class3a_GROUPS_01Z-holm.csv",
+      "class3a_SUMMARY_01Z-holm.txt",  "class3a_TABLES_01Z-holm.sps",
+      "class3a_MAP_01Z-holm.html"};
   std::set<std::string> second;
   for (const auto& [name, bytes] : both) {
     if (first.count(name) == 0) second.insert(name);
@@ -466,13 +468,14 @@ class StudyRun : public BatchRun {
     std::filesystem::create_directories(path("wave2"));
     std::filesystem::create_directories(path("out"));
     for (const char* name : {"wave1/class3a.dat", "wave2/class3a.dat"}) {
-      writeFileBytes(path(name), readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class3a.dat"));
+      writeFileBytes(path(name),
+                     readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class3a.dat"));
     }
     writeFileBytes(path("wave1/class4b.dat"),
                    readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat"));
-    const BinaryRun run = batch({"--tables", "--keep-folders", "--output-dir", "out", "--combined",
-                                 "study", "wave1/class3a.dat", "wave1/class4b.dat",
-                                 "wave2/class3a.dat"});
+    const BinaryRun run =
+        batch({"--tables", "--keep-folders", "--output-dir", "out", "--combined", "study",
+               "wave1/class3a.dat", "wave1/class4b.dat", "wave2/class3a.dat"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     ASSERT_NE(run.errors.find("study: the tables of 3 data files, 3 result files written\n"),
               std::string::npos)
@@ -512,8 +515,9 @@ TEST_F(StudyRun, PsppReadsTheTablesFromTheSyntaxFilesFolderWhereverItIs) {
   writeFileBytes(path("moved/list.sps"), syntax +
                                              "LIST.\nDATASET ACTIVATE pairs.\n"
                                              "DESCRIPTIVES exact_p z.\n");
-  const int status = shellStatus("cd " + shellQuoted(path("moved")) + " && timeout 60 " +
-                                 shellQuoted(pspp) + " list.sps -O format=csv -o out.csv > pspp.txt 2>&1");
+  const int status =
+      shellStatus("cd " + shellQuoted(path("moved")) + " && timeout 60 " + shellQuoted(pspp) +
+                  " list.sps -O format=csv -o out.csv > pspp.txt 2>&1");
   const std::string listing = readFileBytes(path("moved/out.csv"));
   ASSERT_EQ(status, 0) << listing << readFileBytes(path("moved/pspp.txt"));
   EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;

@@ -197,8 +197,7 @@ RunSettings runSettingsFor(const Platform& platform, const BatchOptions& options
                            const std::string& dataFile) {
   RunSettings run = options.run;
   run.dataFileName = dataFile;
-  run.baseName =
-      batchBaseName(platform, dataFile, options.outputDirectory, options.keepFolders);
+  run.baseName = batchBaseName(platform, dataFile, options.outputDirectory, options.keepFolders);
   // The false-positive check's samples share the processors with the runs
   // made at once; its result does not depend on how many threads it gets.
   run.analysisThreads = std::max(1u, std::thread::hardware_concurrency() /
@@ -221,12 +220,12 @@ int worstStatus(const std::vector<RunSummary>& summaries) {
 // absolute name, or one that goes up with ".."), or empty when it can.
 std::string unkeptFolder(const Platform& platform, const std::string& dataFile) {
   if (platform.isAbsolutePath(dataFile) || platform.directoryPartLength(dataFile) == 2) {
-    return "--keep-folders takes data files named relative to the current folder, not " +
-           dataFile;
+    return "--keep-folders takes data files named relative to the current folder, not " + dataFile;
   }
   const std::filesystem::path name(dataFile);
   for (const std::filesystem::path& part : name) {
-    if (part == "..") return "--keep-folders takes data files below the current folder, not " + dataFile;
+    if (part == "..")
+      return "--keep-folders takes data files below the current folder, not " + dataFile;
   }
   return std::string();
 }
@@ -261,8 +260,8 @@ std::string studyBaseName(const Platform& platform, const BatchOptions& options)
 
 // One study table: the table of every run that completed, in order.
 struct StudyTable {
-  std::string name;                                    // the study table's file name
-  std::string FileNames::*perFile = nullptr;           // each run's table of it
+  std::string name;                           // the study table's file name
+  std::string FileNames::*perFile = nullptr;  // each run's table of it
 };
 
 // Copies each completed run's table into the study table. False (with the
@@ -279,7 +278,8 @@ bool copyStudyTable(Platform& platform, Console& console, const StudyTable& tabl
     std::string reason;
     bool read = openInput(input, platform, name, reason);
     if (read) {
-      read = copyStudyRows(study, input, run.dataFileName, work.summaries[index].classHeader, first);
+      read =
+          copyStudyRows(study, input, run.dataFileName, work.summaries[index].classHeader, first);
       reason = input.readError;
     }
     closeFile(input);
@@ -412,8 +412,7 @@ int runBatch(Platform& platform, const BatchOptions& options) {
     owners.push_back("--combined " + options.combinedName);
     baseNames.push_back(studyBaseName(platform, options));
   }
-  const std::string clash =
-      clashingResultNames(platform, owners, baseNames, work.currentDirectory);
+  const std::string clash = clashingResultNames(platform, owners, baseNames, work.currentDirectory);
   if (!clash.empty()) return usageError(platform, clash);
   work.summaries.resize(work.runs.size());
 

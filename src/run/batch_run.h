@@ -7,7 +7,10 @@
 // standard error (failures, one done line per file, a progress line on a
 // terminal) and the exit status of the whole invocation. Each file's run is
 // the run sequence's own (runWithoutDialogue); nothing here decides a byte
-// of a result file.
+// of a result file. With --keep-folders it makes the folders the results go
+// into (through the platform); with --combined it makes the study tables
+// once every run has ended, from the tables of the runs that completed,
+// put in place together or not at all.
 #pragma once
 
 #include <string>

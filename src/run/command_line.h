@@ -37,7 +37,7 @@ struct BatchOptions {
   // folder followed by the data file's own folder as given.
   bool keepFolders = false;
   std::string combinedName;  // empty: no study tables of every file together
-  unsigned jobs = 0;            // 0: one per processor
+  unsigned jobs = 0;         // 0: one per processor
   bool quiet = false;
   bool syncWanted = true;   // results reach the disk before they replace the old ones
   std::string rosterFile;   // empty: no roster
