@@ -171,11 +171,12 @@ TEST_F(BatchRun, HtmlAddsTheMapPageAndChangesNoOtherFile) {
   }
   ASSERT_EQ(batch({"--quiet", "--html", "--tables", "class3a.dat"}).exitStatus, 0);
   EXPECT_TRUE(takeResults(folder_, inputs).at("class3a_MAP_05E.html") == page);
-  // A run without statistics has no groups to draw: no page.
-  ASSERT_EQ(batch({"--quiet", "--html", "--no-stats", "class3a.dat"}).exitStatus, 0);
-  EXPECT_EQ(namesOf(takeResults(folder_, inputs)),
-            (std::set<std::string>{"class3a_Info.txt", "class3a_COOC4WORD.txt",
-                                   "class3a_COOC4SPSS.txt", "class3a_COOC4SPSS.sps"}));
+  // A run without statistics has no groups to draw: the page is refused.
+  const BinaryRun refused = batch({"--quiet", "--html", "--no-stats", "class3a.dat"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.errors,
+            "quorvane: --html does not go with --no-stats: it needs the statistics (try --help)\n");
+  EXPECT_TRUE(takeResults(folder_, inputs).empty());
 }
 
 TEST_F(BatchRun, EachFileGetsADoneLineAndQuietSilencesThem) {
