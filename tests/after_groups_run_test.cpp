@@ -104,8 +104,8 @@ TEST(CompareRun, PlantedWavesShowTheMovedShareAndTheReferencesFigures) {
     ~Scratch() { removeTree(path); }
   } scratch;
   std::string input;
-  for (const std::string name :
-       {"wave1_PERSONS.csv", "wave2_PERSONS.csv", "wave1_PAIRS_05E.csv", "wave2_PAIRS_05E.csv"}) {
+  for (const std::string name : {"wave1_PERSONS_05E.csv", "wave2_PERSONS_05E.csv",
+                                 "wave1_PAIRS_05E.csv", "wave2_PAIRS_05E.csv"}) {
     const std::string folder = name.rfind("wave1", 0) == 0 ? "w1/" : "w2/";
     writeFileBytes(scratch.path + "/" + name, platform.files[folder + name]);
     input += scratch.path + "/" + name + "\n";
@@ -163,8 +163,8 @@ TEST(CompareRun, EarlierRunsTablesStandInForTheirDataFiles) {
   const std::string table = platform.files["w1/COMPARE_wave1_wave2_05E.csv"];
   const std::string text = platform.files["w1/COMPARE_wave1_wave2_05E.txt"];
   for (const std::vector<std::string>& compared :
-       {std::vector<std::string>{"w1/wave1_PERSONS.csv", "w2/wave2_PERSONS.csv"},
-        {"w1/wave1_PERSONS.csv", "w2/wave2.dat"}}) {
+       {std::vector<std::string>{"w1/wave1_PERSONS_05E.csv", "w2/wave2_PERSONS_05E.csv"},
+        {"w1/wave1_PERSONS_05E.csv", "w2/wave2.dat"}}) {
     platform.files.erase("w1/COMPARE_wave1_wave2_05E.csv");
     platform.files.erase("w1/COMPARE_wave1_wave2_05E.txt");
     options.compared = compared;
@@ -174,23 +174,23 @@ TEST(CompareRun, EarlierRunsTablesStandInForTheirDataFiles) {
   }
 
   struct Case {
-    std::string persons;  // the content of w3/old_PERSONS.csv
+    std::string persons;  // the content of w3/old_PERSONS_05E.csv
     int status;
     std::string message;
   };
   const Case cases[] = {
       {"slot,name,nominations,cooccurrences\r\n1,ANN,2,1\r\n", kExitUsage,
-       "quorvane: w3/old_PERSONS.csv: no column 'group': not a table of a run with --tables\n"},
+       "quorvane: w3/old_PERSONS_05E.csv: no column 'group': not a table of a run with --tables\n"},
       {"slot,name,nominations,cooccurrences,group\r\n1,ANN,2,1,\r\n", kExitUsage,
-       "quorvane: w3/old_PERSONS.csv:2: no group: the table of a run without statistics\n"},
+       "quorvane: w3/old_PERSONS_05E.csv:2: no group: the table of a run without statistics\n"},
       {"slot,name,nominations,cooccurrences,group\r\n1,ANN,2,1,1\r\n", kExitUsage,
-       "quorvane: w3/old_PAIRS_05E.csv:2: 'BOB' is not a person of w3/old_PERSONS.csv\n"},
+       "quorvane: w3/old_PAIRS_05E.csv:2: 'BOB' is not a person of w3/old_PERSONS_05E.csv\n"},
   };
   for (const Case& c : cases) {
-    platform.files["w3/old_PERSONS.csv"] = c.persons;
+    platform.files["w3/old_PERSONS_05E.csv"] = c.persons;
     platform.files["w3/old_PAIRS_05E.csv"] = "x,y,backbone\r\nBOB,ANN,1\r\n";
     platform.errors.clear();
-    options.compared = {"w3/old_PERSONS.csv", "w2/wave2_PERSONS.csv"};
+    options.compared = {"w3/old_PERSONS_05E.csv", "w2/wave2_PERSONS_05E.csv"};
     EXPECT_EQ(runCompare(platform, options), c.status) << c.persons;
     EXPECT_EQ(platform.errors, c.message);
   }
@@ -199,6 +199,15 @@ TEST(CompareRun, EarlierRunsTablesStandInForTheirDataFiles) {
   EXPECT_EQ(runCompare(platform, options), kExitNoData);
   EXPECT_EQ(platform.errors.rfind("quorvane: cannot read --compare w3/old_PAIRS_05E.csv (", 0), 0u)
       << platform.errors;
+  // The tables of a run with other settings (or none) are not these.
+  for (const std::string name : {"w3/old_PERSONS_05E-holm.csv", "w3/old_PERSONS.csv"}) {
+    platform.errors.clear();
+    options.compared = {name, "w2/wave2.dat"};
+    EXPECT_EQ(runCompare(platform, options), kExitUsage) << name;
+    EXPECT_EQ(platform.errors, "quorvane: " + name +
+                                   " is not a table of a statistics run with these settings (their "
+                                   "tables end in _05E.csv; give the options of that run)\n");
+  }
 }
 
 TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveTheRestAlone) {
@@ -231,7 +240,7 @@ TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveThe
   EXPECT_TRUE(one == fifteen);
   for (const auto& [name, bytes] : plain) {
     if (name == "class3a_GROUPS_05E.csv" || name == "class3a_SUMMARY_05E.txt" ||
-        name == "class3a_MAP_05E.html") {
+        name == "class3a_MAP_05E.html" || name == "class3a_TABLES_05E.sps") {
       continue;
     }
     EXPECT_TRUE(one.at(name) == bytes) << name << " changed";
@@ -239,6 +248,11 @@ TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveThe
   EXPECT_EQ(one.size(), plain.size() + 1);  // and the context table
   const std::vector<std::string> groups = splitLines(one.at("class3a_GROUPS_05E.csv"));
   EXPECT_EQ(groups[0], "group,size,base,centrality_value,centrality,members,stability");
+  // The tables' syntax reads the column too, as the groups table's last.
+  const std::string& syntax = one.at("class3a_TABLES_05E.sps");
+  const std::size_t stability = syntax.find(" stability F12.6.\r\nDATASET NAME groups.");
+  ASSERT_NE(stability, std::string::npos) << syntax;
+  EXPECT_LT(syntax.find(" members A"), stability);
   EXPECT_EQ(one.at("class3a_SUMMARY_05E.txt").rfind(plain.at("class3a_SUMMARY_05E.txt"), 0), 0u);
   const std::vector<std::string> context = splitLines(one.at("class3a_CONTEXT_05E.csv"));
   ASSERT_EQ(context.size(), 26u);

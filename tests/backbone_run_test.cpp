@@ -57,9 +57,12 @@ void runOn(WholeRun& run, const std::string& data, const RunSettings& options) {
   run.summary = runWithoutDialogue(run.platform, options, "/data", [](std::string_view, bool) {});
 }
 
-const std::set<std::string> kTableFiles = {"kids_PERSONS.csv", "kids_PAIRS_05E.csv",
-                                           "kids_TIES_05E.graphml", "kids_GROUPS_05E.csv",
-                                           "kids_SUMMARY_05E.txt"};
+// The new files of a statistics run with tables, each carrying the tag.
+std::set<std::string> tableFilesTagged(const std::string& tag) {
+  return {"kids_PERSONS_" + tag + ".csv",  "kids_PAIRS_" + tag + ".csv",
+          "kids_TIES_" + tag + ".graphml", "kids_GROUPS_" + tag + ".csv",
+          "kids_SUMMARY_" + tag + ".txt",  "kids_TABLES_" + tag + ".sps"};
+}
 
 TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
   const std::string example = readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat");
@@ -68,12 +71,12 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
     WholeRun plain;
     runOn(plain, data, optionsFor(false, Correction::BenjaminiHochberg, 100, 20091));
     ASSERT_EQ(plain.summary.status, 0);
-    const std::vector<RunSettings> variants = {
-        optionsFor(true, Correction::BenjaminiHochberg, 100, 20091),
-        optionsFor(true, Correction::Holm, 0, 5),
-        optionsFor(true, Correction::None, 7, 123456789),
+    const std::vector<std::pair<RunSettings, std::string>> variants = {
+        {optionsFor(true, Correction::BenjaminiHochberg, 100, 20091), "05E"},
+        {optionsFor(true, Correction::Holm, 0, 5), "05E-holm"},
+        {optionsFor(true, Correction::None, 7, 123456789), "05E-none"},
     };
-    for (const RunSettings& options : variants) {
+    for (const auto& [options, tag] : variants) {
       WholeRun with;
       runOn(with, data, options);
       ASSERT_EQ(with.summary.status, 0);
@@ -86,8 +89,8 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
           EXPECT_TRUE(bytes == legacy->second) << name << " changed";
         }
       }
-      EXPECT_EQ(added, kTableFiles);
-      EXPECT_EQ(with.platform.files.size(), plain.platform.files.size() + kTableFiles.size());
+      EXPECT_EQ(added, tableFilesTagged(tag));
+      EXPECT_EQ(with.platform.files.size(), plain.platform.files.size() + added.size());
     }
   }
 }
@@ -122,7 +125,7 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   // record, and one for each of A's two positions in {A, A} and for D and E
   // in each {D, E}. Relative centralities 8/7, 6/7; 1, 1, 6/8.
   EXPECT_EQ(
-      run.platform.files["kids_PERSONS.csv"],
+      run.platform.files["kids_PERSONS_05E.csv"],
       crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
             "network_centrality",
             "1,A,8,14,1,1.1428571428571428,nuclear,nuclear",
@@ -173,7 +176,10 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   std::string summary;
   for (const std::string& line : run.summary.backboneSummary) summary += line + "\r\n";
   EXPECT_EQ(run.platform.files["kids_SUMMARY_05E.txt"], summary);
-  EXPECT_EQ(run.summary.backboneSummary.size(), 10u);
+  ASSERT_EQ(run.summary.backboneSummary.size(), 11u);
+  EXPECT_EQ(run.summary.backboneSummary[0],
+            "Settings: level 05, criterion E, correction bh, 10 null samples, seed 1; the files of "
+            "this analysis end in _05E.");
 }
 
 TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
@@ -209,15 +215,19 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
       continue;
     }
     const std::vector<std::string> lines = splitAt(platform.errors, "\n");
-    ASSERT_EQ(lines.size(), 12u) << platform.errors;  // done line, 10 sentences, ""
+    ASSERT_EQ(lines.size(), 13u) << platform.errors;  // done line, 11 sentences, ""
     EXPECT_EQ(lines[0].rfind("kids.dat: 6 persons", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "Backbone analysis: 6 persons named in 15 groups (n).");
-    EXPECT_EQ(lines[3],
+    EXPECT_EQ(
+        lines[1],
+        "Settings: level 05, criterion E, correction holm, 5 null samples, seed 42; the files "
+        "of this analysis end in _05E-holm.");
+    EXPECT_EQ(lines[2], "Backbone analysis: 6 persons named in 15 groups (n).");
+    EXPECT_EQ(lines[4],
               "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
     // 6 (floor(log2 6) + 5) 5 / 3: each person can trade with the other
     // triad only (see backbone_test.cpp).
-    EXPECT_NE(lines[6].find("(70 trades each, seed 42)."), std::string::npos) << lines[6];
-    EXPECT_EQ(lines[11], "");
+    EXPECT_NE(lines[7].find("(70 trades each, seed 42)."), std::string::npos) << lines[7];
+    EXPECT_EQ(lines[12], "");
   }
 }
 
@@ -327,7 +337,7 @@ std::vector<std::string> tablesWithoutSlots(std::map<std::string, std::string>& 
     for (const std::string& field : row) text += "," + field;
     out.push_back(text);
   }
-  for (std::vector<std::string> row : csvRows(files["kids_PERSONS.csv"])) {
+  for (std::vector<std::string> row : csvRows(files["kids_PERSONS_05E.csv"])) {
     if (row[0] == "slot") continue;
     row[0].clear();
     row[4] = groupKey.at(row[4]);

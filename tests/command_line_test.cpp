@@ -131,6 +131,12 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
        "--split-half takes a whole number from 0 to 100000, not '-2' (try --help)"},
       {{"c.dat", "--compare", "a.dat", "b.dat"},
        "--compare takes its two data files and no others (try --help)"},
+      {{"--compare", "a.dat", "b.dat", "--tables"},
+       "--tables does not go with --compare: the comparison makes no run (try --help)"},
+      {{"--no-stats", "--attributes", "m.csv", "a.dat"},
+       "--attributes does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--check", "--split-half", "5", "a.dat"},
+       "--split-half does not go with --check: the check makes no run (try --help)"},
       {{"--all", "a.dat"}, "--all goes with --check (try --help)"},
       {{"--ignore", "case", "a.dat"}, "--ignore goes with --check (try --help)"},
       {{"--check", "--ignore", "case,typo", "a.dat"},
@@ -138,6 +144,27 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
        "--help)"},
       {{"--check", "--ignore", "", "a.dat"},
        "--ignore takes kinds of finding separated by commas (see --help), not '' (try --help)"},
+      // Options that the others make meaningless.
+      {{"--no-stats", "--html", "a.dat"},
+       "--html does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--tables", "--no-stats", "--seed", "3", "a.dat"},
+       "--seed does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--no-stats", "--correction", "holm", "a.dat"},
+       "--correction does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--no-stats", "--null-samples", "5", "a.dat"},
+       "--null-samples does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--check", "--tables", "a.dat"},
+       "--tables does not go with --check: the check makes no run (try --help)"},
+      {{"--check", "-j", "2", "a.dat"},
+       "--jobs does not go with --check: the check makes no run (try --help)"},
+      {{"--check", "--output-dir", "out", "a.dat"},
+       "--output-dir does not go with --check: the check makes no run (try --help)"},
+      {{"--check", "--level", "1", "a.dat"},
+       "--level does not go with --check: the check makes no run (try --help)"},
+      {{"--keep-folders", "a.dat"}, "--keep-folders goes with --output-dir (try --help)"},
+      {{"--combined", "study", "a.dat"}, "--combined goes with --tables (try --help)"},
+      {{"--tables", "--combined", "out/study", "a.dat"},
+       "--combined takes a name without a folder part, not 'out/study' (try --help)"},
   };
   for (const Case& c : cases) {
     CommandLine line = parseCommandLine(c.arguments);
@@ -150,6 +177,18 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
   EXPECT_EQ(unknown.message.find('\n'), std::string::npos);
   EXPECT_EQ(parseCommandLine({"--level"}).kind, CommandKind::UsageError);
   EXPECT_EQ(parseCommandLine({"--compare", "a.dat"}).kind, CommandKind::UsageError);
+}
+
+TEST(CommandLine, FoldersAndStudyTables) {
+  CommandLine line = parseCommandLine(
+      {"--tables", "--keep-folders", "--output-dir", "out", "--combined", "study", "w1/a.dat"});
+  ASSERT_EQ(line.kind, CommandKind::Batch) << line.message;
+  EXPECT_TRUE(line.options.keepFolders);
+  EXPECT_EQ(line.options.outputDirectory, "out");
+  EXPECT_EQ(line.options.combinedName, "study");
+  EXPECT_FALSE(parseCommandLine({"a.dat"}).options.keepFolders);
+  // The check still takes the roster and the aliases.
+  EXPECT_EQ(parseCommandLine({"--check", "--roster", "r.csv", "a.dat"}).kind, CommandKind::Check);
 }
 
 }  // namespace

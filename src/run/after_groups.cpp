@@ -56,21 +56,50 @@ Analysed analyseDataFile(Platform& platform, const std::string& name, const RunS
   return result;
 }
 
-constexpr std::string_view kPersonsTableEnd = "_PERSONS.csv";
+constexpr std::string_view kPersonsPart = "_PERSONS";
+constexpr std::string_view kCsvEnd = ".csv";
 
-bool namesPersonsTable(const std::string& name) {
-  return name.size() > kPersonsTableEnd.size() &&
-         name.compare(name.size() - kPersonsTableEnd.size(), kPersonsTableEnd.size(),
-                      kPersonsTableEnd) == 0;
+// A name of an earlier run's persons table, split: FOLDER/BASE, then the
+// tag ("05E"; empty for a run without statistics). A name is one when its
+// last part holds "_PERSONS" followed by ".csv" or by "_", a tag and ".csv".
+struct PersonsTableName {
+  bool isTable = false;
+  std::string base;
+  std::string tag;
+};
+
+PersonsTableName personsTableName(const Platform& platform, const std::string& name) {
+  PersonsTableName result;
+  const std::size_t lastPart = platform.directoryPartLength(name);
+  const std::size_t at = name.rfind(kPersonsPart);
+  if (at == std::string::npos || at <= lastPart) return result;
+  const std::string_view rest = std::string_view(name).substr(at + kPersonsPart.size());
+  if (rest.size() < kCsvEnd.size() || rest.substr(rest.size() - kCsvEnd.size()) != kCsvEnd) {
+    return result;
+  }
+  const std::string_view tag = rest.substr(0, rest.size() - kCsvEnd.size());
+  if (!tag.empty() && tag.front() != '_') return result;
+  result.isTable = true;
+  result.base = name.substr(0, at);
+  result.tag = tag.empty() ? std::string() : std::string(tag.substr(1));
+  return result;
 }
 
 // An earlier run's results, named by its persons table: that table and the
-// pairs table of the same base and tag beside it.
+// pairs table of the same base and tag beside it. Its tag must be the one
+// these options give, so that the comparison's name says what it compares.
 Analysed readResultTables(Platform& platform, const std::string& personsFile,
-                          const RunSettings& settings) {
+                          const PersonsTableName& name, const RunSettings& settings) {
   Analysed result;
-  const std::string base = personsFile.substr(0, personsFile.size() - kPersonsTableEnd.size());
-  const std::string pairsFile = base + "_PAIRS_" + afterGroupsTag(settings) + ".csv";
+  const std::string tag = resultTag(settings);
+  if (name.tag != tag) {
+    platform.writeStandardError(
+        "quorvane: " + personsFile + " is not a table of a statistics run with these settings" +
+        " (their tables end in _" + tag + ".csv; give the options of that run)\n");
+    result.opened = true;
+    return result;
+  }
+  const std::string pairsFile = name.base + "_PAIRS_" + tag + ".csv";
   CsvTable persons;
   CsvTable pairs;
   std::string error;
@@ -90,16 +119,18 @@ Analysed readResultTables(Platform& platform, const std::string& personsFile,
 
 // A data file, or an earlier run's tables when the name is a persons table.
 Analysed analysisOf(Platform& platform, const std::string& name, const RunSettings& settings) {
-  if (namesPersonsTable(name)) return readResultTables(platform, name, settings);
+  const PersonsTableName table = personsTableName(platform, name);
+  if (table.isTable) return readResultTables(platform, name, table, settings);
   return analyseDataFile(platform, name, settings);
 }
 
 // A data file's name without folder and extension; a persons table's base
 // name without folder.
 std::string analysisName(const Platform& platform, const std::string& name) {
-  const std::string last = name.substr(platform.directoryPartLength(name));
-  if (namesPersonsTable(last)) return last.substr(0, last.size() - kPersonsTableEnd.size());
-  return deriveBaseName(platform, last);
+  const PersonsTableName table = personsTableName(platform, name);
+  const std::string& stem = table.isTable ? table.base : name;
+  const std::string last = stem.substr(platform.directoryPartLength(stem));
+  return table.isTable ? last : deriveBaseName(platform, last);
 }
 
 int usageError(Platform& platform, const std::string& message) {
@@ -108,10 +139,6 @@ int usageError(Platform& platform, const std::string& message) {
 }
 
 }  // namespace
-
-std::string afterGroupsTag(const RunSettings& settings) {
-  return settings.level.text + settings.criterion;
-}
 
 int runCompare(Platform& platform, const BatchOptions& options) {
   if (!options.outputDirectory.empty() && !platform.isDirectory(options.outputDirectory)) {
@@ -132,7 +159,7 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   if (!a.opened || !b.opened) return kExitNoData;
   // A table that is not one of a statistics run's is the caller's mistake.
   for (const auto& [analysed, name] : {std::pair{&a, &fileA}, std::pair{&b, &fileB}}) {
-    if (!analysed->complete && namesPersonsTable(*name)) return kExitUsage;
+    if (!analysed->complete && personsTableName(platform, *name).isTable) return kExitUsage;
   }
   if (!a.complete || !b.complete) return kExitIncomplete;
 
@@ -144,8 +171,7 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   } else if (platform.directoryPartLength(folder) != folder.size()) {
     folder.push_back(platform.pathSeparator());
   }
-  const std::string base =
-      folder + "COMPARE_" + nameA + "_" + nameB + "_" + afterGroupsTag(settings);
+  const std::string base = folder + "COMPARE_" + nameA + "_" + nameB + "_" + resultTag(settings);
   const Comparison comparison = compareAnalyses(a.persons, b.persons);
   const std::vector<std::string> lines = comparisonLines(comparison, nameA, nameB);
 

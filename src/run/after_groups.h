@@ -5,8 +5,8 @@
 // statistics run analyses one (the same level, correction, aliases and
 // visiting order of the groups), or an earlier run's persons and pairs
 // tables read in place of a data file, the comparison made by the compare module,
-// its two result files written by compare_tables and committed together; and
-// the tag that ends the names of the results after the groups. It prints on
+// its two result files written by compare_tables and committed together. It
+// prints on
 // standard error only; nothing here decides a byte of a result file.
 #pragma once
 
@@ -18,18 +18,15 @@
 
 namespace quorvane {
 
-// The tag that ends the names of a run's results after the groups: level and
-// criterion, as "05E".
-std::string afterGroupsTag(const RunSettings& settings);
-
 // --compare A B: writes COMPARE_<A>_<B>_<tag>.csv and .txt into the output
-// folder, or else into A's folder (A and B without folder and extension).
-// A or B may name the persons table of an earlier run with tables
-// (FOLDER/BASE_PERSONS.csv; BASE names it then): that table and
-// FOLDER/BASE_PAIRS_<tag>.csv beside it are read instead of a data file.
-// Returns the exit status: kExitNoData when a data file or table cannot be
-// opened, kExitUsage for a missing output folder, an aliases file that
-// cannot serve or a table that is not a statistics run's, kExitIncomplete
+// folder, or else into A's folder (A and B without folder and extension;
+// tag: resultTag of the options). A or B may name the persons table of an
+// earlier statistics run with tables (FOLDER/BASE_PERSONS_<tag>.csv, BASE
+// naming it then): that table and FOLDER/BASE_PAIRS_<tag>.csv beside it are
+// read instead of a data file. Returns the exit status: kExitNoData when a
+// data file or table cannot be opened, kExitUsage for a missing output
+// folder, an aliases file that cannot serve, or a table that is not a
+// statistics run's or carries another tag, kExitIncomplete
 // when a data file cannot be read to its end, names too many persons, or a
 // result file cannot be written, else kExitSuccess.
 int runCompare(Platform& platform, const BatchOptions& options);

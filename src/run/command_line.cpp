@@ -45,10 +45,14 @@ constexpr std::string_view kUsage =
     "                        name, then numeric columns)\n"
     "  --split-half R        R random splits of the informants into halves, and\n"
     "                        how stable the groups are (default {splits}: none)\n"
-    "  --compare A B         A and B: data files, or the BASE_PERSONS.csv tables\n"
-    "                        of earlier runs with --tables (their pairs tables\n"
-    "                        beside them)\n"
+    "  --compare A B         A and B: data files, or the BASE_PERSONS_TAG.csv\n"
+    "                        tables of earlier runs with --tables and the same\n"
+    "                        settings (their pairs tables beside them)\n"
     "  --output-dir DIR      write the results into DIR (it must exist)\n"
+    "  --keep-folders        with --output-dir: each data file's results into DIR\n"
+    "                        followed by the data file's own (relative) folder\n"
+    "  --combined NAME       with --tables: also NAME_PERSONS, NAME_PAIRS and\n"
+    "                        NAME_GROUPS tables of every data file together\n"
     "  -j, --jobs N          run up to N data files at once (default: one per\n"
     "                        processor)\n"
     "  --no-sync             do not wait for the disk before replacing results\n"
@@ -71,6 +75,10 @@ constexpr std::string_view kUsage =
     "\n"
     "Example, every classroom of a wave with tables, four at a time:\n"
     "  quorvane --criterion Z --level 1 --tables -j 4 wave2/*.dat\n"
+    "Example, a study of two waves, the results in out/wave1, out/wave2 and the\n"
+    "study tables of every classroom in out:\n"
+    "  quorvane --tables --keep-folders --output-dir out --combined study \\\n"
+    "           wave1/*.dat wave2/*.dat\n"
     "\n"
     "Exit status: 0 every output file was written; 1 some output file could\n"
     "not be written, a data file could not be read to its end, or it names\n"
@@ -122,6 +130,7 @@ struct RawArguments {
   bool quiet = false;
   bool noSync = false;
   bool allFindings = false;
+  bool keepFolders = false;
   std::string criterion;
   std::string level;
   std::string correction;
@@ -132,6 +141,7 @@ struct RawArguments {
   std::string roster;
   std::string aliases;
   std::string ignore;
+  std::string combined;
   bool ignoreGiven = false;
   std::string attributes;
   std::string splitHalves;
@@ -144,28 +154,29 @@ struct RawArguments {
   CLI::Option* nullSamplesGiven = nullptr;
   CLI::Option* seedGiven = nullptr;
   CLI::Option* splitHalvesGiven = nullptr;
+  CLI::Option* outputDirectoryGiven = nullptr;
+  CLI::Option* combinedGiven = nullptr;
 };
 
 bool given(const CLI::Option* option) {
   return option->count() > 0;
 }
 
-// The words --correction takes, the correction of each and what decides a
-// tie under it.
+// The corrections --correction takes (by their words, correctionWord) and
+// what decides a tie under each.
 struct CorrectionName {
-  std::string_view name;
   Correction correction;
   std::string_view deciding;
 };
 constexpr CorrectionName kCorrections[] = {
-    {"bh", Correction::BenjaminiHochberg, "Benjamini-Hochberg q-values"},
-    {"holm", Correction::Holm, "Holm-adjusted p-values"},
-    {"none", Correction::None, "exact p-values, uncorrected"},
+    {Correction::BenjaminiHochberg, "Benjamini-Hochberg q-values"},
+    {Correction::Holm, "Holm-adjusted p-values"},
+    {Correction::None, "exact p-values, uncorrected"},
 };
 
 std::optional<Correction> correctionNamed(const std::string& name) {
   for (const CorrectionName& entry : kCorrections) {
-    if (entry.name == name) return entry.correction;
+    if (correctionWord(entry.correction) == name) return entry.correction;
   }
   return std::nullopt;
 }
@@ -174,7 +185,7 @@ std::optional<Correction> correctionNamed(const std::string& name) {
 std::string describe(Correction correction) {
   for (const CorrectionName& entry : kCorrections) {
     if (entry.correction == correction) {
-      return std::string(entry.name) + ": " + std::string(entry.deciding);
+      return std::string(correctionWord(correction)) + ": " + std::string(entry.deciding);
     }
   }
   return std::string();
@@ -200,7 +211,9 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
   raw.seedGiven = app.add_option("--seed", raw.seed);
-  app.add_option("--output-dir", raw.outputDirectory);
+  raw.outputDirectoryGiven = app.add_option("--output-dir", raw.outputDirectory);
+  app.add_flag("--keep-folders", raw.keepFolders);
+  raw.combinedGiven = app.add_option("--combined", raw.combined);
   app.add_option("--roster", raw.roster);
   app.add_option("--aliases", raw.aliases);
   CLI::Option* ignore = app.add_option("--ignore", raw.ignore);
@@ -290,7 +303,94 @@ std::optional<std::string> judgeFindingKinds(const RawArguments& raw, ShownKinds
   }
 }
 
+// The first option given of a list, or empty.
+struct OptionGiven {
+  std::string_view name;
+  bool given;
+};
+std::string firstGiven(std::initializer_list<OptionGiven> options) {
+  for (const OptionGiven& option : options) {
+    if (option.given) return std::string(option.name);
+  }
+  return std::string();
+}
+
+// Options that the others make meaningless: the analysis and the page need
+// statistics, --check makes no run, and the folder and study options need
+// the option they build on.
+std::optional<std::string> judgeCombinations(const RawArguments& raw) {
+  if (raw.check) {
+    const std::string run = firstGiven({
+        {"--no-stats", raw.noStats},
+        {"--no-matrices", raw.noMatrices},
+        {"--tables", raw.tables},
+        {"--html", raw.html},
+        {"--criterion", given(raw.criterionGiven)},
+        {"--level", given(raw.levelGiven)},
+        {"--correction", given(raw.correctionGiven)},
+        {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--seed", given(raw.seedGiven)},
+        {"--output-dir", given(raw.outputDirectoryGiven)},
+        {"--keep-folders", raw.keepFolders},
+        {"--combined", given(raw.combinedGiven)},
+        {"--jobs", given(raw.jobsGiven)},
+        {"--no-sync", raw.noSync},
+        {"--quiet", raw.quiet},
+        {"--split-half", given(raw.splitHalvesGiven)},
+    });
+    if (!run.empty()) return run + " does not go with --check: the check makes no run";
+  }
+  if (!raw.compared.empty()) {
+    const std::string run = firstGiven({
+        {"--no-stats", raw.noStats},
+        {"--no-matrices", raw.noMatrices},
+        {"--tables", raw.tables},
+        {"--html", raw.html},
+        {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--seed", given(raw.seedGiven)},
+        {"--keep-folders", raw.keepFolders},
+        {"--combined", given(raw.combinedGiven)},
+        {"--jobs", given(raw.jobsGiven)},
+        {"--roster", !raw.roster.empty()},
+        {"--attributes", !raw.attributes.empty()},
+        {"--split-half", given(raw.splitHalvesGiven)},
+    });
+    if (!run.empty()) return run + " does not go with --compare: the comparison makes no run";
+  }
+  if (raw.noStats) {
+    const std::string analysis = firstGiven({
+        {"--html", raw.html},
+        {"--correction", given(raw.correctionGiven)},
+        {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--seed", given(raw.seedGiven)},
+        {"--attributes", !raw.attributes.empty()},
+        {"--split-half", given(raw.splitHalvesGiven)},
+    });
+    if (!analysis.empty()) {
+      return analysis + " does not go with --no-stats: it needs the statistics";
+    }
+  }
+  if (raw.keepFolders && !given(raw.outputDirectoryGiven)) {
+    return std::string("--keep-folders goes with --output-dir");
+  }
+  if (given(raw.combinedGiven) && !raw.tables) return std::string("--combined goes with --tables");
+  return std::nullopt;
+}
+
+// The study tables' name: a name of its own, no folder part, as it goes
+// into the output folder.
+std::optional<std::string> judgeCombinedName(const RawArguments& raw) {
+  if (!given(raw.combinedGiven)) return std::nullopt;
+  const std::string& name = raw.combined;
+  const bool plain = !name.empty() && name != "." && name != ".." &&
+                     name.find_first_of("/\\:") == std::string::npos;
+  if (plain) return std::nullopt;
+  return "--combined takes a name without a folder part, not '" + name + "'";
+}
+
 std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& options) {
+  if (std::optional<std::string> error = judgeCombinations(raw)) return error;
+  if (std::optional<std::string> error = judgeCombinedName(raw)) return error;
   if (std::optional<std::string> error = judgeRunSettings(raw, options.run)) return error;
   if (given(raw.jobsGiven)) {
     std::optional<unsigned> jobs = wholeNumber<unsigned>(raw.jobs);
@@ -302,6 +402,8 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   options.quiet = raw.quiet;
   options.syncWanted = !raw.noSync;
   options.outputDirectory = raw.outputDirectory;
+  options.keepFolders = raw.keepFolders;
+  options.combinedName = raw.combined;
   options.dataFiles = raw.files;
   options.rosterFile = raw.roster;
   options.aliasesFile = raw.aliases;

@@ -160,14 +160,28 @@ BackboneRun analyseBackboneOf(RunState& state) {
                      nameOrder(population.roster));
 }
 
-void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
+// The persons table and the syntax that reads the tables, with the roster of
+// the file's class when there is a roster, and the groups table's stability
+// column when split halves were made.
+void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
+                         bool groupStability = false) {
+  const Roster roster = state.settings.roster == nullptr
+                            ? Roster{}
+                            : rosterOfClass(*state.settings.roster, state.intake.classHeader);
+  const Roster* classRoster = state.settings.roster == nullptr ? nullptr : &roster;
   writeResult(state, state.files.personsTableFileName, [&](OutputFile& file) {
-    if (state.settings.roster == nullptr) {
-      writePersonsTable(file, state.intake.population, backbone);
-      return;
-    }
-    const Roster roster = rosterOfClass(*state.settings.roster, state.intake.classHeader);
-    writePersonsTable(file, state.intake.population, backbone, &roster);
+    writePersonsTable(file, state.intake.population, backbone, classRoster);
+  });
+  // The syntax lies beside the tables and names them by their last part.
+  const Platform& platform = state.platform;
+  auto lastPart = [&platform](const std::string& name) {
+    return name.substr(platform.directoryPartLength(name));
+  };
+  const FileNames& files = state.files;
+  const TableNames names{lastPart(files.personsTableFileName), lastPart(files.pairsTableFileName),
+                         lastPart(files.groupsTableFileName)};
+  writeResult(state, files.tablesSyntaxFileName, [&](OutputFile& file) {
+    writeTablesSyntax(file, names, state.intake.population, backbone, classRoster, groupStability);
   });
 }
 
@@ -211,7 +225,7 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone,
   const Population& population = state.intake.population;
   const FileNames& files = state.files;
   startPhase(state, "Writing the tables...");
-  writePersonsTableOf(state, &backbone);
+  writePersonsTableOf(state, &backbone, halves != nullptr);
   writeResult(state, files.pairsTableFileName,
               [&](OutputFile& file) { writePairsTable(file, population, pairs); });
   writeResult(state, files.tiesGraphFileName,
@@ -252,6 +266,7 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
   const std::vector<PairResult> pairs =
       pairResults(state.intake.population, state.coOccurrence, test, &backbone);
   std::vector<std::string> summaryLines = backboneSummaryLines(backbone);
+  summaryLines.insert(summaryLines.begin(), settingsSentence(settings));
   SplitHalf halves;
   const SplitHalf* halvesMade = nullptr;
   if (settings.splitHalves > 0) {
@@ -386,6 +401,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.status = !complete || state.outputs.outputFailed ? kExitIncomplete : kExitSuccess;
   summary.persons = state.intake.population.nomineeCount;
   summary.groups = state.intake.population.groupCount;
+  summary.classHeader = state.intake.classHeader;
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
   summary.filesWritten = state.resultFilesOpened - state.outputs.failedFiles;

@@ -292,6 +292,11 @@ void writeTiesGraph(OutputFile& file, const Population& population,
 
 // ---- Groups -----------------------------------------------------------------
 
+void appendGroupsHeader(std::string& out, bool withStability) {
+  out.append("group,size,base,centrality_value,centrality,members");
+  if (withStability) out.append(",stability");
+}
+
 void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run,
                       const std::vector<double>* stability) {
   const PeerGroups& groups = run.analysis.groups;
@@ -301,8 +306,8 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
     const std::int32_t group = groups.groupOf[slotOf(p)];
     if (group > 0) members[static_cast<std::size_t>(group - 1)].push_back(p);
   }
-  std::string gathered = "group,size,base,centrality_value,centrality,members";
-  if (stability != nullptr) gathered.append(",stability");
+  std::string gathered;
+  appendGroupsHeader(gathered, stability != nullptr);
   gathered.append(kCsvLineEnd);
   std::string names;
   for (std::size_t k = 0; k < members.size(); ++k) {
