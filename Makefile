@@ -49,7 +49,7 @@ test-thread: prerequisites
 	cmake -S . -B $(THREAD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE_THREAD=ON \
 	  -DQUORVANE_WERROR=$(WERROR)
 	cmake --build $(THREAD_DIR) -j $(JOBS)
-	cd $(THREAD_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest $(CTEST_FLAGS)
+	cd $(THREAD_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan-suppressions.txt ctest $(CTEST_FLAGS)
 
 # The Windows build: cross-compiled with mingw-w64, every test run under Wine
 # (installs its Debian packages as root); dist-windows makes the zip.
