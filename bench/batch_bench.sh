@@ -24,7 +24,8 @@
 #    from the command line and from the dialogue with the same choices, and
 #    the command-line run with --tables, taken in turns; printed: the median
 #    of 3 x BATCH_RUNS runs of each and the ratio of the first two. Previous
-#    results are removed before each of these runs.
+#    results are removed before each of these runs. BATCH_PERSONS=0 leaves
+#    this part out.
 # Figures only: nothing here passes or fails.
 set -euo pipefail
 export LC_ALL=C
@@ -198,6 +199,7 @@ if [ -n "$folder_bench" ] && [ -x "$folder_bench" ]; then
     done
 fi
 
+[ "$persons" -gt 0 ] || exit 0
 echo "One school from the command line and from the dialogue"
 school="$scratch/school"
 mkdir -p "$school"
