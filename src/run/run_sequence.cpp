@@ -362,6 +362,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   state.commit = commit;
   // Every result file replaces its earlier version at the end, all together.
   state.console.commitTogether = true;
+  state.console.syncResults = commit.sync;
   state.currentDirectory = state.platform.currentDirectory();
   state.platform.prepareForKeys();
   writeBanner(state);
@@ -384,6 +385,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
   state.dialogue = false;
   state.commit = commit;
   state.console.commitTogether = true;
+  state.console.syncResults = commit.sync;
   state.console.redirect = std::move(console);
   state.currentDirectory = currentDirectory;
   state.options = options;

@@ -270,6 +270,7 @@ bool openOutput(OutputFile& file, Console& console, const std::string& name) {
     reportWriteFailure(file, reason);
     return false;
   }
+  file.handle->expectSync(console.syncResults);
   if (!file.buffer) file.buffer = std::make_unique_for_overwrite<char[]>(kWriteBlockCapacity);
   return true;
 }

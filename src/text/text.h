@@ -58,6 +58,9 @@ struct Console {
   // Set by a run whose result files replace the earlier ones together, at
   // commitOutputs; otherwise each file replaces its name when it is closed.
   bool commitTogether = false;
+  // Whether commitOutputs will sync the files (told to each file at its
+  // creation).
+  bool syncResults = true;
   // The data file being read: no result file may be it.
   FileIdentity dataFile{};
   // Closed result files waiting for commitOutputs, in the order of creation.
