@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -154,12 +155,17 @@ void syncFolder(const std::string& folder) {
 
 // ---- Replaced versions ----------------------------------------------------
 //
-// The rename that commits a result frees the version it replaces, and for a
-// large file that takes the system a while: it gives back the file's pages
-// and disk blocks, and on a disk that discards freed blocks it waits for the
-// disk (at 1000 persons about a third of a run). So a large old version is
-// held open across the rename and let go by threads of its own, side by side
-// and while the run goes on; the program's end waits for them.
+// The rename that commits a result frees the version it replaces, and that
+// takes the system a while: it gives back the file's pages and disk blocks,
+// and on a disk that discards freed blocks it waits for the disk (at 1000
+// persons about a third of a run). So every old version, of any size, is
+// held open across the rename and let go by threads of their own, side by
+// side and while the run goes on; the program's end waits for them. Only
+// versions of a megabyte or more were held at first, on two threads: then a
+// batch of 60 schools of 300 on 15 threads waited 319 ms inside rename() for
+// the discards of the small ones (of the workers' 3 s). There are as many
+// threads as processors, the most jobs a batch runs at once by default, as
+// each job may have a version waiting; they start only when all are busy.
 
 class ReplacedVersions {
  public:
@@ -191,7 +197,7 @@ class ReplacedVersions {
  private:
   // With the lock held: true when a thread is there to take the next one.
   bool startThread() {
-    if (threads_.size() >= kThreads) return !threads_.empty();
+    if (threads_.size() >= threadLimit()) return !threads_.empty();
     try {
       threads_.emplace_back([this] { closeWaiting(); });
     } catch (const std::system_error&) {
@@ -215,8 +221,11 @@ class ReplacedVersions {
     }
   }
 
-  static constexpr std::size_t kThreads = 2;
-  static constexpr std::size_t kMaxWaiting = 64;
+  static std::size_t threadLimit() {
+    return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  }
+  // Held descriptors count against the process's limit (often 1024).
+  static constexpr std::size_t kMaxWaiting = 256;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -272,7 +281,7 @@ class PosixReplacement : public WritableHandle {
     return true;
   }
   bool commit(bool, std::string& reason) override {
-    holdLargeOldVersion();
+    holdOldVersion();
     if (::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(reason);
     committed_ = true;
     releaseCleanup(slot_);
@@ -288,21 +297,18 @@ class PosixReplacement : public WritableHandle {
     return false;
   }
 
-  // Keeps the version the rename replaces open, when it is a large regular
-  // file that the rename would otherwise free at once.
-  void holdLargeOldVersion() {
+  // Keeps the version the rename replaces open, when it is a regular file
+  // that the rename would otherwise free at once.
+  void holdOldVersion() {
     const int fd = ::open(destination_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return;
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-        info.st_size >= kLargeOldVersion) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
       replaced_ = fd;
       return;
     }
     ::close(fd);
   }
-
-  static constexpr off_t kLargeOldVersion = off_t{1} << 20;
 
   // Linux can start writing a file's bytes to the disk without waiting for
   // them, so that the sync at the commit finds little left to do.
