@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "backbone/pair_counts.h"
 #include "intake/intake.h"
 #include "text/platform.h"
 
@@ -138,11 +139,22 @@ int main(int argc, char** argv) {
     if (sample.members.size() != incidence.members.size()) return 1;
   }
   std::sort(mixing.begin(), mixing.end());
+  const quorvane::Incidence one =
+      quorvane::curveballSample(incidence, seed, 0, quorvane::curveballTrades(incidence));
+  std::vector<double> figures;
+  for (int r = 0; r < 5; ++r) {
+    start = Clock::now();
+    const quorvane::SampleFigures f = quorvane::sampleFigures(one, options);
+    figures.push_back(secondsSince(start));
+    if (f.ties < 0) return 1;
+  }
+  std::sort(figures.begin(), figures.end());
   std::printf(
       "observed analysis (tests, corrections, groups) %.4f s; the check per sample on one "
-      "thread %.4f s (of it the curveball sample %.4f s): %.2f x the observed analysis "
-      "(medians; %d samples a round)\n",
-      observed[2], perSample[1], mixing[2], perSample[1] / observed[2], oneThreadSamples);
+      "thread %.4f s (of it the curveball sample %.4f s, the sample's figures %.4f s): %.2f x "
+      "the observed analysis (medians; %d samples a round)\n",
+      observed[2], perSample[1], mixing[2], figures[2], perSample[1] / observed[2],
+      oneThreadSamples);
 
   start = Clock::now();
   const quorvane::FalsePositiveCheck check =

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backbone/backbone_files.h"
+#include "backbone/pair_counts.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
@@ -523,6 +524,37 @@ TEST(NullModel, SameResultOnOneAndEightThreads) {
   // Another seed gives other samples.
   const FalsePositiveCheck other = checkFalsePositives(incidence, options, {12, 100, 8});
   EXPECT_NE(other.modularity.mean, one.modularity.mean);
+}
+
+// The check's own route to a sample's figures must agree with the full
+// analysis exactly, under every correction and level, on data where many
+// pairs pass (planted groups) and on samples where few or none do.
+TEST(NullModel, SampleFiguresAgreeWithTheFullAnalysis) {
+  SKIP_WITHOUT_PYTHON();
+  Scratch scratch;
+  const std::string data = generate(scratch.path, "planted", 300, 5, nullptr);
+  ASSERT_FALSE(data.empty());
+  const Incidence planted = readSample(data).incidence;
+  const Incidence random = randomIncidence();
+  std::vector<Incidence> cases = {planted, random};
+  for (std::uint64_t s = 0; s < 3; ++s) {
+    cases.push_back(curveballSample(planted, 3, s, curveballTrades(planted)));
+    cases.push_back(curveballSample(random, 3, s, curveballTrades(random)));
+  }
+  for (const Correction correction :
+       {Correction::BenjaminiHochberg, Correction::Holm, Correction::None}) {
+    for (const double level : {0.05, 0.025, 0.01}) {
+      const BackboneOptions options{level, correction};
+      for (std::size_t c = 0; c < cases.size(); ++c) {
+        const BackboneAnalysis full = analyseBackbone(cases[c], options);
+        const SampleFigures fast = sampleFigures(cases[c], options);
+        const auto where = "case " + std::to_string(c) + ", level " + std::to_string(level);
+        EXPECT_EQ(fast.ties, static_cast<std::int64_t>(full.ties.size())) << where;
+        EXPECT_EQ(fast.groupsOfThree, groupsWithAtLeast(full.groups, 3)) << where;
+        EXPECT_EQ(fast.modularity, full.groups.modularity) << where;
+      }
+    }
+  }
 }
 
 TEST(Centrality, HandWorkedClassroom) {

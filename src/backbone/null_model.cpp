@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "backbone/pair_counts.h"
 
 namespace quorvane {
 namespace {
@@ -162,19 +163,6 @@ FigureSummary summarise(const std::vector<double>& values) {
   return summary;
 }
 
-namespace {
-
-SampleFigures figuresOf(const Incidence& sample, const BackboneOptions& options) {
-  const BackboneAnalysis analysis = analyseBackbone(sample, options);
-  SampleFigures figures;
-  figures.ties = static_cast<std::int64_t>(analysis.ties.size());
-  figures.groupsOfThree = groupsWithAtLeast(analysis.groups, 3);
-  figures.modularity = analysis.groups.modularity;
-  return figures;
-}
-
-}  // namespace
-
 FalsePositiveCheck checkFalsePositives(const Incidence& observed, const BackboneOptions& analysis,
                                        const NullModelOptions& options) {
   FalsePositiveCheck check;
@@ -187,7 +175,7 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   auto work = [&]() {
     for (std::size_t s = nextSample++; s < samples; s = nextSample++) {
       const Incidence sample = curveballSample(observed, options.seed, s, trades);
-      check.samples[s] = figuresOf(sample, analysis);
+      check.samples[s] = sampleFigures(sample, analysis);
     }
   };
   const std::size_t threads = static_cast<std::size_t>(std::max(1, options.threads));
