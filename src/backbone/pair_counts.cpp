@@ -63,8 +63,8 @@ std::vector<CountedPair> countPairs(const Incidence& incidence) {
     std::sort(touched.begin(), touched.end());
     for (std::int32_t j : touched) {
       std::int32_t& cell = together[static_cast<std::size_t>(j)];
-      pairs.push_back({i, j, cell,
-                       memo.upperTail(named[si], named[static_cast<std::size_t>(j)], cell)});
+      pairs.push_back(
+          {i, j, cell, memo.upperTail(named[si], named[static_cast<std::size_t>(j)], cell)});
       cell = 0;
     }
   }

@@ -394,6 +394,16 @@ void openClosedStandardDescriptors() {
   }
 }
 
+// A batch holds a descriptor for each replaced version until it is let go,
+// some hundreds at once. Growing the descriptor table while other threads
+// run waits for every processor to pass a quiescent point (8 growths cost a
+// batch of 60 schools of 300 on 15 threads 110 to 185 ms of waiting inside
+// open()); grown while the program has one thread, it costs nothing.
+void growDescriptorTable() {
+  const int high = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 511);
+  if (high >= 0) ::close(high);
+}
+
 void installDeadlySignalHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -515,6 +525,7 @@ class PosixPlatform : public Platform {
  public:
   PosixPlatform() {
     openClosedStandardDescriptors();
+    growDescriptorTable();
     // A console that has gone away (a closed pipe) must not end the run
     // half-way: writes to it fail quietly and every result file is finished.
     ::signal(SIGPIPE, SIG_IGN);
