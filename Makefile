@@ -11,8 +11,8 @@ CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 # builds with another compiler whose warnings we have not seen.
 WERROR ?= ON
 
-.PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench bench-targets \
-	map-example clean \
+.PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench \
+	bench-targets bench-methods map-example clean \
 	format check-format
 
 all: build
@@ -97,6 +97,11 @@ bench-targets: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane 1000 3000 $(if $(filter 1,$(BENCH_LARGE)),10000)
 	BATCH_PERSONS=0 bench/batch_bench.sh $(BUILD_DIR)/quorvane
 	bench/backbone_bench.sh $(BUILD_DIR) 3000
+
+# The peer-group analysis measured: false ties in structureless classrooms
+# for each model and correction, recovery of planted groups, run times.
+bench-methods: build
+	/usr/bin/python3 bench/methods_bench.py $(BUILD_DIR)/quorvane
 
 # docs/map-example.png, the README's picture of the map page, from the page
 # that `quorvane --html` writes for examples/class3a.dat, in headless Chromium.

@@ -1,7 +1,7 @@
 // Figures for the backbone analysis of one data file: the time of the
 // observed analysis phase by phase, the false-positive check's cost per
 // sample on one thread against the observed analysis, the whole check, and a
-// mixing check of the curveball samples (5 N against 50 N trades).
+// mixing check of the curveball samples (T / 5, T and 10 T trades, T the rule's).
 //
 //   quorvane_backbone_bench DATA_FILE [SAMPLES [THREADS [SEED]]]
 //
@@ -18,7 +18,7 @@
 #include "backbone/backbone.h"
 #include "backbone/pair_counts.h"
 #include "intake/intake.h"
-#include "text/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -76,7 +76,8 @@ std::vector<double> pValues(const PairTests& tests) {
 
 }  // namespace
 
-BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options) {
+BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options,
+                                 const std::vector<std::int32_t>& order) {
   BackboneAnalysis analysis;
   analysis.tests = testPairs(incidence);
   const std::vector<double> p = pValues(analysis.tests);
@@ -87,7 +88,7 @@ BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptio
       : options.correction == Correction::Holm            ? analysis.holmValues
                                                           : p;
   analysis.ties = selectBackbone(analysis.tests, decisive, options.level);
-  analysis.groups = findPeerGroups(incidence.personCount, analysis.ties);
+  analysis.groups = findPeerGroups(incidence.personCount, analysis.ties, order);
   return analysis;
 }
 

@@ -14,12 +14,23 @@ constexpr Person kNoSlot = -1;
 struct Reading {
   TokenReader words;
   OutputFile& report;
-  OutputFile* subjective;  // null without statistics
-  RecordTrace* trace;      // null but for the data check
+  OutputFile* subjective;      // null without statistics
+  RecordTrace* trace;          // null but for the data check
+  const NameAliases* aliases;  // null without an aliases file
   Intake& result;
   std::unordered_map<std::string, Person> rosterSlot;
   std::vector<Person> groupMembers;
 };
+
+// The name the word is read as: its alias's use, if it has one.
+const std::string& nameOf(Reading& reading, const std::string& word) {
+  if (reading.aliases == nullptr) return word;
+  const std::size_t k = reading.aliases->find(word);
+  if (k == reading.aliases->aliases.size()) return word;
+  AliasUse& use = reading.result.aliasUses[k];
+  if (use.times++ == 0) use.firstLine = reading.words.line();
+  return reading.aliases->aliases[k].use;
+}
 
 // The roster slot of a member word; a new name gets the next slot and is
 // listed in the report. kNoSlot when the roster is full.
@@ -63,7 +74,7 @@ void trace(Reading& reading, TracedKind kind, const std::string& firstWord,
 
 void readInformantRecord(Reading& reading) {
   reading.words.next();
-  const std::string& name = reading.words.token();
+  const std::string& name = nameOf(reading, reading.words.token());
   trace(reading, TracedKind::Informant, "I", name);
   writeText(reading.report, "  I = ");
   writeText(reading.report, name);
@@ -77,6 +88,7 @@ void readInformantRecord(Reading& reading) {
 void readHeaderRecord(Reading& reading) {
   reading.words.next();
   trace(reading, TracedKind::Header, "T", reading.words.token());
+  if (reading.result.classHeader.empty()) reading.result.classHeader = reading.words.token();
   OutputFile& report = reading.report;
   endLine(report);
   writeLine(report, "DATA FILE HEADER:");
@@ -107,7 +119,7 @@ IntakeOutcome readGroupRecord(Reading& reading, bool hasKindWord) {
   while (!reading.words.endOfLine()) {
     reading.words.next();
     if (reading.words.token().empty()) continue;  // an empty word is never a member
-    Person slot = lookUpMember(reading, reading.words.token());
+    Person slot = lookUpMember(reading, nameOf(reading, reading.words.token()));
     if (slot == kNoSlot) return IntakeOutcome::TooManyPersons;
     members.push_back(slot);
   }
@@ -131,9 +143,11 @@ void addSaturating(Cell& cell, Count amount) {
 }  // namespace
 
 Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile,
-                       RecordTrace* recordTrace) {
+                       RecordTrace* recordTrace, const NameAliases* aliases) {
   Intake result;
-  Reading reading{TokenReader(data, report), report, subjectiveFile, recordTrace, result, {}, {}};
+  if (aliases != nullptr) result.aliasUses.resize(aliases->aliases.size());
+  Reading reading{
+      TokenReader(data, report), report, subjectiveFile, recordTrace, aliases, result, {}, {}};
   endLine(report);
   writeLine(report, "INFORMANTS AND THEIR NOMINATIONS (as they were found):");
 
