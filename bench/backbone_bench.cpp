@@ -19,6 +19,8 @@
 #include "backbone/pair_counts.h"
 #include "intake/intake.h"
 #include "platform/platform.h"
+#include "run/run_settings.h"
+#include "stats/pair_statistics.h"
 
 namespace {
 
@@ -82,7 +84,10 @@ int main(int argc, char** argv) {
   std::vector<std::int64_t> nominations;
   if (!readSample(argv[1], incidence, nominations)) return 1;
 
-  const quorvane::BackboneOptions options;
+  // The analysis a command-line run makes by default.
+  const quorvane::RunSettings defaults;
+  const quorvane::BackboneOptions options{quorvane::levelProbability(defaults.level.meaning),
+                                          defaults.correction};
   Clock::time_point start = Clock::now();
   const quorvane::PairTests tests = quorvane::testPairs(incidence);
   const double testSeconds = secondsSince(start);
