@@ -12,7 +12,7 @@ CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 WERROR ?= ON
 
 .PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench \
-	bench-methods map-example clean \
+	bench-targets bench-methods map-example clean \
 	format check-format
 
 all: build
@@ -88,6 +88,15 @@ bench: build
 	bench/batch_bench.sh $(BUILD_DIR)/quorvane $(BUILD_DIR)/quorvane_folder_bench
 	$(BUILD_DIR)/tests/quorvane_picture_bench
 	bench/backbone_bench.sh $(BUILD_DIR)
+
+# The figures the speed targets are stated in, alone: single runs at 1000
+# and 3000 persons (and 10000 with BENCH_LARGE=1) against the cat floors, a
+# batch of 60 schools of 300 at -j 1 and -j processors against the floor's
+# own speed-up, and --tables --html at 3000 persons against the plain run.
+bench-targets: build
+	bench/run_bench.sh $(BUILD_DIR)/quorvane 1000 3000 $(if $(filter 1,$(BENCH_LARGE)),10000)
+	BATCH_PERSONS=0 bench/batch_bench.sh $(BUILD_DIR)/quorvane
+	bench/backbone_bench.sh $(BUILD_DIR) 3000
 
 # The peer-group analysis measured: false ties in structureless classrooms
 # for each model and correction, recovery of planted groups, run times.

@@ -1,5 +1,6 @@
 // Figures for the backbone analysis of one data file: the time of the
-// observed analysis phase by phase, of the false-positive check, and a
+// observed analysis phase by phase, the false-positive check's cost per
+// sample on one thread against the observed analysis, the whole check, and a
 // mixing check of the curveball samples (T / 5, T and 10 T trades, T the rule's).
 //
 //   quorvane_backbone_bench DATA_FILE [SAMPLES [THREADS [SEED]]]
@@ -15,8 +16,11 @@
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "backbone/pair_counts.h"
 #include "intake/intake.h"
 #include "platform/platform.h"
+#include "run/run_settings.h"
+#include "stats/pair_statistics.h"
 
 namespace {
 
@@ -80,7 +84,10 @@ int main(int argc, char** argv) {
   std::vector<std::int64_t> nominations;
   if (!readSample(argv[1], incidence, nominations)) return 1;
 
-  const quorvane::BackboneOptions options;
+  // The analysis a command-line run makes by default.
+  const quorvane::RunSettings defaults;
+  const quorvane::BackboneOptions options{quorvane::levelProbability(defaults.level.meaning),
+                                          defaults.correction};
   Clock::time_point start = Clock::now();
   const quorvane::PairTests tests = quorvane::testPairs(incidence);
   const double testSeconds = secondsSince(start);
@@ -109,6 +116,50 @@ int main(int argc, char** argv) {
       "total %.3f s (%zu groups rated)\n",
       testSeconds, correctionSeconds, groupSeconds, centralitySeconds,
       testSeconds + correctionSeconds + groupSeconds + centralitySeconds, centrality.groups.size());
+
+  // The observed analysis as one sample of the check makes it, against the
+  // check's cost per sample on one thread: medians of a few of each.
+  std::vector<double> observed;
+  for (int r = 0; r < 5; ++r) {
+    start = Clock::now();
+    const quorvane::BackboneAnalysis a = quorvane::analyseBackbone(incidence, options);
+    observed.push_back(secondsSince(start));
+    if (a.ties.size() != ties.size()) return 1;
+  }
+  std::sort(observed.begin(), observed.end());
+  const int oneThreadSamples = std::max(1, std::min(samples, 20));
+  std::vector<double> perSample;
+  for (int r = 0; r < 3; ++r) {
+    start = Clock::now();
+    quorvane::checkFalsePositives(incidence, options, {oneThreadSamples, seed, 1});
+    perSample.push_back(secondsSince(start) / oneThreadSamples);
+  }
+  std::sort(perSample.begin(), perSample.end());
+  std::vector<double> mixing;
+  for (int r = 0; r < 5; ++r) {
+    start = Clock::now();
+    const quorvane::Incidence sample = quorvane::curveballSample(
+        incidence, seed, static_cast<std::uint64_t>(r), quorvane::curveballTrades(incidence));
+    mixing.push_back(secondsSince(start));
+    if (sample.members.size() != incidence.members.size()) return 1;
+  }
+  std::sort(mixing.begin(), mixing.end());
+  const quorvane::Incidence one =
+      quorvane::curveballSample(incidence, seed, 0, quorvane::curveballTrades(incidence));
+  std::vector<double> figures;
+  for (int r = 0; r < 5; ++r) {
+    start = Clock::now();
+    const quorvane::SampleFigures f = quorvane::sampleFigures(one, options);
+    figures.push_back(secondsSince(start));
+    if (f.ties < 0) return 1;
+  }
+  std::sort(figures.begin(), figures.end());
+  std::printf(
+      "observed analysis (tests, corrections, groups) %.4f s; the check per sample on one "
+      "thread %.4f s (of it the curveball sample %.4f s, the sample's figures %.4f s): %.2f x "
+      "the observed analysis (medians; %d samples a round)\n",
+      observed[2], perSample[1], mixing[2], figures[2], perSample[1] / observed[2],
+      oneThreadSamples);
 
   start = Clock::now();
   const quorvane::FalsePositiveCheck check =

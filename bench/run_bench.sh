@@ -8,25 +8,19 @@
 # "statistics yes, criterion E, level 5, matrices yes" fed on standard input.
 # One untimed run under GNU time gives the peak resident memory, warms the
 # caches and leaves the result files in place; then several timed rounds
-# follow. Each round times one run, which replaces the previous run's files,
-# and then one `cat` of exactly those files, in name order, into one file
-# that already exists beside the folder (so both pay for overwriting what
-# was there): the time of that copy is the floor, the cost of writing those
-# bytes at all.
+# follow. Each round times, in turns, one run, which replaces the previous
+# run's files, and two floors, the cost of writing those bytes at all:
+#   - per file: each result file copied by its own `cat` from a saved copy
+#     onto an existing file of the same name in another folder, as the shell
+#     replaces a file (`cat saved > name`: truncated, then written);
+#   - one file: one `cat` of all the result files, in name order, onto one
+#     existing file.
+# Both floors pay for overwriting what was there, as the run does.
 #
 # Printed per N: median wall time, peak RSS, total output bytes, the median
-# floor, the median of the rounds' ratios run / floor, and the time per MiB
-# of output. Figures only.
+# of each floor, and the median [lowest-highest] of the rounds' ratios
+# run / floor. Figures only.
 #
-# Environment: BENCH_SEED (default 2009) picks the sample; BENCH_RUNS sets
-# the number of timed rounds per N (default 11 below N = 1000, 7 below 3000,
-# else 5); BENCH_LARGE=1 adds N = 10000 to the default sizes (about 400 MB of
-# memory for its table, 6 GB of results and as much again for the copy);
-# BENCH_KEEP=1 keeps the scratch folders and names them; BENCH_NO_SYNC=1 runs
-# the same choices from the command line with --no-sync (the same bytes,
-# without waiting for the disk before the results replace the earlier ones),
-# which is what the copy does.
-
 set -euo pipefail
 export LC_ALL=C
 
@@ -91,13 +85,13 @@ echo "quorvane benchmark: statistics run, criterion E, level 5, with matrices"
 echo "binary: $binary"
 echo "seed: $seed; $(nproc) CPUs; $(uname -sr)"
 echo
-printf '%6s %5s %11s %10s %14s %10s %8s %9s\n' \
-    N runs "time (ms)" "RSS (MiB)" "output bytes" "floor (ms)" "ratio" "ms/MiB"
+printf '%6s %5s %10s %9s %13s %11s %-19s %10s %-19s\n' \
+    N runs "time (ms)" "RSS (MiB)" "output bytes" "files (ms)" "run/files" "one (ms)" "run/one"
 
 for n in "${sizes[@]}"; do
     if [ -n "${BENCH_RUNS:-}" ]; then runs=$BENCH_RUNS
-    elif [ "$n" -ge 10000 ]; then runs=3; elif [ "$n" -ge 3000 ]; then runs=5
-    elif [ "$n" -ge 1000 ]; then runs=7; else runs=11; fi
+    elif [ "$n" -ge 10000 ]; then runs=5; elif [ "$n" -ge 3000 ]; then runs=9
+    elif [ "$n" -ge 1000 ]; then runs=15; else runs=11; fi
     [ "$runs" -ge 1 ] || runs=1
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-bench.XXXXXX")
     scratch_dirs+=("$scratch")
@@ -133,38 +127,56 @@ for n in "${sizes[@]}"; do
     fi
     outputs=()
     while IFS= read -r f; do outputs+=("$f"); done < <(
-        find . -mindepth 1 -maxdepth 1 -type f ! -name school.dat | sort)
+        find . -mindepth 1 -maxdepth 1 -type f ! -name school.dat -printf '%f\n' | sort)
+    # The per-file floor copies saved copies of the results onto files of
+    # the same names in a folder of its own.
+    mkdir "$scratch/saved" "$scratch/files"
+    for f in "${outputs[@]}"; do
+        cp "$f" "$scratch/saved/$f"
+        cp "$f" "$scratch/files/$f"
+    done
     cat "${outputs[@]}" > "$scratch/floor.out"
 
-    times=""
-    floors=""
-    ratios=""
+    times="" files_floors="" one_floors="" files_ratios="" one_ratios=""
+    ratio_of() { awk -v t="$1" -v f="$2" 'BEGIN { printf "%.4f", (f > 0 ? t / f : 0) }'; }
     for ((r = 0; r < runs; r++)); do
         t0=$EPOCHREALTIME
         run_once
         t1=$EPOCHREALTIME
         run_us=$(elapsed_us "$t0" "$t1")
         t0=$EPOCHREALTIME
+        for f in "${outputs[@]}"; do cat "$scratch/saved/$f" > "$scratch/files/$f"; done
+        t1=$EPOCHREALTIME
+        files_us=$(elapsed_us "$t0" "$t1")
+        t0=$EPOCHREALTIME
         cat "${outputs[@]}" > "$scratch/floor.out"
         t1=$EPOCHREALTIME
-        floor_us=$(elapsed_us "$t0" "$t1")
+        one_us=$(elapsed_us "$t0" "$t1")
         times+=" $run_us"
-        floors+=" $floor_us"
-        ratios+=" $(awk -v t="$run_us" -v f="$floor_us" 'BEGIN { printf "%.4f", (f > 0 ? t / f : 0) }')"
+        files_floors+=" $files_us"
+        one_floors+=" $one_us"
+        files_ratios+=" $(ratio_of "$run_us" "$files_us")"
+        one_ratios+=" $(ratio_of "$run_us" "$one_us")"
     done
     bytes=$(stat -c %s "${outputs[@]}" | awk '{ s += $1 } END { print s }')
     cd /
 
-    time_us=$(echo "$times" | median)
-    floor_us=$(echo "$floors" | median)
-    ratio=$(echo "$ratios" | median)
-    awk -v n="$n" -v runs="$runs" -v t="$time_us" -v rss="$rss" -v b="$bytes" -v f="$floor_us" \
-        -v ratio="$ratio" 'BEGIN {
-        printf "%6d %5d %11.1f %10s %14.0f %10.1f %8.2f %9.2f\n",
-            n, runs, t / 1000, rss, b, f / 1000, ratio, t / 1000 / (b / 1048576)
+    spread() {
+        local values=$1
+        printf '%s [%s-%s]' "$(echo "$values" | median | awk '{ printf "%.2f", $1 }')" \
+            "$(echo "$values" | tr ' ' '\n' | grep -v '^$' | sort -n | head -1 | awk '{ printf "%.2f", $1 }')" \
+            "$(echo "$values" | tr ' ' '\n' | grep -v '^$' | sort -n | tail -1 | awk '{ printf "%.2f", $1 }')"
+    }
+    awk -v n="$n" -v runs="$runs" -v t="$(echo "$times" | median)" -v rss="$rss" -v b="$bytes" \
+        -v ff="$(echo "$files_floors" | median)" -v fr="$(spread "$files_ratios")" \
+        -v of="$(echo "$one_floors" | median)" -v or="$(spread "$one_ratios")" 'BEGIN {
+        printf "%6d %5d %10.1f %9s %13.0f %11.1f %-19s %10.1f %-19s\n",
+            n, runs, t / 1000, rss, b, ff / 1000, fr, of / 1000, or
     }'
     if [ "${BENCH_KEEP:-0}" != 1 ]; then rm -rf "$scratch"; fi
 done
 echo
-echo "time: median wall time of the runs; floor: median time to cat the run's"
-echo "output files over one existing file; ratio: median of the rounds' run / floor."
+echo "time: median wall time of the runs, each replacing the previous results;"
+echo "files: median time to cat each result file onto an existing file of its name;"
+echo "one: median time to cat all of them onto one existing file; run/files and"
+echo "run/one: median [lowest-highest] of the rounds' ratios (run, files, one in turns)."

@@ -6,18 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backbone/backbone_run.h"
+#include "backbone/pair_counts.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
@@ -656,6 +660,133 @@ Incidence randomIncidence() {
   return incidenceFromRecords(200, 600, members, start);
 }
 
+// A plain curveball from the published generators (splitmix64 seeding
+// xoshiro256**), uniform draws by rejection and a division, Fisher-Yates on
+// the pooled groups and a sort of each dealt row. The check's samples must be
+// exactly these for every seed: the summary's figures are made from them.
+class ReferenceStream {
+ public:
+  ReferenceStream(std::uint64_t seed, std::uint64_t sample) {
+    std::uint64_t key = mix(seed) ^ mix(sample + 0x632be59bd9b4e019ULL);
+    for (std::uint64_t& word : state_) {
+      key += 0x9e3779b97f4a7c15ULL;
+      word = mix(key);
+    }
+  }
+  std::uint64_t below(std::uint64_t bound) {
+    const std::uint64_t limit = (0 - bound) % bound;
+    for (;;) {
+      const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;
+      const std::uint64_t t = state_[1] << 17;
+      state_[2] ^= state_[0];
+      state_[3] ^= state_[1];
+      state_[1] ^= state_[2];
+      state_[0] ^= state_[3];
+      state_[2] ^= t;
+      state_[3] = rotl(state_[3], 45);
+      if (result >= limit) return result % bound;
+    }
+  }
+
+ private:
+  static std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  std::uint64_t state_[4];
+};
+
+std::vector<std::int32_t> referenceCurveball(const Incidence& observed, std::uint64_t seed,
+                                             std::uint64_t sample, std::int64_t trades,
+                                             const std::vector<std::int32_t>& stratum) {
+  const std::size_t persons = static_cast<std::size_t>(observed.personCount);
+  std::vector<std::vector<std::int32_t>> rows(persons + 1);
+  for (std::size_t k = 0; k < observed.listedGroups(); ++k) {
+    for (std::size_t e = observed.groupStart[k]; e < observed.groupStart[k + 1]; ++e) {
+      rows[static_cast<std::size_t>(observed.members[e])].push_back(static_cast<std::int32_t>(k));
+    }
+  }
+  // The trading floor: strata of two or more, in stratum order, slots ascending.
+  auto stratumOf = [&](std::size_t slot) { return stratum.empty() ? 0 : stratum[slot]; };
+  std::map<std::int32_t, std::vector<std::size_t>> byStratum;
+  for (std::size_t slot = 1; slot <= persons; ++slot) byStratum[stratumOf(slot)].push_back(slot);
+  std::vector<std::vector<std::size_t>> strata;
+  std::vector<std::pair<std::size_t, std::size_t>> positions;  // stratum, index in it
+  for (const auto& [id, slots] : byStratum) {
+    if (slots.size() < 2) continue;
+    for (std::size_t k = 0; k < slots.size(); ++k) positions.emplace_back(strata.size(), k);
+    strata.push_back(slots);
+  }
+  ReferenceStream random(seed, sample);
+  for (std::int64_t t = 0; t < trades && !positions.empty(); ++t) {
+    const auto [which, i] = positions[random.below(positions.size())];
+    const std::vector<std::size_t>& slots = strata[which];
+    std::size_t j = random.below(slots.size() - 1);
+    if (j >= i) j += 1;
+    std::vector<std::int32_t>& a = rows[slots[i]];
+    std::vector<std::int32_t>& b = rows[slots[j]];
+    std::vector<std::int32_t> shared, onlyA, onlyB;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(shared));
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyA));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyB));
+    if (onlyA.empty() || onlyB.empty()) continue;
+    std::vector<std::int32_t> pool;
+    std::merge(onlyA.begin(), onlyA.end(), onlyB.begin(), onlyB.end(), std::back_inserter(pool));
+    for (std::size_t k = pool.size() - 1; k > 0; --k) std::swap(pool[k], pool[random.below(k + 1)]);
+    a = shared;
+    a.insert(a.end(), pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(onlyA.size()));
+    std::sort(a.begin(), a.end());
+    b = shared;
+    b.insert(b.end(), pool.begin() + static_cast<std::ptrdiff_t>(onlyA.size()), pool.end());
+    std::sort(b.begin(), b.end());
+  }
+  std::vector<std::vector<std::int32_t>> groups(observed.listedGroups());
+  for (std::size_t slot = 1; slot <= persons; ++slot) {
+    for (std::int32_t k : rows[slot]) {
+      groups[static_cast<std::size_t>(k)].push_back(static_cast<std::int32_t>(slot));
+    }
+  }
+  std::vector<std::int32_t> members;
+  for (const std::vector<std::int32_t>& group : groups) {
+    members.insert(members.end(), group.begin(), group.end());
+  }
+  return members;
+}
+
+TEST(NullModel, CurveballSamplesAreThoseOfThePlainAlgorithm) {
+  const Incidence random = randomIncidence();
+  // Person 1 in 150 of 160 groups, the others in few: pools of two rows of
+  // up to some 150 groups.
+  std::vector<std::int32_t> members;
+  std::vector<std::size_t> start;
+  std::mt19937 draw(24);
+  for (int k = 0; k < 160; ++k) {
+    start.push_back(members.size());
+    if (k < 150) members.push_back(1);
+    for (int m = 0; m < 3; ++m) members.push_back(static_cast<std::int32_t>(2 + draw() % 40));
+  }
+  const Incidence skewed = incidenceFromRecords(41, 170, members, start);
+  std::vector<std::int32_t> thirds(201, 0);
+  for (std::size_t slot = 1; slot <= 200; ++slot)
+    thirds[slot] = static_cast<std::int32_t>(slot % 3);
+  thirds[200] = 7;  // alone in its stratum: keeps its row
+  struct Case {
+    const Incidence* incidence;
+    std::vector<std::int32_t> stratum;
+  };
+  for (const Case& c : {Case{&random, {}}, Case{&random, thirds}, Case{&skewed, {}}}) {
+    for (const std::uint64_t seed : {1ULL, 20091ULL}) {
+      for (std::uint64_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(curveballSample(*c.incidence, seed, s, 3000, c.stratum).members,
+                  referenceCurveball(*c.incidence, seed, s, 3000, c.stratum))
+            << c.incidence->personCount << " persons, seed " << seed << ", sample " << s;
+      }
+    }
+  }
+}
+
 TEST(NullModel, SameResultOnOneAndEightThreads) {
   const Incidence incidence = randomIncidence();
   const BackboneOptions options{0.05, Correction::None};
@@ -672,6 +803,37 @@ TEST(NullModel, SameResultOnOneAndEightThreads) {
   // Another seed gives other samples.
   const FalsePositiveCheck other = checkFalsePositives(incidence, options, {12, 100, 8});
   EXPECT_NE(other.modularity.mean, one.modularity.mean);
+}
+
+// The check's own route to a sample's figures must agree with the full
+// analysis exactly, under every correction and level, on data where many
+// pairs pass (planted groups) and on samples where few or none do.
+TEST(NullModel, SampleFiguresAgreeWithTheFullAnalysis) {
+  SKIP_WITHOUT_PYTHON();
+  Scratch scratch;
+  const std::string data = generate(scratch.path, "planted", 300, 5, nullptr);
+  ASSERT_FALSE(data.empty());
+  const Incidence planted = readSample(data).incidence;
+  const Incidence random = randomIncidence();
+  std::vector<Incidence> cases = {planted, random};
+  for (std::uint64_t s = 0; s < 3; ++s) {
+    cases.push_back(curveballSample(planted, 3, s, curveballTrades(planted)));
+    cases.push_back(curveballSample(random, 3, s, curveballTrades(random)));
+  }
+  for (const Correction correction :
+       {Correction::BenjaminiHochberg, Correction::Holm, Correction::None}) {
+    for (const double level : {0.05, 0.025, 0.01}) {
+      const BackboneOptions options{level, correction};
+      for (std::size_t c = 0; c < cases.size(); ++c) {
+        const BackboneAnalysis full = analyseBackbone(cases[c], options);
+        const SampleFigures fast = sampleFigures(cases[c], options);
+        const auto where = "case " + std::to_string(c) + ", level " + std::to_string(level);
+        EXPECT_EQ(fast.ties, static_cast<std::int64_t>(full.ties.size())) << where;
+        EXPECT_EQ(fast.groupsOfThree, groupsWithAtLeast(full.groups, 3)) << where;
+        EXPECT_EQ(fast.modularity, full.groups.modularity) << where;
+      }
+    }
+  }
 }
 
 TEST(Centrality, HandWorkedClassroom) {

@@ -8,11 +8,19 @@
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "backbone/pair_counts.h"
 #include "backbone/random_stream.h"
 #include "text/worker_pool.h"
 
 namespace quorvane {
 namespace {
+
+// The divisors 0..largest (0 unused), made once a sample.
+std::vector<Divisor> divisorsUpTo(std::uint64_t largest) {
+  std::vector<Divisor> divisors(static_cast<std::size_t>(largest) + 1);
+  for (std::uint64_t d = 1; d <= largest; ++d) divisors[static_cast<std::size_t>(d)] = Divisor(d);
+  return divisors;
+}
 
 // Back to B by group. Persons are visited in slot order, so every group's
 // members come out ascending.
@@ -32,44 +40,96 @@ Incidence incidenceOf(const PersonRows& rows, const Incidence& shape) {
   return out;
 }
 
+// The scratch of the trades, sized once a sample for the longest two rows.
+// The loops below choose by arithmetic rather than by branches: which of two
+// rows holds the next group is a coin toss the processor cannot predict, and
+// the branching merge took half of a sample's time.
+struct TradeScratch {
+  explicit TradeScratch(std::size_t longestPair)
+      : shared(longestPair),
+        pool(longestPair),
+        dealt(longestPair),
+        toA(longestPair),
+        dealtA(longestPair),
+        dealtB(longestPair) {}
+  std::vector<std::int32_t> shared;  // the groups both name, ascending
+  std::vector<std::int32_t> pool;    // the groups only one names, ascending
+  std::vector<std::uint32_t> dealt;  // the pool's positions, shuffled
+  std::vector<std::uint8_t> toA;     // per pool position: dealt to a
+  std::vector<std::int32_t> dealtA;  // the pool's groups dealt to a, ascending
+  std::vector<std::int32_t> dealtB;
+};
+
+// Merges two ascending runs of distinct groups into out; returns the end.
+std::int32_t* mergeRuns(const std::int32_t* x, const std::int32_t* xEnd, const std::int32_t* y,
+                        const std::int32_t* yEnd, std::int32_t* out) {
+  while (x != xEnd && y != yEnd) {
+    const bool fromX = *x < *y;
+    *out++ = fromX ? *x : *y;
+    x += fromX;
+    y += !fromX;
+  }
+  out = std::copy(x, xEnd, out);
+  return std::copy(y, yEnd, out);
+}
+
 // One curveball trade between the rows a and b: the groups both name stay;
 // the groups only one of them names are pooled, shuffled, and dealt back, as
-// many to each as it had. The scratch vectors keep their capacity between
-// trades.
+// many to each as it had. The shuffle is Fisher-Yates on the pool's
+// positions, drawn as on the pool itself, so the same positions end with
+// each row; each row is then merged in ascending order from them (sorting
+// the dealt rows took a tenth of a sample's time).
 void trade(PersonRows& rows, std::size_t a, std::size_t b, RandomStream& random,
-           std::vector<std::int32_t>& shared, std::vector<std::int32_t>& pool) {
-  const auto aBegin = rows.groups.begin() + static_cast<std::ptrdiff_t>(rows.start[a]);
-  const auto aEnd = rows.groups.begin() + static_cast<std::ptrdiff_t>(rows.start[a + 1]);
-  const auto bBegin = rows.groups.begin() + static_cast<std::ptrdiff_t>(rows.start[b]);
-  const auto bEnd = rows.groups.begin() + static_cast<std::ptrdiff_t>(rows.start[b + 1]);
-  shared.clear();
-  pool.clear();
+           const std::vector<Divisor>& divisors, TradeScratch& scratch) {
+  std::int32_t* const aBegin = rows.groups.data() + rows.start[a];
+  const std::int32_t* const aEnd = rows.groups.data() + rows.start[a + 1];
+  std::int32_t* const bBegin = rows.groups.data() + rows.start[b];
+  const std::int32_t* const bEnd = rows.groups.data() + rows.start[b + 1];
+  std::int32_t* const shared = scratch.shared.data();
+  std::int32_t* const pool = scratch.pool.data();
+  std::size_t sharedCount = 0;
+  std::size_t poolCount = 0;
   std::size_t onlyA = 0;
-  auto x = aBegin;
-  auto y = bBegin;
-  while (x != aEnd || y != bEnd) {
-    if (y == bEnd || (x != aEnd && *x < *y)) {
-      pool.push_back(*x++);
-      onlyA += 1;
-    } else if (x == aEnd || *y < *x) {
-      pool.push_back(*y++);
-    } else {
-      shared.push_back(*x);
-      ++x;
-      ++y;
-    }
+  const std::int32_t* x = aBegin;
+  const std::int32_t* y = bBegin;
+  while (x != aEnd && y != bEnd) {
+    const std::int32_t fromA = *x;
+    const std::int32_t fromB = *y;
+    const bool aFirst = fromA < fromB;
+    const bool bFirst = fromB < fromA;
+    const bool both = !aFirst && !bFirst;
+    shared[sharedCount] = fromA;
+    sharedCount += both;
+    pool[poolCount] = aFirst ? fromA : fromB;
+    poolCount += !both;
+    onlyA += aFirst;
+    x += !bFirst;
+    y += !aFirst;
   }
-  if (onlyA == 0 || onlyA == pool.size()) return;  // nothing to exchange
-  for (std::size_t i = pool.size() - 1; i > 0; --i) {
-    std::swap(pool[i], pool[static_cast<std::size_t>(random.below(i + 1))]);
+  onlyA += static_cast<std::size_t>(aEnd - x);
+  poolCount = static_cast<std::size_t>(std::copy(x, aEnd, pool + poolCount) - pool);
+  poolCount = static_cast<std::size_t>(std::copy(y, bEnd, pool + poolCount) - pool);
+  if (onlyA == 0 || onlyA == poolCount) return;  // nothing to exchange
+  std::uint32_t* const dealt = scratch.dealt.data();
+  for (std::size_t k = 0; k < poolCount; ++k) dealt[k] = static_cast<std::uint32_t>(k);
+  for (std::size_t i = poolCount - 1; i > 0; --i) {
+    std::swap(dealt[i], dealt[static_cast<std::size_t>(random.below(divisors[i + 1]))]);
   }
-  const auto split = pool.begin() + static_cast<std::ptrdiff_t>(onlyA);
-  auto out = std::copy(shared.begin(), shared.end(), aBegin);
-  std::copy(pool.begin(), split, out);
-  std::sort(aBegin, aEnd);
-  out = std::copy(shared.begin(), shared.end(), bBegin);
-  std::copy(split, pool.end(), out);
-  std::sort(bBegin, bEnd);
+  std::uint8_t* const toA = scratch.toA.data();
+  std::fill(toA, toA + poolCount, std::uint8_t{0});
+  for (std::size_t k = 0; k < onlyA; ++k) toA[dealt[k]] = 1;
+  std::int32_t* const dealtA = scratch.dealtA.data();
+  std::int32_t* const dealtB = scratch.dealtB.data();
+  std::size_t countA = 0;
+  std::size_t countB = 0;
+  for (std::size_t k = 0; k < poolCount; ++k) {
+    dealtA[countA] = pool[k];
+    dealtB[countB] = pool[k];
+    countA += toA[k];
+    countB += 1u - toA[k];
+  }
+  mergeRuns(shared, shared + sharedCount, dealtA, dealtA + countA, aBegin);
+  mergeRuns(shared, shared + sharedCount, dealtB, dealtB + countB, bBegin);
 }
 
 // Who may trade with whom: the persons of every stratum with two or more
@@ -259,16 +319,24 @@ Incidence curveballSample(const Incidence& observed, std::uint64_t seed, std::ui
   // Sample s draws from stream s.
   RandomStream random(seed, sample);
   const std::uint64_t positions = floor.slot.size();
-  std::vector<std::int32_t> shared;
-  std::vector<std::int32_t> pool;
+  // Every bound drawn below: the positions, a stratum's others, a pool of
+  // two rows.
+  std::size_t longestRow = 0;
+  for (std::size_t s = 1; s + 1 < rows.start.size(); ++s) {
+    longestRow = std::max(longestRow, rows.start[s + 1] - rows.start[s]);
+  }
+  const std::vector<Divisor> divisors =
+      divisorsUpTo(std::max<std::uint64_t>(positions, 2 * longestRow));
+  TradeScratch scratch(2 * longestRow);
   for (std::int64_t t = 0; t < trades; ++t) {
-    const std::size_t i = static_cast<std::size_t>(random.below(positions));
+    const std::size_t i = static_cast<std::size_t>(random.below(divisors[positions]));
     const std::size_t lo = floor.stratumBegin[i];
     // A different person of the same stratum, uniformly.
-    std::size_t j = lo + static_cast<std::size_t>(random.below(floor.stratumEnd[i] - lo - 1));
+    std::size_t j =
+        lo + static_cast<std::size_t>(random.below(divisors[floor.stratumEnd[i] - lo - 1]));
     if (j >= i) j += 1;
     trade(rows, static_cast<std::size_t>(floor.slot[i]), static_cast<std::size_t>(floor.slot[j]),
-          random, shared, pool);
+          random, divisors, scratch);
   }
   return incidenceOf(rows, observed);
 }
@@ -286,19 +354,6 @@ FigureSummary summarise(const std::vector<double>& values) {
   summary.percentile95 = sorted[rank - 1];
   return summary;
 }
-
-namespace {
-
-SampleFigures figuresOf(const Incidence& sample, const BackboneOptions& options) {
-  const BackboneAnalysis analysis = analyseBackbone(sample, options);
-  SampleFigures figures;
-  figures.ties = static_cast<std::int64_t>(analysis.ties.size());
-  figures.groupsOfThree = groupsWithAtLeast(analysis.groups, 3);
-  figures.modularity = analysis.groups.modularity;
-  return figures;
-}
-
-}  // namespace
 
 FalsePositiveCheck checkFalsePositives(const Incidence& observed, const BackboneOptions& analysis,
                                        const NullModelOptions& options,
@@ -319,7 +374,7 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
     for (std::size_t s = nextSample++; s < samples; s = nextSample++) {
       const Incidence sample =
           curveballSample(start.incidence, options.seed, s, trades, start.stratum);
-      check.samples[s] = figuresOf(sample, analysis);
+      check.samples[s] = sampleFigures(sample, analysis);
     }
   };
   // Fewer threads than asked for give the same result, only later.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace quorvane {
 
@@ -19,6 +20,44 @@ inline std::uint64_t mixBits(std::uint64_t z) {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   return z ^ (z >> 31);
 }
+
+// The high word of a 64 x 64-bit product.
+inline std::uint64_t productHigh(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<std::uint64_t>((static_cast<Wide>(a) * b) >> 64);
+#else
+  const std::uint64_t aLow = a & 0xffffffffULL, aHigh = a >> 32;
+  const std::uint64_t bLow = b & 0xffffffffULL, bHigh = b >> 32;
+  const std::uint64_t low = aLow * bLow;
+  const std::uint64_t middle1 = aHigh * bLow + (low >> 32);
+  const std::uint64_t middle2 = aLow * bHigh + (middle1 & 0xffffffffULL);
+  return aHigh * bHigh + (middle1 >> 32) + (middle2 >> 32);
+#endif
+}
+
+// Remainders by one bound, drawn again and again, without a division: a
+// sample's trades divide some 20 times each, and the divisions were a third
+// of a sample's time at 3000 persons. With M = floor((2^64 - 1) / d), the
+// quotient estimate floor(x M / 2^64) falls short of floor(x / d) by
+// x (2^64 / d - M) / 2^64 < 1, so by at most one, which one comparison
+// corrects: the remainder is exactly x mod d, as the division gives it.
+struct Divisor {
+  std::uint64_t bound = 1;                                               // d >= 1
+  std::uint64_t reciprocal = std::numeric_limits<std::uint64_t>::max();  // M
+  std::uint64_t limit = 0;                                               // 2^64 mod d
+
+  Divisor() = default;
+  explicit Divisor(std::uint64_t d)
+      : bound(d),
+        reciprocal(std::numeric_limits<std::uint64_t>::max() / d),
+        limit((std::uint64_t{0} - d) % d) {}
+
+  std::uint64_t remainder(std::uint64_t x) const {
+    const std::uint64_t r = x - productHigh(x, reciprocal) * bound;
+    return r >= bound ? r - bound : r;
+  }
+};
 
 class RandomStream {
  public:
@@ -42,6 +81,16 @@ class RandomStream {
     state_[2] ^= t;
     state_[3] = rotate(state_[3], 45);
     return result;
+  }
+
+  // Uniform on 0..bound-1, without bias: draws falling in the incomplete
+  // last block of 2^64 are drawn again. The same draws as below(d) with
+  // d = bound.bound, without a division.
+  std::uint64_t below(const Divisor& bound) {
+    for (;;) {
+      const std::uint64_t draw = next();
+      if (draw >= bound.limit) return bound.remainder(draw);
+    }
   }
 
   // Uniform on 0..bound-1 (bound >= 1), without bias: draws falling in the

@@ -86,6 +86,10 @@ struct OutputSet {
   // Set by a run whose result files replace the earlier ones together, at
   // commitOutputs; otherwise each file replaces its name when it is closed.
   bool commitTogether = false;
+  // Whether commitOutputs will sync the files: told to each file at its
+  // creation, so that a file that will not be synced sends nothing to the
+  // disk early.
+  bool syncResults = true;
   // The data file being read: no result file may be it.
   FileIdentity dataFile{};
   // Closed result files waiting for commitOutputs, in the order of creation.

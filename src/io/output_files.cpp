@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "io/io.h"
+#include "text/worker_pool.h"
 
 namespace quorvane {
 
@@ -49,14 +52,35 @@ void reportCommitFailure(OutputSet& outputs, const std::string& name, const std:
   consoleFailure(outputs.screen, "CANNOT WRITE " + name + " (" + reason + ")");
 }
 
-// The bytes of a complete file to the disk; false when it was reported
-// instead (and removed).
-bool finishOne(OutputSet& outputs, OutputCommit& done, const CommitOptions& options) {
-  std::string reason;
-  if (done.handle->finish(options.sync, reason)) return true;
-  done.handle.reset();
-  reportCommitFailure(outputs, done.name, reason);
-  return false;
+// At most this many files of a set are synced at once. Measured in turns,
+// side by side against one after another: 60 schools of 300 at -j 1, 683
+// against 707 ms (medians of 7); a run of 300 persons 17.1 against 17.8 ms.
+constexpr std::size_t kSyncThreads = 8;
+
+// The bytes of every complete file to the disk, the syncs side by side: one
+// after another, each waited for its own flush of the disk's cache. A file
+// that cannot be finished is reported (in the order of creation, from this
+// thread) and removed; false when any was.
+bool finishAll(OutputSet& outputs, const CommitOptions& options) {
+  std::vector<OutputCommit>& completed = outputs.completed;
+  std::vector<std::string> reasons(completed.size());
+  std::vector<char> finished(completed.size(), 0);
+  std::atomic<std::size_t> next{0};
+  auto work = [&]() {
+    for (std::size_t k = next++; k < completed.size(); k = next++) {
+      finished[k] = completed[k].handle->finish(options.sync, reasons[k]) ? 1 : 0;
+    }
+  };
+  // Without a sync, finishing only closes: not worth a thread.
+  runOnThreads(options.sync ? std::min(completed.size(), kSyncThreads) : 1, work);
+  bool all = true;
+  for (std::size_t k = 0; k < completed.size(); ++k) {
+    if (finished[k]) continue;
+    completed[k].handle.reset();
+    reportCommitFailure(outputs, completed[k].name, reasons[k]);
+    all = false;
+  }
+  return all;
 }
 
 // Renames a finished file onto its name; false when it was reported instead.
@@ -128,6 +152,7 @@ bool openOutput(OutputFile& file, OutputSet& outputs, const std::string& name) {
     reportWriteFailure(file, reason);
     return false;
   }
+  file.handle->expectSync(outputs.syncResults);
   if (!file.buffer) file.buffer = std::make_unique_for_overwrite<char[]>(kWriteBlockCapacity);
   return true;
 }
@@ -244,10 +269,7 @@ void closeFile(OutputFile& file) {
 // another, then the folders are synced: the renames stand close together, so
 // that a run ended during its commit rarely leaves a set of both runs.
 bool commitOutputs(OutputSet& outputs, const CommitOptions& options) {
-  bool all = true;
-  for (OutputCommit& done : outputs.completed) {
-    if (!finishOne(outputs, done, options)) all = false;
-  }
+  bool all = finishAll(outputs, options);
   std::vector<std::string> renamed;
   for (OutputCommit& done : outputs.completed) {
     if (!done.handle) continue;

@@ -62,6 +62,9 @@ class WritableHandle {
   virtual ~WritableHandle() = default;
   virtual bool write(const char* data, std::size_t size, std::string& reason) = 0;
   virtual bool close(std::string& reason) = 0;
+  // Told once, before the first write, whether finish() will sync: a file
+  // that will be synced may start its bytes on their way to the disk early.
+  virtual void expectSync(bool sync) { (void)sync; }
   // After close(): with sync, the file's bytes reach the disk. False with
   // the system's reason when they cannot be stored.
   virtual bool finish(bool sync, std::string& reason) {

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -18,7 +19,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -26,6 +26,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_shared.h"
+#include "text/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -110,12 +111,17 @@ void syncFolder(const std::string& folder) {
 
 // ---- Replaced versions ----------------------------------------------------
 //
-// The rename that commits a result frees the version it replaces, and for a
-// large file that takes the system a while: it gives back the file's pages
-// and disk blocks, and on a disk that discards freed blocks it waits for the
-// disk (at 1000 persons about a third of a run). So a large old version is
-// held open across the rename and let go by threads of its own, side by side
-// and while the run goes on; the program's end waits for them.
+// The rename that commits a result frees the version it replaces, and that
+// takes the system a while: it gives back the file's pages and disk blocks,
+// and on a disk that discards freed blocks it waits for the disk (at 1000
+// persons about a third of a run). So every old version, of any size, is
+// held open across the rename and let go by threads of their own, side by
+// side and while the run goes on; the program's end waits for them. Only
+// versions of a megabyte or more were held at first, on two threads: then a
+// batch of 60 schools of 300 on 15 threads waited 319 ms inside rename() for
+// the discards of the small ones (of the workers' 3 s). There are as many
+// threads as processors, the most jobs a batch runs at once by default, as
+// each job may have a version waiting; they start only when all are busy.
 
 class ReplacedVersions {
  public:
@@ -126,7 +132,7 @@ class ReplacedVersions {
       stopping_ = true;
     }
     changed_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    closers_.join();
   }
   ReplacedVersions(const ReplacedVersions&) = delete;
   ReplacedVersions& operator=(const ReplacedVersions&) = delete;
@@ -147,13 +153,8 @@ class ReplacedVersions {
  private:
   // With the lock held: true when a thread is there to take the next one.
   bool startThread() {
-    if (threads_.size() >= kThreads) return !threads_.empty();
-    try {
-      threads_.emplace_back([this] { closeWaiting(); });
-    } catch (const std::system_error&) {
-      return !threads_.empty();
-    }
-    return true;
+    if (closers_.threadCount() < threadLimit() && closers_.startThread()) return true;
+    return closers_.threadCount() > 0;
   }
 
   void closeWaiting() {
@@ -171,15 +172,18 @@ class ReplacedVersions {
     }
   }
 
-  static constexpr std::size_t kThreads = 2;
-  static constexpr std::size_t kMaxWaiting = 64;
+  static std::size_t threadLimit() {
+    return std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  }
+  // Held descriptors count against the process's limit (often 1024).
+  static constexpr std::size_t kMaxWaiting = 256;
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<int> waiting_;
   std::size_t idle_ = 0;  // threads waiting for a version to let go
-  std::vector<std::thread> threads_;
   bool stopping_ = false;
+  WorkerPool closers_{[this] { closeWaiting(); }};
 };
 
 // A new version of a regular file, written under a temporary name beside
@@ -202,13 +206,18 @@ class PosixReplacement : public WritableHandle {
   bool write(const char* data, std::size_t size, std::string& reason) override {
     if (!writeAll(fd_, data, size, &reason)) return false;
     written_ += size;
-    if (written_ - startedToDisk_ >= kWritebackStep) startWriteback();
+    if (early_ && written_ - startedToDisk_ >= kWritebackStep) startWriteback();
     return true;
   }
+  // Without a sync nothing is sent to the disk early: the system's own
+  // writeback takes the bytes when it likes. Sent early, they were throttled
+  // by the disk's write limiter inside sync_file_range, which in a batch of
+  // 60 schools of 300 on 15 threads cost 134 ms of the workers' 3 s.
+  void expectSync(bool sync) override { early_ = sync; }
   // The descriptor stays open for the sync at the commit; the bytes start
   // on their way to the disk now.
   bool close(std::string&) override {
-    startWriteback();
+    if (early_) startWriteback();
     return true;
   }
   bool finish(bool sync, std::string& reason) override {
@@ -219,7 +228,7 @@ class PosixReplacement : public WritableHandle {
     return true;
   }
   bool commit(bool, std::string& reason) override {
-    holdLargeOldVersion();
+    holdOldVersion();
     if (::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(reason);
     committed_ = true;
     releaseCleanup(slot_);
@@ -235,21 +244,18 @@ class PosixReplacement : public WritableHandle {
     return false;
   }
 
-  // Keeps the version the rename replaces open, when it is a large regular
-  // file that the rename would otherwise free at once.
-  void holdLargeOldVersion() {
+  // Keeps the version the rename replaces open, when it is a regular file
+  // that the rename would otherwise free at once.
+  void holdOldVersion() {
     const int fd = ::open(destination_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return;
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-        info.st_size >= kLargeOldVersion) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
       replaced_ = fd;
       return;
     }
     ::close(fd);
   }
-
-  static constexpr off_t kLargeOldVersion = off_t{1} << 20;
 
   // Linux can start writing a file's bytes to the disk without waiting for
   // them, so that the sync at the commit finds little left to do.
@@ -268,6 +274,7 @@ class PosixReplacement : public WritableHandle {
   int fd_;
   std::size_t written_ = 0;
   std::size_t startedToDisk_ = 0;
+  bool early_ = true;  // the bytes are started on their way to the disk early
   std::string temporary_;
   std::string destination_;
   int slot_;
@@ -332,6 +339,16 @@ void openClosedStandardDescriptors() {
     ::dup2(opened, fd);
     ::close(opened);
   }
+}
+
+// A batch holds a descriptor for each replaced version until it is let go,
+// some hundreds at once. Growing the descriptor table while other threads
+// run waits for every processor to pass a quiescent point (8 growths cost a
+// batch of 60 schools of 300 on 15 threads 110 to 185 ms of waiting inside
+// open()); grown while the program has one thread, it costs nothing.
+void growDescriptorTable() {
+  const int high = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 511);
+  if (high >= 0) ::close(high);
 }
 
 void installDeadlySignalHandlers() {
@@ -441,6 +458,7 @@ class PosixPlatform : public SystemPlatform {
  public:
   PosixPlatform() {
     openClosedStandardDescriptors();
+    growDescriptorTable();
     // A console that has gone away (a closed pipe) must not end the run
     // half-way: writes to it fail quietly and every result file is finished.
     ::signal(SIGPIPE, SIG_IGN);

@@ -357,6 +357,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   state.commit = commit;
   // Every result file replaces its earlier version at the end, all together.
   state.outputs.commitTogether = true;
+  state.outputs.syncResults = commit.sync;
   state.currentDirectory = state.platform.currentDirectory();
   state.platform.prepareForKeys();
   writeBanner(state);
@@ -380,6 +381,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   state.onPhase = std::move(onPhase);
   state.commit = commit;
   state.outputs.commitTogether = true;
+  state.outputs.syncResults = commit.sync;
   state.console.redirect = std::move(console);
   state.currentDirectory = currentDirectory;
   state.settings = settings;
