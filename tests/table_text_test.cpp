@@ -34,6 +34,35 @@ TEST(TableText, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
   }
 }
 
+// A text cell a spreadsheet would take for a formula is quoted behind an
+// apostrophe; the apostrophe is the cell's only addition.
+TEST(TableText, TextCellsThatLookLikeFormulasStartWithAnApostrophe) {
+  struct Case {
+    std::string_view text;
+    std::string_view cell;
+  };
+  const Case cases[] = {
+      {"=1+2", "\"'=1+2\""},
+      {"+49", "\"'+49\""},
+      {"-Ann", "\"'-Ann\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\tAnn", "\"'\tAnn\""},
+      {"\rAnn", "\"'\rAnn\""},
+      {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+      {"=cmd|'/C calc'!A0", "\"'=cmd|'/C calc'!A0\""},
+      {"Ann-Sophie", "Ann-Sophie"},
+      {"'quoted", "\"''quoted\""},
+      {"O'Brien", "O'Brien"},
+      {"Smith,J", "\"Smith,J\""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    appendCsvTextCell(out, c.text);
+    EXPECT_EQ(out, c.cell) << c.text;
+  }
+}
+
 TEST(TableText, StatisticsAreTheShortestTextOfTheStoredFloat) {
   struct Case {
     float value;
