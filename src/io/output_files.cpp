@@ -72,7 +72,11 @@ bool renameOne(OutputSet& outputs, OutputCommit& done, const CommitOptions& opti
   std::string reason;
   bool committed = done.handle->commit(options.sync, reason);
   done.handle.reset();
-  if (!committed) reportCommitFailure(outputs, done.name, reason);
+  if (committed) {
+    ++outputs.placedFiles;
+  } else {
+    reportCommitFailure(outputs, done.name, reason);
+  }
   return committed;
 }
 

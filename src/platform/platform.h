@@ -126,6 +126,9 @@ class Platform {
   virtual LocalTime localTime() = 0;
 
   virtual void writeStandardOutput(std::string_view bytes) = 0;
+  // The system's reason for the first write to standard output that lost
+  // bytes (a full disk, a closed pipe), or empty while every byte arrived.
+  virtual std::string standardOutputLoss() { return {}; }
   virtual void writeStandardError(std::string_view bytes) = 0;
   virtual bool standardOutputIsTerminal() = 0;
   virtual bool standardInputIsTerminal() = 0;

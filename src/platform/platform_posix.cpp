@@ -200,7 +200,14 @@ class PosixReplacement : public WritableHandle {
     if (replaced_ >= 0) ::close(replaced_);
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
-    if (!writeAll(fd_, data, size, &reason)) return false;
+    if (!failure_.empty()) {
+      reason = failure_;
+      return false;
+    }
+    if (!writeAll(fd_, data, size, &reason)) {
+      giveBackSpace(reason);
+      return false;
+    }
     written_ += size;
     if (written_ - startedToDisk_ >= kWritebackStep) startWriteback();
     return true;
@@ -233,6 +240,15 @@ class PosixReplacement : public WritableHandle {
   bool fail(std::string& reason) {
     reason = systemReason(errno);
     return false;
+  }
+
+  // A file that failed is never committed: its bytes are given back to the
+  // disk at once (a full disk then has room for the files that follow), and
+  // no later write is tried, which could leave a file with a gap.
+  void giveBackSpace(const std::string& reason) {
+    failure_ = reason;
+    while (::ftruncate(fd_, 0) != 0 && errno == EINTR) {
+    }
   }
 
   // Keeps the version the rename replaces open, when it is a large regular
@@ -273,7 +289,8 @@ class PosixReplacement : public WritableHandle {
   int slot_;
   ReplacedVersions& replacedVersions_;
   bool committed_ = false;
-  int replaced_ = -1;  // the version the commit replaces, held across the rename
+  int replaced_ = -1;    // the version the commit replaces, held across the rename
+  std::string failure_;  // the reason of the write that failed, if one did
 };
 
 class PosixReadable : public ReadableHandle {
@@ -469,7 +486,7 @@ class PosixPlatform : public SystemPlatform {
     if (!exists && errno != ENOENT) return refuse(errno, reason);
     if (exists && S_ISDIR(info.st_mode)) return refuse(EISDIR, reason);
     // A device or a FIFO has no earlier version to keep.
-    if (exists && !S_ISREG(info.st_mode)) return createFile(name, reason);
+    if (exists && !S_ISREG(info.st_mode)) return openInPlace(name, reason);
     // A file that may not be written is not replaced either.
     if (exists && ::access(destination.c_str(), W_OK) != 0) return refuse(errno, reason);
     leftTemporaries_.removeFor(destination);
@@ -484,6 +501,21 @@ class PosixPlatform : public SystemPlatform {
       if (exists) ::fchmod(fd, info.st_mode & 07777);
       return std::make_unique<PosixReplacement>(fd, temporary, destination, replacedVersions_);
     }
+  }
+
+  // A device or a FIFO, written as it is. A FIFO that nobody reads would
+  // block the open until someone does, so it is refused instead.
+  std::unique_ptr<WritableHandle> openInPlace(const std::string& name, std::string& reason) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENXIO) {
+      reason = "no reader";
+      return nullptr;
+    }
+    if (fd < 0) return refuse(errno, reason);
+    // The writes themselves wait for the reader, as writes to a file do.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<PosixWritable>(fd);
   }
 
   void syncFolderOf(const std::string& path) override { syncFolder(folderPart(path)); }
@@ -529,8 +561,13 @@ class PosixPlatform : public SystemPlatform {
   }
 
   void writeStandardOutput(std::string_view bytes) override {
-    writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), nullptr);
+    std::string reason;
+    if (!writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), &reason) &&
+        standardOutputLoss_.empty()) {
+      standardOutputLoss_ = reason;
+    }
   }
+  std::string standardOutputLoss() override { return standardOutputLoss_; }
   void writeStandardError(std::string_view bytes) override {
     writeAll(STDERR_FILENO, bytes.data(), bytes.size(), nullptr);
   }
@@ -620,6 +657,7 @@ class PosixPlatform : public SystemPlatform {
   }
 
   StandardInput input_{readInput, false};
+  std::string standardOutputLoss_;
   std::atomic<unsigned> nextTemporary_{0};
   LeftTemporaries leftTemporaries_;
   // Destroyed first: the program's end waits for the versions let go.

@@ -362,8 +362,12 @@ class WindowsPlatform : public SystemPlatform {
   }
 
   void writeStandardOutput(std::string_view bytes) override {
-    writeAll(output_, bytes.data(), bytes.size(), nullptr);
+    std::string reason;
+    if (!writeAll(output_, bytes.data(), bytes.size(), &reason) && standardOutputLoss_.empty()) {
+      standardOutputLoss_ = reason;
+    }
   }
+  std::string standardOutputLoss() override { return standardOutputLoss_; }
   void writeStandardError(std::string_view bytes) override {
     writeAll(error_, bytes.data(), bytes.size(), nullptr);
   }
@@ -474,6 +478,7 @@ class WindowsPlatform : public SystemPlatform {
   // Redirected input; an answers file may start with a byte-order mark.
   StandardInput stream_{[this](char* into, std::size_t room) { return readInput(into, room); },
                         true};
+  std::string standardOutputLoss_;
   std::atomic<unsigned> nextTemporary_{0};
   Key repeatedKey_;
   int repeatsLeft_ = 0;

@@ -213,23 +213,78 @@ std::string batchBaseName(const Platform& platform, const std::string& dataFileN
   return base + deriveBaseName(platform, lastComponent);
 }
 
-std::string clashingResultNames(const Platform& platform, const std::vector<std::string>& dataFiles,
+namespace {
+
+// Where a base name's results go, as one text for every way of naming that
+// place: the identity of the folder (so that a link to it, or a path through
+// "..", is the same folder) and the base name's last part; the whole path,
+// made plain, when the system cannot tell the folder's identity.
+std::string resultPlaceKey(Platform& platform, const std::string& base,
+                           const std::string& currentDirectory) {
+  const std::size_t folderLength = platform.directoryPartLength(base);
+  const std::string folder = folderLength == 0 ? std::string(".") : base.substr(0, folderLength);
+  const FileIdentity identity = platform.identify(folder);
+  if (identity.known) {
+    return std::to_string(identity.volume) + ":" + std::to_string(identity.file) + "/" +
+           base.substr(folderLength);
+  }
+  std::string whole = base;
+  if (!platform.isAbsolutePath(base)) {
+    whole = currentDirectory;
+    whole.push_back(platform.pathSeparator());
+    whole += base;
+  }
+  return std::filesystem::path(whole).lexically_normal().generic_string();
+}
+
+// The result files a run writes, by the names it gives them.
+std::vector<std::string> namesWrittenBy(const RunSettings& run) {
+  const FileNames files = resultFileNames(run);
+  std::vector<std::string> names = {
+      files.reportFileName,    files.subjectiveFileName,   files.objectiveFileName,
+      files.mapFileName,       files.personsTableFileName, files.pairsTableFileName,
+      files.tiesGraphFileName, files.groupsTableFileName,  files.summaryFileName,
+      files.mapPageFileName,
+  };
+  if (run.matricesWanted) {
+    names.insert(names.end(),
+                 {files.wordMatrixFileName, files.spssDataFileName, files.spssSyntaxFileName});
+  }
+  std::erase(names, std::string());
+  return names;
+}
+
+}  // namespace
+
+std::string clashingResultNames(Platform& platform, const std::vector<std::string>& dataFiles,
                                 const std::vector<std::string>& baseNames,
                                 const std::string& currentDirectory) {
   std::unordered_map<std::string, std::size_t> firstWith;
   for (std::size_t i = 0; i < baseNames.size(); ++i) {
     const std::string& base = baseNames[i];
-    std::string whole = base;
-    if (!platform.isAbsolutePath(base)) {
-      whole = currentDirectory;
-      whole.push_back(platform.pathSeparator());
-      whole += base;
-    }
-    const std::string key = std::filesystem::path(whole).lexically_normal().generic_string();
+    const std::string key = resultPlaceKey(platform, base, currentDirectory);
     auto [found, added] = firstWith.emplace(key, i);
     if (added) continue;
     return dataFiles[found->second] + " and " + dataFiles[i] +
            " would write the same result files (" + base + "_...)";
+  }
+  return std::string();
+}
+
+std::string resultNamedAsData(Platform& platform, const std::vector<RunSettings>& runs) {
+  std::vector<FileIdentity> dataFiles;
+  for (const RunSettings& run : runs) dataFiles.push_back(platform.identify(run.dataFileName));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    for (const std::string& name : namesWrittenBy(runs[i])) {
+      const FileIdentity result = platform.identify(name);
+      if (!result.known) continue;
+      for (std::size_t j = 0; j < runs.size(); ++j) {
+        // A run's own data file is refused by the run itself, file by file.
+        if (j == i || !isSameFile(result, dataFiles[j])) continue;
+        return name + ", a result file of " + runs[i].dataFileName + ", is the data file " +
+               runs[j].dataFileName + " of another run";
+      }
+    }
   }
   return std::string();
 }
@@ -258,6 +313,8 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   const std::string clash =
       clashingResultNames(platform, options.dataFiles, baseNames, work.currentDirectory);
   if (!clash.empty()) return usageError(platform, clash);
+  const std::string harmed = resultNamedAsData(platform, work.runs);
+  if (!harmed.empty()) return usageError(platform, harmed);
   work.summaries.resize(work.runs.size());
 
   BatchConsole console(platform);

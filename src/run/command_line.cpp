@@ -131,6 +131,7 @@ struct RawArguments {
   CLI::Option* jobsGiven = nullptr;
   CLI::Option* nullSamplesGiven = nullptr;
   CLI::Option* seedGiven = nullptr;
+  CLI::Option* outputDirectoryGiven = nullptr;
 };
 
 bool given(const CLI::Option* option) {
@@ -187,7 +188,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
   raw.seedGiven = app.add_option("--seed", raw.seed);
-  app.add_option("--output-dir", raw.outputDirectory);
+  raw.outputDirectoryGiven = app.add_option("--output-dir", raw.outputDirectory);
   app.add_option("--roster", raw.roster);
   app.add_option("--aliases", raw.aliases);
   CLI::Option* ignore = app.add_option("--ignore", raw.ignore);
@@ -275,6 +276,11 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
       return "--jobs takes a whole number from 1 to 4096, not '" + raw.jobs + "'";
     }
     options.jobs = *jobs;
+  }
+  // An empty folder name would put the results beside the data files, which
+  // the option was given to avoid.
+  if (given(raw.outputDirectoryGiven) && raw.outputDirectory.empty()) {
+    return std::string("--output-dir takes the name of an existing folder, not an empty one");
   }
   options.quiet = raw.quiet;
   options.syncWanted = !raw.noSync;

@@ -49,7 +49,7 @@ struct RunSummary {
   Person persons = 0;
   Count groups = 0;
   std::size_t significantPairs = 0;  // ordered pairs marked by either test
-  std::size_t filesWritten = 0;      // result files created and written whole
+  std::size_t filesWritten = 0;      // result files written whole and put in place
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.
   std::vector<std::string> backboneSummary;

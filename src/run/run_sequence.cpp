@@ -26,7 +26,6 @@ void startPhase(RunState& state, std::string_view phase) {
 // Creates one result file; a file that cannot be created has been reported
 // by then.
 void openResult(RunState& state, OutputFile& file, const std::string& name) {
-  ++state.resultFilesOpened;
   openOutput(file, state.outputs, name);
 }
 
@@ -332,7 +331,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.groups = state.intake.population.groupCount;
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
-  summary.filesWritten = state.resultFilesOpened - state.outputs.failedFiles;
+  summary.filesWritten = state.outputs.placedFiles;
   return summary;
 }
 
