@@ -236,6 +236,10 @@ void writeCounts(OutputFile& file, const CountTexts& texts, const std::int32_t* 
 // commitTogether).
 void closeFile(OutputFile& file);
 
+// Removes the file unfinished, without writing what it holds (a run that
+// ran out of memory): its name keeps its earlier content. Needs no memory.
+void abandonOutput(OutputFile& file);
+
 // How the complete result files are put in place.
 struct CommitOptions {
   // false skips the flushes to the disk: faster, but after a power cut a

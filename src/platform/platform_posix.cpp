@@ -16,6 +16,7 @@
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -328,13 +329,39 @@ void restoreTerminal() {
   }
 }
 
+constexpr int kDeadlySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+sigset_t deadlySignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kDeadlySignals) sigaddset(&set, signal);
+  return set;
+}
+
 // Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: no unfinished result file is left
 // behind, the terminal is given back, and the program ends by the signal.
-void cleanUpAndDie(int signal) {
+// Runs in the handler or in the thread that leaves the last unbroken
+// stretch; only async-signal-safe calls.
+[[noreturn]] void cleanUpAndDie(int signal) {
+  const sigset_t deadly = deadlySignalSet();
+  ::pthread_sigmask(SIG_BLOCK, &deadly, nullptr);
   removeHeldTemporaries(unlinkPath);
   restoreTerminal();
   ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+[[noreturn]] void waitForTheEnd() {
+  for (;;) ::pause();
+}
+
+void onDeadlySignal(int signal) {
+  signalArrived(signal);
 }
 
 // A standard descriptor that was closed when the program started would be
@@ -352,11 +379,15 @@ void openClosedStandardDescriptors() {
 }
 
 void installDeadlySignalHandlers() {
+  installSignalEnding(cleanUpAndDie, waitForTheEnd);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = cleanUpAndDie;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  action.sa_handler = onDeadlySignal;
+  // A second signal waits until the first has been handled; a call the
+  // handler interrupts goes on when the end is left to a stretch.
+  action.sa_mask = deadlySignalSet();
+  action.sa_flags = SA_RESTART;
+  for (int signal : kDeadlySignals) {
     struct sigaction previous;
     // A signal the caller chose to ignore (nohup, a background job) stays
     // ignored.
@@ -490,6 +521,14 @@ class PosixPlatform : public SystemPlatform {
     // A file that may not be written is not replaced either.
     if (exists && ::access(destination.c_str(), W_OK) != 0) return refuse(errno, reason);
     leftTemporaries_.removeFor(destination);
+    // Made and named for the clean-up in one stretch: a deadly signal lets
+    // it finish, and after one none is begun.
+    const UnbrokenStretch stretch;
+    return createTemporary(destination, exists, info, reason);
+  }
+
+  std::unique_ptr<WritableHandle> createTemporary(const std::string& destination, bool exists,
+                                                  const struct stat& info, std::string& reason) {
     for (;;) {
       const std::string temporary =
           temporaryNameFor(destination, folderPart(destination).size(),
@@ -499,7 +538,13 @@ class PosixPlatform : public SystemPlatform {
       if (fd < 0) return refuse(errno, reason);
       // The new version keeps the permissions of the one it replaces.
       if (exists) ::fchmod(fd, info.st_mode & 07777);
-      return std::make_unique<PosixReplacement>(fd, temporary, destination, replacedVersions_);
+      try {
+        return std::make_unique<PosixReplacement>(fd, temporary, destination, replacedVersions_);
+      } catch (const std::bad_alloc&) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return refuse(ENOMEM, reason);
+      }
     }
   }
 

@@ -206,12 +206,28 @@ void restoreConsoleInput() {
   }
 }
 
-// Ctrl-C, Ctrl-Break, closing the window: restore the console, then let the
-// system's default handling end the program.
-BOOL WINAPI restoreConsoleAndContinue(DWORD) {
+// The exit code the system's own handling of Ctrl-C gives.
+constexpr UINT kControlCExit = 0xC000013A;
+
+// Ctrl-C, Ctrl-Break, closing the window: the unfinished result files go,
+// the console is restored, and the program ends as the system's own
+// handling would end it. Runs on the handler's thread or on the thread that
+// leaves the last unbroken stretch.
+[[noreturn]] void cleanUpAndEnd(int) {
   removeHeldTemporaries(deletePath);
   restoreConsoleInput();
-  return FALSE;
+  ExitProcess(kControlCExit);
+}
+
+[[noreturn]] void waitForTheEnd() {
+  for (;;) Sleep(INFINITE);
+}
+
+// The handler runs on a thread of its own: while a stretch is under way it
+// waits there, and the stretch left last ends the program.
+BOOL WINAPI endOnConsoleEvent(DWORD event) {
+  signalArrived(static_cast<int>(event) + 1);
+  waitForTheEnd();
 }
 
 bool isConsole(HANDLE handle) {
@@ -267,7 +283,8 @@ class WindowsPlatform : public SystemPlatform {
     if (_fileno(stderr) >= 0) _setmode(_fileno(stderr), _O_BINARY);
     enableTerminalSequences();
     // Ctrl-C and closing the window also remove the unfinished result files.
-    SetConsoleCtrlHandler(restoreConsoleAndContinue, TRUE);
+    installSignalEnding(cleanUpAndEnd, waitForTheEnd);
+    SetConsoleCtrlHandler(endOnConsoleEvent, TRUE);
   }
   ~WindowsPlatform() override {
     restoreConsoleInput();
@@ -304,6 +321,9 @@ class WindowsPlatform : public SystemPlatform {
     // A read-only file is not replaced either.
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
       return refuse(ERROR_ACCESS_DENIED, reason);
+    // Made and named for the clean-up in one stretch: a console event lets
+    // it finish, and after one none is begun.
+    const UnbrokenStretch stretch;
     for (;;) {
       const std::string temporary =
           temporaryNameFor(name, folderLength(name), GetCurrentProcessId(), nextTemporary_++);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -37,14 +38,24 @@ struct BatchConsole {
   explicit BatchConsole(Platform& system) : platform(system) {}
 
   void line(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() + kEraseLine.size() + 1);
+    // After a deadly signal the program is ending: no line may claim that
+    // a run is done.
+    if (platform.deadlySignalArrived()) return;
     std::lock_guard<std::mutex> guard(lock);
-    if (progressShown) bytes.append(kEraseLine);
-    progressShown = false;
-    bytes.append(text);
-    bytes.push_back('\n');
-    platform.writeStandardError(bytes);
+    const bool eraseProgress = std::exchange(progressShown, false);
+    try {
+      std::string bytes;
+      bytes.reserve(text.size() + kEraseLine.size() + 1);
+      if (eraseProgress) bytes.append(kEraseLine);
+      bytes.append(text);
+      bytes.push_back('\n');
+      platform.writeStandardError(bytes);
+    } catch (const std::bad_alloc&) {
+      // Without memory for the whole line, in pieces.
+      if (eraseProgress) platform.writeStandardError(kEraseLine);
+      platform.writeStandardError(text);
+      platform.writeStandardError("\n");
+    }
   }
 
   void progress(std::string_view text) {
@@ -111,7 +122,53 @@ std::string doneLine(const RunSettings& run, const RunSummary& summary, std::siz
   return text;
 }
 
+void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
+  try {
+    console.line(notEnoughMemoryLine(run.dataFileName));
+  } catch (const std::bad_alloc&) {
+    console.line("NOT ENOUGH MEMORY");
+  }
+}
+
+// The done line with the run's summary under it, in one call, so that the
+// summary stays under its done line when runs end at once. The data check
+// behind its findings count is left out when memory runs out.
+void showDoneLine(Platform& platform, BatchConsole& console, const RunSettings& run,
+                  const RunSummary& summary) {
+  std::size_t findings = 0;
+  try {
+    findings = dataCheckFindings(platform, run);
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    std::string text = doneLine(run, summary, findings);
+    for (const std::string& line : summary.backboneSummary) text += "\n" + line;
+    console.line(text);
+  } catch (const std::bad_alloc&) {
+    tellNotEnoughMemory(console, run);
+  }
+}
+
+// Counts a run as done on every way out of it, so that the wait for the
+// runs ends whatever happened to one.
+class DoneWhenLeft {
+ public:
+  explicit DoneWhenLeft(BatchWork& work) : work_(work) {}
+  ~DoneWhenLeft() {
+    std::lock_guard<std::mutex> guard(work_.phaseLock);
+    ++work_.done;
+    work_.finished.notify_all();
+  }
+  DoneWhenLeft(const DoneWhenLeft&) = delete;
+  DoneWhenLeft& operator=(const DoneWhenLeft&) = delete;
+
+ private:
+  BatchWork& work_;
+};
+
 void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::size_t index) {
+  const DoneWhenLeft counted(work);
+  work.summaries[index].status = kExitIncomplete;  // until the run says otherwise
   const RunSettings& run = work.runs[index];
   // Only failures are shown as they come; the progress line names the phase.
   ConsoleRedirect redirect = [&console](std::string_view line, bool failure) {
@@ -121,18 +178,19 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
     std::lock_guard<std::mutex> guard(work.phaseLock);
     work.phase.assign(phase);
   };
-  RunSummary summary =
-      runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit, onPhase);
-  if (!work.quiet && summary.status != kExitNoData) {
-    // One call, so the summary stays under its done line when runs end at once.
-    std::string text = doneLine(run, summary, dataCheckFindings(platform, run));
-    for (const std::string& line : summary.backboneSummary) text += "\n" + line;
-    console.line(text);
+  RunSummary summary;
+  try {
+    summary =
+        runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit, onPhase);
+  } catch (const std::bad_alloc&) {
+    // Not even the message found room inside the run; the batch goes on.
+    summary = RunSummary{};
+    summary.status = kExitIncomplete;
+    tellNotEnoughMemory(console, run);
   }
+  if (!work.quiet && summary.status != kExitNoData) showDoneLine(platform, console, run, summary);
   std::lock_guard<std::mutex> guard(work.phaseLock);
-  work.summaries[index] = summary;
-  ++work.done;
-  work.finished.notify_all();
+  work.summaries[index] = std::move(summary);
 }
 
 void workOnRuns(Platform& platform, BatchConsole& console, BatchWork& work) {
@@ -143,7 +201,8 @@ void workOnRuns(Platform& platform, BatchConsole& console, BatchWork& work) {
   }
 }
 
-std::string progressText(BatchWork& work) {
+std::string progressTextOf(BatchWork& work) {
+  std::lock_guard<std::mutex> guard(work.phaseLock);
   if (work.runs.size() == 1) return work.runs.front().dataFileName + ": " + work.phase;
   return std::to_string(work.done) + " of " + std::to_string(work.runs.size()) + " files done";
 }
@@ -160,11 +219,15 @@ void waitForRuns(BatchConsole& console, BatchWork& work, bool showProgress) {
         std::chrono::steady_clock::now() - start < kProgressDelay) {
       continue;
     }
-    std::string text = progressText(work);
     guard.unlock();
-    // Redrawn when it changes, or when a done line has wiped it.
-    if (text != shown || !console.isShowingProgress()) console.progress(text);
-    shown = std::move(text);
+    try {
+      std::string text = progressTextOf(work);
+      // Redrawn when it changes, or when a done line has wiped it.
+      if (text != shown || !console.isShowingProgress()) console.progress(text);
+      shown = std::move(text);
+    } catch (const std::bad_alloc&) {
+      // No memory for the progress line: the work goes on without it.
+    }
     guard.lock();
   }
   guard.unlock();

@@ -47,6 +47,14 @@ void closeEveryFile(RunState& state) {
   discardOutputs(state.outputs);
 }
 
+// A run that ran out of memory: its files are removed unfinished.
+void abandonEveryFile(RunState& state) {
+  closeFile(state.dataFile);
+  abandonOutput(state.subjectiveFile);
+  abandonOutput(state.report);
+  discardOutputs(state.outputs);
+}
+
 // What the headings of the result files show: the data file and the
 // platform's clock, read anew for each heading.
 Heading headingOf(RunState& state) {
@@ -270,15 +278,21 @@ bool runFileSet(RunState& state) {
     if (runPhases(state)) return true;
   } catch (const std::bad_alloc&) {
     // The tables grow with the data; a file too large for this machine's
-    // memory ends the run with a message instead of a crash.
-    consoleFailure(state.console, "NOT ENOUGH MEMORY: " + state.settings.dataFileName +
-                                      " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
+    // memory ends the run with a message instead of a crash, and its files
+    // go without a further allocation.
+    abandonEveryFile(state);
+    consoleFailure(state.console, notEnoughMemoryLine(state.settings.dataFileName));
+    return false;
   }
   closeEveryFile(state);
   return false;
 }
 
 }  // namespace
+
+std::string notEnoughMemoryLine(const std::string& dataFileName) {
+  return "NOT ENOUGH MEMORY: " + dataFileName + " NEEDS MORE MEMORY THAN THIS MACHINE HAS";
+}
 
 int runQuorvane(Platform& platform, const CommitOptions& commit) {
   RunState state(platform);
