@@ -119,11 +119,15 @@ TEST_F(BatchSafety, AResultNameThatIsAnotherRunsDataFileIsRefusedBeforeWriting) 
   writeClass("a_KAPPA_SUB_05E.txt");
   std::filesystem::create_directory(path("sub"));
   const Case cases[] = {
-      {"the name itself", {"-j", "1", "a.dat", "a_COOC4WORD.txt"}, "a_COOC4WORD.txt",
+      {"the name itself",
+       {"-j", "1", "a.dat", "a_COOC4WORD.txt"},
+       "a_COOC4WORD.txt",
        "a_COOC4WORD.txt"},
       {"a hard link", {"hard.dat", "a.dat"}, "a_COOC4WORD.txt", "hard.dat"},
       {"a symbolic link", {"a.dat", "soft.dat"}, "a_KAPPA_SUB_05E.txt", "soft.dat"},
-      {"a path through ..", {"a.dat", "sub/../a_COOC4WORD.txt"}, "a_COOC4WORD.txt",
+      {"a path through ..",
+       {"a.dat", "sub/../a_COOC4WORD.txt"},
+       "a_COOC4WORD.txt",
        "sub/../a_COOC4WORD.txt"},
   };
   const auto before = contents();
@@ -144,7 +148,8 @@ TEST_F(BatchSafety, TheSameFolderThroughALinkIsAClash) {
   writeClass("d1/a.txt");
   const BinaryRun run = batch({"d1/a.dat", "L/a.txt"});
   EXPECT_EQ(run.exitStatus, 2) << run.errors;
-  EXPECT_EQ(run.errors, "quorvane: d1/a.dat and L/a.txt would write the same result files (L/a_...)\n");
+  EXPECT_EQ(run.errors,
+            "quorvane: d1/a.dat and L/a.txt would write the same result files (L/a_...)\n");
   EXPECT_EQ(filesIn(path("d1")), (std::set<std::string>{"a.dat", "a.txt"}));
   // Two folders apart are no clash.
   std::filesystem::create_directory(path("d2"));
@@ -174,7 +179,8 @@ TEST_F(BatchSafety, SignalsIntoLargeBatchesLeaveEverySetWholeAndNoTemporary) {
 
   // The set each version makes, for every data file (the clock is frozen).
   const auto writeData = [&](int version) {
-    for (std::size_t i = 0; i < kFiles; ++i) writeFileBytes(path(arguments[2 + i]), versions[version]);
+    for (std::size_t i = 0; i < kFiles; ++i)
+      writeFileBytes(path(arguments[2 + i]), versions[version]);
   };
   // The result files of every data file, read once.
   const auto setsNow = [&] {
@@ -208,8 +214,8 @@ TEST_F(BatchSafety, SignalsIntoLargeBatchesLeaveEverySetWholeAndNoTemporary) {
     const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(
         0, std::chrono::duration_cast<std::chrono::microseconds>(batchTime).count())(random));
     const std::string label = "trial " + std::to_string(trial) + ", signal " +
-                              std::to_string(signal) + " after " +
-                              std::to_string(delay.count()) + " us";
+                              std::to_string(signal) + " after " + std::to_string(delay.count()) +
+                              " us";
     writeData(version);
     StartedRun started = startBinary(options);
     ASSERT_GT(started.child, 0);
@@ -229,8 +235,7 @@ TEST_F(BatchSafety, SignalsIntoLargeBatchesLeaveEverySetWholeAndNoTemporary) {
       const auto& set = sets[i];
       const bool isNew = set == made[version][i];
       EXPECT_TRUE(isNew || set == made[state[i]][i]) << label << ": s" << i << " is mixed";
-      const bool claimed =
-          run.errors.find("s" + std::to_string(i) + ".dat: ") != std::string::npos;
+      const bool claimed = run.errors.find("s" + std::to_string(i) + ".dat: ") != std::string::npos;
       EXPECT_TRUE(!claimed || isNew) << label << ": s" << i << " claimed done, not in place";
       if (isNew) state[i] = version;
     }
@@ -271,8 +276,8 @@ TEST_F(BatchSafety, MemoryLimitsGiveNotEnoughMemoryNeverAnAbort) {
     const std::string label = std::string("ulimit -v ") + kilobytes;
     for (const std::string& name : kLargeResults) writeFileBytes(path(name), "earlier " + name);
     const int status = shellStatus(
-        "cd '" + folder_ + "' && timeout 60 bash -c 'ulimit -v " + kilobytes + "; exec " +
-        kBinary + " --tables --html --null-samples 20 -j 2 small.dat big.dat' > out.txt 2>&1");
+        "cd '" + folder_ + "' && timeout 60 bash -c 'ulimit -v " + kilobytes + "; exec " + kBinary +
+        " --tables --html --null-samples 20 -j 2 small.dat big.dat' > out.txt 2>&1");
     const std::string console = readFileBytes(path("out.txt"));
     EXPECT_TRUE(status == 0 || status == 1) << label << ": status " << status << "\n" << console;
     EXPECT_EQ(console.find("terminate"), std::string::npos) << label << "\n" << console;

@@ -107,7 +107,20 @@ TEST(TableText, XmlTextIsEscapedAndAlwaysWellFormed) {
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong "/"
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
       {"\xEF\xBF\xBF", "\xEF\xBF\xBD"},                          // U+FFFF
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // a four-byte character
+      {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},                          // U+FFFE
+      // The direction controls would turn the names after this one around
+      // in a program that shows them side by side.
+      {"Yu\xE2\x80\xAEsuf", "Yu\xEF\xBF\xBDsuf"},  // U+202E
+      {"\xE2\x80\xAA"
+       "a",
+       "\xEF\xBF\xBD"
+       "a"},  // U+202A
+      {"a\xE2\x81\xA6"
+       "b\xE2\x81\xA9",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},                         // U+2066, U+2069
+      {"a\xE2\x80\x8F", "a\xE2\x80\x8F"},        // U+200F, a mark, stays
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // a four-byte character
       {std::string_view("a\x01"
                         "b",
                         3),
