@@ -312,6 +312,13 @@ class WindowsPlatform : public SystemPlatform {
     if (name.empty()) return refuse(ERROR_FILE_NOT_FOUND, reason);
     DWORD attributes = GetFileAttributesA(name.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // A name that cannot be (too long, a missing folder) is refused here,
+    // where the file would be created, as on POSIX; only a name that is
+    // not there yet goes on to its temporary file.
+    if (!exists) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) return refuse(error, reason);
+    }
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       reason = directoryReason();
       return nullptr;
