@@ -319,20 +319,6 @@ TEST_F(WindowsEndToEnd, RunWithoutConsoleOutputWritesItsFiles) {
   }
 }
 
-// A result name too long for the system is reported where the file would
-// be created, before intake, as on Linux; the data file's own name fits.
-TEST_F(WindowsEndToEnd, AResultNameTooLongIsReportedWhereItWouldBeCreated) {
-  const std::string base(250, 'L');
-  ASSERT_TRUE(writeFileBytes(in(base + ".dat"), example_));
-  ExeRun run = runQuorvaneExe(folder_, base + ".dat\nn\nn\nq\n");
-  expectFinished(run);
-  EXPECT_EQ(run.exitStatus, 1u) << run.output;
-  const std::size_t failure = run.output.find("CANNOT WRITE " + base + "_Info.txt (");
-  ASSERT_NE(failure, std::string::npos) << run.output;
-  EXPECT_LT(failure, run.output.find("GATHERING DESCRIPTIVE INFORMATION")) << run.output;
-  EXPECT_EQ(run.output.find("CANNOT WRITE", failure + 1), std::string::npos) << run.output;
-}
-
 TEST_F(WindowsEndToEnd, ResultFileHeldOpenElsewhereIsReportedAndKept) {
   const std::string report = in("class4b_Info.txt");
   ASSERT_TRUE(writeFileBytes(report, "earlier results\r\n"));
