@@ -383,10 +383,12 @@ void installDeadlySignalHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = onDeadlySignal;
-  // A second signal waits until the first has been handled; a call the
-  // handler interrupts goes on when the end is left to a stretch.
+  // A second signal waits until the first has been handled. A call the
+  // handler interrupts, when it leaves the end to a stretch, fails with
+  // EINTR, which every read and write here takes up again (no SA_RESTART:
+  // a blocked read must come back for the handler to run under the thread
+  // sanitizer, which delivers signals when a call returns).
   action.sa_mask = deadlySignalSet();
-  action.sa_flags = SA_RESTART;
   for (int signal : kDeadlySignals) {
     struct sigaction previous;
     // A signal the caller chose to ignore (nohup, a background job) stays
