@@ -360,11 +360,14 @@ TEST_F(TablesReadByClients, AwkwardNamesAndASeededSchoolAgreeWithTheReport) {
     GTEST_SKIP() << "Debian's python3-pandas and python3-networkx are not installed";
   }
   copyFixture("awkward.dat");
+  copyFixture("formulas.dat");
   writeSchool("school.dat", 300, 2009);
   for (const std::string criterion : {"E", "Z"}) {
-    BinaryRun run = batch({"--tables", "--criterion", criterion, "awkward.dat", "school.dat"});
+    BinaryRun run =
+        batch({"--tables", "--criterion", criterion, "awkward.dat", "formulas.dat", "school.dat"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     checkTables("awkward", "05" + criterion);
+    checkTables("formulas", "05" + criterion);
     checkTables("school", "05" + criterion);
   }
 }
@@ -532,6 +535,43 @@ TEST_F(StudyRun, PsppReadsTheTablesFromTheSyntaxFilesFolderWhereverItIs) {
   // The pairs' statistics are numbers: DESCRIPTIVES counts every pair named
   // together (A1-B2, A1-C3, B2-C3, D4-E5, both orders), z undefined for none.
   EXPECT_NE(listing.find("\nexact_p,8,"), std::string::npos) << listing;
+}
+
+// A name a spreadsheet would take for a formula is quoted behind an
+// apostrophe, which a syntax of one line takes away again.
+TEST_F(TablesReadByClients, PsppGetsFormulaLikeNamesBackByRemovingTheApostrophe) {
+  const std::string pspp = QUORVANE_PSPP_PROGRAM;
+  if (pspp.empty()) GTEST_SKIP() << "pspp not found: apt-get install pspp";
+  copyFixture("formulas.dat");
+  const BinaryRun tables = batch({"--tables", "--no-stats", "--no-matrices", "formulas.dat"});
+  ASSERT_EQ(tables.exitStatus, 0) << tables.errors;
+  writeFileBytes(path("read.sps"),
+                 "GET DATA /TYPE=TXT /FILE='formulas_PERSONS.csv' /ENCODING='UTF-8'\n"
+                 "  /ARRANGEMENT=DELIMITED /DELCASE=LINE /FIRSTCASE=2\n"
+                 "  /DELIMITERS=\",\" /QUALIFIER='\"'\n"
+                 "  /VARIABLES=slot F8.0 name A40 nominations F8.0 cooccurrences F8.0\n"
+                 "    group F8.0 relative_centrality F8.4 centrality A10\n"
+                 "    network_centrality A10.\n"
+                 "IF (SUBSTR(name, 1, 1) = \"'\") name = SUBSTR(name, 2).\n"
+                 "LIST slot name.\n");
+  const int status =
+      shellStatus("cd " + shellQuoted(folder_) + " && timeout 60 " + shellQuoted(pspp) +
+                  " read.sps -O format=csv -o out.csv > pspp.txt 2>&1");
+  const std::string listing = readFileBytes(path("out.csv"));
+  ASSERT_EQ(status, 0) << listing << readFileBytes(path("pspp.txt"));
+  EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
+  // The persons in the order the data first names them.
+  const std::string expected =
+      "slot,name\n"
+      "1,=1+2\n"
+      "2,+49\n"
+      "3,-Ann\n"
+      "4,@SUM(A1)\n"
+      "5,'Tis\n"
+      "6,Bea\n"
+      "7,\"=HYPERLINK(\"\"x\"\",\"\"y\"\")\"\n"
+      "8,=cmd|'/C'\n";
+  EXPECT_NE(listing.find(expected), std::string::npos) << listing;
 }
 
 }  // namespace

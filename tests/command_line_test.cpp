@@ -142,6 +142,8 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
       {{"--check", "--ignore", "case,typo", "a.dat"},
        "--ignore takes kinds of finding separated by commas (see --help), not 'typo' (try "
        "--help)"},
+      {{"--output-dir", "", "a.dat"},
+       "--output-dir takes the name of an existing folder, not an empty one (try --help)"},
       {{"--check", "--ignore", "", "a.dat"},
        "--ignore takes kinds of finding separated by commas (see --help), not '' (try --help)"},
       // Options that the others make meaningless.

@@ -170,14 +170,20 @@ TEST_F(InterruptedRun, DuringTheStatisticsPagesTheEarlierResultsStay) {
 }
 
 TEST_F(InterruptedRun, DuringTheReliabilityFilesTheEarlierResultsStay) {
-  // The objective file's name is a FIFO nobody reads, so the run waits
-  // where it writes that file: every other file is complete by then.
+  // The objective file's name is a FIFO whose reader never reads and whose
+  // pipe is full already, so the run waits where it writes that file: every
+  // other file is complete by then.
   writeFileBytes(path("school.dat"), data_);
   for (const Ending& ending : kEndings) {
     const std::string label = std::string(ending.label) + " during the reliability files";
     writeEarlierSet();
     std::filesystem::remove(path(kObjective));
     ASSERT_EQ(mkfifo(path(kObjective).c_str(), 0600), 0);
+    const int fifo = open(path(kObjective).c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    const std::string filling(4096, 'x');
+    while (write(fifo, filling.data(), filling.size()) > 0) {
+    }
     BinaryRun run = runBinaryInterrupted(options(), "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE \n",
                                          [&](int child) {
                                            usleep(100000);
@@ -185,6 +191,7 @@ TEST_F(InterruptedRun, DuringTheReliabilityFilesTheEarlierResultsStay) {
                                          });
     EXPECT_EQ(run.signal, ending.signal) << label << "\n" << run.output;
     EXPECT_EQ(run.output.find("DONE OBJECTIVE MAP"), std::string::npos) << label;
+    close(fifo);
     expectEarlierSetKept(label, kObjective);
     checkTemporaries(folder_, ending, label);
     std::filesystem::remove(path(kObjective));
@@ -272,8 +279,10 @@ TEST_F(InterruptedRun, FullDiskCostsOnlyTheFilesThatDidNotFit) {
                                              << " bytes of " << complete[name].size();
     }
   }
+  // The report does not fit; a failed file gives its space back at once, so
+  // at most the one file written beside it while the disk filled fails too.
   EXPECT_GE(failed, 1u) << run.output;
-  EXPECT_LT(failed, kResults.size()) << run.output;
+  EXPECT_LE(failed, 2u) << run.output;
   EXPECT_EQ(temporariesIn(disk), std::vector<std::string>{});
   EXPECT_EQ(readFileBytes(disk + "/school.dat"), data_);
 }

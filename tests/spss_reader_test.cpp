@@ -123,17 +123,20 @@ struct RosterCase {
   std::vector<std::string> listedNames;
 };
 
-void expectReaderListsTable(const RosterCase& c) {
+// With a base name other than "data" the run is made from the command line,
+// as a name with a line end or another control byte cannot be typed.
+void expectReaderListsTable(const RosterCase& c, const std::string& base = "data") {
   const std::string pspp = QUORVANE_PSPP_PROGRAM;
 
   ScratchFolder scratch;
   ASSERT_FALSE(scratch.path.empty());
   const std::string& dir = scratch.path;
-  quorvane::testing::writeFileBytes(dir + "/data.dat", dataFileText(c.groups));
+  quorvane::testing::writeFileBytes(dir + "/" + base + ".dat", dataFileText(c.groups));
 
   // Answers: data file, no statistics, matrices wanted, then q on the end screen.
-  std::string run = "cd " + shellQuoted(dir) + " && timeout 60 " + shellQuoted(QUORVANE_BINARY) +
-                    " > console.txt 2>&1";
+  std::string run = "cd " + shellQuoted(dir) + " && timeout 60 " + shellQuoted(QUORVANE_BINARY);
+  if (base != "data") run += " --no-stats " + shellQuoted(base + ".dat");
+  run += " > console.txt 2>&1";
   FILE* program = popen(run.c_str(), "w");
   ASSERT_NE(program, nullptr);
   std::fputs("data.dat\nn\ny\nq\n", program);
@@ -141,7 +144,7 @@ void expectReaderListsTable(const RosterCase& c) {
   ASSERT_TRUE(WIFEXITED(runStatus) && WEXITSTATUS(runStatus) == 0)
       << quorvane::testing::readFileBytes(dir + "/console.txt");
 
-  std::string syntax = quorvane::testing::readFileBytes(dir + "/data_COOC4SPSS.sps");
+  std::string syntax = quorvane::testing::readFileBytes(dir + "/" + base + "_COOC4SPSS.sps");
   ASSERT_FALSE(syntax.empty());
   quorvane::testing::writeFileBytes(dir + "/copy.sps", syntax + "LIST.\r\n");
   // The listing shows names in the locale's encoding; the data are UTF-8.
@@ -250,6 +253,16 @@ TEST(SpssReaderTest, ReadsPunctuationAccentsCommasAndQuotesInNames) {
     GTEST_SKIP() << "pspp not found: the exports were not checked by a real reader";
   }
   expectReaderListsTable(realWorldRoster());
+}
+
+// A data file whose name holds a line end, a tab and another control byte:
+// the syntax names its data with those bytes written apart, as hexadecimal.
+TEST(SpssReaderTest, ReadsTheDataOfAFileWhoseNameHoldsControlBytes) {
+  if (std::string(QUORVANE_PSPP_PROGRAM).empty()) {
+    GTEST_SKIP() << "pspp not found: the exports were not checked by a real reader";
+  }
+  expectReaderListsTable(numericIdRoster(), "two\nlines");
+  expectReaderListsTable(numericIdRoster(), "tab\there\x01and 'quote'");
 }
 
 }  // namespace

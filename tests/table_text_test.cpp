@@ -34,6 +34,35 @@ TEST(TableText, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
   }
 }
 
+// A text cell a spreadsheet would take for a formula is quoted behind an
+// apostrophe; the apostrophe is the cell's only addition.
+TEST(TableText, TextCellsThatLookLikeFormulasStartWithAnApostrophe) {
+  struct Case {
+    std::string_view text;
+    std::string_view cell;
+  };
+  const Case cases[] = {
+      {"=1+2", "\"'=1+2\""},
+      {"+49", "\"'+49\""},
+      {"-Ann", "\"'-Ann\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\tAnn", "\"'\tAnn\""},
+      {"\rAnn", "\"'\rAnn\""},
+      {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+      {"=cmd|'/C calc'!A0", "\"'=cmd|'/C calc'!A0\""},
+      {"Ann-Sophie", "Ann-Sophie"},
+      {"'quoted", "\"''quoted\""},
+      {"O'Brien", "O'Brien"},
+      {"Smith,J", "\"Smith,J\""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    appendCsvTextCell(out, c.text);
+    EXPECT_EQ(out, c.cell) << c.text;
+  }
+}
+
 TEST(TableText, StatisticsAreTheShortestTextOfTheStoredFloat) {
   struct Case {
     float value;
@@ -78,7 +107,20 @@ TEST(TableText, XmlTextIsEscapedAndAlwaysWellFormed) {
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong "/"
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
       {"\xEF\xBF\xBF", "\xEF\xBF\xBD"},                          // U+FFFF
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // a four-byte character
+      {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},                          // U+FFFE
+      // The direction controls would turn the names after this one around
+      // in a program that shows them side by side.
+      {"Yu\xE2\x80\xAEsuf", "Yu\xEF\xBF\xBDsuf"},  // U+202E
+      {"\xE2\x80\xAA"
+       "a",
+       "\xEF\xBF\xBD"
+       "a"},  // U+202A
+      {"a\xE2\x81\xA6"
+       "b\xE2\x81\xA9",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},                         // U+2066, U+2069
+      {"a\xE2\x80\x8F", "a\xE2\x80\x8F"},        // U+200F, a mark, stays
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // a four-byte character
       {std::string_view("a\x01"
                         "b",
                         3),

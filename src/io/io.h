@@ -83,6 +83,7 @@ struct OutputSet {
   Screen& screen;
   bool outputFailed = false;    // some result file could not be written
   std::size_t failedFiles = 0;  // how many result files could not be written
+  std::size_t placedFiles = 0;  // how many complete result files were put in place
   // Set by a run whose result files replace the earlier ones together, at
   // commitOutputs; otherwise each file replaces its name when it is closed.
   bool commitTogether = false;
@@ -238,6 +239,10 @@ void writeCounts(OutputFile& file, const CountTexts& texts, const std::int32_t* 
 // one replaces its name now, or waits for commitOutputs (OutputSet::
 // commitTogether).
 void closeFile(OutputFile& file);
+
+// Removes the file unfinished, without writing what it holds (a run that
+// ran out of memory): its name keeps its earlier content. Needs no memory.
+void abandonOutput(OutputFile& file);
 
 // How the complete result files are put in place.
 struct CommitOptions {

@@ -96,9 +96,25 @@ bool renameOne(OutputSet& outputs, OutputCommit& done, const CommitOptions& opti
   std::string reason;
   bool committed = done.handle->commit(options.sync, reason);
   done.handle.reset();
-  if (!committed) reportCommitFailure(outputs, done.name, reason);
+  if (committed) {
+    ++outputs.placedFiles;
+  } else {
+    reportCommitFailure(outputs, done.name, reason);
+  }
   return committed;
 }
+
+// The renames of one commit, as one stretch a deadly signal lets finish.
+class UnbrokenRenames {
+ public:
+  explicit UnbrokenRenames(Platform& platform) : platform_(platform) { platform_.beginUnbroken(); }
+  ~UnbrokenRenames() { platform_.endUnbroken(); }
+  UnbrokenRenames(const UnbrokenRenames&) = delete;
+  UnbrokenRenames& operator=(const UnbrokenRenames&) = delete;
+
+ private:
+  Platform& platform_;
+};
 
 // Syncs each folder that received a rename, once.
 void syncFolders(OutputSet& outputs, const std::vector<std::string>& destinations) {
@@ -265,19 +281,34 @@ void closeFile(OutputFile& file) {
   if (!file.outputs->commitTogether) commitOutputs(*file.outputs, CommitOptions{});
 }
 
+void abandonOutput(OutputFile& file) {
+  if (!file.handle) return;
+  // The writer may still hold blocks of this file: they are written (into
+  // the temporary file) before its handle goes.
+  if (file.writer) file.writer->forget(file);
+  file.handle.reset();
+  file.buffered = 0;
+  file.limit = kOutputBufferSize;
+  file.handedOver = 0;
+}
+
 // First every file's bytes reach the disk, then the renames follow one
 // another, then the folders are synced: the renames stand close together, so
 // that a run ended during its commit rarely leaves a set of both runs.
 bool commitOutputs(OutputSet& outputs, const CommitOptions& options) {
   bool all = finishAll(outputs, options);
   std::vector<std::string> renamed;
-  for (OutputCommit& done : outputs.completed) {
-    if (!done.handle) continue;
-    std::string destination = done.handle->destination();
-    if (!renameOne(outputs, done, options)) {
-      all = false;
-    } else if (!destination.empty()) {
-      renamed.push_back(std::move(destination));
+  {
+    // A deadly signal lets the renames finish, or none start.
+    const UnbrokenRenames stretch(outputs.platform);
+    for (OutputCommit& done : outputs.completed) {
+      if (!done.handle) continue;
+      std::string destination = done.handle->destination();
+      if (!renameOne(outputs, done, options)) {
+        all = false;
+      } else if (!destination.empty()) {
+        renamed.push_back(std::move(destination));
+      }
     }
   }
   if (options.sync) syncFolders(outputs, renamed);

@@ -114,6 +114,16 @@ class Platform {
   // the folder or the existing file); the existing file is then untouched.
   virtual std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
                                                             std::string& reason) = 0;
+  // The renames of one run's commit are one stretch that a deadly signal
+  // (Ctrl-C, SIGTERM, SIGHUP) lets finish: the program ends by the signal
+  // once the stretch is left, so a set is put in place whole or not at all.
+  // Once such a signal has come, beginUnbroken never returns (the program
+  // ends instead), so nothing is committed after it.
+  virtual void beginUnbroken() {}
+  virtual void endUnbroken() {}
+  // Whether such a signal has come: the program is about to end, and no
+  // console line may claim a success any more.
+  virtual bool deadlySignalArrived() { return false; }
   // Makes the renames made in the folder of the file `path` reach the disk
   // (POSIX: a sync of the folder); a failure is not reported, as the renames
   // have happened.
@@ -129,6 +139,9 @@ class Platform {
   virtual LocalTime localTime() = 0;
 
   virtual void writeStandardOutput(std::string_view bytes) = 0;
+  // The system's reason for the first write to standard output that lost
+  // bytes (a full disk, a closed pipe), or empty while every byte arrived.
+  virtual std::string standardOutputLoss() { return {}; }
   virtual void writeStandardError(std::string_view bytes) = 0;
   virtual bool standardOutputIsTerminal() = 0;
   virtual bool standardInputIsTerminal() = 0;

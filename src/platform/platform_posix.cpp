@@ -17,6 +17,7 @@
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -204,7 +205,14 @@ class PosixReplacement : public WritableHandle {
     if (replaced_ >= 0) ::close(replaced_);
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
-    if (!writeAll(fd_, data, size, &reason)) return false;
+    if (!failure_.empty()) {
+      reason = failure_;
+      return false;
+    }
+    if (!writeAll(fd_, data, size, &reason)) {
+      giveBackSpace(reason);
+      return false;
+    }
     written_ += size;
     if (early_ && written_ - startedToDisk_ >= kWritebackStep) startWriteback();
     return true;
@@ -244,6 +252,15 @@ class PosixReplacement : public WritableHandle {
     return false;
   }
 
+  // A file that failed is never committed: its bytes are given back to the
+  // disk at once (a full disk then has room for the files that follow), and
+  // no later write is tried, which could leave a file with a gap.
+  void giveBackSpace(const std::string& reason) {
+    failure_ = reason;
+    while (::ftruncate(fd_, 0) != 0 && errno == EINTR) {
+    }
+  }
+
   // Keeps the version the rename replaces open, when it is a regular file
   // that the rename would otherwise free at once.
   void holdOldVersion() {
@@ -280,7 +297,8 @@ class PosixReplacement : public WritableHandle {
   int slot_;
   ReplacedVersions& replacedVersions_;
   bool committed_ = false;
-  int replaced_ = -1;  // the version the commit replaces, held across the rename
+  int replaced_ = -1;    // the version the commit replaces, held across the rename
+  std::string failure_;  // the reason of the write that failed, if one did
 };
 
 class PosixReadable : public ReadableHandle {
@@ -318,13 +336,39 @@ void restoreTerminal() {
   }
 }
 
+constexpr int kDeadlySignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+sigset_t deadlySignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kDeadlySignals) sigaddset(&set, signal);
+  return set;
+}
+
 // Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: no unfinished result file is left
 // behind, the terminal is given back, and the program ends by the signal.
-void cleanUpAndDie(int signal) {
+// Runs in the handler or in the thread that leaves the last unbroken
+// stretch; only async-signal-safe calls.
+[[noreturn]] void cleanUpAndDie(int signal) {
+  const sigset_t deadly = deadlySignalSet();
+  ::pthread_sigmask(SIG_BLOCK, &deadly, nullptr);
   removeHeldTemporaries(unlinkPath);
   restoreTerminal();
   ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+[[noreturn]] void waitForTheEnd() {
+  for (;;) ::pause();
+}
+
+void onDeadlySignal(int signal) {
+  signalArrived(signal);
 }
 
 // A standard descriptor that was closed when the program started would be
@@ -352,11 +396,17 @@ void growDescriptorTable() {
 }
 
 void installDeadlySignalHandlers() {
+  installSignalEnding(cleanUpAndDie, waitForTheEnd);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = cleanUpAndDie;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  action.sa_handler = onDeadlySignal;
+  // A second signal waits until the first has been handled. A call the
+  // handler interrupts, when it leaves the end to a stretch, fails with
+  // EINTR, which every read and write here takes up again (no SA_RESTART:
+  // a blocked read must come back for the handler to run under the thread
+  // sanitizer, which delivers signals when a call returns).
+  action.sa_mask = deadlySignalSet();
+  for (int signal : kDeadlySignals) {
     struct sigaction previous;
     // A signal the caller chose to ignore (nohup, a background job) stays
     // ignored.
@@ -487,10 +537,18 @@ class PosixPlatform : public SystemPlatform {
     if (!exists && errno != ENOENT) return refuse(errno, reason);
     if (exists && S_ISDIR(info.st_mode)) return refuse(EISDIR, reason);
     // A device or a FIFO has no earlier version to keep.
-    if (exists && !S_ISREG(info.st_mode)) return createFile(name, reason);
+    if (exists && !S_ISREG(info.st_mode)) return openInPlace(name, reason);
     // A file that may not be written is not replaced either.
     if (exists && ::access(destination.c_str(), W_OK) != 0) return refuse(errno, reason);
     leftTemporaries_.removeFor(destination);
+    // Made and named for the clean-up in one stretch: a deadly signal lets
+    // it finish, and after one none is begun.
+    const UnbrokenStretch stretch;
+    return createTemporary(destination, exists, info, reason);
+  }
+
+  std::unique_ptr<WritableHandle> createTemporary(const std::string& destination, bool exists,
+                                                  const struct stat& info, std::string& reason) {
     for (;;) {
       const std::string temporary =
           temporaryNameFor(destination, folderPart(destination).size(),
@@ -500,8 +558,29 @@ class PosixPlatform : public SystemPlatform {
       if (fd < 0) return refuse(errno, reason);
       // The new version keeps the permissions of the one it replaces.
       if (exists) ::fchmod(fd, info.st_mode & 07777);
-      return std::make_unique<PosixReplacement>(fd, temporary, destination, replacedVersions_);
+      try {
+        return std::make_unique<PosixReplacement>(fd, temporary, destination, replacedVersions_);
+      } catch (const std::bad_alloc&) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return refuse(ENOMEM, reason);
+      }
     }
+  }
+
+  // A device or a FIFO, written as it is. A FIFO that nobody reads would
+  // block the open until someone does, so it is refused instead.
+  std::unique_ptr<WritableHandle> openInPlace(const std::string& name, std::string& reason) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENXIO) {
+      reason = "no reader";
+      return nullptr;
+    }
+    if (fd < 0) return refuse(errno, reason);
+    // The writes themselves wait for the reader, as writes to a file do.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<PosixWritable>(fd);
   }
 
   void syncFolderOf(const std::string& path) override { syncFolder(folderPart(path)); }
@@ -547,8 +626,13 @@ class PosixPlatform : public SystemPlatform {
   }
 
   void writeStandardOutput(std::string_view bytes) override {
-    writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), nullptr);
+    std::string reason;
+    if (!writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), &reason) &&
+        standardOutputLoss_.empty()) {
+      standardOutputLoss_ = reason;
+    }
   }
+  std::string standardOutputLoss() override { return standardOutputLoss_; }
   void writeStandardError(std::string_view bytes) override {
     writeAll(STDERR_FILENO, bytes.data(), bytes.size(), nullptr);
   }
@@ -652,6 +736,7 @@ class PosixPlatform : public SystemPlatform {
   }
 
   StandardInput input_{readInput, false};
+  std::string standardOutputLoss_;
   std::atomic<unsigned> nextTemporary_{0};
   LeftTemporaries leftTemporaries_;
   // Destroyed first: the program's end waits for the versions let go.

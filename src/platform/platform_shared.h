@@ -2,9 +2,10 @@
 // both keep one rule for it.
 //
 // It owns the terminal flags of the standard streams, the buffer of
-// standard input with the byte-order mark skipped at its start, the fixed
-// slots that name the unfinished result files for a clean-up on a deadly
-// signal or Ctrl-C, and the temporary names beside a result file. The system
+// standard input with the byte-order mark skipped at its start, the slots
+// that name the unfinished result files for a clean-up on a deadly signal or
+// Ctrl-C, the stretches of work such a signal waits for, and the temporary
+// names beside a result file. The system
 // calls themselves stay with each platform, which hands them in (a read of
 // standard input, the removal of a file); nothing outside src/platform
 // includes this header.
@@ -55,12 +56,68 @@ class StandardInput {
   std::size_t filled_ = 0;
 };
 
+// ---- Clean-up of unfinished result files ----------------------------------
+//
+// A signal handler (POSIX) or the console control handler (Windows, on a
+// thread of its own) can only reach the names of the unfinished result files
+// through static storage read without locks or allocation: they live in
+// slots that are made in blocks as the files need them, so there is no limit
+// to their number. A block, once made, and a slot's name buffer, once handed
+// to the handler, are never freed.
+
+// Returns the slot that now holds the path, or -1 when no memory is left
+// for it (the file then only loses the clean-up).
+int holdForCleanup(const std::string& path);
+// Frees the slot (nothing for -1).
+void releaseCleanup(int slot);
+// Calls remove for the path of every held slot. Safe in a signal handler
+// when remove is.
+void removeHeldTemporaries(void (*remove)(const char* path));
+
+// ---- Deadly signals and the stretches they wait for -----------------------
+//
+// A deadly signal (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT; on Windows a console
+// event) ends the program as soon as no unbroken stretch is under way: the
+// creation of a temporary file (so none is made that the clean-up misses)
+// and the renames of one run's commit (so a run's set is put in place whole
+// or not at all). A stretch that is under way when the signal comes is
+// finished, and the program ends as the last one is left; a thread that
+// would begin a stretch after the signal waits for the end instead, so no
+// run commits after it and no console line claims a success. The state is
+// lock-free atomics, safe in a signal handler.
+
+// How the platform ends the program after a signal: `end` removes the held
+// temporaries, restores the terminal and ends the program by the signal (it
+// never returns); `waitForEnd` blocks the calling thread until the program
+// has ended (it never returns).
+void installSignalEnding(void (*end)(int signal), void (*waitForEnd)());
+// From the handler: ends the program now, unless a stretch is under way
+// (then the stretch left last ends it, and this returns).
+void signalArrived(int signal);
+// The stretches. enterUnbroken never returns once a signal has come.
+void enterUnbroken();
+void leaveUnbroken();
+// Whether a deadly signal has come (the program is about to end).
+bool deadlySignalArrived();
+
+// One stretch, left on every way out of its scope.
+class UnbrokenStretch {
+ public:
+  UnbrokenStretch() { enterUnbroken(); }
+  ~UnbrokenStretch() { leaveUnbroken(); }
+  UnbrokenStretch(const UnbrokenStretch&) = delete;
+  UnbrokenStretch& operator=(const UnbrokenStretch&) = delete;
+};
+
 // ---- The system platforms ------------------------------------------------
 
 // What both system platforms answer alike: whether each standard stream is
 // a terminal, as the platform found it at its start.
 class SystemPlatform : public Platform {
  public:
+  void beginUnbroken() override { enterUnbroken(); }
+  void endUnbroken() override { leaveUnbroken(); }
+  bool deadlySignalArrived() override { return quorvane::deadlySignalArrived(); }
   bool standardOutputIsTerminal() override { return outputIsTerminal_; }
   bool standardInputIsTerminal() override { return inputIsTerminal_; }
   bool standardErrorIsTerminal() override { return errorIsTerminal_; }
@@ -70,22 +127,6 @@ class SystemPlatform : public Platform {
   bool outputIsTerminal_ = false;
   bool errorIsTerminal_ = false;
 };
-
-// ---- Clean-up of unfinished result files ----------------------------------
-//
-// A signal handler (POSIX) or the console control handler (Windows, on a
-// thread of its own) can only reach the names of the unfinished result files
-// through static storage, so they live in fixed slots that can be read
-// without locks or allocation. A name too long for a slot, or a run with
-// more unfinished files than slots, only loses the clean-up.
-
-// Returns the slot that now holds the path, or -1.
-int holdForCleanup(const std::string& path);
-// Frees the slot (nothing for -1).
-void releaseCleanup(int slot);
-// Calls remove for the path of every held slot. Safe in a signal handler
-// when remove is.
-void removeHeldTemporaries(void (*remove)(const char* path));
 
 // ---- Temporary names ------------------------------------------------------
 

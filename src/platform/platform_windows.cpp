@@ -206,12 +206,28 @@ void restoreConsoleInput() {
   }
 }
 
-// Ctrl-C, Ctrl-Break, closing the window: restore the console, then let the
-// system's default handling end the program.
-BOOL WINAPI restoreConsoleAndContinue(DWORD) {
+// The exit code the system's own handling of Ctrl-C gives.
+constexpr UINT kControlCExit = 0xC000013A;
+
+// Ctrl-C, Ctrl-Break, closing the window: the unfinished result files go,
+// the console is restored, and the program ends as the system's own
+// handling would end it. Runs on the handler's thread or on the thread that
+// leaves the last unbroken stretch.
+[[noreturn]] void cleanUpAndEnd(int) {
   removeHeldTemporaries(deletePath);
   restoreConsoleInput();
-  return FALSE;
+  ExitProcess(kControlCExit);
+}
+
+[[noreturn]] void waitForTheEnd() {
+  for (;;) Sleep(INFINITE);
+}
+
+// The handler runs on a thread of its own: while a stretch is under way it
+// waits there, and the stretch left last ends the program.
+BOOL WINAPI endOnConsoleEvent(DWORD event) {
+  signalArrived(static_cast<int>(event) + 1);
+  waitForTheEnd();
 }
 
 bool isConsole(HANDLE handle) {
@@ -267,7 +283,8 @@ class WindowsPlatform : public SystemPlatform {
     if (_fileno(stderr) >= 0) _setmode(_fileno(stderr), _O_BINARY);
     enableTerminalSequences();
     // Ctrl-C and closing the window also remove the unfinished result files.
-    SetConsoleCtrlHandler(restoreConsoleAndContinue, TRUE);
+    installSignalEnding(cleanUpAndEnd, waitForTheEnd);
+    SetConsoleCtrlHandler(endOnConsoleEvent, TRUE);
   }
   ~WindowsPlatform() override {
     restoreConsoleInput();
@@ -295,6 +312,13 @@ class WindowsPlatform : public SystemPlatform {
     if (name.empty()) return refuse(ERROR_FILE_NOT_FOUND, reason);
     DWORD attributes = GetFileAttributesA(name.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // A name that cannot be (too long, a missing folder) is refused here,
+    // where the file would be created, as on POSIX; only a name that is
+    // not there yet goes on to its temporary file.
+    if (!exists) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) return refuse(error, reason);
+    }
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       reason = directoryReason();
       return nullptr;
@@ -304,6 +328,9 @@ class WindowsPlatform : public SystemPlatform {
     // A read-only file is not replaced either.
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
       return refuse(ERROR_ACCESS_DENIED, reason);
+    // Made and named for the clean-up in one stretch: a console event lets
+    // it finish, and after one none is begun.
+    const UnbrokenStretch stretch;
     for (;;) {
       const std::string temporary =
           temporaryNameFor(name, folderLength(name), GetCurrentProcessId(), nextTemporary_++);
@@ -362,8 +389,12 @@ class WindowsPlatform : public SystemPlatform {
   }
 
   void writeStandardOutput(std::string_view bytes) override {
-    writeAll(output_, bytes.data(), bytes.size(), nullptr);
+    std::string reason;
+    if (!writeAll(output_, bytes.data(), bytes.size(), &reason) && standardOutputLoss_.empty()) {
+      standardOutputLoss_ = reason;
+    }
   }
+  std::string standardOutputLoss() override { return standardOutputLoss_; }
   void writeStandardError(std::string_view bytes) override {
     writeAll(error_, bytes.data(), bytes.size(), nullptr);
   }
@@ -496,6 +527,7 @@ class WindowsPlatform : public SystemPlatform {
   // Redirected input; an answers file may start with a byte-order mark.
   StandardInput stream_{[this](char* into, std::size_t room) { return readInput(into, room); },
                         true};
+  std::string standardOutputLoss_;
   std::atomic<unsigned> nextTemporary_{0};
   Key repeatedKey_;
   int repeatsLeft_ = 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -38,14 +39,24 @@ struct BatchConsole {
   explicit BatchConsole(Platform& system) : platform(system) {}
 
   void line(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() + kEraseLine.size() + 1);
+    // After a deadly signal the program is ending: no line may claim that
+    // a run is done.
+    if (platform.deadlySignalArrived()) return;
     std::lock_guard<std::mutex> guard(lock);
-    if (progressShown) bytes.append(kEraseLine);
-    progressShown = false;
-    bytes.append(text);
-    bytes.push_back('\n');
-    platform.writeStandardError(bytes);
+    const bool eraseProgress = std::exchange(progressShown, false);
+    try {
+      std::string bytes;
+      bytes.reserve(text.size() + kEraseLine.size() + 1);
+      if (eraseProgress) bytes.append(kEraseLine);
+      bytes.append(text);
+      bytes.push_back('\n');
+      platform.writeStandardError(bytes);
+    } catch (const std::bad_alloc&) {
+      // Without memory for the whole line, in pieces.
+      if (eraseProgress) platform.writeStandardError(kEraseLine);
+      platform.writeStandardError(text);
+      platform.writeStandardError("\n");
+    }
   }
 
   void progress(std::string_view text) {
@@ -121,7 +132,53 @@ std::string doneLine(const RunSettings& run, const RunSummary& summary, std::siz
   return text;
 }
 
+void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
+  try {
+    console.line(notEnoughMemoryLine(run.dataFileName));
+  } catch (const std::bad_alloc&) {
+    console.line("NOT ENOUGH MEMORY");
+  }
+}
+
+// The done line with the run's summary under it, in one call, so that the
+// summary stays under its done line when runs end at once. The data check
+// behind its findings count is left out when memory runs out.
+void showDoneLine(Platform& platform, BatchConsole& console, const RunSettings& run,
+                  const RunSummary& summary) {
+  std::size_t findings = 0;
+  try {
+    findings = dataCheckFindings(platform, run);
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    std::string text = doneLine(run, summary, findings);
+    for (const std::string& line : summary.backboneSummary) text += "\n" + line;
+    console.line(text);
+  } catch (const std::bad_alloc&) {
+    tellNotEnoughMemory(console, run);
+  }
+}
+
+// Counts a run as done on every way out of it, so that the wait for the
+// runs ends whatever happened to one.
+class DoneWhenLeft {
+ public:
+  explicit DoneWhenLeft(BatchWork& work) : work_(work) {}
+  ~DoneWhenLeft() {
+    std::lock_guard<std::mutex> guard(work_.phaseLock);
+    ++work_.done;
+    work_.finished.notify_all();
+  }
+  DoneWhenLeft(const DoneWhenLeft&) = delete;
+  DoneWhenLeft& operator=(const DoneWhenLeft&) = delete;
+
+ private:
+  BatchWork& work_;
+};
+
 void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::size_t index) {
+  const DoneWhenLeft counted(work);
+  work.summaries[index].status = kExitIncomplete;  // until the run says otherwise
   const RunSettings& run = work.runs[index];
   // Only failures are shown as they come; the progress line names the phase.
   ConsoleRedirect redirect = [&console](std::string_view line, bool failure) {
@@ -131,18 +188,19 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
     std::lock_guard<std::mutex> guard(work.phaseLock);
     work.phase.assign(phase);
   };
-  RunSummary summary =
-      runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit, onPhase);
-  if (!work.quiet && summary.status != kExitNoData) {
-    // One call, so the summary stays under its done line when runs end at once.
-    std::string text = doneLine(run, summary, dataCheckFindings(platform, run));
-    for (const std::string& line : summary.backboneSummary) text += "\n" + line;
-    console.line(text);
+  RunSummary summary;
+  try {
+    summary =
+        runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit, onPhase);
+  } catch (const std::bad_alloc&) {
+    // Not even the message found room inside the run; the batch goes on.
+    summary = RunSummary{};
+    summary.status = kExitIncomplete;
+    tellNotEnoughMemory(console, run);
   }
+  if (!work.quiet && summary.status != kExitNoData) showDoneLine(platform, console, run, summary);
   std::lock_guard<std::mutex> guard(work.phaseLock);
-  work.summaries[index] = summary;
-  ++work.done;
-  work.finished.notify_all();
+  work.summaries[index] = std::move(summary);
 }
 
 void workOnRuns(Platform& platform, BatchConsole& console, BatchWork& work) {
@@ -153,7 +211,8 @@ void workOnRuns(Platform& platform, BatchConsole& console, BatchWork& work) {
   }
 }
 
-std::string progressText(BatchWork& work) {
+std::string progressTextOf(BatchWork& work) {
+  std::lock_guard<std::mutex> guard(work.phaseLock);
   if (work.runs.size() == 1) return work.runs.front().dataFileName + ": " + work.phase;
   return std::to_string(work.done) + " of " + std::to_string(work.runs.size()) + " files done";
 }
@@ -170,11 +229,15 @@ void waitForRuns(BatchConsole& console, BatchWork& work, bool showProgress) {
         std::chrono::steady_clock::now() - start < kProgressDelay) {
       continue;
     }
-    std::string text = progressText(work);
     guard.unlock();
-    // Redrawn when it changes, or when a done line has wiped it.
-    if (text != shown || !console.isShowingProgress()) console.progress(text);
-    shown = std::move(text);
+    try {
+      std::string text = progressTextOf(work);
+      // Redrawn when it changes, or when a done line has wiped it.
+      if (text != shown || !console.isShowingProgress()) console.progress(text);
+      shown = std::move(text);
+    } catch (const std::bad_alloc&) {
+      // No memory for the progress line: the work goes on without it.
+    }
     guard.lock();
   }
   guard.unlock();
@@ -355,23 +418,78 @@ std::string batchBaseName(const Platform& platform, const std::string& dataFileN
   return base + deriveBaseName(platform, dataFileName.substr(folderLength));
 }
 
-std::string clashingResultNames(const Platform& platform, const std::vector<std::string>& dataFiles,
+namespace {
+
+// Where a base name's results go, as one text for every way of naming that
+// place: the identity of the folder (so that a link to it, or a path through
+// "..", is the same folder) and the base name's last part; the whole path,
+// made plain, when the system cannot tell the folder's identity.
+std::string resultPlaceKey(Platform& platform, const std::string& base,
+                           const std::string& currentDirectory) {
+  const std::size_t folderLength = platform.directoryPartLength(base);
+  const std::string folder = folderLength == 0 ? std::string(".") : base.substr(0, folderLength);
+  const FileIdentity identity = platform.identify(folder);
+  if (identity.known) {
+    return std::to_string(identity.volume) + ":" + std::to_string(identity.file) + "/" +
+           base.substr(folderLength);
+  }
+  std::string whole = base;
+  if (!platform.isAbsolutePath(base)) {
+    whole = currentDirectory;
+    whole.push_back(platform.pathSeparator());
+    whole += base;
+  }
+  return std::filesystem::path(whole).lexically_normal().generic_string();
+}
+
+// The result files a run writes, by the names it gives them.
+std::vector<std::string> namesWrittenBy(const RunSettings& run) {
+  const FileNames files = resultFileNames(run);
+  std::vector<std::string> names = {
+      files.reportFileName,    files.subjectiveFileName,   files.objectiveFileName,
+      files.mapFileName,       files.personsTableFileName, files.pairsTableFileName,
+      files.tiesGraphFileName, files.groupsTableFileName,  files.summaryFileName,
+      files.mapPageFileName,
+  };
+  if (run.matricesWanted) {
+    names.insert(names.end(),
+                 {files.wordMatrixFileName, files.spssDataFileName, files.spssSyntaxFileName});
+  }
+  std::erase(names, std::string());
+  return names;
+}
+
+}  // namespace
+
+std::string clashingResultNames(Platform& platform, const std::vector<std::string>& dataFiles,
                                 const std::vector<std::string>& baseNames,
                                 const std::string& currentDirectory) {
   std::unordered_map<std::string, std::size_t> firstWith;
   for (std::size_t i = 0; i < baseNames.size(); ++i) {
     const std::string& base = baseNames[i];
-    std::string whole = base;
-    if (!platform.isAbsolutePath(base)) {
-      whole = currentDirectory;
-      whole.push_back(platform.pathSeparator());
-      whole += base;
-    }
-    const std::string key = std::filesystem::path(whole).lexically_normal().generic_string();
+    const std::string key = resultPlaceKey(platform, base, currentDirectory);
     auto [found, added] = firstWith.emplace(key, i);
     if (added) continue;
     return dataFiles[found->second] + " and " + dataFiles[i] +
            " would write the same result files (" + base + "_...)";
+  }
+  return std::string();
+}
+
+std::string resultNamedAsData(Platform& platform, const std::vector<RunSettings>& runs) {
+  std::vector<FileIdentity> dataFiles;
+  for (const RunSettings& run : runs) dataFiles.push_back(platform.identify(run.dataFileName));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    for (const std::string& name : namesWrittenBy(runs[i])) {
+      const FileIdentity result = platform.identify(name);
+      if (!result.known) continue;
+      for (std::size_t j = 0; j < runs.size(); ++j) {
+        // A run's own data file is refused by the run itself, file by file.
+        if (j == i || !isSameFile(result, dataFiles[j])) continue;
+        return name + ", a result file of " + runs[i].dataFileName + ", is the data file " +
+               runs[j].dataFileName + " of another run";
+      }
+    }
   }
   return std::string();
 }
@@ -417,6 +535,8 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   }
   const std::string clash = clashingResultNames(platform, owners, baseNames, work.currentDirectory);
   if (!clash.empty()) return usageError(platform, clash);
+  const std::string harmed = resultNamedAsData(platform, work.runs);
+  if (!harmed.empty()) return usageError(platform, harmed);
   work.summaries.resize(work.runs.size());
 
   BatchConsole console(platform);

@@ -24,7 +24,8 @@ namespace quorvane {
 // Runs every data file of the options; returns the worst exit status of the
 // runs (2 over 1 over 0), or 2 for a usage error found before any run (the
 // output folder is missing, two data files would write the same result
-// names), when nothing has been written.
+// names, a result file of one run is the data file of another), when nothing
+// has been written.
 int runBatch(Platform& platform, const BatchOptions& options);
 
 // The data check of --check: runDataCheck over the named files.
@@ -38,10 +39,20 @@ std::string batchBaseName(const Platform& platform, const std::string& dataFileN
                           const std::string& outputDirectory, bool keepFolders = false);
 
 // The one-line message of the first two data files whose results would have
-// the same names, or empty when every data file's results are its own.
-// currentDirectory completes relative names, so "a.dat" and "./a.dat" clash.
-std::string clashingResultNames(const Platform& platform, const std::vector<std::string>& dataFiles,
+// the same names, or empty when every data file's results are its own. Two
+// base names clash when their folders are one folder (by the file identity
+// of the folders: a symbolic link to a folder, "./" and ".." are seen
+// through) and their last parts are equal; where the system cannot tell a
+// folder's identity, currentDirectory completes relative names, so "a.dat"
+// and "./a.dat" clash.
+std::string clashingResultNames(Platform& platform, const std::vector<std::string>& dataFiles,
                                 const std::vector<std::string>& baseNames,
                                 const std::string& currentDirectory);
+
+// The one-line message of the first result file of a run that is (by file
+// identity: a link, a hard link, a path through "..") the data file of
+// another run of the batch, naming both; empty when there is none. Each run
+// guards its own data file itself.
+std::string resultNamedAsData(Platform& platform, const std::vector<RunSettings>& runs);
 
 }  // namespace quorvane

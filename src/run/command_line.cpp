@@ -399,6 +399,11 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
     }
     options.jobs = *jobs;
   }
+  // An empty folder name would put the results beside the data files, which
+  // the option was given to avoid.
+  if (given(raw.outputDirectoryGiven) && raw.outputDirectory.empty()) {
+    return std::string("--output-dir takes the name of an existing folder, not an empty one");
+  }
   options.quiet = raw.quiet;
   options.syncWanted = !raw.noSync;
   options.outputDirectory = raw.outputDirectory;

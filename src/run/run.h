@@ -53,7 +53,7 @@ struct RunSummary {
   Person persons = 0;
   Count groups = 0;
   std::size_t significantPairs = 0;  // ordered pairs marked by either test
-  std::size_t filesWritten = 0;      // result files created and written whole
+  std::size_t filesWritten = 0;      // result files written whole and put in place
   std::string classHeader;           // the data file's first header word; empty without one
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.
@@ -68,11 +68,17 @@ struct RunSummary {
 // name to onPhase (when given) as the phase starts. Safe to call from
 // several threads at once on one platform whose file and clock calls are.
 // The result files replace their earlier versions together at the end, as
-// `commit` says; a run that stops early leaves them as they were.
+// `commit` says; a run that stops early leaves them as they were. Memory
+// running out ends the run with notEnoughMemoryLine; the exception
+// std::bad_alloc leaves it only when even that cannot be shown.
 RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
                               const std::string& currentDirectory, ConsoleRedirect console,
                               const CommitOptions& commit = CommitOptions{},
                               PhaseCallback onPhase = nullptr);
+
+// What a run that ran out of memory shows: "NOT ENOUGH MEMORY: name NEEDS
+// MORE MEMORY THAN THIS MACHINE HAS".
+std::string notEnoughMemoryLine(const std::string& dataFileName);
 
 // The data file name without the extension of its last component; the
 // directory part, if any, is kept whole (by the platform's path rules).

@@ -28,7 +28,6 @@ void startPhase(RunState& state, std::string_view phase) {
 // Creates one result file; a file that cannot be created has been reported
 // by then.
 void openResult(RunState& state, OutputFile& file, const std::string& name) {
-  ++state.resultFilesOpened;
   openOutput(file, state.outputs, name);
 }
 
@@ -47,6 +46,14 @@ void closeEveryFile(RunState& state) {
   closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
   closeFile(state.report);
+  discardOutputs(state.outputs);
+}
+
+// A run that ran out of memory: its files are removed unfinished.
+void abandonEveryFile(RunState& state) {
+  closeFile(state.dataFile);
+  abandonOutput(state.subjectiveFile);
+  abandonOutput(state.report);
   discardOutputs(state.outputs);
 }
 
@@ -342,15 +349,21 @@ bool runFileSet(RunState& state) {
     if (runPhases(state)) return true;
   } catch (const std::bad_alloc&) {
     // The tables grow with the data; a file too large for this machine's
-    // memory ends the run with a message instead of a crash.
-    consoleFailure(state.console, "NOT ENOUGH MEMORY: " + state.settings.dataFileName +
-                                      " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
+    // memory ends the run with a message instead of a crash, and its files
+    // go without a further allocation.
+    abandonEveryFile(state);
+    consoleFailure(state.console, notEnoughMemoryLine(state.settings.dataFileName));
+    return false;
   }
   closeEveryFile(state);
   return false;
 }
 
 }  // namespace
+
+std::string notEnoughMemoryLine(const std::string& dataFileName) {
+  return "NOT ENOUGH MEMORY: " + dataFileName + " NEEDS MORE MEMORY THAN THIS MACHINE HAS";
+}
 
 int runQuorvane(Platform& platform, const CommitOptions& commit) {
   RunState state(platform);
@@ -406,7 +419,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.classHeader = state.intake.classHeader;
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
-  summary.filesWritten = state.resultFilesOpened - state.outputs.failedFiles;
+  summary.filesWritten = state.outputs.placedFiles;
   return summary;
 }
 

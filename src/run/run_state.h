@@ -55,7 +55,6 @@ struct RunState {
   // False for a command-line run: the options are set before the run, no
   // question is asked and no end screen is shown.
   bool dialogue = true;
-  std::size_t resultFilesOpened = 0;         // result files created, for the done line
   std::size_t significantPairs = 0;          // ordered pairs marked, for the done line
   std::vector<std::string> backboneSummary;  // the summary's lines, when the tables made one
 

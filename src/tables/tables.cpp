@@ -58,7 +58,7 @@ void appendPersonRow(std::string& out, const Population& population, Person p,
                      const BackboneRun* backbone) {
   appendCount(out, p);
   out.push_back(',');
-  appendCsvField(out, population.name(p));
+  appendCsvTextCell(out, population.name(p));
   out.push_back(',');
   appendCount(out, population.nominations(p));
   out.push_back(',');
@@ -76,7 +76,7 @@ namespace {
 void appendUnnamedRow(std::string& out, Count slot, const std::string& name, bool analysed) {
   appendCount(out, slot);
   out.push_back(',');
-  appendCsvField(out, name);
+  appendCsvTextCell(out, name);
   out.append(analysed ? ",0,0,0,,,isolated,1" : ",0,0,,,,,1");
 }
 
@@ -139,9 +139,9 @@ void appendPairsHeader(std::string& out) {
 
 void appendPairRow(std::string& out, const Population& population, const PairResult& pair) {
   const PairStatistics& s = pair.statistics;
-  appendCsvField(out, population.name(pair.x));
+  appendCsvTextCell(out, population.name(pair.x));
   out.push_back(',');
-  appendCsvField(out, population.name(pair.y));
+  appendCsvTextCell(out, population.name(pair.y));
   out.push_back(',');
   appendCount(out, pair.counts.together);
   out.push_back(',');
@@ -329,7 +329,7 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
       if (!names.empty()) names.push_back(' ');
       names.append(population.name(p));
     }
-    appendCsvField(gathered, names);
+    appendCsvTextCell(gathered, names);
     if (stability != nullptr) {
       gathered.push_back(',');
       if (!std::isnan((*stability)[k])) appendShortestDouble(gathered, (*stability)[k]);

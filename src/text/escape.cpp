@@ -19,6 +19,19 @@ void appendCsvField(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
+void appendCsvTextCell(std::string& out, std::string_view text) {
+  if (text.empty() || std::string_view("=+-@\t\r'").find(text.front()) == std::string_view::npos) {
+    appendCsvField(out, text);
+    return;
+  }
+  out.append("\"'");
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
 namespace {
 
 // The bidirectional embeddings, overrides and isolates would turn the text

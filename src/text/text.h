@@ -108,6 +108,14 @@ inline std::size_t byteOrderMarkLength(std::string_view start) {
 // A CSV field: as it stands, or between double quotes with its double
 // quotes doubled when it holds a comma, a double quote, CR or LF (RFC 4180).
 void appendCsvField(std::string& out, std::string_view field);
+// A CSV field holding text (a name), safe to open in a spreadsheet: a text
+// that begins with "=", "+", "-", "@", tab or CR would be taken there for a
+// formula, so it is written between double quotes after an apostrophe
+// ("'=1+2"), which the spreadsheet shows as text. A text that begins with an
+// apostrophe gets one too, which the spreadsheet would otherwise swallow, so
+// a reader gets every text back by removing one leading apostrophe. Any
+// other text as appendCsvField.
+void appendCsvTextCell(std::string& out, std::string_view text);
 
 // The two markups whose text other programs read.
 //   Xml (GraphML): "&", "<", ">" and '"' as entities; each byte that is not

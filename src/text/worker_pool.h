@@ -8,11 +8,17 @@
 // How it fails: a thread the system cannot start is no error. The pool goes
 // on with the threads it has, so the work runs on fewer threads, and with
 // none of them the caller runs it on its own thread; every user falls back
-// this way, and no user's result may depend on how many threads ran.
+// this way, and no user's result may depend on how many threads ran. An
+// exception that leaves the work on a thread of the pool (memory running
+// out) never ends the program there: the thread stops, and join() throws the
+// first such exception on the joining thread, once every thread has ended.
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -23,7 +29,8 @@ namespace quorvane {
 class WorkerPool {
  public:
   explicit WorkerPool(std::function<void()> work) : work_(std::move(work)) {}
-  ~WorkerPool() { join(); }
+  // Joins without throwing: a failure nobody joined for is dropped.
+  ~WorkerPool() { joinThreads(); }
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -31,9 +38,11 @@ class WorkerPool {
   // it; the threads started before keep running.
   bool startThread() {
     try {
-      threads_.emplace_back([this] { work_(); });
+      threads_.emplace_back([this] { runWork(); });
     } catch (const std::system_error&) {
       return false;
+    } catch (const std::bad_alloc&) {
+      return false;  // no room for the thread's stack or its record
     }
     return true;
   }
@@ -48,25 +57,51 @@ class WorkerPool {
 
   std::size_t threadCount() const { return threads_.size(); }
 
-  // Waits until every thread has returned from the work.
+  // Waits until every thread has returned from the work, then throws the
+  // first exception that left the work on one of them.
   void join() {
+    joinThreads();
+    if (std::exception_ptr failure = std::exchange(failure_, nullptr)) {
+      std::rethrow_exception(failure);
+    }
+  }
+
+ private:
+  void joinThreads() {
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
   }
 
- private:
+  void runWork() noexcept {
+    try {
+      work_();
+    } catch (...) {
+      std::lock_guard<std::mutex> guard(failureLock_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }
+
   std::function<void()> work_;
   std::vector<std::thread> threads_;
+  std::mutex failureLock_;
+  std::exception_ptr failure_;
 };
 
 // Runs work on up to `threads` threads at once, the calling one among them,
-// and returns when every one has returned. Cannot fail: with no further
-// thread the calling thread runs the work alone.
+// and returns when every one has returned. With no further thread the
+// calling thread runs the work alone. An exception of the work on any thread
+// is thrown here, once every thread has returned.
 inline void runOnThreads(std::size_t threads, const std::function<void()>& work) {
   WorkerPool helpers(work);
   if (threads > 1) helpers.startThreads(threads - 1);
-  work();
+  std::exception_ptr ownFailure;
+  try {
+    work();
+  } catch (...) {
+    ownFailure = std::current_exception();
+  }
   helpers.join();
+  if (ownFailure) std::rethrow_exception(ownFailure);
 }
 
 }  // namespace quorvane

@@ -28,6 +28,17 @@ def need(module):
         sys.exit(3)
 
 
+def text_cells(table, columns=("name", "x", "y", "members")):
+    """The tables quote a text cell that a spreadsheet would take for a
+    formula behind one apostrophe (and one that begins with an apostrophe):
+    removing it gives the text back."""
+    for column in columns:
+        if column in table.columns:
+            table[column] = table[column].map(
+                lambda v: v[1:] if isinstance(v, str) and v.startswith("'") else v)
+    return table
+
+
 def check(condition, message):
     if not condition:
         failures.append(message)
@@ -92,8 +103,8 @@ def main():
 
     text = {"name": str, "x": str, "y": str, "centrality": str, "network_centrality": str,
             "members": str}
-    people = pandas.read_csv(os.path.join(folder, base + "_PERSONS_" + tag + ".csv"), dtype=text,
-                             keep_default_na=False, encoding="latin-1")
+    people = text_cells(pandas.read_csv(os.path.join(folder, base + "_PERSONS_" + tag + ".csv"),
+                                        dtype=text, keep_default_na=False, encoding="latin-1"))
     persons = len(people)
     total = persons * (persons - 1) // 2
     keys = sorted(together)
@@ -103,8 +114,8 @@ def main():
     expected = {k: (p[i], bh[i], holm[i], decisive[i] <= level) for i, k in enumerate(keys)}
     ties = {k for k, v in expected.items() if v[3]}
 
-    pairs = pandas.read_csv(os.path.join(folder, base + "_PAIRS_" + tag + ".csv"),
-                            dtype=text, keep_default_na=False, encoding="latin-1")
+    pairs = text_cells(pandas.read_csv(os.path.join(folder, base + "_PAIRS_" + tag + ".csv"),
+                                       dtype=text, keep_default_na=False, encoding="latin-1"))
     check(list(pairs.columns[-4:]) == ["exact_p", "q_value", "holm_p", "backbone"],
           "pairs columns: %s" % list(pairs.columns))
     rows = 0
@@ -137,8 +148,8 @@ def main():
     if ties and not failures:  # only a partition of the tied persons has a modularity
         q = community.modularity(backbone, list(members.values()), weight="weight")
 
-    table = pandas.read_csv(os.path.join(folder, base + "_GROUPS_" + tag + ".csv"),
-                            dtype=text, keep_default_na=False, encoding="latin-1")
+    table = text_cells(pandas.read_csv(os.path.join(folder, base + "_GROUPS_" + tag + ".csv"),
+                                       dtype=text, keep_default_na=False, encoding="latin-1"))
     check(list(table.columns) == ["group", "size", "base", "centrality_value", "centrality",
                                   "members"], "groups columns: %s" % list(table.columns))
     check(list(table.group) == sorted(members), "group numbers %s" % list(table.group))

@@ -23,6 +23,17 @@ import pandas
 failures = []
 
 
+def text_cells(table, columns=("name", "x", "y", "members")):
+    """The tables quote a text cell that a spreadsheet would take for a
+    formula behind one apostrophe (and one that begins with an apostrophe):
+    removing it gives the text back."""
+    for column in columns:
+        if column in table.columns:
+            table[column] = table[column].map(
+                lambda v: v[1:] if isinstance(v, str) and v.startswith("'") else v)
+    return table
+
+
 def check(condition, message):
     if not condition:
         failures.append(message)
@@ -112,8 +123,8 @@ def main():
     check(len(pairs) == n * (n - 1), "the grid holds %d pairs, not %d" % (len(pairs), n * (n - 1)))
 
     text_columns = {"name": str, "x": str, "y": str}
-    people = pandas.read_csv(os.path.join(folder, base + "_PERSONS_" + suffix + ".csv"), dtype=text_columns,
-                             keep_default_na=False, encoding="latin-1")
+    people = text_cells(pandas.read_csv(os.path.join(folder, base + "_PERSONS_" + suffix + ".csv"),
+                                        dtype=text_columns, keep_default_na=False, encoding="latin-1"))
     check(list(people.columns[:4]) == ["slot", "name", "nominations", "cooccurrences"],
           "persons columns: %s" % list(people.columns))
     check(len(people) == n, "persons rows: %d, report: %d" % (len(people), n))
@@ -124,9 +135,9 @@ def main():
                                        (row.slot, row.name, row.nominations, row.cooccurrences)))
     nominations_of = {slot: nominations for slot, _, nominations, _ in persons}
 
-    table = pandas.read_csv(os.path.join(folder, base + "_PAIRS_" + suffix + ".csv"),
+    table = text_cells(pandas.read_csv(os.path.join(folder, base + "_PAIRS_" + suffix + ".csv"),
                             dtype=text_columns, keep_default_na=False, na_values=[""],
-                            encoding="latin-1")
+                            encoding="latin-1"))
     expected = ["x", "y", "together", "x_nominations", "y_nominations", "groups", "cp", "ex", "z",
                 "pj", "pb", "z_significant", "p_significant"]
     check(list(table.columns[:13]) == expected, "pairs columns: %s" % list(table.columns))
