@@ -41,8 +41,9 @@ bool readSample(const std::string& path, quorvane::Incidence& incidence,
   const quorvane::Intake intake = quorvane::readNominations(data, report, nullptr);
   if (intake.outcome != quorvane::IntakeOutcome::Complete) return false;
   const quorvane::Population& population = intake.population;
-  incidence = quorvane::incidenceFromRecords(population.nomineeCount, population.groupCount,
-                                             intake.records.members, intake.records.start);
+  incidence = quorvane::incidenceFromRecords(
+      population.nomineeCount, intake.records.members, intake.records.start,
+      intake.records.recordClass, static_cast<std::int32_t>(intake.records.classHeaders.size()));
   nominations = population.nominationCount;
   return true;
 }
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
 
   const quorvane::BackboneOptions options;
   Clock::time_point start = Clock::now();
-  const quorvane::PairTests tests = quorvane::testPairs(incidence);
+  const quorvane::PairTests tests = quorvane::testPairs(incidence, options.model);
   const double testSeconds = secondsSince(start);
   std::vector<double> p;
   for (const quorvane::PairTest& pair : tests.pairs) p.push_back(pair.p);

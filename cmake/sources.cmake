@@ -28,6 +28,8 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/backbone/corrections.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/peer_groups.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/classes.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/two_margin_model.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/centrality.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_files.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/table_text.cpp

@@ -50,8 +50,9 @@ Sample readSample(const std::string& data) {
   closeFile(report);
   const Population& population = intake.population;
   return Sample{population.roster, population.nominationCount,
-                incidenceFromRecords(population.nomineeCount, population.groupCount,
-                                     intake.records.members, intake.records.start),
+                incidenceFromRecords(population.nomineeCount, intake.records.members,
+                                     intake.records.start, intake.records.recordClass,
+                                     static_cast<std::int32_t>(intake.records.classHeaders.size())),
                 population};
 }
 
@@ -162,7 +163,7 @@ TEST(ExactTest, EverySchoolPairMatchesScipy) {
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
   const Sample sample = readSample(data);
-  const PairTests tests = testPairs(sample.incidence);
+  const PairTests tests = testPairs(sample.incidence, PairModel::FixedRow);
   ASSERT_GT(tests.pairs.size(), 1000u);
   const std::vector<std::int64_t> named = groupsNaming(sample.incidence);
   std::string input;
@@ -216,14 +217,14 @@ TEST(ExactTest, ExtremeTailsMatchScipyAndExactFractions) {
 }
 
 TEST(ExactTest, PairsCountSharedGroupsOnce) {
-  // Records: {1,2,3}, {2,1,2} (2 repeated), {} (no members, still a group),
-  // {3,4}; persons 1..5, person 5 in no group.
-  const Incidence incidence = incidenceFromRecords(5, 4, {1, 2, 3, 2, 1, 2, 3, 4}, {0, 3, 6, 6});
+  // Records: {1,2,3}, {2,1,2} (2 repeated), {} (no members: no group of the
+  // tests), {3,4}; persons 1..5, person 5 in no group.
+  const Incidence incidence = incidenceFromRecords(5, {1, 2, 3, 2, 1, 2, 3, 4}, {0, 3, 6, 6});
   EXPECT_EQ(incidence.members, (std::vector<std::int32_t>{1, 2, 3, 1, 2, 3, 4}));
   EXPECT_EQ(incidence.groupStart, (std::vector<std::size_t>{0, 3, 5, 7}));
   EXPECT_EQ(groupsNaming(incidence), (std::vector<std::int64_t>{0, 2, 2, 2, 1, 0}));
-  const PairTests tests = testPairs(incidence);
-  EXPECT_EQ(tests.totalPairs, 10);
+  const PairTests tests = testPairs(incidence, PairModel::FixedRow);
+  EXPECT_EQ(tests.totalPairs, 6);  // person 5 is in no class: no pair of the family
   struct Expected {
     std::int32_t first, second;
     std::int64_t together;
@@ -235,8 +236,9 @@ TEST(ExactTest, PairsCountSharedGroupsOnce) {
     EXPECT_EQ(tests.pairs[k].second, expected[k].second);
     EXPECT_EQ(tests.pairs[k].together, expected[k].together);
   }
-  // 1 and 2 are both in 2 of 4 groups and share both: C(2,2)C(2,0)/C(4,2).
-  EXPECT_DOUBLE_EQ(tests.pairs[0].p, 1.0 / 6.0);
+  // 1 and 2 are both in 2 of 3 groups and share both: C(2,2)C(1,0)/C(3,2).
+  EXPECT_EQ(incidence.groupCount, 3);
+  EXPECT_DOUBLE_EQ(tests.pairs[0].p, 1.0 / 3.0);
 }
 
 TEST(Corrections, MatchNumpyOverEveryPair) {
@@ -244,7 +246,7 @@ TEST(Corrections, MatchNumpyOverEveryPair) {
   Scratch scratch;
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
-  const PairTests tests = testPairs(readSample(data).incidence);
+  const PairTests tests = testPairs(readSample(data).incidence, PairModel::FixedRow);
   std::vector<double> p;
   for (const PairTest& pair : tests.pairs) p.push_back(pair.p);
   // Ties and exact ones, as the corrections must treat them alike.
@@ -381,7 +383,7 @@ TEST(PeerGroups, RecoverPlantedGroups) {
 TEST(NullModel, CurveballKeepsEveryMarginAndMixes) {
   // Persons 1..6 over 5 groups of sizes 3, 2, 4, 2, 3.
   const Incidence observed =
-      incidenceFromRecords(6, 5, {1, 2, 3, 1, 4, 2, 3, 5, 6, 4, 6, 1, 5, 6}, {0, 3, 5, 9, 11});
+      incidenceFromRecords(6, {1, 2, 3, 1, 4, 2, 3, 5, 6, 4, 6, 1, 5, 6}, {0, 3, 5, 9, 11});
   const std::vector<std::int64_t> named = groupsNaming(observed);
   std::set<std::vector<std::int32_t>> seen;
   for (std::uint64_t s = 0; s < 40; ++s) {
@@ -418,7 +420,7 @@ TEST(NullModel, CurveballSamplesEveryMatrixWithTheMarginsEqually) {
   // have these group sizes and these g'_i (counted here by brute force over
   // every choice of members). The curveball chain's samples must cover them
   // uniformly: a chi-square test against the equal share.
-  const Incidence observed = incidenceFromRecords(5, 4, {1, 2, 2, 3, 4, 4, 5, 1, 3}, {0, 2, 5, 7});
+  const Incidence observed = incidenceFromRecords(5, {1, 2, 2, 3, 4, 4, 5, 1, 3}, {0, 2, 5, 7});
   const std::vector<std::int64_t> named = groupsNaming(observed);
   const std::vector<unsigned> sizes = {2, 3, 2, 2};
   std::map<std::vector<unsigned>, int> count;
@@ -504,7 +506,7 @@ Incidence randomIncidence() {
       members.push_back(static_cast<std::int32_t>(1 + random() % 200));
     }
   }
-  return incidenceFromRecords(200, 600, members, start);
+  return incidenceFromRecords(200, members, start);
 }
 
 TEST(NullModel, SameResultOnOneAndEightThreads) {
@@ -580,7 +582,8 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   ASSERT_EQ(sample.roster, (std::vector<std::string>{"", "A", "B", "C,C", "D", "E", "F"}));
   const BackboneRun bh =
       runBackbone(sample.incidence, sample.nominations,
-                  BackboneOptions{0.05, Correction::BenjaminiHochberg}, NullModelOptions{0, 1, 1});
+                  BackboneOptions{0.05, Correction::BenjaminiHochberg, PairModel::FixedRow},
+                  NullModelOptions{0, 1, 1});
   const PairBackbone ab = pairBackbone(bh, 2, 1);
   EXPECT_NEAR(ab.p, 1.0 / 715, 1e-15);
   EXPECT_NEAR(ab.q, 3.0 / 572, 1e-15);
@@ -621,9 +624,9 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
 
   // Holm drops D-F and E-F: F is in no group; {D, E} with base 8 is group 2.
   // m = 18 + 8, Q = 1 - (36^2 + 16^2) / 52^2 = 1152 / 2704.
-  const BackboneRun holmRun =
-      runBackbone(sample.incidence, sample.nominations, BackboneOptions{0.05, Correction::Holm},
-                  NullModelOptions{0, 1, 1});
+  const BackboneRun holmRun = runBackbone(
+      sample.incidence, sample.nominations,
+      BackboneOptions{0.05, Correction::Holm, PairModel::FixedRow}, NullModelOptions{0, 1, 1});
   EXPECT_FALSE(pairBackbone(holmRun, 6, 4).tie);
   EXPECT_EQ(holmRun.analysis.groups.groupOf, (std::vector<std::int32_t>{0, 1, 1, 1, 2, 2, 0}));
   EXPECT_DOUBLE_EQ(holmRun.analysis.groups.modularity, 1152.0 / 2704.0);
@@ -641,9 +644,9 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
 
 TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
   const Sample sample = readSample(handWorkedClassroom());
-  const BackboneRun run =
-      runBackbone(sample.incidence, sample.nominations, BackboneOptions{0.025, Correction::None},
-                  NullModelOptions{20, 77, 2});
+  const BackboneRun run = runBackbone(sample.incidence, sample.nominations,
+                                      BackboneOptions{0.025, Correction::None, PairModel::FixedRow},
+                                      NullModelOptions{20, 77, 2});
   const std::vector<std::string> lines = summaryLines(run);
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[2],

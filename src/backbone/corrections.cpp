@@ -78,7 +78,7 @@ std::vector<double> pValues(const PairTests& tests) {
 
 BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options) {
   BackboneAnalysis analysis;
-  analysis.tests = testPairs(incidence);
+  analysis.tests = testPairs(incidence, options.model);
   const std::vector<double> p = pValues(analysis.tests);
   analysis.qValues = benjaminiHochberg(p, analysis.tests.totalPairs);
   analysis.holmValues = holm(p, analysis.tests.totalPairs);
@@ -87,7 +87,8 @@ BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptio
       : options.correction == Correction::Holm            ? analysis.holmValues
                                                           : p;
   analysis.ties = selectBackbone(analysis.tests, decisive, options.level);
-  analysis.groups = findPeerGroups(incidence.personCount, analysis.ties);
+  analysis.groups =
+      findPeerGroupsByClass(classLayout(incidence), incidence.personCount, analysis.ties);
   return analysis;
 }
 

@@ -67,6 +67,8 @@ Incidence incidenceOf(const PersonRows& rows, const Incidence& shape) {
   out.personCount = shape.personCount;
   out.groupCount = shape.groupCount;
   out.groupStart = shape.groupStart;  // group sizes are kept
+  out.classCount = shape.classCount;  // and every group's class
+  out.groupClass = shape.groupClass;
   out.members.resize(shape.members.size());
   std::vector<std::size_t> next(shape.groupStart.begin(), shape.groupStart.end() - 1);
   for (std::int32_t slot = 1; slot <= shape.personCount; ++slot) {

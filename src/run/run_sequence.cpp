@@ -206,8 +206,9 @@ BackboneRun analyseBackboneOf(RunState& state) {
   const RunOptions& options = state.options;
   consoleLine(state.console, "  ~ Testing pairs and finding peer groups...");
   const Incidence incidence =
-      incidenceFromRecords(population.nomineeCount, population.groupCount,
-                           state.intake.records.members, state.intake.records.start);
+      incidenceFromRecords(population.nomineeCount, state.intake.records.members,
+                           state.intake.records.start, state.intake.records.recordClass,
+                           static_cast<std::int32_t>(state.intake.records.classHeaders.size()));
   const BackboneOptions analysis{backboneLevelFor(options.level), options.correction};
   const NullModelOptions nullModel{
       options.nullSamples, options.seed,

@@ -77,7 +77,8 @@ void checkTable(const quorvane::Population& tables, const quorvane::CoOccurrence
 
 void checkBackbone(const quorvane::Population& tables, const quorvane::GroupRecords& records) {
   const quorvane::Incidence incidence = quorvane::incidenceFromRecords(
-      tables.nomineeCount, tables.groupCount, records.members, records.start);
+      tables.nomineeCount, records.members, records.start, records.recordClass,
+      static_cast<std::int32_t>(records.classHeaders.size()));
   const quorvane::BackboneAnalysis analysis =
       quorvane::analyseBackbone(incidence, quorvane::BackboneOptions{});
   for (std::size_t k = 0; k < analysis.tests.pairs.size(); ++k) {

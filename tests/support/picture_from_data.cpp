@@ -31,8 +31,9 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
   }
   const Population& population = intake.population;
   const CoOccurrenceTable table = buildCoOccurrenceTable(population, intake.records);
-  const Incidence incidence = incidenceFromRecords(population.nomineeCount, population.groupCount,
-                                                   intake.records.members, intake.records.start);
+  const Incidence incidence = incidenceFromRecords(
+      population.nomineeCount, intake.records.members, intake.records.start,
+      intake.records.recordClass, static_cast<std::int32_t>(intake.records.classHeaders.size()));
   const BackboneRun backbone =
       runBackbone(incidence, population.nominationCount,
                   BackboneOptions{backboneLevelFor("05"), Correction::BenjaminiHochberg},
