@@ -75,11 +75,10 @@ const std::string kSchool =
 
 TEST(Classes, EveryHeaderStartsAClassAndPersonsKeepTheirs) {
   const Intake intake = readData(kSchool);
-  EXPECT_EQ(intake.records.classHeaders,
-            (std::vector<std::string>{"", "ROOM1", "ROOM2", "ROOM3"}));
+  EXPECT_EQ(intake.records.classHeaders, (std::vector<std::string>{"", "ROOM1", "ROOM2", "ROOM3"}));
   // 16 group records and the empty one that ends the data, in ROOM3.
-  EXPECT_EQ(intake.records.recordClass, (std::vector<std::int32_t>{0, 0, 0, 1, 1, 1, 1, 1, 1, 2,
-                                                                    2, 3, 3, 3, 3, 3, 3}));
+  EXPECT_EQ(intake.records.recordClass,
+            (std::vector<std::int32_t>{0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 3, 3, 3, 3, 3, 3}));
   const Population& population = intake.population;
   const std::vector<std::string> words =
       classWordsOfPersons(population.nomineeCount, intake.records);
@@ -152,7 +151,7 @@ TEST(TwoMarginModel, ForcedCellsAreExact) {
   EXPECT_EQ(model.probability(v, 10), 0.0);
   for (std::size_t k = 11; k <= 15; ++k) EXPECT_EQ(model.probability(y, k), 1.0);
   EXPECT_EQ(model.probability(slotNamed(population, "W"), 15), 1.0);
-  EXPECT_EQ(model.probability(a, 9), 0.0);   // not A's class
+  EXPECT_EQ(model.probability(a, 9), 0.0);  // not A's class
   EXPECT_EQ(model.probability(u, 3), 0.0);  // nor U's
   // U and V are together in {U, V} for certain.
   const PairTests tests = testPairs(incidence, PairModel::Sdsm);
@@ -177,7 +176,8 @@ std::string randomSchool(unsigned seed) {
     const int groups = 8 + static_cast<int>(random() % 10);
     for (int g = 0; g < groups; ++g) {
       const bool large = random() % 3 == 0;
-      const int size = large ? 6 + static_cast<int>(random() % 4) : 1 + static_cast<int>(random() % 4);
+      const int size =
+          large ? 6 + static_cast<int>(random() % 4) : 1 + static_cast<int>(random() % 4);
       data += "G";
       std::vector<bool> used(static_cast<std::size_t>(persons), false);
       for (int m = 0; m < size; ++m) {
@@ -291,7 +291,8 @@ TEST(PoissonBinomial, TailsMatchExactFractionsDownTo1e300) {
     }
     const std::vector<double> tail = poissonBinomialTails(p, q, c.largest);
     input += "case " + std::to_string(c.largest) + "\n";
-    for (std::size_t t = 0; t < p.size(); ++t) input += "trial " + text(p[t]) + " " + text(q[t]) + "\n";
+    for (std::size_t t = 0; t < p.size(); ++t)
+      input += "trial " + text(p[t]) + " " + text(q[t]) + "\n";
     for (std::size_t k = 0; k < tail.size(); ++k) {
       if (tail[k] >= 1e-300) input += "ours " + std::to_string(k) + " " + text(tail[k]) + "\n";
     }

@@ -71,8 +71,7 @@ void classesByPerson(const Incidence& incidence, ClassLayout& layout) {
   }
   layout.personClasses.resize(layout.personClassStart.back());
   layout.personClassGroups.assign(layout.personClassStart.back(), 0);
-  std::vector<std::size_t> next(layout.personClassStart.begin(),
-                                layout.personClassStart.end() - 1);
+  std::vector<std::size_t> next(layout.personClassStart.begin(), layout.personClassStart.end() - 1);
   visit(
       [&](std::size_t slot, std::int32_t c) {
         layout.personClasses[next[slot]] = c;
@@ -87,10 +86,9 @@ void strataOf(ClassLayout& layout, std::int32_t personCount) {
   std::vector<std::int32_t> classes;
   for (std::int32_t slot = 1; slot <= personCount; ++slot) {
     const std::size_t s = at(slot);
-    classes.assign(layout.personClasses.begin() +
-                       static_cast<std::ptrdiff_t>(layout.personClassStart[s]),
-                   layout.personClasses.begin() +
-                       static_cast<std::ptrdiff_t>(layout.personClassStart[s + 1]));
+    classes.assign(
+        layout.personClasses.begin() + static_cast<std::ptrdiff_t>(layout.personClassStart[s]),
+        layout.personClasses.begin() + static_cast<std::ptrdiff_t>(layout.personClassStart[s + 1]));
     const auto [found, added] = stratumOf.emplace(classes, layout.stratumCount + 1);
     if (added) layout.stratumCount += 1;
     layout.stratum[s] = found->second;
@@ -202,8 +200,7 @@ PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personC
   for (const BackboneTie& tie : ties) {
     const std::int32_t c = home[at(tie.first)];
     if (home[at(tie.second)] != c) continue;  // a tie across classes joins no group
-    tiesOf[at(c)].push_back(
-        BackboneTie{local[at(tie.first)], local[at(tie.second)], tie.weight});
+    tiesOf[at(c)].push_back(BackboneTie{local[at(tie.first)], local[at(tie.second)], tie.weight});
   }
   // Groups of every class, numbered afresh by smallest slot over the file.
   std::vector<std::int32_t> classGroupOf(at(personCount) + 1, 0);

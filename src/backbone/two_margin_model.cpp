@@ -29,10 +29,10 @@ std::size_t at(std::int64_t value) {
 // The types of the fit and the state of their cells while fixed cells are
 // taken off and the open ones fitted.
 struct FitState {
-  std::vector<std::int64_t> typePersons;  // m_t
-  std::vector<std::int64_t> typeDegree;   // g'_i of the type's persons
-  std::vector<std::int32_t> typeSlot;     // a person of the type
-  std::vector<std::int64_t> groupSize;    // s'_k of the group type's groups
+  std::vector<std::int64_t> typePersons;    // m_t
+  std::vector<std::int64_t> typeDegree;     // g'_i of the type's persons
+  std::vector<std::int32_t> typeSlot;       // a person of the type
+  std::vector<std::int64_t> groupSize;      // s'_k of the group type's groups
   std::vector<std::size_t> classTypeStart;  // group types of each class
   std::vector<std::int32_t> cellPersonType;
   std::vector<std::size_t> byGroupStart;  // cells of each group type
@@ -365,8 +365,10 @@ std::vector<std::int8_t> forcedByTheWholeIncidence(const Incidence& incidence,
   for (std::size_t slot = 1; slot <= persons; ++slot) {
     const std::size_t t = at(model.personType[slot]);
     allowedGroups(slot, [&](std::size_t k, bool in) {
-      const auto begin = model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(model.cellStart[t]);
-      const auto end = model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(model.cellStart[t + 1]);
+      const auto begin =
+          model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(model.cellStart[t]);
+      const auto end =
+          model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(model.cellStart[t + 1]);
       const std::size_t e = static_cast<std::size_t>(
           std::lower_bound(begin, end, model.groupType[k]) - model.cellGroupType.begin());
       if (seen[e]) return;

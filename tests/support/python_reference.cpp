@@ -37,8 +37,8 @@ std::map<std::string, double> runPythonReference(const std::string& folder,
   const std::string file = folder + "/" + command + ".txt";
   writeFileBytes(file, input);
   const std::string path = std::string(QUORVANE_SOURCE_DIR) + "/tests/python/" + script;
-  const std::string line = "/usr/bin/python3 " + shellQuoted(path) + " " + command + " " +
-                           shellQuoted(file) + " 2>&1";
+  const std::string line =
+      "/usr/bin/python3 " + shellQuoted(path) + " " + command + " " + shellQuoted(file) + " 2>&1";
   FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) {
     skipped = "cannot start /usr/bin/python3";
