@@ -38,6 +38,7 @@ RunOptions optionsFor(bool tables, Correction correction, std::int32_t samples,
   options.matricesWanted = true;
   options.tablesWanted = tables;
   options.correction = correction;
+  options.model = PairModel::FixedRow;  // the values below are the fixed-row test's
   options.nullSamples = samples;
   options.seed = seed;
   options.analysisThreads = 3;
@@ -65,11 +66,12 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
     WholeRun plain;
     runOn(plain, data, optionsFor(false, Correction::BenjaminiHochberg, 100, 20091));
     ASSERT_EQ(plain.summary.status, 0);
-    const std::vector<RunOptions> variants = {
+    std::vector<RunOptions> variants = {
         optionsFor(true, Correction::BenjaminiHochberg, 100, 20091),
         optionsFor(true, Correction::Holm, 0, 5),
         optionsFor(true, Correction::None, 7, 123456789),
     };
+    variants[0].model = PairModel::Sdsm;
     for (const RunOptions& options : variants) {
       WholeRun with;
       runOn(with, data, options);
@@ -96,11 +98,12 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   // Legacy counts 8, 6, 6, 8, 8, 6; co-occurrences: two others in each triad
   // record, and one for each of A's two positions in {A, A} and for D and E
   // in each {D, E}. Relative centralities 8/7, 6/7; 1, 1, 6/8.
-  EXPECT_EQ(run.platform.files["kids_PERSONS.csv"],
-            crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality",
-                  "1,A,8,14,1,1.1428571428571428,nuclear", "2,B,6,12,1,0.8571428571428571,nuclear",
-                  "3,\"C,C\",6,12,1,0.8571428571428571,nuclear", "4,D,8,14,2,1,nuclear",
-                  "5,E,8,14,2,1,nuclear", "6,F,6,12,2,0.75,nuclear"}));
+  EXPECT_EQ(
+      run.platform.files["kids_PERSONS.csv"],
+      crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality,class",
+            "1,A,8,14,1,1.1428571428571428,nuclear,", "2,B,6,12,1,0.8571428571428571,nuclear,",
+            "3,\"C,C\",6,12,1,0.8571428571428571,nuclear,", "4,D,8,14,2,1,nuclear,",
+            "5,E,8,14,2,1,nuclear,", "6,F,6,12,2,0.75,nuclear,"}));
   EXPECT_EQ(run.platform.files["kids_GROUPS_05E.csv"],
             crlf({"group,size,base,centrality_value,centrality,members",
                   "1,3,7,0.875,nuclear,\"A B C,C\"", "2,3,8,1,nuclear,D E F"}));
@@ -145,7 +148,56 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   std::string summary;
   for (const std::string& line : run.summary.backboneSummary) summary += line + "\r\n";
   EXPECT_EQ(run.platform.files["kids_SUMMARY_05E.txt"], summary);
-  EXPECT_EQ(run.summary.backboneSummary.size(), 10u);
+  EXPECT_EQ(run.summary.backboneSummary.size(), 12u);
+}
+
+// Four classes: the records before the first T, ROOM1 (A..E and X), ROOM2
+// (U, V) and ROOM3 (W, X, Y, Z); X is named in ROOM1 and ROOM3.
+const std::string kSchool =
+    "G P3\r\nG P2\r\nG P1 P3\r\n"
+    "T ROOM1\r\nI T1\r\nG A B C\r\nG A B\r\nG B C D\r\nG A D\r\nG C D E\r\nG A E X\r\n"
+    "T ROOM2\r\nG U V\r\nG U\r\n"
+    "T ROOM3\r\nG X Y Z\r\nG Y Z W\r\nG X W Y\r\nG Y Z\r\nG W X Y Z\r\n";
+
+TEST(BackboneRun, SummaryAndPersonsTableShowTheClasses) {
+  WholeRun run;
+  RunOptions options = optionsFor(true, Correction::None, 0, 1);
+  options.model = PairModel::Sdsm;
+  runOn(run, kSchool, options);
+  ASSERT_EQ(run.summary.status, 0);
+  const std::vector<std::string>& lines = run.summary.backboneSummary;
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Backbone analysis: 14 persons named in 16 groups (n).");
+  EXPECT_EQ(lines[1],
+            "Null model: stochastic degree sequence model (keeps how many groups name each "
+            "person and the size of every group, in expectation; a person is only in groups of "
+            "their classes), fitted to within 1e-12 of both margins.");
+  EXPECT_EQ(lines[2],
+            "Classes: 4: before the first T 3 persons, 3 groups; ROOM1 6 persons, 6 groups; "
+            "ROOM2 2 persons, 2 groups; ROOM3 4 persons, 5 groups.");
+  // 3 + 15 + 1 + 6 pairs share a class.
+  EXPECT_EQ(lines[3].rfind("Pairs tested: 25, the pairs of persons who share a class; ", 0), 0u)
+      << lines[3];
+  const std::vector<std::string> rows = splitLines(run.platform.files["kids_PERSONS.csv"]);
+  ASSERT_EQ(rows.size(), 15u);
+  std::map<std::string, std::string> classOf;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const std::vector<std::string> fields = splitAt(rows[r], ",");
+    ASSERT_EQ(fields.size(), 8u) << rows[r];
+    classOf[fields[1]] = fields[7];
+  }
+  EXPECT_EQ(classOf["P1"], "");
+  EXPECT_EQ(classOf["A"], "ROOM1");
+  EXPECT_EQ(classOf["V"], "ROOM2");
+  EXPECT_EQ(classOf["X"], "ROOM1 ROOM3");
+  // No group holds persons of two classes but for X, who belongs to one.
+  for (const std::string& row : splitLines(run.platform.files["kids_GROUPS_05E.csv"])) {
+    std::set<std::string> rooms;
+    for (const std::string& name : splitAt(row.substr(row.rfind(',') + 1), " ")) {
+      if (classOf.count(name) != 0 && name != "X") rooms.insert(classOf[name]);
+    }
+    EXPECT_LE(rooms.size(), 1u) << row;
+  }
 }
 
 TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
@@ -158,7 +210,7 @@ TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
   ASSERT_EQ(run.summary.status, 0);
   const std::vector<std::string> rows = splitLines(run.platform.files["kids_PERSONS.csv"]);
   ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(rows[1], "1,A,8,14,,,");
+  EXPECT_EQ(rows[1], "1,A,8,14,,,,");
   EXPECT_TRUE(run.summary.backboneSummary.empty());
   EXPECT_EQ(run.platform.files.count("kids_GROUPS_05E.csv"), 0u);
 }
@@ -173,6 +225,7 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     options.jobs = 1;
     options.quiet = quiet;
     options.correction = CorrectionKind::Holm;
+    options.model = ModelKind::FixedRow;
     options.nullSamples = 5;
     options.seed = 42;
     EXPECT_EQ(runBatch(platform, options), 0);
@@ -181,13 +234,15 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
       continue;
     }
     const std::vector<std::string> lines = splitAt(platform.errors, "\n");
-    ASSERT_EQ(lines.size(), 12u) << platform.errors;  // done line, 10 sentences, ""
+    ASSERT_EQ(lines.size(), 14u) << platform.errors;  // done line, 12 sentences, ""
     EXPECT_EQ(lines[0].rfind("kids.dat: 6 persons", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "Backbone analysis: 6 persons named in 15 groups (n).");
-    EXPECT_EQ(lines[3],
+    EXPECT_EQ(lines[2].rfind("Null model: fixed-row", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "Classes: 1, the whole file (no T record): 6 persons, 15 groups.");
+    EXPECT_EQ(lines[5],
               "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
-    EXPECT_NE(lines[6].find("(30 trades each, seed 42)."), std::string::npos) << lines[6];
-    EXPECT_EQ(lines[11], "");
+    EXPECT_NE(lines[8].find("(30 trades each, seed 42)."), std::string::npos) << lines[8];
+    EXPECT_EQ(lines[13], "");
   }
 }
 
@@ -224,8 +279,10 @@ TEST(BackboneRun, TablesOfTheSeededSchoolAgreeWithScipyNumpyAndNetworkx) {
                     output),
               0)
         << output;
-    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) + " --quiet --tables --null-samples 5 --level " +
-                        c.level + " --correction " + c.correction + " " + folder + "/school.dat",
+    // The reader recomputes the fixed-row test with scipy.
+    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) +
+                        " --quiet --tables --model fixedrow --null-samples 5 --level " + c.level +
+                        " --correction " + c.correction + " " + folder + "/school.dat",
                     output),
               0)
         << output;

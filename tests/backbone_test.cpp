@@ -614,8 +614,11 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   EXPECT_EQ(summaryLines(bh),
             (std::vector<std::string>{
                 "Backbone analysis: 6 persons named in 15 groups (n).",
-                "Pairs tested: 15, every pair of persons; 6 of them were named together at least "
-                "once, the others have p = 1.",
+                "Null model: fixed-row (the hypergeometric test of a pair, keeping how many "
+                "groups name each person; the groups of the pair's classes drawn as equals).",
+                "Classes: 1, the whole file (no T record): 6 persons, 15 groups.",
+                "Pairs tested: 15, the pairs of persons who share a class; 6 of them were named "
+                "together at least once, the others have p = 1.",
                 "Backbone ties: 6, the pairs whose Benjamini-Hochberg q-value is at or below 0.05.",
                 "Groups found: 2 (Louvain): 2 groups of 3 members; every person is in a group.",
                 "Modularity Q of the groups on the backbone graph: 0.4986.",
@@ -634,12 +637,12 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   appendPersonBackbone(person, holmRun, 6);
   EXPECT_EQ(person, ",0,,");
   const std::vector<std::string> lines = summaryLines(holmRun);
-  EXPECT_EQ(lines[2],
+  EXPECT_EQ(lines[4],
             "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
-  EXPECT_EQ(lines[3],
+  EXPECT_EQ(lines[5],
             "Groups found: 2 (Louvain): 1 group of 3 members and 1 group of 2 members; 1 person "
             "has no backbone tie and is in no group.");
-  EXPECT_EQ(lines[4], "Modularity Q of the groups on the backbone graph: 0.4260.");
+  EXPECT_EQ(lines[6], "Modularity Q of the groups on the backbone graph: 0.4260.");
 }
 
 TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
@@ -648,16 +651,16 @@ TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
                                       BackboneOptions{0.025, Correction::None, PairModel::FixedRow},
                                       NullModelOptions{20, 77, 2});
   const std::vector<std::string> lines = summaryLines(run);
-  ASSERT_EQ(lines.size(), 10u);
-  EXPECT_EQ(lines[2],
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[4],
             "Backbone ties: 6, the pairs whose exact p-value, uncorrected, is at or below 0.025.");
-  EXPECT_EQ(lines[5],
+  EXPECT_EQ(lines[7],
             "False-positive check: the same analysis on 20 curveball randomisations of the data "
             "that keep how many groups name each person and the size of every group (30 trades "
             "each, seed 77).");
-  EXPECT_EQ(lines[6].rfind("Backbone ties: 6 observed; mean ", 0), 0u) << lines[6];
-  EXPECT_EQ(lines[7].rfind("Groups of 3 or more members: 2 observed; mean ", 0), 0u) << lines[7];
-  EXPECT_EQ(lines[8].rfind("Modularity Q: 0.4986 observed; mean ", 0), 0u) << lines[8];
+  EXPECT_EQ(lines[8].rfind("Backbone ties: 6 observed; mean ", 0), 0u) << lines[8];
+  EXPECT_EQ(lines[9].rfind("Groups of 3 or more members: 2 observed; mean ", 0), 0u) << lines[9];
+  EXPECT_EQ(lines[10].rfind("Modularity Q: 0.4986 observed; mean ", 0), 0u) << lines[10];
   FakePlatform platform;
   Console console{&platform};
   OutputFile file;

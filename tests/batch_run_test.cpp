@@ -367,7 +367,7 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
                  "  /ARRANGEMENT=DELIMITED /DELCASE=LINE /FIRSTCASE=2\n"
                  "  /DELIMITERS=\",\" /QUALIFIER='\"'\n"
                  "  /VARIABLES=slot F8.0 name A40 nominations F8.0 cooccurrences F8.0\n"
-                 "    group F8.0 relative_centrality F8.4 centrality A10.\n"
+                 "    group F8.0 relative_centrality F8.4 centrality A10 class A40.\n"
                  "LIST.\n");
   const int status =
       shellStatus("cd " + shellQuoted(folder_) + " && timeout 60 " + shellQuoted(pspp) +
@@ -377,17 +377,18 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
   EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("error"), std::string::npos) << listing;
   // The listing is PSPP's own CSV: the names come back as they were given;
-  // a run without statistics has no groups, so those fields are missing.
+  // a run without statistics has no groups, so those fields are missing;
+  // every person is in the class of the file's one T record.
   const std::string expected =
-      "slot,name,nominations,cooccurrences,group,relative_centrality,centrality\n"
-      "1,\"Smith,J\",6,10,.,.    ,\n"
-      "2,\"O\"\"Neil\",6,10,.,.    ,\n"
-      "3,1234,5,9,.,.    ,\n"
-      "4,Zo\xC3\xAB,4,7,.,.    ,\n"
-      "5,A<&>B,2,3,.,.    ,\n"
-      "6,Bea,3,5,.,.    ,\n"
-      "7,Ann,3,4,.,.    ,\n"
-      "8,Lone,1,0,.,.    ,\n";
+      "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,class\n"
+      "1,\"Smith,J\",6,10,.,.    ,,AWKWARD\n"
+      "2,\"O\"\"Neil\",6,10,.,.    ,,AWKWARD\n"
+      "3,1234,5,9,.,.    ,,AWKWARD\n"
+      "4,Zo\xC3\xAB,4,7,.,.    ,,AWKWARD\n"
+      "5,A<&>B,2,3,.,.    ,,AWKWARD\n"
+      "6,Bea,3,5,.,.    ,,AWKWARD\n"
+      "7,Ann,3,4,.,.    ,,AWKWARD\n"
+      "8,Lone,1,0,.,.    ,,AWKWARD\n";
   EXPECT_NE(listing.find(expected), std::string::npos) << listing;
 }
 

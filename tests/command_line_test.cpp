@@ -23,6 +23,7 @@ TEST(CommandLine, DefaultsOfABatchRun) {
   EXPECT_FALSE(options.quiet);
   EXPECT_TRUE(options.syncWanted);
   EXPECT_EQ(options.correction, CorrectionKind::BenjaminiHochberg);
+  EXPECT_EQ(options.model, ModelKind::Sdsm);
   EXPECT_EQ(options.nullSamples, 100);
 }
 
@@ -42,6 +43,8 @@ TEST(CommandLine, EveryOptionIsRead) {
                                        "--no-sync",
                                        "--correction",
                                        "HOLM",
+                                       "--model",
+                                       "FixedRow",
                                        "--null-samples",
                                        "0",
                                        "--seed",
@@ -60,11 +63,13 @@ TEST(CommandLine, EveryOptionIsRead) {
   EXPECT_TRUE(options.quiet);
   EXPECT_FALSE(options.syncWanted);
   EXPECT_EQ(options.correction, CorrectionKind::Holm);
+  EXPECT_EQ(options.model, ModelKind::FixedRow);
   EXPECT_EQ(options.nullSamples, 0);
   EXPECT_EQ(options.seed, 7u);
   EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"-odd.dat"}));
   EXPECT_FALSE(parseCommandLine({"--no-stats", "x.dat"}).options.statsWanted);
   EXPECT_EQ(parseCommandLine({"--jobs=2", "x.dat"}).options.jobs, 2u);
+  EXPECT_EQ(parseCommandLine({"--model", "SDSM", "x.dat"}).options.model, ModelKind::Sdsm);
 }
 
 TEST(CommandLine, HelpVersionAndCheck) {
@@ -89,6 +94,7 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
        "--jobs takes a whole number from 1 to 4096, not 'two' (try --help)"},
       {{"--correction", "fdr", "a.dat"},
        "--correction takes bh, holm or none, not 'fdr' (try --help)"},
+      {{"--model", "fdsm", "a.dat"}, "--model takes sdsm or fixedrow, not 'fdsm' (try --help)"},
       {{"--null-samples", "-1", "a.dat"},
        "--null-samples takes a whole number from 0 to 1000000, not '-1' (try --help)"},
       {{"--tables"}, "no data file named (try --help)"},

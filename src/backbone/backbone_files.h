@@ -32,6 +32,10 @@ struct BackboneRun {
   std::int32_t persons = 0;
   std::int64_t groupRecords = 0;  // n
   std::int64_t trades = 0;        // curveball trades per sample
+  // Per class: its header word, the persons it allows and its groups.
+  std::vector<std::string> classHeaders;
+  std::vector<std::int64_t> classPersons;
+  std::vector<std::int64_t> classGroups;
   BackboneAnalysis analysis;
   Centrality centrality;
   FalsePositiveCheck check;
@@ -43,8 +47,11 @@ struct BackboneRun {
 // The whole analysis: the observed tests, the correction, the backbone ties
 // and groups, the centrality from the legacy nomination counts, and the
 // false-positive check with nullModel.samples samples (none when 0).
+// classHeaders names the incidence's classes for the summary (missing
+// words are empty).
 BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& nominations,
-                        const BackboneOptions& options, const NullModelOptions& nullModel);
+                        const BackboneOptions& options, const NullModelOptions& nullModel,
+                        const std::vector<std::string>& classHeaders = {});
 
 // The values of the unordered pair {a, b} (a != b) for the pairs table. A
 // pair that never shared a group has p = q = Holm = 1 and is no tie.

@@ -196,6 +196,7 @@ RunOptions runOptionsFor(const Platform& platform, const BatchOptions& options,
   run.correction = options.correction == CorrectionKind::Holm   ? Correction::Holm
                    : options.correction == CorrectionKind::None ? Correction::None
                                                                 : Correction::BenjaminiHochberg;
+  run.model = options.model == ModelKind::FixedRow ? PairModel::FixedRow : PairModel::Sdsm;
   run.nullSamples = static_cast<std::int32_t>(options.nullSamples);
   run.seed = options.seed;
   // The false-positive check's samples share the processors with the runs

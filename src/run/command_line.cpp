@@ -34,6 +34,8 @@ constexpr std::string_view kUsage =
     "  --correction bh|holm|none\n"
     "                        what decides a backbone tie in the tables\n"
     "                        (default bh: Benjamini-Hochberg q-values)\n"
+    "  --model sdsm|fixedrow the null model of a pair's backbone test\n"
+    "                        (default sdsm: both margins, within classes)\n"
     "  --null-samples R      randomised samples of the false-positive check\n"
     "                        (default 100; 0 for none)\n"
     "  --seed S              seed of those samples (default 20091)\n"
@@ -98,6 +100,7 @@ struct RawArguments {
   std::string criterion = "E";
   std::string level = "5";
   std::string correction = "bh";
+  std::string model = "sdsm";
   std::string jobs;
   std::string nullSamples = "100";
   std::string seed = "20091";
@@ -123,6 +126,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   app.add_option("--criterion", raw.criterion);
   app.add_option("--level", raw.level);
   app.add_option("--correction", raw.correction);
+  app.add_option("--model", raw.model);
   app.add_option("-j,--jobs", raw.jobs);
   app.add_option("--null-samples", raw.nullSamples);
   app.add_option("--seed", raw.seed);
@@ -156,6 +160,14 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
     options.correction = CorrectionKind::None;
   } else {
     return "--correction takes bh, holm or none, not '" + raw.correction + "'";
+  }
+  const std::string model = lowerCase(raw.model);
+  if (model == "sdsm") {
+    options.model = ModelKind::Sdsm;
+  } else if (model == "fixedrow") {
+    options.model = ModelKind::FixedRow;
+  } else {
+    return "--model takes sdsm or fixedrow, not '" + raw.model + "'";
   }
   if (!raw.jobs.empty()) {
     std::optional<unsigned> jobs = wholeNumber<unsigned>(raw.jobs);

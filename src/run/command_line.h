@@ -24,6 +24,7 @@ enum class CommandKind {
 };
 
 enum class CorrectionKind { BenjaminiHochberg, Holm, None };
+enum class ModelKind { Sdsm, FixedRow };
 
 struct BatchOptions {
   std::vector<std::string> dataFiles;
@@ -38,6 +39,7 @@ struct BatchOptions {
   bool quiet = false;
   bool syncWanted = true;  // results reach the disk before they replace the old ones
   CorrectionKind correction = CorrectionKind::BenjaminiHochberg;
+  ModelKind model = ModelKind::Sdsm;
   std::int64_t nullSamples = 100;
   std::uint64_t seed = 20091;
 };

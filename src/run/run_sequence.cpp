@@ -209,17 +209,21 @@ BackboneRun analyseBackboneOf(RunState& state) {
       incidenceFromRecords(population.nomineeCount, state.intake.records.members,
                            state.intake.records.start, state.intake.records.recordClass,
                            static_cast<std::int32_t>(state.intake.records.classHeaders.size()));
-  const BackboneOptions analysis{backboneLevelFor(options.level), options.correction};
+  const BackboneOptions analysis{backboneLevelFor(options.level), options.correction,
+                                 options.model};
   const NullModelOptions nullModel{
       options.nullSamples, options.seed,
       static_cast<std::int32_t>(std::max(1u, options.analysisThreads))};
-  return runBackbone(incidence, population.nominationCount, analysis, nullModel);
+  return runBackbone(incidence, population.nominationCount, analysis, nullModel,
+                     state.intake.records.classHeaders);
 }
 
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
   OutputFile persons;
   openResult(state, persons, state.files.personsTableFileName);
-  writePersonsTable(persons, state.intake.population, backbone);
+  const std::vector<std::string> classWords =
+      classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
+  writePersonsTable(persons, state.intake.population, backbone, &classWords);
   closeFile(persons);
 }
 

@@ -30,6 +30,7 @@ struct RunOptions {
   bool pageWanted = false;    // or for the map page (in a statistics run)
   // The backbone analysis of a statistics run with tables.
   Correction correction = Correction::BenjaminiHochberg;
+  PairModel model = PairModel::Sdsm;
   std::int32_t nullSamples = 100;
   std::uint64_t seed = 20091;
   unsigned analysisThreads = 1;  // for the false-positive check; at least 1

@@ -82,11 +82,11 @@ bool isTie(const TablePair& pair) {
 // ---- Persons ----------------------------------------------------------------
 
 void appendPersonsHeader(std::string& out) {
-  out.append("slot,name,nominations,cooccurrences,group,relative_centrality,centrality");
+  out.append("slot,name,nominations,cooccurrences,group,relative_centrality,centrality,class");
 }
 
 void appendPersonRow(std::string& out, const Population& population, Person p,
-                     const BackboneRun* backbone) {
+                     const BackboneRun* backbone, const std::vector<std::string>* classWords) {
   appendCount(out, p);
   out.push_back(',');
   appendCsvField(out, population.name(p));
@@ -99,15 +99,17 @@ void appendPersonRow(std::string& out, const Population& population, Person p,
   } else {
     out.append(",,,");
   }
+  out.push_back(',');
+  if (classWords != nullptr) appendCsvField(out, (*classWords)[slotOf(p)]);
 }
 
-void writePersonsTable(OutputFile& file, const Population& population,
-                       const BackboneRun* backbone) {
+void writePersonsTable(OutputFile& file, const Population& population, const BackboneRun* backbone,
+                       const std::vector<std::string>* classWords) {
   std::string gathered;
   appendPersonsHeader(gathered);
   gathered.append(kCsvLineEnd);
   for (Person p = 1; p <= population.nomineeCount; ++p) {
-    appendPersonRow(gathered, population, p, backbone);
+    appendPersonRow(gathered, population, p, backbone, classWords);
     gathered.append(kCsvLineEnd);
     handOver(file, gathered, false);
   }

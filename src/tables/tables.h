@@ -52,13 +52,17 @@ std::vector<TablePair> pairsForTables(const Population& population, const CoOccu
 bool isTie(const TablePair& pair);
 
 // BASE_PERSONS.csv: slot,name,nominations,cooccurrences,group,
-// relative_centrality,centrality; the last three are empty without a
-// backbone analysis (a run without statistics).
+// relative_centrality,centrality,class; group and the centrality fields are
+// empty without a backbone analysis (a run without statistics). class is the
+// person's entry of classWords (per slot; the header words of the person's
+// classes), empty when none is given.
 void appendPersonsHeader(std::string& out);
 void appendPersonRow(std::string& out, const Population& population, Person p,
-                     const BackboneRun* backbone = nullptr);
+                     const BackboneRun* backbone = nullptr,
+                     const std::vector<std::string>* classWords = nullptr);
 void writePersonsTable(OutputFile& file, const Population& population,
-                       const BackboneRun* backbone = nullptr);
+                       const BackboneRun* backbone = nullptr,
+                       const std::vector<std::string>* classWords = nullptr);
 
 // BASE_PAIRS_<level><criterion>.csv: x,y,together,x_nominations,
 // y_nominations,groups,cp,ex,z,pj,pb,z_significant,p_significant,exact_p,
