@@ -10,6 +10,7 @@
 #endif
 
 namespace quorvane::testing {
+#ifndef _WIN32
 namespace {
 
 std::string shellQuoted(const std::string& text) {
@@ -19,6 +20,7 @@ std::string shellQuoted(const std::string& text) {
 }
 
 }  // namespace
+#endif
 
 bool havePython() {
 #ifndef _WIN32
