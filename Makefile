@@ -12,7 +12,7 @@ CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 WERROR ?= ON
 
 .PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench \
-	map-example clean \
+	bench-methods map-example clean \
 	format check-format
 
 all: build
@@ -21,7 +21,10 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program: the test suite is built by `make test`.
+run:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=$(WERROR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane
 	cd examples && ../$(BUILD_DIR)/quorvane
 
 prerequisites:
@@ -85,6 +88,11 @@ bench: build
 	bench/batch_bench.sh $(BUILD_DIR)/quorvane $(BUILD_DIR)/quorvane_folder_bench
 	$(BUILD_DIR)/tests/quorvane_picture_bench
 	bench/backbone_bench.sh $(BUILD_DIR)
+
+# The peer-group analysis measured: false ties in structureless classrooms
+# for each model and correction, recovery of planted groups, run times.
+bench-methods: build
+	/usr/bin/python3 bench/methods_bench.py $(BUILD_DIR)/quorvane
 
 # docs/map-example.png, the README's picture of the map page, from the page
 # that `quorvane --html` writes for examples/class3a.dat, in headless Chromium.

@@ -1,6 +1,6 @@
 // Figures for the backbone analysis of one data file: the time of the
 // observed analysis phase by phase, of the false-positive check, and a
-// mixing check of the curveball samples (5 N against 50 N trades).
+// mixing check of the curveball samples (T / 5, T and 10 T trades, T the rule's).
 //
 //   quorvane_backbone_bench DATA_FILE [SAMPLES [THREADS [SEED]]]
 //
@@ -16,7 +16,7 @@
 
 #include "backbone/backbone.h"
 #include "intake/intake.h"
-#include "text/platform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
   std::vector<std::int64_t> nominations;
   if (!readSample(argv[1], incidence, nominations)) return 1;
 
-  const quorvane::BackboneOptions options;
+  // The command line's defaults: BH at .05 under the two-margin model.
+  const quorvane::BackboneOptions options{0.05, quorvane::Correction::BenjaminiHochberg,
+                                          quorvane::PairModel::Sdsm};
   Clock::time_point start = Clock::now();
   const quorvane::PairTests tests = quorvane::testPairs(incidence, options.model);
   const double testSeconds = secondsSince(start);
@@ -122,7 +124,8 @@ int main(int argc, char** argv) {
               check.modularity.percentile95);
 
   std::printf("curveball mixing (uncorrected tests, where the samples have ties):\n");
-  const quorvane::BackboneOptions loose{0.05, quorvane::Correction::None};
+  const quorvane::BackboneOptions loose{0.05, quorvane::Correction::None,
+                                        quorvane::PairModel::Sdsm};
   const std::int64_t trades = quorvane::curveballTrades(incidence);
   mixingFigures(incidence, loose, trades / 5, 20);
   mixingFigures(incidence, loose, trades, 20);

@@ -9,7 +9,8 @@
 #   - the bench program's figures: the observed analysis phase by phase
 #     (tests, corrections, groups, centrality), the false-positive check with
 #     BENCH_SAMPLES samples (default 100) on BENCH_THREADS threads (default:
-#     all processors), and the curveball mixing check (N, 5 N, 50 N trades);
+#     all processors), and the curveball mixing check (T / 5, T and 10 T
+#     trades, T the check's own);
 #   - whole runs of the program (statistics and matrices, --no-sync), median
 #     of BENCH_RUNS (default 5) wall times and the peak resident memory of
 #     one run under GNU time (when /usr/bin/time exists): without tables,

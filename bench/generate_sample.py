@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Write a seeded, realistic nomination data file for the benchmark.
 
-    generate_sample.py [--mode school|planted|random] [--truth FILE] N SEED OUTPUT_FILE
+    generate_sample.py [--mode school|planted|random] [--truth FILE] [--class-headers]
+                       N SEED OUTPUT_FILE
 
 The default mode, school, is described first; planted and random are
 described at the end.
@@ -37,6 +38,10 @@ but the margins ties two persons together.
 (numbered from 1 in planting order; 0 for every person in random mode).
 Modes other than school leave the school output alone: the default bytes
 never change.
+--class-headers (school mode): instead of the one header record, a header
+record "T CLASS01", "T CLASS02", ... before the first informant of each
+class (the informants come class by class), so that the file reads as a
+school by class. The persons, reports and everything else stay the same.
 """
 
 import random
@@ -178,7 +183,7 @@ def generate(n, seed):
             roomy = [r for r in reports if len(r[1]) < 8] or reports
             rng.choice(roomy)[1].append([p, partner])
         named[p] = True
-    return names, reports
+    return names, reports, class_of
 
 
 def plant_classes(rng, n):
@@ -265,30 +270,41 @@ def generate_random(n, seed):
     return names, reports, [0] * n
 
 
-def render(n, seed, names, reports):
+def render(n, seed, names, reports, class_of=None):
     lines = [
         "# social-cognitive-map interviews, generated sample",
         "# %d persons, seed %d; one line per group, I starts an informant" % (n, seed),
-        "T SCHOOL%d" % n,
     ]
+    if class_of is None:
+        lines.append("T SCHOOL%d" % n)
     comment_every = max(1, len(reports) // 4)
+    current = None
     for i, (inf, groups) in enumerate(reports):
         if i > 0 and i % comment_every == 0:
             lines.append("# interviewer %d" % (i // comment_every + 1))
+        if class_of is not None and class_of[inf] != current:
+            current = class_of[inf]
+            lines.append("T CLASS%02d" % (current + 1))
         lines.append("I " + names[inf])
         for g in groups:
             lines.append("G " + " ".join(names[p] for p in g))
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 
-USAGE = "usage: generate_sample.py [--mode school|planted|random] [--truth FILE] N SEED OUTPUT_FILE\n"
+USAGE = ("usage: generate_sample.py [--mode school|planted|random] [--truth FILE] "
+         "[--class-headers] N SEED OUTPUT_FILE\n")
 
 
 def main(argv):
     args = argv[1:]
     mode = "school"
     truth = None
-    while len(args) > 3 and args[0] in ("--mode", "--truth"):
+    class_headers = False
+    while len(args) > 3 and args[0] in ("--mode", "--truth", "--class-headers"):
+        if args[0] == "--class-headers":
+            class_headers = True
+            args = args[1:]
+            continue
         if args[0] == "--mode":
             mode = args[1]
         else:
@@ -302,15 +318,16 @@ def main(argv):
     if n < 6:
         sys.stderr.write("N must be at least 6\n")
         return 2
+    class_of = None
     if mode == "school":
-        names, reports = generate(n, seed)
+        names, reports, class_of = generate(n, seed)
         planted = None
     elif mode == "planted":
         names, reports, planted = generate_planted(n, seed)
     else:
         names, reports, planted = generate_random(n, seed)
     with open(args[2], "wb") as f:
-        f.write(render(n, seed, names, reports))
+        f.write(render(n, seed, names, reports, class_of if class_headers else None))
     if truth is not None:
         if planted is None:
             sys.stderr.write("--truth needs --mode planted or random\n")

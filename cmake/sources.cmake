@@ -7,13 +7,22 @@
 #                             version change recompiles it alone
 #   QUORVANE_MAIN_SOURCE      the program's entry
 set(QUORVANE_CORE_SOURCES
-  ${QUORVANE_SOURCE_DIR}/src/text/text.cpp
-  ${QUORVANE_SOURCE_DIR}/src/text/write_behind.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/number_format.cpp
   ${QUORVANE_SOURCE_DIR}/src/text/utf8.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/csv_reader.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/name_forms.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/dates.cpp
+  ${QUORVANE_SOURCE_DIR}/src/text/escape.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/output_files.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/number_output.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/input_file.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/screen.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/write_behind.cpp
+  ${QUORVANE_SOURCE_DIR}/src/platform/platform_shared.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/summaries.cpp
+  ${QUORVANE_SOURCE_DIR}/src/intake/name_lists.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/word_matrix.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/spss_data.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/spss_syntax.cpp
@@ -23,6 +32,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/reliability/significance_map.cpp
   ${QUORVANE_SOURCE_DIR}/src/reliability/closing_note.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/data_check.cpp
+  ${QUORVANE_SOURCE_DIR}/src/check/near_spellings.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/check_listing.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/exact_test.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/corrections.cpp
@@ -31,23 +41,26 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/backbone/classes.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/two_margin_model.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/centrality.cpp
-  ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_files.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_run.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/table_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/tables.cpp
+  ${QUORVANE_SOURCE_DIR}/src/tables/summary.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/layout.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page_text.cpp
-  ${QUORVANE_SOURCE_DIR}/src/picture/map_input.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/run_settings.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/map_input.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/data_check_command.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/command_line.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp)
+  ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/study_lists.cpp)
 if(WIN32)
-  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_windows.cpp)
+  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/platform/platform_windows.cpp)
 else()
-  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/text/platform_posix.cpp)
+  list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/platform/platform_posix.cpp)
 endif()
 set(QUORVANE_VERSION_SOURCE ${QUORVANE_SOURCE_DIR}/src/run/version.cpp)
 set(QUORVANE_MAIN_SOURCE ${QUORVANE_SOURCE_DIR}/src/main.cpp)

@@ -10,7 +10,6 @@
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "run/version.h"
-#include "text/platform.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<quorvane::Platform> platform = quorvane::makeSystemPlatform();

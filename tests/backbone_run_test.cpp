@@ -3,10 +3,13 @@
 // columns, and a batch run prints the summary on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/batch_run.h"
@@ -27,14 +30,14 @@ const std::string kClassroom = [] {
   return data + "G A A\r\nG D E\r\nG D E\r\n";
 }();
 
-RunOptions optionsFor(bool tables, Correction correction, std::int32_t samples,
-                      std::uint64_t seed) {
-  RunOptions options;
+RunSettings optionsFor(bool tables, Correction correction, std::int32_t samples,
+                       std::uint64_t seed) {
+  RunSettings options;
   options.dataFileName = "kids.dat";
   options.baseName = "kids";
   options.statsWanted = true;
   options.criterion = "E";
-  options.level = "05";
+  options.level = levelFromAnswer("05");
   options.matricesWanted = true;
   options.tablesWanted = tables;
   options.correction = correction;
@@ -50,7 +53,7 @@ struct WholeRun {
   RunSummary summary;
 };
 
-void runOn(WholeRun& run, const std::string& data, const RunOptions& options) {
+void runOn(WholeRun& run, const std::string& data, const RunSettings& options) {
   run.platform.files["kids.dat"] = data;
   run.summary = runWithoutDialogue(run.platform, options, "/data", [](std::string_view, bool) {});
 }
@@ -66,13 +69,13 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
     WholeRun plain;
     runOn(plain, data, optionsFor(false, Correction::BenjaminiHochberg, 100, 20091));
     ASSERT_EQ(plain.summary.status, 0);
-    std::vector<RunOptions> variants = {
+    std::vector<RunSettings> variants = {
         optionsFor(true, Correction::BenjaminiHochberg, 100, 20091),
         optionsFor(true, Correction::Holm, 0, 5),
         optionsFor(true, Correction::None, 7, 123456789),
     };
     variants[0].model = PairModel::Sdsm;
-    for (const RunOptions& options : variants) {
+    for (const RunSettings& options : variants) {
       WholeRun with;
       runOn(with, data, options);
       ASSERT_EQ(with.summary.status, 0);
@@ -91,6 +94,28 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
   }
 }
 
+// A batch's progress comes from the phases a run names as they start: the
+// same phases, in the same order, as the progress lines the console shows.
+TEST(BackboneRun, EachPhaseReachesTheCallerAsItsProgressLineIsShown) {
+  WholeRun run;
+  run.platform.files["kids.dat"] = kClassroom;
+  RunSettings settings = optionsFor(true, Correction::BenjaminiHochberg, 5, 1);
+  settings.pageWanted = true;
+  std::vector<std::string> shown;
+  std::vector<std::string> named;
+  run.summary = runWithoutDialogue(
+      run.platform, settings, "/data",
+      [&shown](std::string_view line, bool) {
+        if (line.substr(0, 4) == "  ~ ") shown.emplace_back(line.substr(4));
+      },
+      CommitOptions{}, [&named](std::string_view phase) { named.emplace_back(phase); });
+  ASSERT_EQ(run.summary.status, 0);
+  EXPECT_EQ(named, shown);
+  EXPECT_EQ(named.front(), "Writing informants and their nominations...");
+  EXPECT_EQ(named.back(), "Drawing the map page...");
+  EXPECT_EQ(named.size(), 11u);
+}
+
 TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   WholeRun run;
   runOn(run, kClassroom, optionsFor(true, Correction::BenjaminiHochberg, 10, 1));
@@ -100,10 +125,12 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   // in each {D, E}. Relative centralities 8/7, 6/7; 1, 1, 6/8.
   EXPECT_EQ(
       run.platform.files["kids_PERSONS.csv"],
-      crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality,class",
-            "1,A,8,14,1,1.1428571428571428,nuclear,", "2,B,6,12,1,0.8571428571428571,nuclear,",
-            "3,\"C,C\",6,12,1,0.8571428571428571,nuclear,", "4,D,8,14,2,1,nuclear,",
-            "5,E,8,14,2,1,nuclear,", "6,F,6,12,2,0.75,nuclear,"}));
+      crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
+            "network_centrality,class",
+            "1,A,8,14,1,1.1428571428571428,nuclear,nuclear,",
+            "2,B,6,12,1,0.8571428571428571,nuclear,nuclear,",
+            "3,\"C,C\",6,12,1,0.8571428571428571,nuclear,nuclear,", "4,D,8,14,2,1,nuclear,nuclear,",
+            "5,E,8,14,2,1,nuclear,nuclear,", "6,F,6,12,2,0.75,nuclear,nuclear,"}));
   EXPECT_EQ(run.platform.files["kids_GROUPS_05E.csv"],
             crlf({"group,size,base,centrality_value,centrality,members",
                   "1,3,7,0.875,nuclear,\"A B C,C\"", "2,3,8,1,nuclear,D E F"}));
@@ -161,7 +188,7 @@ const std::string kSchool =
 
 TEST(BackboneRun, SummaryAndPersonsTableShowTheClasses) {
   WholeRun run;
-  RunOptions options = optionsFor(true, Correction::None, 0, 1);
+  RunSettings options = optionsFor(true, Correction::None, 0, 1);
   options.model = PairModel::Sdsm;
   runOn(run, kSchool, options);
   ASSERT_EQ(run.summary.status, 0);
@@ -183,8 +210,8 @@ TEST(BackboneRun, SummaryAndPersonsTableShowTheClasses) {
   std::map<std::string, std::string> classOf;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const std::vector<std::string> fields = splitAt(rows[r], ",");
-    ASSERT_EQ(fields.size(), 8u) << rows[r];
-    classOf[fields[1]] = fields[7];
+    ASSERT_EQ(fields.size(), 9u) << rows[r];
+    classOf[fields[1]] = fields[8];
   }
   EXPECT_EQ(classOf["P1"], "");
   EXPECT_EQ(classOf["A"], "ROOM1");
@@ -202,15 +229,15 @@ TEST(BackboneRun, SummaryAndPersonsTableShowTheClasses) {
 
 TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
   WholeRun run;
-  RunOptions options = optionsFor(true, Correction::BenjaminiHochberg, 10, 1);
+  RunSettings options = optionsFor(true, Correction::BenjaminiHochberg, 10, 1);
   options.statsWanted = false;
   options.criterion.clear();
-  options.level.clear();
+  options.level = LevelSetting{};
   runOn(run, kClassroom, options);
   ASSERT_EQ(run.summary.status, 0);
   const std::vector<std::string> rows = splitLines(run.platform.files["kids_PERSONS.csv"]);
   ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(rows[1], "1,A,8,14,,,,");
+  EXPECT_EQ(rows[1], "1,A,8,14,,,,,");
   EXPECT_TRUE(run.summary.backboneSummary.empty());
   EXPECT_EQ(run.platform.files.count("kids_GROUPS_05E.csv"), 0u);
 }
@@ -221,13 +248,13 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     platform.files["kids.dat"] = kClassroom;
     BatchOptions options;
     options.dataFiles = {"kids.dat"};
-    options.tablesWanted = true;
+    options.run.tablesWanted = true;
     options.jobs = 1;
     options.quiet = quiet;
-    options.correction = CorrectionKind::Holm;
-    options.model = ModelKind::FixedRow;
-    options.nullSamples = 5;
-    options.seed = 42;
+    options.run.correction = Correction::Holm;
+    options.run.model = PairModel::FixedRow;
+    options.run.nullSamples = 5;
+    options.run.seed = 42;
     EXPECT_EQ(runBatch(platform, options), 0);
     if (quiet) {
       EXPECT_EQ(platform.errors, "");
@@ -241,8 +268,189 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     EXPECT_EQ(lines[3], "Classes: 1, the whole file (no T record): 6 persons, 15 groups.");
     EXPECT_EQ(lines[5],
               "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
-    EXPECT_NE(lines[8].find("(30 trades each, seed 42)."), std::string::npos) << lines[8];
+    // 6 (floor(log2 6) + 5) 5 / 3: each person can trade with the other
+    // triad only (see backbone_test.cpp).
+    EXPECT_NE(lines[8].find("(70 trades each, seed 42)."), std::string::npos) << lines[8];
     EXPECT_EQ(lines[13], "");
+  }
+}
+
+// A school of 8 classes of 30, each headed by a T record, planted groups of
+// 5; 18 informants a class report 4 groups each, 2 to 5 members of one
+// planted group, one report in five with a classmate of another group mixed
+// in. Names of 3 to 5 letters, so that their byte order is not the order in
+// which the file first names them. From std::mt19937, whose stream the
+// standard fixes.
+struct SchoolRecords {
+  struct Informant {
+    std::string name;
+    std::vector<std::vector<std::string>> groups;
+  };
+  struct Class {
+    std::string header;
+    std::vector<Informant> informants;
+  };
+  std::vector<Class> classes;
+
+  std::string text() const {
+    std::string data;
+    for (const Class& c : classes) {
+      data += "T " + c.header + "\r\n";
+      for (const Informant& informant : c.informants) {
+        data += "I " + informant.name + "\r\n";
+        for (const std::vector<std::string>& group : informant.groups) {
+          data += "G";
+          for (const std::string& name : group) data += " " + name;
+          data += "\r\n";
+        }
+      }
+    }
+    return data;
+  }
+};
+
+SchoolRecords plantedSchool() {
+  std::mt19937 random(26);
+  std::set<std::string> taken;
+  std::vector<std::string> names;
+  while (names.size() < 240) {
+    std::string name;
+    const std::size_t length = 3 + random() % 3;
+    while (name.size() < length) name += static_cast<char>('A' + random() % 26);
+    if (taken.insert(name).second) names.push_back(name);
+  }
+  SchoolRecords school;
+  for (std::size_t c = 0; c < 8; ++c) {
+    SchoolRecords::Class records;
+    records.header = "CLASS" + std::to_string(c + 1);
+    const std::size_t first = 30 * c;
+    std::vector<bool> named(30, false);
+    for (std::size_t i = 0; i < 18; ++i) {
+      SchoolRecords::Informant informant;
+      informant.name = names[first + i];
+      for (int k = 0; k < 4; ++k) {
+        const std::size_t planted = random() % 6;
+        std::vector<std::size_t> members;
+        for (std::size_t m = 0; m < 5; ++m) members.push_back(5 * planted + m);
+        std::shuffle(members.begin(), members.end(), random);
+        members.resize(2 + random() % 4);
+        if (random() % 5 == 0) members.push_back((5 * planted + 5 + random() % 25) % 30);
+        std::vector<std::string> group;
+        for (std::size_t m : members) {
+          group.push_back(names[first + m]);
+          named[m] = true;
+        }
+        informant.groups.push_back(group);
+      }
+      records.informants.push_back(informant);
+    }
+    for (std::size_t m = 0; m < 30; ++m) {  // everyone named, with a planted partner
+      if (!named[m]) {
+        records.informants[m % 18].groups.push_back(
+            {names[first + m], names[first + (m / 5) * 5 + (m + 1) % 5]});
+      }
+    }
+    school.classes.push_back(records);
+  }
+  // One person of CLASS1 also named in CLASS2 and CLASS3, once in each, so
+  // that where they belong is decided between classes.
+  school.classes[1].informants[0].groups.push_back({names[0], names[30]});
+  school.classes[2].informants[0].groups.push_back({names[0], names[60]});
+  return school;
+}
+
+std::vector<std::vector<std::string>> csvRows(const std::string& table) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : splitLines(table)) {
+    if (!line.empty()) rows.push_back(splitAt(line, ","));
+  }
+  return rows;
+}
+
+// The persons, groups and pairs tables and the summary with the slots set
+// aside: a group is known by its members' names in byte order, the rows of
+// each table are sorted.
+std::vector<std::string> tablesWithoutSlots(std::map<std::string, std::string>& files) {
+  std::map<std::string, std::string> groupKey{{"0", "none"}};
+  std::vector<std::string> out;
+  for (std::vector<std::string> row : csvRows(files["kids_GROUPS_05E.csv"])) {
+    std::vector<std::string> members = splitAt(row[5], " ");
+    std::sort(members.begin(), members.end());
+    std::string key;
+    for (const std::string& name : members) key += name + " ";
+    groupKey[row[0]] = key;
+    row[0] = key;
+    row[5].clear();
+    std::string text = "group";
+    for (const std::string& field : row) text += "," + field;
+    out.push_back(text);
+  }
+  for (std::vector<std::string> row : csvRows(files["kids_PERSONS.csv"])) {
+    if (row[0] == "slot") continue;
+    row[0].clear();
+    row[4] = groupKey.at(row[4]);
+    std::string text = "person";
+    for (const std::string& field : row) text += "," + field;
+    out.push_back(text);
+  }
+  for (const std::string& line : splitLines(files["kids_PAIRS_05E.csv"])) {
+    out.push_back("pair," + line);
+  }
+  std::sort(out.begin(), out.end());
+  out.push_back(files["kids_SUMMARY_05E.txt"]);
+  return out;
+}
+
+void recordsInAnyOrderGiveTheSameTables(PairModel model) {
+  const SchoolRecords school = plantedSchool();
+  RunSettings options = optionsFor(true, Correction::BenjaminiHochberg, 10, 7);
+  options.model = model;
+  WholeRun first;
+  runOn(first, school.text(), options);
+  ASSERT_EQ(first.summary.status, 0);
+  const std::vector<std::string> expected = tablesWithoutSlots(first.platform.files);
+  ASSERT_GT(csvRows(first.platform.files["kids_GROUPS_05E.csv"]).size(), 30u);
+
+  enum Shuffle { Informants, GroupsOfAnInformant, MembersOfAGroup, Classes, Everything };
+  std::mt19937 random(2026);
+  for (Shuffle shuffle : {Informants, GroupsOfAnInformant, MembersOfAGroup, Classes, Everything}) {
+    for (int round = 0; round < 2; ++round) {
+      SchoolRecords reordered = school;
+      if (shuffle == Classes || shuffle == Everything) {
+        std::shuffle(reordered.classes.begin(), reordered.classes.end(), random);
+      }
+      for (SchoolRecords::Class& c : reordered.classes) {
+        if (shuffle == Informants || shuffle == Everything) {
+          std::shuffle(c.informants.begin(), c.informants.end(), random);
+        }
+        for (SchoolRecords::Informant& informant : c.informants) {
+          if (shuffle == GroupsOfAnInformant || shuffle == Everything) {
+            std::shuffle(informant.groups.begin(), informant.groups.end(), random);
+          }
+          if (shuffle != MembersOfAGroup && shuffle != Everything) continue;
+          for (std::vector<std::string>& group : informant.groups) {
+            std::shuffle(group.begin(), group.end(), random);
+          }
+        }
+      }
+      WholeRun run;
+      runOn(run, reordered.text(), options);
+      ASSERT_EQ(run.summary.status, 0);
+      const std::vector<std::string> got = tablesWithoutSlots(run.platform.files);
+      // The first rows that differ, rather than the whole tables.
+      const auto differ = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+      EXPECT_TRUE(differ.first == got.end() && differ.second == expected.end())
+          << "shuffle " << static_cast<int>(shuffle) << ", round " << round << ":\n  "
+          << (differ.first == got.end() ? "(none)" : *differ.first) << "\nexpected\n  "
+          << (differ.second == expected.end() ? "(none)" : *differ.second);
+    }
+  }
+}
+
+TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
+  for (PairModel model : {PairModel::Sdsm, PairModel::FixedRow}) {
+    SCOPED_TRACE(model == PairModel::Sdsm ? "sdsm" : "fixedrow");
+    recordsInAnyOrderGiveTheSameTables(model);
   }
 }
 

@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "backbone/backbone_files.h"
+#include "backbone/backbone_run.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
+#include "tables/tables.h"
 
 namespace quorvane {
 namespace {
@@ -38,7 +39,8 @@ struct Sample {
 
 Sample readSample(const std::string& data) {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   platform.files["data.dat"] = data;
   InputFile input;
   OutputFile report;
@@ -312,7 +314,8 @@ TEST(PeerGroups, ModularityNearTheBestOfNetworkxLouvain) {
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
   const Sample sample = readSample(data);
-  const BackboneAnalysis analysis = analyseBackbone(sample.incidence, BackboneOptions{});
+  const BackboneAnalysis analysis =
+      analyseBackbone(sample.incidence, BackboneOptions{0.05, Correction::BenjaminiHochberg});
   ASSERT_GT(analysis.groups.groupCount, 10);
   std::string skipped;
   auto result = reference(scratch.path, "groups", groupsInput(sample, analysis), skipped);
@@ -372,7 +375,8 @@ TEST(PeerGroups, RecoverPlantedGroups) {
     const std::string data = generate(scratch.path, "planted", persons, 11, &truth);
     ASSERT_FALSE(data.empty());
     const Sample sample = readSample(data);
-    const BackboneAnalysis analysis = analyseBackbone(sample.incidence, BackboneOptions{});
+    const BackboneAnalysis analysis =
+        analyseBackbone(sample.incidence, BackboneOptions{0.05, Correction::BenjaminiHochberg});
     std::string skipped;
     auto result = reference(scratch.path, "ari", ariInput(sample, analysis.groups, truth), skipped);
     SKIP_IF(skipped);
@@ -402,7 +406,89 @@ TEST(NullModel, CurveballKeepsEveryMarginAndMixes) {
             curveballSample(observed, 7, 3, 30).members);
 }
 
-// A group's members as a bit mask of slots 1..5.
+// The chi-square distribution's upper tail P(X > x) for df degrees of
+// freedom: the regularised upper incomplete gamma Q(df / 2, x / 2), by its
+// series below a + 1 and its continued fraction (modified Lentz) above.
+double chiSquareTail(double x, int df) {
+  const double a = df / 2.0;
+  const double half = x / 2.0;
+  if (half <= 0) return 1.0;
+  const double front = std::exp(a * std::log(half) - half - std::lgamma(a));
+  if (half < a + 1) {
+    double term = 1.0 / a;
+    double sum = term;
+    for (int n = 1; n < 100000 && std::fabs(term) > 1e-17 * std::fabs(sum); ++n) {
+      term *= half / (a + n);
+      sum += term;
+    }
+    return 1.0 - front * sum;
+  }
+  const double tiny = 1e-300;
+  double b = half + 1.0 - a;
+  double c = 1.0 / tiny;
+  double d = 1.0 / b;
+  double h = d;
+  for (int n = 1; n < 100000; ++n) {
+    const double an = -n * (n - a);
+    b += 2.0;
+    d = an * d + b;
+    if (std::fabs(d) < tiny) d = tiny;
+    c = b + an / c;
+    if (std::fabs(c) < tiny) c = tiny;
+    d = 1.0 / d;
+    const double step = d * c;
+    h *= step;
+    if (std::fabs(step - 1.0) < 1e-16) break;
+  }
+  return front * h;
+}
+
+TEST(NullModel, ChiSquareTailMatchesScipy) {
+  SKIP_WITHOUT_PYTHON();
+  Scratch scratch;
+  std::string input;
+  for (int df : {1, 2, 7, 8, 67, 71, 233, 257, 2693}) {
+    for (double share : {0.2, 0.8, 1.0, 1.3, 2.0, 3.5}) {
+      const double x = share * df;
+      input += text(x) + " " + std::to_string(df) + " " + text(chiSquareTail(x, df)) + "\n";
+    }
+  }
+  std::string skipped;
+  auto result = reference(scratch.path, "chisquare", input, skipped);
+  SKIP_IF(skipped);
+  EXPECT_LT(result.at("worst"), 1e-9);
+}
+
+// Every incidence of `persons` persons (at most 8) with the group sizes and
+// the g'_i of `observed`, each as its groups' member masks, counted by brute
+// force over every choice of members.
+std::map<std::vector<unsigned>, int> everyIncidenceWithTheMargins(const Incidence& observed) {
+  const std::vector<std::int64_t> named = groupsNaming(observed);
+  const std::int32_t persons = observed.personCount;
+  std::map<std::vector<unsigned>, int> count;
+  std::vector<unsigned> masks(observed.listedGroups());
+  std::function<void(std::size_t)> choose = [&](std::size_t k) {
+    if (k == masks.size()) {
+      for (std::int32_t slot = 1; slot <= persons; ++slot) {
+        std::int64_t in = 0;
+        for (unsigned mask : masks) in += (mask >> slot) & 1u;
+        if (in != named[static_cast<std::size_t>(slot)]) return;
+      }
+      count[masks] = 0;
+      return;
+    }
+    const std::size_t size = observed.groupStart[k + 1] - observed.groupStart[k];
+    for (unsigned mask = 2; mask < (2u << persons); mask += 2) {
+      if (static_cast<std::size_t>(std::popcount(mask)) != size) continue;
+      masks[k] = mask;
+      choose(k + 1);
+    }
+  };
+  choose(0);
+  return count;
+}
+
+// A group's members as a bit mask of slots.
 std::vector<unsigned> groupMasks(const Incidence& incidence) {
   std::vector<unsigned> masks;
   for (std::size_t k = 0; k < incidence.listedGroups(); ++k) {
@@ -415,50 +501,113 @@ std::vector<unsigned> groupMasks(const Incidence& incidence) {
   return masks;
 }
 
-TEST(NullModel, CurveballSamplesEveryMatrixWithTheMarginsEqually) {
-  // Persons 1..5 in groups {1, 2}, {2, 3, 4}, {4, 5}, {1, 3}: 234 incidences
-  // have these group sizes and these g'_i (counted here by brute force over
-  // every choice of members). The curveball chain's samples must cover them
-  // uniformly: a chi-square test against the equal share.
-  const Incidence observed = incidenceFromRecords(5, {1, 2, 2, 3, 4, 4, 5, 1, 3}, {0, 2, 5, 7});
-  const std::vector<std::int64_t> named = groupsNaming(observed);
-  const std::vector<unsigned> sizes = {2, 3, 2, 2};
-  std::map<std::vector<unsigned>, int> count;
-  std::vector<unsigned> masks(4);
-  std::function<void(std::size_t)> choose = [&](std::size_t k) {
-    if (k == masks.size()) {
-      for (std::int32_t slot = 1; slot <= 5; ++slot) {
-        std::int64_t in = 0;
-        for (unsigned mask : masks) in += (mask >> slot) & 1u;
-        if (in != named[static_cast<std::size_t>(slot)]) return;
-      }
-      count[masks] = 0;
-      return;
-    }
-    for (unsigned mask = 2; mask < 64; mask += 2) {
-      if (static_cast<unsigned>(std::popcount(mask)) != sizes[k]) continue;
-      masks[k] = mask;
-      choose(k + 1);
-    }
-  };
-  choose(0);
-  ASSERT_EQ(count.size(), 234u);
+// Samples 60 times as many as there are incidences with the margins; the
+// chi-square test's p-value against the equal share.
+double uniformityPValue(const Incidence& observed, std::int64_t trades) {
+  std::map<std::vector<unsigned>, int> count = everyIncidenceWithTheMargins(observed);
   const int perMatrix = 60;
   const int samples = perMatrix * static_cast<int>(count.size());
   for (int s = 0; s < samples; ++s) {
-    const Incidence sample =
-        curveballSample(observed, 11, static_cast<std::uint64_t>(s), curveballTrades(observed));
-    auto found = count.find(groupMasks(sample));
-    ASSERT_NE(found, count.end());  // margins kept
+    auto found = count.find(
+        groupMasks(curveballSample(observed, 11, static_cast<std::uint64_t>(s), trades)));
+    if (found == count.end()) return -1.0;  // a margin changed
     found->second += 1;
   }
   double chiSquare = 0.0;
   for (const auto& [matrix, seen] : count) {
     chiSquare += (seen - perMatrix) * (seen - perMatrix) / static_cast<double>(perMatrix);
   }
-  // 233 degrees of freedom: mean 233, standard deviation about 21.6; five
-  // of them above the mean is a bias, not chance.
-  EXPECT_LT(chiSquare, 233.0 + 5 * 21.6);
+  return chiSquareTail(chiSquare, static_cast<int>(count.size()) - 1);
+}
+
+Incidence incidenceOfGroups(std::int32_t persons,
+                            const std::vector<std::vector<std::int32_t>>& groups) {
+  std::vector<std::int32_t> members;
+  std::vector<std::size_t> start;
+  for (const std::vector<std::int32_t>& group : groups) {
+    start.push_back(members.size());
+    members.insert(members.end(), group.begin(), group.end());
+  }
+  return incidenceFromRecords(persons, members, start);
+}
+
+TEST(NullModel, CurveballSamplesEveryMatrixWithTheMarginsEqually) {
+  // Small incidences with varied margins: even, a person in every group, a
+  // dense one, a large group naming all but one person, a hub with persons
+  // named once, many small groups on four persons.
+  struct Case {
+    std::int32_t persons;
+    std::vector<std::vector<std::int32_t>> groups;
+    std::size_t matrices;  // incidences with these margins, counted by brute force
+  };
+  const std::vector<Case> cases = {
+      {5, {{1, 2}, {2, 3, 4}, {4, 5}, {1, 3}}, 234},
+      {6, {{1, 2, 3}, {1, 4}, {1, 5, 6}, {1, 2}, {1, 6}}, 258},
+      {5, {{1, 2, 3, 4}, {1, 2, 3, 5}, {1, 2}, {3, 4, 5}}, 68},
+      {8, {{1, 2, 3, 4, 5, 6, 7}, {1, 2}, {3}, {8, 1}}, 72},
+      {4, {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {1}}, 78},
+      {6, {{1, 2, 3, 4, 5}, {1, 6}, {1}, {1, 2}}, 9},
+  };
+  for (const Case& c : cases) {
+    const Incidence observed = incidenceOfGroups(c.persons, c.groups);
+    ASSERT_EQ(everyIncidenceWithTheMargins(observed).size(), c.matrices);
+    EXPECT_GT(uniformityPValue(observed, curveballTrades(observed)), 0.01)
+        << c.persons << " persons, " << c.matrices << " matrices, " << curveballTrades(observed)
+        << " trades";
+  }
+  // Five trades per person are too few where a large group names all but
+  // one person: the test has the power to see it.
+  const Incidence hole = incidenceOfGroups(8, cases[3].groups);
+  EXPECT_LT(uniformityPValue(hole, 5 * 8), 1e-6);
+}
+
+TEST(NullModel, CurveballTradesWithinStrataOnly) {
+  // Strata {1, 2, 3}, {4, 5} and {6} alone. A trade within a stratum keeps
+  // how many of each group's members come from each stratum; person 6
+  // keeps their row. The samples must cover, uniformly, the incidences that
+  // keep these and the g'_i.
+  const Incidence observed = incidenceOfGroups(6, {{1, 4, 6}, {2, 5}, {3, 4}, {1, 2, 5, 6}});
+  const std::vector<std::int32_t> stratum = {0, 7, 7, 7, 3, 3, 5};
+  auto perStratum = [&](const std::vector<unsigned>& masks) {
+    std::vector<int> counts;
+    for (unsigned mask : masks) {
+      for (std::int32_t s : {7, 3, 5}) {
+        int in = 0;
+        for (std::size_t slot = 1; slot <= 6; ++slot) {
+          if (stratum[slot] == s && ((mask >> slot) & 1u) != 0) in += 1;
+        }
+        counts.push_back(in);
+      }
+    }
+    return counts;
+  };
+  const std::vector<int> kept = perStratum(groupMasks(observed));
+  std::map<std::vector<unsigned>, int> count;
+  for (const auto& [masks, zero] : everyIncidenceWithTheMargins(observed)) {
+    if (perStratum(masks) == kept) count[masks] = 0;
+  }
+  // Within {1, 2, 3} (g' 2, 2, 1; one member of each of the first three
+  // groups, two of the last): the last group {1, 2} leaves 3! ways for the
+  // others, {1, 3} and {2, 3} three each, 12 in all. Within {4, 5} (g' 2, 2;
+  // one member of each group): C(4, 2) = 6. 72 together.
+  ASSERT_EQ(count.size(), 72u);
+  const std::int64_t trades = curveballTrades(observed, stratum);
+  const int perMatrix = 60;
+  for (int s = 0; s < perMatrix * static_cast<int>(count.size()); ++s) {
+    const Incidence sample =
+        curveballSample(observed, 5, static_cast<std::uint64_t>(s), trades, stratum);
+    auto found = count.find(groupMasks(sample));
+    ASSERT_NE(found, count.end());
+    found->second += 1;
+  }
+  double chiSquare = 0.0;
+  for (const auto& [matrix, seen] : count) {
+    chiSquare += (seen - perMatrix) * (seen - perMatrix) / static_cast<double>(perMatrix);
+  }
+  EXPECT_GT(chiSquareTail(chiSquare, static_cast<int>(count.size()) - 1), 0.01) << chiSquare;
+  // Nobody to trade with: no trades, the observed incidence itself.
+  EXPECT_EQ(curveballTrades(observed, {0, 1, 2, 3, 4, 5, 6}), 0);
+  EXPECT_EQ(curveballSample(observed, 5, 1, 50, {0, 1, 2, 3, 4, 5, 6}).members, observed.members);
 }
 
 TEST(NullModel, NearestRankPercentile) {
@@ -551,6 +700,25 @@ TEST(Centrality, HandWorkedClassroom) {
                                        C::Secondary, C::Nuclear, C::None}));
   EXPECT_STREQ(centralityName(C::Peripheral), "peripheral");
   EXPECT_STREQ(centralityName(C::None), "");
+  // Combined: nuclear in a nuclear group (1, 2); peripheral in a nuclear
+  // group (4); nuclear in a secondary group (3, 6); secondary in a secondary
+  // group (5) is peripheral; 7 in no group is isolated.
+  using N = NetworkCentrality;
+  EXPECT_EQ(c.network, (std::vector<N>{N::Isolated, N::Nuclear, N::Nuclear, N::Secondary,
+                                       N::Peripheral, N::Peripheral, N::Secondary, N::Isolated}));
+  EXPECT_STREQ(networkCentralityName(N::Isolated), "isolated");
+
+  // Groups 2 and 3 in a class of their own: their top base is 5, so gamma
+  // is 5/5 and 4/5, both nuclear; group 1 keeps 8/8. Now 5 is a secondary
+  // member of a nuclear group, 3 and 6 nuclear members of nuclear groups.
+  const Centrality byClass = computeCentrality(groups, {0, 10, 6, 7, 2, 3, 4, 9}, {4, 9, 9});
+  EXPECT_EQ(byClass.groups[0].value, 1.0);
+  EXPECT_EQ(byClass.groups[1].value, 1.0);
+  EXPECT_EQ(byClass.groups[2].value, 0.8);
+  EXPECT_EQ(byClass.relative, c.relative);
+  EXPECT_EQ(byClass.network,
+            (std::vector<N>{N::Isolated, N::Nuclear, N::Nuclear, N::Nuclear, N::Peripheral,
+                            N::Secondary, N::Nuclear, N::Isolated}));
 
   // Exactly at the cut-offs: 7 of 10 is nuclear, 3 of 10 secondary.
   PeerGroups edge;
@@ -598,7 +766,8 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   // Two triangles: m = 18 + 20, Q = 1 - (36^2 + 40^2) / 76^2 = 2880 / 5776.
   EXPECT_DOUBLE_EQ(bh.analysis.groups.modularity, 2880.0 / 5776.0);
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   OutputFile groups;
   openOutput(groups, console, "groups.csv");
   writeGroupsTable(groups, sample.population, bh);
@@ -610,8 +779,8 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
             "2,3,8,1,nuclear,D E F\r\n");
   std::string person;
   appendPersonBackbone(person, bh, 1);  // 8 / 7
-  EXPECT_EQ(person, ",1,1.1428571428571428,nuclear");
-  EXPECT_EQ(summaryLines(bh),
+  EXPECT_EQ(person, ",1,1.1428571428571428,nuclear,nuclear");
+  EXPECT_EQ(backboneSummaryLines(bh),
             (std::vector<std::string>{
                 "Backbone analysis: 6 persons named in 15 groups (n).",
                 "Null model: fixed-row (the hypergeometric test of a pair, keeping how many "
@@ -635,8 +804,8 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   EXPECT_DOUBLE_EQ(holmRun.analysis.groups.modularity, 1152.0 / 2704.0);
   person.clear();
   appendPersonBackbone(person, holmRun, 6);
-  EXPECT_EQ(person, ",0,,");
-  const std::vector<std::string> lines = summaryLines(holmRun);
+  EXPECT_EQ(person, ",0,,,isolated");
+  const std::vector<std::string> lines = backboneSummaryLines(holmRun);
   EXPECT_EQ(lines[4],
             "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
   EXPECT_EQ(lines[5],
@@ -650,28 +819,33 @@ TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
   const BackboneRun run = runBackbone(sample.incidence, sample.nominations,
                                       BackboneOptions{0.025, Correction::None, PairModel::FixedRow},
                                       NullModelOptions{20, 77, 2});
-  const std::vector<std::string> lines = summaryLines(run);
+  const std::vector<std::string> lines = backboneSummaryLines(run);
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[4],
             "Backbone ties: 6, the pairs whose exact p-value, uncorrected, is at or below 0.025.");
+  // Trades: within each triad the rows are equal or one holds the other
+  // (B and C lie in A's groups, F in D's and E's), so each of the 6 persons
+  // can trade with the 3 of the other triad only: 6 (floor(log2 6) + 5) 5 / 3
+  // = 70.
   EXPECT_EQ(lines[7],
             "False-positive check: the same analysis on 20 curveball randomisations of the data "
-            "that keep how many groups name each person and the size of every group (30 trades "
+            "that keep how many groups name each person and the size of every group (70 trades "
             "each, seed 77).");
   EXPECT_EQ(lines[8].rfind("Backbone ties: 6 observed; mean ", 0), 0u) << lines[8];
   EXPECT_EQ(lines[9].rfind("Groups of 3 or more members: 2 observed; mean ", 0), 0u) << lines[9];
   EXPECT_EQ(lines[10].rfind("Modularity Q: 0.4986 observed; mean ", 0), 0u) << lines[10];
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   OutputFile file;
   openOutput(file, console, "summary.txt");
-  writeSummary(file, run);
+  writeSummary(file, lines);
   closeFile(file);
   std::string expected;
   for (const std::string& line : lines) expected += line + "\r\n";
   EXPECT_EQ(platform.files["summary.txt"], expected);
-  EXPECT_EQ(backboneLevelFor("02"), 0.025);
-  EXPECT_LT(backboneLevelFor("5"), 0.0);
+  EXPECT_EQ(levelProbability(significanceLevelFor("02")), 0.025);
+  EXPECT_LT(levelProbability(significanceLevelFor("5")), 0.0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // files.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "run/exit_status.h"
 #include "support/in_process_run.h"
 #include "support/test_files.h"
+#include "support/test_text.h"
 
 namespace quorvane {
 namespace {
@@ -43,10 +46,10 @@ TEST(BatchInProcess, FilesAreTheDialoguesWithTheSameAnswers) {
     platform.files["class3a.dat"] = data;
     BatchOptions options;
     options.dataFiles = {"class3a.dat"};
-    options.criterion = c.criterion;
-    options.level = c.level;
-    options.statsWanted = c.statistics;
-    options.matricesWanted = c.matrices;
+    options.run.criterion = c.criterion;
+    options.run.level = levelFromAnswer(c.level);
+    options.run.statsWanted = c.statistics;
+    options.run.matricesWanted = c.matrices;
     options.jobs = 1;
     EXPECT_EQ(runBatch(platform, options), kExitSuccess) << platform.errors;
     EXPECT_EQ(platform.output, "");
@@ -86,17 +89,146 @@ TEST(BatchInProcess, AFailingFileDoesNotStopTheOthers) {
   platform.faults["one_Info.txt"].failWriteNumber = 1;
   BatchOptions options;
   options.dataFiles = {"one.dat", "two.dat"};
-  options.statsWanted = false;
-  options.matricesWanted = false;
+  options.run.statsWanted = false;
+  options.run.matricesWanted = false;
   options.jobs = 1;
   EXPECT_EQ(runBatch(platform, options), kExitIncomplete);
   EXPECT_EQ(platform.errors,
             "CANNOT WRITE one_Info.txt (No space left on device)\n"
-            "one.dat: 5 persons, 4 groups, 0 result files written; 5 findings: run quorvane "
+            "one.dat: 5 persons, 4 groups, 0 result files written; 2 findings: run quorvane "
             "--check one.dat\n"
-            "two.dat: 5 persons, 4 groups, 1 result file written; 5 findings: run quorvane "
+            "two.dat: 5 persons, 4 groups, 1 result file written; 2 findings: run quorvane "
             "--check two.dat\n");
   EXPECT_FALSE(platform.files["two_Info.txt"].empty());
+}
+
+std::string checkFixture(const std::string& name) {
+  return testing::readFileBytes(std::string(QUORVANE_FIXTURES_DIR) + "/check/" + name);
+}
+
+// Every file of the run but the inputs.
+std::map<std::string, std::string> resultsOf(const FakePlatform& platform,
+                                             const std::set<std::string>& inputs) {
+  std::map<std::string, std::string> results;
+  for (const auto& [name, bytes] : platform.files) {
+    if (inputs.count(name) == 0) results.emplace(name, bytes);
+  }
+  return results;
+}
+
+// The typos mended by an aliases file give, byte for byte, the files of the
+// data file corrected by hand: the legacy files, the tables and the page.
+TEST(BatchInProcess, AliasesGiveTheFilesOfTheHandCorrectedData) {
+  BatchOptions options;
+  options.dataFiles = {"class6a.dat"};
+  options.run.tablesWanted = true;
+  options.run.pageWanted = true;
+  options.run.nullSamples = 5;
+  options.jobs = 1;
+  options.quiet = true;
+  FakePlatform corrected;
+  corrected.files["class6a.dat"] = checkFixture("class6a_corrected.dat");
+  ASSERT_EQ(runBatch(corrected, options), kExitSuccess) << corrected.errors;
+  FakePlatform aliased;
+  aliased.files["class6a.dat"] = checkFixture("class6a.dat");
+  aliased.files["aliases.csv"] = checkFixture("class6a_aliases.csv");
+  options.aliasesFile = "aliases.csv";
+  ASSERT_EQ(runBatch(aliased, options), kExitSuccess) << aliased.errors;
+  const auto expected = resultsOf(corrected, {"class6a.dat"});
+  EXPECT_EQ(expected.size(), 13u);
+  EXPECT_TRUE(resultsOf(aliased, {"class6a.dat", "aliases.csv"}) == expected);
+  EXPECT_NE(expected.at("class6a_1_NET_OUT_05E.txt").find("N = Mohamed"), std::string::npos);
+}
+
+// The roster's persons never named join the persons table after the named
+// ones (Kim is of another class); every other file is the same without it.
+TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
+  for (bool statistics : {true, false}) {
+    SCOPED_TRACE(statistics);
+    BatchOptions options;
+    options.dataFiles = {"class6a.dat"};
+    options.run.statsWanted = statistics;
+    options.run.tablesWanted = true;
+    options.run.nullSamples = 0;
+    options.jobs = 1;
+    options.quiet = true;
+    FakePlatform plain;
+    plain.files["class6a.dat"] = checkFixture("class6a.dat");
+    ASSERT_EQ(runBatch(plain, options), kExitSuccess);
+    FakePlatform withRoster;
+    withRoster.files["class6a.dat"] = checkFixture("class6a.dat");
+    withRoster.files["roster.csv"] = checkFixture("class6a_roster.csv");
+    options.rosterFile = "roster.csv";
+    ASSERT_EQ(runBatch(withRoster, options), kExitSuccess) << withRoster.errors;
+    auto before = resultsOf(plain, {"class6a.dat"});
+    auto after = resultsOf(withRoster, {"class6a.dat", "roster.csv"});
+    const std::string persons = after["class6a_PERSONS.csv"];
+    const std::string plainPersons = before["class6a_PERSONS.csv"];
+    after.erase("class6a_PERSONS.csv");
+    before.erase("class6a_PERSONS.csv");
+    EXPECT_TRUE(after == before);
+    // Slots 1 to 8 are Mohamed, Lina, O'Neil, Jose (composed), Mohammed,
+    // O'Neil (typographic), Jose (decomposed), Ruth; then Tom.
+    const std::vector<std::string> rows = testing::splitLines(persons);
+    const std::vector<std::string> plainRows = testing::splitLines(plainPersons);
+    ASSERT_EQ(rows.size(), 10u) << persons;
+    ASSERT_EQ(plainRows.size(), 9u);
+    EXPECT_EQ(rows[0], plainRows[0] + ",on_roster");
+    const char* flags = "11110001";
+    for (std::size_t slot = 1; slot <= 8; ++slot) {
+      EXPECT_EQ(rows[slot], plainRows[slot] + "," + flags[slot - 1]) << slot;
+    }
+    // Tom's class is the roster's for him.
+    EXPECT_EQ(rows[9], statistics ? "9,Tom,0,0,0,,,isolated,CLASS6A,1" : "9,Tom,0,0,,,,,CLASS6A,1");
+  }
+}
+
+// A roster or aliases file that cannot serve is a usage error before any
+// file is written, naming the file, the line and what is wrong.
+TEST(BatchInProcess, ListsThatCannotServeAreUsageErrors) {
+  struct Case {
+    std::string roster, aliases, message;
+  };
+  const std::vector<Case> cases = {
+      {"", "name,use\nMo,Moh\nMoh,Mohamed\n",
+       "a.csv:2: a chain of aliases: Mo -> Moh -> Mohamed (give each name the last one as its "
+       "use)"},
+      {"", "name,use\nx,y\na,b\nb,a\n", "a.csv:3: a cycle of aliases: a -> b -> a"},
+      {"", "name,use\na,a\n", "a.csv:2: a cycle of aliases: a -> a"},
+      {"", "name,use\na,b\na,c\n", "a.csv:3: 'a' has an alias already (line 2)"},
+      {"", "name,replacement\na,b\n", "a.csv: no column 'use' in the header"},
+      {"", "name,use\nAnn Lee,Ann\n",
+       "a.csv:2: 'Ann Lee' cannot be a word of a data file (a blank, a control character or a "
+       "leading #)"},
+      {"", "name,use\na,\n", "a.csv:2: the use is empty"},
+      {"name,informant\nAnn,yes\n", "", "r.csv:2: informant takes 1, 0 or nothing, not 'yes'"},
+      {"name\nAnn\r\nBob\r\nAnn\r\n", "", "r.csv:4: 'Ann' is on the roster already (line 2)"},
+      {"pupil\nAnn\n", "", "r.csv: no column 'name' in the header"},
+      {"name\n\"Ann\n", "", "r.csv:2:1: a quoted field is not closed"},
+      {"-", "", "cannot read --roster r.csv (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    FakePlatform platform;
+    platform.files["class6a.dat"] = checkFixture("class6a.dat");
+    BatchOptions options;
+    options.dataFiles = {"class6a.dat"};
+    if (!c.roster.empty()) {
+      options.rosterFile = "r.csv";
+      if (c.roster != "-") platform.files["r.csv"] = c.roster;
+    }
+    if (!c.aliases.empty()) {
+      options.aliasesFile = "a.csv";
+      platform.files["a.csv"] = c.aliases;
+    }
+    const std::size_t inputs = platform.files.size();
+    EXPECT_EQ(runBatch(platform, options), kExitUsage);
+    EXPECT_EQ(platform.errors, "quorvane: " + c.message + "\n");
+    EXPECT_EQ(platform.files.size(), inputs);
+    platform.errors.clear();
+    EXPECT_EQ(runDataChecks(platform, options), kExitUsage);
+    EXPECT_EQ(platform.errors, "quorvane: " + c.message + "\n");
+  }
 }
 
 }  // namespace

@@ -187,9 +187,9 @@ TEST_F(BatchRun, EachFileGetsADoneLineAndQuietSilencesThem) {
   ASSERT_EQ(lines.size(), 2u) << run.errors;
   std::set<std::string> done(lines.begin(), lines.end());
   // class 4b: five persons in four groups, nothing significant under E; its
-  // five names of two bytes are findings of the data check.
+  // two names given once (D4, E5) are findings of the data check.
   EXPECT_EQ(done.count("class4b.dat: 5 persons, 4 groups, 0 significant pairs, "
-                       "4 result files written; 5 findings: run quorvane --check class4b.dat"),
+                       "4 result files written; 2 findings: run quorvane --check class4b.dat"),
             1u)
       << run.errors;
 
@@ -285,10 +285,22 @@ TEST_F(BatchRun, CheckListsTheFindingsAndWritesNothing) {
   BinaryRun run = batch({"--check", "class4b.dat"});
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.errors, "");
-  EXPECT_NE(run.output.find("class4b.dat:4: a name of 2 bytes: the map and the objective file "
+  EXPECT_EQ(run.output,
+            "class4b.dat:5: a name given only once in the whole file: D4\n"
+            "class4b.dat:5: a name given only once in the whole file: E5\n"
+            "class4b.dat: 5 persons, 2 informants, 4 groups\n"
+            "class4b.dat: 2 findings: names given once 2\n");
+  // The name lengths only with --all; kinds hidden by --ignore.
+  BinaryRun all = batch({"--check", "--all", "class4b.dat"});
+  EXPECT_NE(all.output.find("class4b.dat:4: a name of 2 bytes: the map and the objective file "
                             "are laid out for 3 or 4: A1\n"),
             std::string::npos)
-      << run.output;
+      << all.output;
+  BinaryRun ignoring =
+      batch({"--check", "--all", "--ignore", "name-length,named-once", "class4b.dat"});
+  EXPECT_EQ(ignoring.exitStatus, 0);
+  EXPECT_EQ(ignoring.output,
+            "class4b.dat: 5 persons, 2 informants, 4 groups\nclass4b.dat: no findings\n");
   EXPECT_EQ(filesIn(folder_), std::set<std::string>{"class4b.dat"});
   BinaryRun missing = batch({"--check", "absent.dat"});
   EXPECT_EQ(missing.exitStatus, 2);
@@ -367,7 +379,8 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
                  "  /ARRANGEMENT=DELIMITED /DELCASE=LINE /FIRSTCASE=2\n"
                  "  /DELIMITERS=\",\" /QUALIFIER='\"'\n"
                  "  /VARIABLES=slot F8.0 name A40 nominations F8.0 cooccurrences F8.0\n"
-                 "    group F8.0 relative_centrality F8.4 centrality A10 class A40.\n"
+                 "    group F8.0 relative_centrality F8.4 centrality A10\n"
+                 "    network_centrality A10 class A40.\n"
                  "LIST.\n");
   const int status =
       shellStatus("cd " + shellQuoted(folder_) + " && timeout 60 " + shellQuoted(pspp) +
@@ -380,15 +393,16 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
   // a run without statistics has no groups, so those fields are missing;
   // every person is in the class of the file's one T record.
   const std::string expected =
-      "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,class\n"
-      "1,\"Smith,J\",6,10,.,.    ,,AWKWARD\n"
-      "2,\"O\"\"Neil\",6,10,.,.    ,,AWKWARD\n"
-      "3,1234,5,9,.,.    ,,AWKWARD\n"
-      "4,Zo\xC3\xAB,4,7,.,.    ,,AWKWARD\n"
-      "5,A<&>B,2,3,.,.    ,,AWKWARD\n"
-      "6,Bea,3,5,.,.    ,,AWKWARD\n"
-      "7,Ann,3,4,.,.    ,,AWKWARD\n"
-      "8,Lone,1,0,.,.    ,,AWKWARD\n";
+      "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
+      "network_centrality,class\n"
+      "1,\"Smith,J\",6,10,.,.    ,,,AWKWARD\n"
+      "2,\"O\"\"Neil\",6,10,.,.    ,,,AWKWARD\n"
+      "3,1234,5,9,.,.    ,,,AWKWARD\n"
+      "4,Zo\xC3\xAB,4,7,.,.    ,,,AWKWARD\n"
+      "5,A<&>B,2,3,.,.    ,,,AWKWARD\n"
+      "6,Bea,3,5,.,.    ,,,AWKWARD\n"
+      "7,Ann,3,4,.,.    ,,,AWKWARD\n"
+      "8,Lone,1,0,.,.    ,,,AWKWARD\n";
   EXPECT_NE(listing.find(expected), std::string::npos) << listing;
 }
 

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "check/near_spellings.h"
+#include "intake/name_lists.h"
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
 #include "support/test_text.h"
+#include "text/csv_reader.h"
+#include "text/name_forms.h"
 
 namespace quorvane::testing {
 namespace {
@@ -22,25 +27,40 @@ struct Checked {
   std::string listing;
 };
 
-Checked checkBytes(const std::string& data, const std::string& name = "kids.dat") {
+Checked checkBytes(const std::string& data, const std::string& name = "kids.dat",
+                   const CheckOptions& options = CheckOptions{}) {
   FakePlatform platform;
   platform.files[name] = data;
   InputFile file;
   std::string reason;
   openInput(file, platform, name, reason);
   Checked checked;
-  checked.check = checkDataFile(file);
+  checked.check = checkDataFile(file, options);
   checked.listing = dataCheckListing(name, checked.check);
   return checked;
 }
 
-// One line of each finding but the two that need a file of their own
-// (UTF-16 text, a roster beyond its capacity): the listing worked out by
-// hand from the file's lines.
+CheckOptions withKinds(std::initializer_list<FindingKind> shown,
+                       std::initializer_list<FindingKind> hidden) {
+  CheckOptions options;
+  for (FindingKind kind : shown) options.shown[static_cast<std::size_t>(kind)] = true;
+  for (FindingKind kind : hidden) options.shown[static_cast<std::size_t>(kind)] = false;
+  return options;
+}
+
+std::string fixture(const std::string& name) {
+  return readFileBytes(std::string(QUORVANE_FIXTURES_DIR) + "/check/" + name);
+}
+
+// One line of each finding of the reading but the two that need a file of
+// their own (UTF-16 text, a roster beyond its capacity), with the name
+// lengths shown and the names given once (most of them here) hidden: the
+// listing worked out by hand from the file's lines.
 TEST(DataCheck, FixtureWithOneLineOfEachFinding) {
-  const std::string data = readFileBytes(std::string(QUORVANE_FIXTURES_DIR) + "/check/class5c.dat");
+  const std::string data = fixture("class5c.dat");
   ASSERT_FALSE(data.empty());
-  Checked checked = checkBytes(data, "class5c.dat");
+  Checked checked = checkBytes(data, "class5c.dat",
+                               withKinds({FindingKind::NameLength}, {FindingKind::NamedOnce}));
   EXPECT_EQ(checked.listing,
             lf({
                 "class5c.dat:1: a UTF-8 byte-order mark starts the file: it is skipped",
@@ -51,32 +71,191 @@ TEST(DataCheck, FixtureWithOneLineOfEachFinding) {
                 "i 102",
                 "class5c.dat:5: a line holding a single word is dropped: EF3",
                 "class5c.dat:6: a name given 2 times in one group counts 2 times: AB1",
-                "class5c.dat:7: names that differ only in letter case are two persons: AB1 ab1",
+                "class5c.dat:7: names that differ only in letter case are two persons: AB1 (3) "
+                "ab1 (1)",
                 "class5c.dat:8: a name of 10 bytes: the map and the objective file are laid out "
                 "for 3 or 4: Maximilian",
                 "class5c.dat:9: not UTF-8 text: kept as these bytes: \xC9lo",
+                "class5c.dat:10: names 1 edit apart are two persons: 102 (1) P102 (1)",
                 "class5c.dat:10: this group writes 10011 pair lines to the subjective file: G",
                 "class5c.dat:11: a line holding a single word is dropped: x",
                 "class5c.dat:12: a single word after a dropped word is read as a group without "
                 "members: y",
                 "class5c.dat:13: a lower-case t is read as a group record, not a header: t NOTE",
                 "class5c.dat:14: names that differ only in letter case are two persons: "
-                "\xC3\x89va \xC3\xA9va",
+                "\xC3\x89va (1) \xC3\xA9va (1)",
                 "class5c.dat: 155 persons, 1 informant, 10 groups",
-                "class5c.dat: 14 findings: byte-order mark 1, not UTF-8 1, words after an "
+                "class5c.dat: 15 findings: byte-order mark 1, not UTF-8 1, words after an "
                 "informant's name 1, words after a header word 1, lower-case i or t 2, dropped "
                 "word 2, group without members 1, name repeated in a group 1, names differing "
-                "only in case 2, name not 3 or 4 bytes long 1, large group 1",
+                "only in case 2, near spellings 1, name not 3 or 4 bytes long 1, large group 1",
             }));
-  EXPECT_EQ(findingCount(checked.check), 14u);
-  EXPECT_EQ(checked.check.findings[9].number, 10011u);
+  EXPECT_EQ(findingCount(checked.check), 15u);
+  EXPECT_EQ(checked.check.findings[10].number, 10011u);
+}
+
+// Typos of one class: a near spelling, a typographic apostrophe, a letter
+// typed composed and decomposed, names given once; and an empty file. The
+// listings worked out by hand.
+TEST(DataCheck, FindsTyposAndAnEmptyFile) {
+  const std::string jose = "Jos\xC3\xA9";
+  const std::string joseDecomposed = "Jose\xCC\x81";
+  const std::string oNeilTyped = "O\xE2\x80\x99Neil";
+  const std::string data = fixture("class6a.dat");
+  ASSERT_FALSE(data.empty());
+  const std::vector<std::string> typos = {
+      "class6a.dat:7: names that differ only in how accents or quotes are encoded are two "
+      "persons: O'Neil (2) " +
+          oNeilTyped + " (1)",
+      "class6a.dat:7: names 1 edit apart are two persons: Mohamed (3) Mohammed (1)",
+      "class6a.dat:7: a name given only once in the whole file: Mohammed",
+      "class6a.dat:7: a name given only once in the whole file: " + oNeilTyped,
+  };
+  const std::vector<std::string> decomposed = {
+      "class6a.dat:8: names that differ only in how accents or quotes are encoded are two "
+      "persons: " +
+          jose + " (2) " + joseDecomposed + " (1)",
+      "class6a.dat:8: a name given only once in the whole file: " + joseDecomposed,
+  };
+  const std::string once = "class6a.dat:9: a name given only once in the whole file: Ruth\n";
+  const std::string counts = "class6a.dat: 8 persons, 2 informants, 5 groups\n";
+  EXPECT_EQ(checkBytes(data, "class6a.dat").listing,
+            lf({typos[0], typos[1], typos[2], typos[3], decomposed[0], decomposed[1]}) + once +
+                counts +
+                "class6a.dat: 7 findings: names differing only in encoding 2, near spellings 1, "
+                "names given once 4\n");
+
+  // Hidden kinds are neither listed nor counted.
+  CheckOptions ignoring;
+  ignoring.shown[static_cast<std::size_t>(FindingKind::NamedOnce)] = false;
+  ignoring.shown[static_cast<std::size_t>(FindingKind::SameWhenNormalised)] = false;
+  EXPECT_EQ(checkBytes(data, "class6a.dat", ignoring).listing,
+            lf({typos[1]}) + counts + "class6a.dat: 1 finding: near spellings 1\n");
+
+  EXPECT_EQ(checkBytes("", "empty.dat").listing,
+            lf({"empty.dat:1: the file holds no group record: a run has no persons to analyse",
+                "empty.dat: 0 persons, 0 informants, 0 groups",
+                "empty.dat: 1 finding: no group record 1"}));
+  EXPECT_EQ(fixture("empty.dat"), "");
+  EXPECT_EQ(checkBytes(crlf({"T CLASS1", "I 7", "x y"}), "nogroups.dat")
+                .check.countOfKind[static_cast<std::size_t>(FindingKind::NoGroups)],
+            0u);  // "x y" is a group record, its member y
+}
+
+CsvTable csvOf(const std::string& bytes) {
+  CsvTable table;
+  std::string error;
+  EXPECT_TRUE(readCsv(bytes, "list.csv", table, error)) << error;
+  return table;
+}
+
+// With the roster of its class, the names it does not hold, each with the
+// roster names nearest to it; a roster entry of another class is not the
+// class's.
+TEST(DataCheck, NamesNotOnTheRosterWithTheNearestRosterNames) {
+  Roster roster;
+  std::string error;
+  ASSERT_TRUE(rosterFromCsv(csvOf(fixture("class6a_roster.csv")), "r.csv", roster, error)) << error;
+  CheckOptions options;
+  options.roster = &roster;
+  options.shown[static_cast<std::size_t>(FindingKind::NamedOnce)] = false;
+  options.shown[static_cast<std::size_t>(FindingKind::SameWhenNormalised)] = false;
+  options.shown[static_cast<std::size_t>(FindingKind::NearSpelling)] = false;
+  EXPECT_EQ(checkBytes(fixture("class6a.dat"), "class6a.dat", options).listing,
+            lf({"class6a.dat:7: a name not on the roster (nearest: Mohamed): Mohammed",
+                "class6a.dat:7: a name not on the roster (nearest: O'Neil): O\xE2\x80\x99Neil",
+                "class6a.dat:8: a name not on the roster (nearest: Jos\xC3\xA9): Jose\xCC\x81",
+                "class6a.dat: 8 persons, 2 informants, 5 groups",
+                "class6a.dat: 3 findings: not on the roster 3"}));
+
+  // Ties are all listed, in roster order; a name far from every roster name
+  // has none; Kim is on the roster of another class only.
+  ASSERT_TRUE(
+      rosterFromCsv(csvOf("name,class\nAnna,6a\nAnne,6a\nKim,7b\n"), "r.csv", roster, error));
+  EXPECT_EQ(checkBytes(crlf({"T 6a", "G Anny Anna Kim Zbigniew"}), "kids.dat", options).listing,
+            lf({"kids.dat:2: a name not on the roster (nearest: Anna, Anne): Anny",
+                "kids.dat:2: a name not on the roster (no roster name within reach): Kim",
+                "kids.dat:2: a name not on the roster (no roster name within reach): Zbigniew",
+                "kids.dat: 4 persons, 0 informants, 1 group",
+                "kids.dat: 3 findings: not on the roster 3"}));
+}
+
+// The check reads with the aliases, as a run does: the replaced names are
+// gone, and each alias applied is listed with how often.
+TEST(DataCheck, ListsEachAliasAppliedAndHowOften) {
+  NameAliases aliases;
+  std::string error;
+  ASSERT_TRUE(aliasesFromCsv(csvOf(fixture("class6a_aliases.csv")), "a.csv", aliases, error))
+      << error;
+  CheckOptions options;
+  options.aliases = &aliases;
+  EXPECT_EQ(checkBytes(fixture("class6a.dat"), "class6a.dat", options).listing,
+            lf({"class6a.dat:7: the aliases file reads this name as Mohamed (1 time, first here): "
+                "Mohammed",
+                "class6a.dat:7: the aliases file reads this name as O'Neil (1 time, first here): "
+                "O\xE2\x80\x99Neil",
+                "class6a.dat:8: the aliases file reads this name as Jos\xC3\xA9 (1 time, first "
+                "here): Jose\xCC\x81",
+                "class6a.dat:9: a name given only once in the whole file: Ruth",
+                "class6a.dat: 5 persons, 2 informants, 5 groups",
+                "class6a.dat: 4 findings: names given once 1, aliases applied 3"}));
+  // Two names read as one; an alias the data never uses is not listed; and
+  // names of one or two characters are never near spellings (A and D).
+  ASSERT_TRUE(aliasesFromCsv(csvOf("name,use\nB,A\nC,A\nZ,Y\n"), "a.csv", aliases, error));
+  EXPECT_EQ(checkBytes(crlf({"I C", "G A B C", "G C D"}), "kids.dat", options).listing,
+            lf({"kids.dat:1: the aliases file reads this name as A (3 times, first here): C",
+                "kids.dat:2: a name given 3 times in one group counts 3 times: A",
+                "kids.dat:2: the aliases file reads this name as A (1 time, first here): B",
+                "kids.dat:3: a name given only once in the whole file: D",
+                "kids.dat: 2 persons, 1 informant, 2 groups",
+                "kids.dat: 4 findings: name repeated in a group 1, names given once 1, aliases "
+                "applied 2"}));
+}
+
+// Near spellings among many names: numbered codes are left alone, and the
+// index finds what comparing every pair finds.
+TEST(DataCheck, NearSpellingsOfManyNamesAsEveryPairWouldGiveThem) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 600; ++i) {
+    std::string name;
+    for (int k = 0, rest = i * 7919 % 4096; k < 4 + i % 6; ++k, rest /= 3) {
+      name += static_cast<char>('a' + (rest + k) % 4);
+    }
+    names.push_back(name);
+  }
+  std::string data;
+  for (const std::string& name : names) data += "G " + name + " " + name + "x P" + name + "1\r\n";
+  CheckOptions options = withKinds({}, {FindingKind::NamedOnce});
+  const DataCheck check = checkBytes(data, "kids.dat", options).check;
+  // Every distinct pair within reach, by brute force over the persons.
+  std::vector<std::string> persons;
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : names) {
+    for (const std::string& person : {name, name + "x", "P" + name + "1"}) {
+      if (seen.insert(person).second) persons.push_back(person);
+    }
+  }
+  std::size_t expected = 0;
+  for (std::size_t a = 0; a < persons.size(); ++a) {
+    for (std::size_t b = a + 1; b < persons.size(); ++b) {
+      const std::u32string x = charactersOf(persons[a]);
+      const std::u32string y = charactersOf(persons[b]);
+      const std::size_t reach = editsWithinReach(std::min(x.size(), y.size()));
+      if (editDistance(x, y, 100) <= reach) ++expected;
+    }
+  }
+  EXPECT_GT(expected, 100u);
+  EXPECT_EQ(check.countOfKind[static_cast<std::size_t>(FindingKind::NearSpelling)], expected);
+  EXPECT_EQ(editDistance(U"kitten", U"sitting", 10), 3u);
+  EXPECT_EQ(editDistance(U"kitten", U"sitting", 2), 3u);
+  EXPECT_EQ(editDistance(U"", U"abc", 5), 3u);
 }
 
 TEST(DataCheck, CleanFileHasNoFindings) {
   Checked checked = checkBytes(crlf({"# class 4b", "T CLASS4B", "I 101", "G AB1 CD2 EF3",
-                                     "G AB1 GH4", "I 102", "G \xC3\xA9va AB1"}));
+                                     "G AB1 CD2", "I 102", "G \xC3\xA9va EF3", "G \xC3\xA9va"}));
   EXPECT_EQ(checked.listing,
-            lf({"kids.dat: 5 persons, 2 informants, 3 groups", "kids.dat: no findings"}))
+            lf({"kids.dat: 4 persons, 2 informants, 4 groups", "kids.dat: no findings"}))
       << checked.listing;
   EXPECT_EQ(findingCount(checked.check), 0u);
 }
@@ -125,7 +304,8 @@ TEST(DataCheck, RefusedAndCutShortFiles) {
       data += static_cast<char>('A' + rest % 26);
     }
   }
-  Checked full = checkBytes("I 1\r\n" + data + "\r\n");
+  Checked full = checkBytes("I 1\r\n" + data + "\r\n", "kids.dat",
+                            withKinds({}, {FindingKind::NamedOnce, FindingKind::NearSpelling}));
   ASSERT_EQ(full.check.findings.size(), 1u);
   EXPECT_EQ(full.check.findings[0].kind, FindingKind::TooManyPersons);
   EXPECT_EQ(full.check.findings[0].line, 2u);
@@ -140,7 +320,7 @@ TEST(DataCheck, RefusedAndCutShortFiles) {
   InputFile file;
   std::string reason;
   ASSERT_TRUE(openInput(file, platform, "cut.dat", reason));
-  DataCheck cut = checkDataFile(file);
+  DataCheck cut = checkDataFile(file, withKinds({}, {FindingKind::NamedOnce}));
   EXPECT_TRUE(cut.readFailed);
   EXPECT_EQ(dataCheckListing("cut.dat", cut),
             lf({"cut.dat: reading failed part way (Input/output error); findings up to there",
@@ -151,7 +331,7 @@ TEST(DataCheck, RefusedAndCutShortFiles) {
 // status of the worst file.
 TEST(DataCheckCommand, ListsEveryFileAndExitsByTheWorst) {
   FakePlatform platform;
-  platform.files["good.dat"] = "G AB1 CD2\r\n";
+  platform.files["good.dat"] = "G AB1 CD2\r\nG AB1 CD2\r\n";
   platform.files["odd.dat"] = "G AB1 AB1\r\n";
   EXPECT_EQ(runDataCheck(platform, {"good.dat"}), kExitSuccess);
   EXPECT_EQ(runDataCheck(platform, {"good.dat", "odd.dat"}), kExitIncomplete);
@@ -162,7 +342,7 @@ TEST(DataCheckCommand, ListsEveryFileAndExitsByTheWorst) {
                 "odd.dat: 1 person, 0 informants, 1 group",
                 "odd.dat: 1 finding: name repeated in a group 1",
                 "CANNOT OPEN DATA FILE: missing.dat (No such file or directory)",
-                "good.dat: 2 persons, 0 informants, 1 group", "good.dat: no findings"}));
+                "good.dat: 2 persons, 0 informants, 2 groups", "good.dat: no findings"}));
   EXPECT_EQ(platform.files.size(), 2u);  // nothing written
 }
 

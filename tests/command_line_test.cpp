@@ -14,17 +14,17 @@ TEST(CommandLine, DefaultsOfABatchRun) {
   ASSERT_EQ(line.kind, CommandKind::Batch) << line.message;
   const BatchOptions& options = line.options;
   EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"a.dat", "b.dat"}));
-  EXPECT_TRUE(options.statsWanted);
-  EXPECT_EQ(options.criterion, "E");
-  EXPECT_EQ(options.level, "05");
-  EXPECT_TRUE(options.matricesWanted);
-  EXPECT_FALSE(options.tablesWanted);
+  EXPECT_TRUE(options.run.statsWanted);
+  EXPECT_EQ(options.run.criterion, "E");
+  EXPECT_EQ(options.run.level.text, "05");
+  EXPECT_TRUE(options.run.matricesWanted);
+  EXPECT_FALSE(options.run.tablesWanted);
   EXPECT_EQ(options.jobs, 0u);
   EXPECT_FALSE(options.quiet);
   EXPECT_TRUE(options.syncWanted);
-  EXPECT_EQ(options.correction, CorrectionKind::BenjaminiHochberg);
-  EXPECT_EQ(options.model, ModelKind::Sdsm);
-  EXPECT_EQ(options.nullSamples, 100);
+  EXPECT_EQ(options.run.correction, Correction::BenjaminiHochberg);
+  EXPECT_EQ(options.run.model, PairModel::Sdsm);
+  EXPECT_EQ(options.run.nullSamples, 100);
 }
 
 TEST(CommandLine, EveryOptionIsRead) {
@@ -53,23 +53,23 @@ TEST(CommandLine, EveryOptionIsRead) {
                                        "-odd.dat"});
   ASSERT_EQ(line.kind, CommandKind::Batch) << line.message;
   const BatchOptions& options = line.options;
-  EXPECT_EQ(options.criterion, "Z");
-  EXPECT_EQ(options.level, "01");
-  EXPECT_FALSE(options.matricesWanted);
-  EXPECT_TRUE(options.tablesWanted);
-  EXPECT_TRUE(options.pageWanted);
+  EXPECT_EQ(options.run.criterion, "Z");
+  EXPECT_EQ(options.run.level.text, "01");
+  EXPECT_FALSE(options.run.matricesWanted);
+  EXPECT_TRUE(options.run.tablesWanted);
+  EXPECT_TRUE(options.run.pageWanted);
   EXPECT_EQ(options.outputDirectory, "out");
   EXPECT_EQ(options.jobs, 3u);
   EXPECT_TRUE(options.quiet);
   EXPECT_FALSE(options.syncWanted);
-  EXPECT_EQ(options.correction, CorrectionKind::Holm);
-  EXPECT_EQ(options.model, ModelKind::FixedRow);
-  EXPECT_EQ(options.nullSamples, 0);
-  EXPECT_EQ(options.seed, 7u);
+  EXPECT_EQ(options.run.correction, Correction::Holm);
+  EXPECT_EQ(options.run.model, PairModel::FixedRow);
+  EXPECT_EQ(options.run.nullSamples, 0);
+  EXPECT_EQ(options.run.seed, 7u);
   EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"-odd.dat"}));
-  EXPECT_FALSE(parseCommandLine({"--no-stats", "x.dat"}).options.statsWanted);
+  EXPECT_FALSE(parseCommandLine({"--no-stats", "x.dat"}).options.run.statsWanted);
   EXPECT_EQ(parseCommandLine({"--jobs=2", "x.dat"}).options.jobs, 2u);
-  EXPECT_EQ(parseCommandLine({"--model", "SDSM", "x.dat"}).options.model, ModelKind::Sdsm);
+  EXPECT_EQ(parseCommandLine({"--model", "SDSM", "x.dat"}).options.run.model, PairModel::Sdsm);
 }
 
 TEST(CommandLine, HelpVersionAndCheck) {
@@ -78,6 +78,32 @@ TEST(CommandLine, HelpVersionAndCheck) {
   CommandLine check = parseCommandLine({"--check", "a.dat"});
   EXPECT_EQ(check.kind, CommandKind::Check);
   EXPECT_EQ(check.options.dataFiles, (std::vector<std::string>{"a.dat"}));
+}
+
+// The kinds of finding by their short names: every one is in --help, and
+// --ignore hides the kinds named, --all shows the name lengths too.
+TEST(CommandLine, CheckKindsByTheirShortNames) {
+  for (std::size_t k = 0; k < kFindingKinds; ++k) {
+    const FindingKind kind = static_cast<FindingKind>(k);
+    const std::string_view name = findingKindName(kind);
+    EXPECT_EQ(findingKindNamed(name), kind) << name;
+    EXPECT_NE(usageText().find(name), std::string_view::npos) << name;
+  }
+  const auto shown = [](std::vector<std::string> arguments, FindingKind kind) {
+    CommandLine line = parseCommandLine(arguments);
+    EXPECT_EQ(line.kind, CommandKind::Check) << line.message;
+    return line.options.shownFindings[static_cast<std::size_t>(kind)];
+  };
+  EXPECT_FALSE(shown({"--check", "a.dat"}, FindingKind::NameLength));
+  EXPECT_TRUE(shown({"--check", "a.dat"}, FindingKind::NamedOnce));
+  EXPECT_TRUE(shown({"--check", "--all", "a.dat"}, FindingKind::NameLength));
+  EXPECT_FALSE(shown({"--check", "--ignore", "case,named-once", "a.dat"}, FindingKind::NamedOnce));
+  EXPECT_FALSE(
+      shown({"--check", "--ignore=case,named-once", "a.dat"}, FindingKind::CaseOnlyDifference));
+  EXPECT_TRUE(shown({"--check", "--ignore=case", "a.dat"}, FindingKind::NearSpelling));
+  CommandLine lists = parseCommandLine({"--roster", "r.csv", "--aliases", "a.csv", "x.dat"});
+  EXPECT_EQ(lists.options.rosterFile, "r.csv");
+  EXPECT_EQ(lists.options.aliasesFile, "a.csv");
 }
 
 TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
@@ -99,6 +125,13 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
        "--null-samples takes a whole number from 0 to 1000000, not '-1' (try --help)"},
       {{"--tables"}, "no data file named (try --help)"},
       {{"--check"}, "no data file named (try --help)"},
+      {{"--all", "a.dat"}, "--all goes with --check (try --help)"},
+      {{"--ignore", "case", "a.dat"}, "--ignore goes with --check (try --help)"},
+      {{"--check", "--ignore", "case,typo", "a.dat"},
+       "--ignore takes kinds of finding separated by commas (see --help), not 'typo' (try "
+       "--help)"},
+      {{"--check", "--ignore", "", "a.dat"},
+       "--ignore takes kinds of finding separated by commas (see --help), not '' (try --help)"},
   };
   for (const Case& c : cases) {
     CommandLine line = parseCommandLine(c.arguments);

@@ -25,7 +25,8 @@ const char* const kSpssSyntax = "kids_COOC4SPSS.sps";
 // file as the run would: created, written, closed.
 struct ExportRun {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   Population population;
   CoOccurrenceTable table;
   std::string directory = "/data";

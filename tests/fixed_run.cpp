@@ -57,12 +57,12 @@ int main(int argc, char** argv) {
 
   quorvane::testing::FakePlatform tablesPlatform;
   tablesPlatform.files[kDataFileName] = platform.files[kDataFileName];
-  quorvane::RunOptions options;
+  quorvane::RunSettings options;
   options.dataFileName = kDataFileName;
   options.baseName = "class3a";
   options.statsWanted = true;
   options.criterion = "E";
-  options.level = "05";
+  options.level = quorvane::levelFromAnswer("05");
   options.matricesWanted = false;
   options.tablesWanted = true;
   options.correction = quorvane::Correction::None;

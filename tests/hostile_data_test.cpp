@@ -53,7 +53,8 @@ bool succeeded(const InProcessRun& run) {
 Population intakeOf(const std::string& data) {
   FakePlatform platform;
   platform.files["kids.dat"] = data;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   InputFile input;
   OutputFile report;
   std::string reason;

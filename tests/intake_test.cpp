@@ -18,7 +18,8 @@ namespace {
 // file) open in memory.
 struct IntakeFixture {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   InputFile data;
   OutputFile report;
   OutputFile subjective;

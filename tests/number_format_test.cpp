@@ -1,10 +1,9 @@
 // Number formatting: the mask table and its edge cases, the
 // undefined cells, halfway floats, the plain number form, and a
 // cross-check against the independent reference formatter.
-#include "text/number_format.h"
-
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/io.h"
 #include "support/fake_platform.h"
 #include "support/reference_number_format.h"
 #include "text/text.h"
@@ -214,6 +214,40 @@ struct PlainCase {
   std::string_view expected;
 };
 
+// The fixed decimals of the summary sentences round as the standard
+// library's exact conversion does (half to even on the exact value).
+TEST(FixedDecimals, AgreeWithTheExactConversionOfTheStandardLibrary) {
+  const double values[] = {0.0,
+                           -0.0,
+                           0.125,
+                           -0.125,
+                           2.5,
+                           3.5,
+                           0.05f,
+                           1.0 / 3,
+                           -2.0 / 3,
+                           123456.785,
+                           1e-9,
+                           -1e-9,
+                           1e20,
+                           0.30000001f,
+                           9.995,
+                           99.5f,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+  for (double value : values) {
+    for (int decimals : {0, 1, 2, 4, 7}) {
+      char text[512];
+      const std::to_chars_result result =
+          std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+      EXPECT_EQ(fixedDecimalsText(value, decimals), std::string(text, result.ptr))
+          << value << " to " << decimals;
+    }
+  }
+  EXPECT_EQ(fixedDecimalsText(0.125, 2), "0.12");
+  EXPECT_EQ(fixedDecimalsText(-0.0, 1), "-0.0");
+}
+
 TEST(NumberFormatPlain, ExamplesAndRoundingByTheEighthDigit) {
   static const PlainCase kCases[] = {
       {0, " 0 "},
@@ -255,7 +289,8 @@ TEST(NumberFormatPlain, ExamplesAndRoundingByTheEighthDigit) {
 
 TEST(NumberFormatWrite, WritesThroughTheTextLayer) {
   testing::FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   OutputFile file;
   ASSERT_TRUE(openOutput(file, console, "out.txt"));
   writeMasked(file, 12, "* #");
@@ -302,7 +337,8 @@ TEST(NumberFormatWrite, CountRowsMatchTheReference) {
         expected += referenceFormatMasked(value, mask) + std::string(suffix);
       }
       testing::FakePlatform platform;
-      Console console{&platform};
+      Screen screen{&platform};
+      OutputSet console{screen};
       OutputFile file;
       ASSERT_TRUE(openOutput(file, console, "out.txt"));
       CountTexts texts;

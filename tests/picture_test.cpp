@@ -43,6 +43,16 @@ TEST(PictureText, RepairsUtf8ByMaximalSubparts) {
       {"a\tb\x7F", "a" + r + "b" + r},
       {"\xC2\x85", r},  // a C1 control
       {"\xC2\xA0", "\xC2\xA0"},
+      // Bidirectional embeddings, overrides and isolates, and the two
+      // non-characters, show as U+FFFD; their neighbours stay.
+      {"a\xE2\x80\xAE"
+       "b",
+       "a" + r + "b"},                      // U+202E
+      {"\xE2\x80\xAA\xE2\x80\xAD", r + r},  // U+202A, U+202D
+      {"\xE2\x81\xA6\xE2\x81\xA9", r + r},  // U+2066, U+2069
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", r + r},  // U+FFFE, U+FFFF
+      {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xEF\xBF\xBD\xE2\x80\x8F",
+       "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xEF\xBF\xBD\xE2\x80\x8F"},  // next to them
   };
   for (const Case& c : cases) EXPECT_EQ(repairUtf8(c.bytes), c.expected) << c.bytes;
 }
@@ -63,19 +73,35 @@ TEST(PictureText, FixedDecimalsUseAPointAndRoundHalfAwayFromZero) {
   EXPECT_EQ(fixedDecimalText(1.0 / 0.0, 2), "n/a");
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 TEST(PicturePage, NamesAreTextAndThePageDeclaresUtf8) {
   MapPageInput input = classroomMapInput();
+  input.persons[27].name = "Yu\xE2\x80\xAEsuf";  // a right-to-left override
   std::string page = mapPageText(input);
   EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_EQ(page.find("<b>x"), std::string::npos);
-  EXPECT_NE(page.find("<title>&lt;b&gt;x</title>"), std::string::npos);
+  EXPECT_NE(page.find("<title>&lt;b&gt;x&#10;3 nominations \xC2\xB7 group 2"), std::string::npos);
   EXPECT_NE(page.find(">&quot;&amp;</text>"), std::string::npos);
   EXPECT_NE(page.find("Tom\xEF\xBF\xBD"), std::string::npos);
   EXPECT_EQ(page.find('\xFF'), std::string::npos);
   EXPECT_NE(page.find("O&#39;Brien"), std::string::npos);
-  // Nothing loaded from anywhere: no script, no link, no remote address
-  // other than the SVG namespace.
-  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("\xE2\x80\xAE"), std::string::npos);
+  // Each name in the HTML stands in an element of its own: the persons
+  // table, the groups' member lists.
+  EXPECT_NE(page.find("<td class=\"names\"><bdi>Yu\xEF\xBF\xBDsuf</bdi></td>"), std::string::npos);
+  EXPECT_NE(page.find("<bdi>Ida</bdi>, <bdi>&lt;b&gt;x</bdi>, <bdi>Jonas</bdi>"),
+            std::string::npos);
+  // Nothing loaded from anywhere: one inline script, no link, no remote
+  // address other than the SVG namespace.
+  EXPECT_EQ(occurrences(page, "<script"), 1u);
+  EXPECT_NE(page.find("<script>\r\n"), std::string::npos);
   EXPECT_EQ(page.find("<link"), std::string::npos);
   EXPECT_EQ(page.find("src="), std::string::npos);
   std::string rest = page;
@@ -87,8 +113,64 @@ TEST(PicturePage, NamesAreTextAndThePageDeclaresUtf8) {
   // The person table's row of Clara: 9 nominations, group 1; the base of
   // group 1 is (15 + 14) / 2... no: its two most nominated are Anna (14) and
   // Fatima (12), base 13, so Clara's relative centrality is 9 / 13.
-  EXPECT_NE(page.find("<tr><td>Clara</td><td class=\"n\">9</td><td class=\"n\">1</td>"
-                      "<td>secondary</td><td class=\"n\">0.692</td><td class=\"n\">3</td></tr>"),
+  EXPECT_NE(page.find("<tr><td class=\"names\"><bdi>Clara</bdi></td><td class=\"n\">9</td>"
+                      "<td class=\"n\">1</td><td>secondary</td><td class=\"n\">0.692</td>"
+                      "<td class=\"n\">3</td></tr>"),
+            std::string::npos);
+  // Clara's tooltip: her figures, then her backbone partners (Anna, David
+  // and Emil) in roster order.
+  EXPECT_NE(page.find("<title>Clara&#10;9 nominations \xC2\xB7 group 1 \xC2\xB7 secondary "
+                      "\xC2\xB7 relative centrality 0.692&#10;backbone partners: Anna, David, "
+                      "Emil</title>"),
+            std::string::npos);
+}
+
+// The title names the settings, the one-line result comes next, and the
+// false-positive check is drawn as one histogram per figure, its observed
+// value marked; without samples nothing is drawn.
+TEST(PicturePage, TitleResultAndTheCheckAsHistograms) {
+  MapPageInput input = classroomMapInput();
+  input.classes = {MapClass{"CLASS4B"}};
+  input.correction = "Holm";
+  input.model = "fixedrow";
+  input.hasSeed = true;
+  input.seed = 20091;
+  input.nullCheck.samples = 5;
+  input.nullCheck.groupsOfThree = {5, {0, 1, 0, 2, 1}, 0.8, 2};
+  input.nullCheck.ties = {27, {3, 9, 4, 40, 4}, 12.0, 40};
+  std::string page = mapPageText(input);
+  EXPECT_NE(page.find("<h1>Map of <bdi>class4b.dat</bdi> \xC2\xB7 <bdi>CLASS4B</bdi></h1>"),
+            std::string::npos);
+  EXPECT_NE(page.find("level 5 \xC2\xB7 criterion E \xC2\xB7 correction Holm \xC2\xB7 random "
+                      "model fixedrow \xC2\xB7 5 random samples \xC2\xB7 seed 20091"),
+            std::string::npos);
+  // Five groups of 3 or more (sizes 6, 6, 5, 4, 5); 26 of 30 in a group.
+  std::size_t result = page.find(
+      "<p class=\"result\"><strong>5 peer groups of 3 or more, 26 of 30 persons in a group; "
+      "random data with the same margins give 0.8 (95th percentile 2)</strong></p>");
+  ASSERT_NE(result, std::string::npos);
+  EXPECT_LT(result, page.find("<svg class=\"map"));
+  EXPECT_GT(page.find("<p class=\"summary\">"), page.find("<svg class=\"map"));
+  EXPECT_EQ(occurrences(page, "<svg class=\"nullchart\""), 2u);
+  EXPECT_EQ(occurrences(page, "<line class=\"observed\""), 2u);
+  // Groups of three: values 0, 1, 2 and the observed 5 in bins of one;
+  // ties: 3 to 40 in bins of two (3-4 holds three samples, 9-10 one,
+  // 39-40 one).
+  EXPECT_NE(page.find("<title>0: 2 samples</title>"), std::string::npos);
+  EXPECT_NE(page.find("<title>2: 1 sample</title>"), std::string::npos);
+  EXPECT_NE(page.find("<title>3\xE2\x80\x93"
+                      "4: 3 samples</title>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<title>39\xE2\x80\x93"
+                      "40: 1 sample</title>"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(page, "<rect class=\"sample\""), 6u);
+  EXPECT_NE(page.find(">observed 5</text>"), std::string::npos);
+
+  input.nullCheck = MapNullCheck{};
+  page = mapPageText(input);
+  EXPECT_EQ(page.find("nullchart"), std::string::npos);
+  EXPECT_NE(page.find("in a group; the false-positive check was not run</strong>"),
             std::string::npos);
 }
 
@@ -143,6 +225,15 @@ void expectSoundGeometry(const MapPageInput& input, const MapLayout& layout) {
       ASSERT_LT(static_cast<std::size_t>(line.from), circles.size());
       ASSERT_LT(static_cast<std::size_t>(line.to), circles.size());
     }
+    const std::vector<PlacedFrame>& frames = picture.frames;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      ASSERT_TRUE(boxInside(frames[i].box, picture)) << "frame " << i << " of picture " << p;
+      for (std::size_t j = i + 1; j < frames.size(); ++j) {
+        const MapBox &a = frames[i].box, &b = frames[j].box;
+        ASSERT_TRUE(a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top)
+            << "frames " << i << " and " << j << " of picture " << p;
+      }
+    }
   }
   for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << "person " << i;
 }
@@ -161,7 +252,7 @@ TEST(PictureLayout, ClassroomIsSoundAndOnePicture) {
   EXPECT_EQ(legacy, 5u);
   // Persons in no group sit below every group.
   std::int64_t lowestFrame = 0;
-  for (const MapBox& frame : map.frames) lowestFrame = std::max(lowestFrame, frame.bottom);
+  for (const PlacedFrame& frame : map.frames) lowestFrame = std::max(lowestFrame, frame.box.bottom);
   for (const PlacedCircle& c : map.circles) {
     bool grouped = input.persons[static_cast<std::size_t>(c.person)].group != 0;
     if (!grouped) {
@@ -171,11 +262,82 @@ TEST(PictureLayout, ClassroomIsSoundAndOnePicture) {
   // Groups sit apart: every circle lies inside its own group's frame only.
   for (const PlacedCircle& c : map.circles) {
     int frames = 0;
-    for (const MapBox& f : map.frames) {
+    for (const PlacedFrame& frame : map.frames) {
+      const MapBox& f = frame.box;
       frames += c.cx >= f.left && c.cx <= f.right && c.cy >= f.top && c.cy <= f.bottom;
     }
     EXPECT_EQ(frames, c.group == 0 ? 0 : 1) << c.person;
   }
+}
+
+std::int64_t squaredDistance(const MapBox& a, const MapBox& b) {
+  std::int64_t dx = (a.left + a.right) / 2 - (b.left + b.right) / 2;
+  std::int64_t dy = (a.top + a.bottom) / 2 - (b.top + b.bottom) / 2;
+  return dx * dx + dy * dy;
+}
+
+// Anna, Ben and Fatima of group 1 have backbone ties with Paul and Quentin
+// of group 4: the lines between the two groups are drawn and marked, as are
+// the legacy-only ties between groups (not those to persons in no group),
+// and group 4's region sits nearer group 1's than any other group's.
+TEST(PictureLayout, TiesBetweenGroupsAreDrawnAndTheirGroupsSitTogether) {
+  MapPageInput input = classroomMapInput();
+  input.ties.push_back({0, 17, 3, true});
+  input.ties.push_back({1, 18, 2, true});
+  input.ties.push_back({5, 17, 2, true});
+  MapLayout layout = layoutMap(input);
+  expectSoundGeometry(input, layout);
+  const MapPicture& map = layout.pictures[0];
+  std::size_t backbone = 0, legacy = 0;
+  for (const PlacedLine& line : map.lines) {
+    if (!line.betweenGroups) continue;
+    const PlacedCircle& a = map.circles[static_cast<std::size_t>(line.from)];
+    const PlacedCircle& b = map.circles[static_cast<std::size_t>(line.to)];
+    EXPECT_NE(a.group, b.group);
+    EXPECT_NE(a.group * b.group, 0);
+    (line.backbone ? backbone : legacy) += 1;
+  }
+  EXPECT_EQ(backbone, 3u);
+  EXPECT_EQ(legacy, 3u);  // 5-6, 3-12, 16-21
+  std::vector<MapBox> frame(6);
+  for (const PlacedFrame& f : map.frames) frame[static_cast<std::size_t>(f.group)] = f.box;
+  for (std::size_t other : {2u, 3u, 5u}) {
+    EXPECT_LT(squaredDistance(frame[4], frame[1]), squaredDistance(frame[4], frame[other]))
+        << other;
+  }
+}
+
+// A school by class: the pictures come class by class, each holding its
+// class's persons only; a class above the whole-map limit gets the chart of
+// its groups; the page has a table of contents linking to every class.
+TEST(PictureLayout, SchoolByClassHasOneSectionPerClassInHeaderOrder) {
+  MapPageInput input = generatedSchoolMapInput(460, 9);
+  input.classes = {MapClass{"3A"}, MapClass{"<3B>"}, MapClass{"3C"}};
+  for (std::size_t i = 0; i < input.persons.size(); ++i) {
+    // 120, 200 and 120 persons, the last 20 in no class.
+    input.persons[i].classIndex = i < 120 ? 0 : i < 320 ? 1 : i < 440 ? 2 : -1;
+  }
+  MapLayout layout = layoutMap(input);
+  expectSoundGeometry(input, layout);
+  std::vector<std::int32_t> sections;
+  for (const MapPicture& picture : layout.pictures) {
+    if (sections.empty() || sections.back() != picture.classIndex) {
+      sections.push_back(picture.classIndex);
+    }
+    for (const PlacedCircle& c : picture.circles) {
+      EXPECT_EQ(input.persons[static_cast<std::size_t>(c.person)].classIndex, picture.classIndex);
+    }
+  }
+  EXPECT_EQ(sections, (std::vector<std::int32_t>{0, 1, 2, -1}));
+  EXPECT_EQ(layout.pictures[0].kind, PictureKind::kWholeMap);
+  EXPECT_EQ(layout.pictures[1].kind, PictureKind::kOverview);
+  std::string page = mapPageText(input);
+  for (const char* entry :
+       {"<a href=\"#class-1\"><bdi>3A</bdi></a>", "<a href=\"#class-2\"><bdi>&lt;3B&gt;</bdi></a>",
+        "<h2 id=\"class-3\">Class <bdi>3C</bdi></h2>", "<h2>Persons in no class</h2>"}) {
+    EXPECT_NE(page.find(entry), std::string::npos) << entry;
+  }
+  EXPECT_EQ(page.find("<3B>"), std::string::npos);
 }
 
 TEST(PictureLayout, GeneratedSchoolsAreSound) {
@@ -197,9 +359,24 @@ TEST(PictureLayout, LargeMapIsAnOverviewThenEachGroupThenTheUngrouped) {
   ASSERT_GT(ungrouped, 0u);
   MapLayout layout = layoutMap(input);
   ASSERT_EQ(layout.pictures.size(), groups.size() + 2);
+  // The chart: one bar per group, largest first, longer for larger groups.
   const MapPicture& overview = layout.pictures.front();
   EXPECT_EQ(overview.kind, PictureKind::kOverview);
-  EXPECT_EQ(overview.circles.size(), groups.size());
+  EXPECT_TRUE(overview.circles.empty());
+  ASSERT_EQ(overview.bars.size(), groups.size());
+  std::vector<std::size_t> sizes(static_cast<std::size_t>(groups.back()) + 1, 0);
+  for (const MapPerson& p : input.persons) ++sizes[static_cast<std::size_t>(p.group)];
+  for (std::size_t b = 1; b < overview.bars.size(); ++b) {
+    const PlacedBar &before = overview.bars[b - 1], &bar = overview.bars[b];
+    std::size_t first = sizes[static_cast<std::size_t>(before.group)];
+    std::size_t second = sizes[static_cast<std::size_t>(bar.group)];
+    EXPECT_GE(first, second);
+    if (first > second) {
+      EXPECT_GT(before.bar.right, bar.bar.right);
+    } else {
+      EXPECT_LT(before.group, bar.group);
+    }
+  }
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const MapPicture& picture = layout.pictures[g + 1];
     EXPECT_EQ(picture.kind, PictureKind::kGroup);
@@ -246,10 +423,41 @@ TEST(PictureLayout, HardCasesStaySound) {
 
 // ---- In a browser ------------------------------------------------------------
 
-// The hand-made classroom (hostile names), the class 4b example, the
-// realistic classroom of examples/ and a seeded 300-person school, each
-// page checked by tests/browser/check_map_page.py; pages, dumped DOMs and
-// screenshots stay in the build folder's tests/map-pages.
+#ifndef _WIN32
+// The ties the page draws between two groups: both persons in one picture
+// of a whole section (a class, or the file without classes, of at most
+// kWholeMapLimit persons) and in two different groups.
+std::size_t tiesBetweenGroups(const MapPageInput& input) {
+  bool classes = input.classes.size() >= 2;
+  auto section = [&](const MapPerson& p) {
+    bool classed = classes && p.classIndex >= 0 &&
+                   static_cast<std::size_t>(p.classIndex) < input.classes.size();
+    return classed ? p.classIndex : -1;
+  };
+  std::vector<std::size_t> sizes(input.classes.size() + 1, 0);
+  for (const MapPerson& p : input.persons) ++sizes[static_cast<std::size_t>(section(p) + 1)];
+  std::size_t count = 0;
+  std::int32_t n = static_cast<std::int32_t>(input.persons.size());
+  for (const MapTie& tie : input.ties) {
+    if (tie.first < 0 || tie.second < 0 || tie.first >= n || tie.second >= n) continue;
+    const MapPerson& a = input.persons[static_cast<std::size_t>(tie.first)];
+    const MapPerson& b = input.persons[static_cast<std::size_t>(tie.second)];
+    if (section(a) != section(b) ||
+        sizes[static_cast<std::size_t>(section(a) + 1)] > kWholeMapLimit)
+      continue;
+    count += a.group != 0 && b.group != 0 && a.group != b.group;
+  }
+  return count;
+}
+#endif
+
+// The hand-made classroom (hostile names, ties between groups), the class
+// 4b example, the realistic classroom of examples/, a seeded school of 40
+// classes with a header record each and a seeded 300-person school without
+// classes, each page checked by tests/browser/check_map_page.py (the
+// classrooms also for sorting and filtering with scripts on and off);
+// pages, dumped DOMs and screenshots stay in the build folder's
+// tests/map-pages.
 TEST(PictureBrowser, PagesRenderInChromium) {
 #ifdef _WIN32
   GTEST_SKIP() << "the browser check runs on the Linux build";
@@ -259,25 +467,35 @@ TEST(PictureBrowser, PagesRenderInChromium) {
   }
   const std::string folder = QUORVANE_PICTURE_ARTEFACTS_DIR;
   ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::string generator =
+      "/usr/bin/python3 '" + std::string(QUORVANE_SAMPLE_GENERATOR) + "' ";
   const std::string school = folder + "/school-300.dat";
-  std::string generate =
-      "/usr/bin/python3 '" + std::string(QUORVANE_SAMPLE_GENERATOR) + "' 300 13 '" + school + "'";
-  ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+  const std::string classes = folder + "/school-40-classes.dat";
+  for (const std::string& generate : {generator + "300 13 '" + school + "'",
+                                      generator + "--class-headers 1120 23 '" + classes + "'"}) {
+    ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+  }
   struct Page {
     std::string name;
     MapPageInput input;
+    bool sortCheck = false;
   };
-  std::vector<Page> pages = {{"classroom-sample", classroomMapInput()}};
+  MapPageInput sample = classroomMapInput();
+  sample.ties.push_back({0, 17, 3, true});
+  sample.ties.push_back({1, 18, 2, true});
+  std::vector<Page> pages = {{"classroom-sample", sample, true}};
   const std::string examples = QUORVANE_EXAMPLES_DIR;
-  for (const std::string& path : {examples + "/class4b.dat", examples + "/class3a.dat", school}) {
+  for (const std::string& path :
+       {examples + "/class4b.dat", examples + "/class3a.dat", classes, school}) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string name = path.substr(path.rfind('/') + 1);
-    Page page{name.substr(0, name.rfind('.')), {}};
+    Page page{name.substr(0, name.rfind('.')), {}, path.find("class3a") != std::string::npos};
     std::string error;
     ASSERT_TRUE(mapPageInputFromData(name, bytes, page.input, error)) << path << ": " << error;
     pages.push_back(std::move(page));
   }
+  ASSERT_EQ(pages[3].input.classes.size(), 40u);
   for (const Page& page : pages) {
     SCOPED_TRACE(page.name);
     // The layout's own guarantees first: a failure here names the circle.
@@ -285,7 +503,12 @@ TEST(PictureBrowser, PagesRenderInChromium) {
     std::string path = folder + "/" + page.name + ".html";
     std::ofstream(path, std::ios::binary) << mapPageText(page.input);
     std::string command = "/usr/bin/python3 '" + std::string(QUORVANE_PICTURE_CHECKER) + "' '" +
-                          path + "' '" + folder + "'";
+                          path + "' '" + folder + "' --between " +
+                          std::to_string(tiesBetweenGroups(page.input));
+    if (page.input.classes.size() >= 2) {
+      command += " --classes " + std::to_string(page.input.classes.size());
+    }
+    if (page.sortCheck) command += " --sort-check";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the checker found no chromium";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "io/io.h"
 #include "support/fake_platform.h"
-#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -25,7 +25,8 @@ const char* const kMap = "class4b_2_SCM_MAP_05E.txt";
 // file created, written and closed.
 struct ReliabilityRun {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   Pairs ordered;
 
   explicit ReliabilityRun(Pairs pairs) : ordered(orderSignificantPairs(std::move(pairs))) {}
@@ -272,7 +273,8 @@ TEST(ReliabilityMap, PartnerTextByLengthAndDashPlace) {
 
 TEST(ReliabilityClosingNote, NamesBothReliabilityFiles) {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   OutputFile report;
   openOutput(report, console, kReport);
   writeText(report, "END OF STATISTICS");

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/binary_runner.h"
 #include "support/test_files.h"
-#include "text/platform.h"
 
 namespace quorvane::testing {
 namespace {

@@ -43,8 +43,8 @@ TEST(RunOptions, AnswersAreNormalisedByPlainLookup) {
 }
 
 TEST(RunOptions, FileNamesFollowLevelAndCriterion) {
-  FileNames files =
-      resultFileNames(RunOptions{"results.2009.txt", "results", true, "Z", "05", true});
+  FileNames files = resultFileNames(
+      RunSettings{"results.2009.txt", "results", true, "Z", levelFromAnswer("05"), true});
   EXPECT_EQ(files.reportFileName, "results_1_NET_OUT_05Z.txt");
   EXPECT_EQ(files.subjectiveFileName, "results_KAPPA_SUB_05Z.txt");
   EXPECT_EQ(files.objectiveFileName, "results_KAPPA_OBJ_05Z.txt");
@@ -53,7 +53,7 @@ TEST(RunOptions, FileNamesFollowLevelAndCriterion) {
   EXPECT_EQ(files.spssDataFileName, "results_COOC4SPSS.txt");
   EXPECT_EQ(files.spssSyntaxFileName, "results_COOC4SPSS.sps");
 
-  RunOptions options{"class.dat", "class", true, "E", "10", false};
+  RunSettings options{"class.dat", "class", true, "E", levelFromAnswer("10"), false};
   files = resultFileNames(options);
   EXPECT_EQ(files.mapFileName, "class_2_SCM_MAP_10E.txt");
   options.statsWanted = false;

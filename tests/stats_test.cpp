@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "intake/intake.h"
+#include "io/io.h"
 #include "support/fake_platform.h"
 #include "support/reference_number_format.h"
 #include "support/test_text.h"
-#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -26,7 +26,8 @@ using testing::splitLines;
 
 PairStatistics statisticsOf(Count n, Count gX, Count gY, Count m, const char* criterion = "E",
                             const char* level = "05") {
-  return computePairStatistics(PairCounts{n, gX, gY, m}, significanceTestFor(criterion, level));
+  return computePairStatistics(PairCounts{n, gX, gY, m},
+                               significanceTestFor(criterion, significanceLevelFor(level)));
 }
 
 struct WorkedPair {
@@ -92,7 +93,7 @@ TEST(StatsPairStatistics, ThresholdsAreFloatsOfTheirDecimalTexts) {
   const Level levels[] = {{"05", 1.96f, 0.05f}, {"02", 2.5758f, 0.025f}, {"01", 2.5758f, 0.014f}};
   for (const Level& l : levels) {
     SCOPED_TRACE(l.level);
-    SignificanceTest test = significanceTestFor("Z", l.level);
+    SignificanceTest test = significanceTestFor("Z", significanceLevelFor(l.level));
     EXPECT_TRUE(test.levelRecognised);
     EXPECT_EQ(test.zThreshold, l.z);
     EXPECT_EQ(test.pThreshold, l.p);
@@ -102,16 +103,16 @@ TEST(StatsPairStatistics, ThresholdsAreFloatsOfTheirDecimalTexts) {
     EXPECT_TRUE(passesPTest(test, 1, 1.0f, l.p));
     EXPECT_FALSE(passesPTest(test, 1, 1.0f, std::nextafter(l.p, 1.0f)));
   }
-  EXPECT_FALSE(passesZTest(significanceTestFor("Z", "02"), 2.4f));
-  EXPECT_TRUE(passesPTest(significanceTestFor("E", "01"), 1, 1.0f, 0.012f));
-  EXPECT_FALSE(passesPTest(significanceTestFor("E", "01"), 1, 1.0f, 0.0145f));
+  EXPECT_FALSE(passesZTest(significanceTestFor("Z", significanceLevelFor("02")), 2.4f));
+  EXPECT_TRUE(passesPTest(significanceTestFor("E", significanceLevelFor("01")), 1, 1.0f, 0.012f));
+  EXPECT_FALSE(passesPTest(significanceTestFor("E", significanceLevelFor("01")), 1, 1.0f, 0.0145f));
   // Under "E" a huge Z decides nothing.
-  EXPECT_FALSE(passesZTest(significanceTestFor("E", "05"), 100.0f));
-  EXPECT_FALSE(passesPTest(significanceTestFor("E", "05"), 5, 100.0f, 0.06f));
+  EXPECT_FALSE(passesZTest(significanceTestFor("E", significanceLevelFor("05")), 100.0f));
+  EXPECT_FALSE(passesPTest(significanceTestFor("E", significanceLevelFor("05")), 5, 100.0f, 0.06f));
   // The probability test wants a co-occurrence and a strictly positive Z.
-  EXPECT_FALSE(passesPTest(significanceTestFor("E", "05"), 0, 1.0f, 0.001f));
-  EXPECT_FALSE(passesPTest(significanceTestFor("E", "05"), 1, 0.0f, 0.001f));
-  EXPECT_FALSE(significanceTestFor("Z", "1").levelRecognised);
+  EXPECT_FALSE(passesPTest(significanceTestFor("E", significanceLevelFor("05")), 0, 1.0f, 0.001f));
+  EXPECT_FALSE(passesPTest(significanceTestFor("E", significanceLevelFor("05")), 1, 0.0f, 0.001f));
+  EXPECT_FALSE(significanceTestFor("Z", significanceLevelFor("1")).levelRecognised);
 }
 
 TEST(StatsPairStatistics, ZeroZOrNoCoOccurrenceIsNeverSignificant) {
@@ -216,7 +217,8 @@ struct PairCount {
 // pairs.
 struct Grid {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   Population population;
   CoOccurrenceTable table;
   SignificanceTest test;
@@ -226,7 +228,7 @@ struct Grid {
   Grid(const std::vector<std::string>& names, const std::vector<Count>& named,
        const std::vector<Count>& totals, Count groups, std::initializer_list<PairCount> pairs,
        const char* criterion = "E", const char* level = "05")
-      : test(significanceTestFor(criterion, level)) {
+      : test(significanceTestFor(criterion, significanceLevelFor(level))) {
     Population& t = population;
     for (std::size_t i = 0; i < names.size(); ++i) {
       t.roster.push_back(names[i]);
@@ -382,7 +384,8 @@ TEST(StatsPages, ReadsTheTablesIntakeFills) {
   // Five groups; the data ends without a line end, so n is 5, not the
   // record count less one. Nobody is in every group.
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   platform.files["k.dat"] = "G A B\r\nG A B\r\nG C D\r\nG C\r\nG D";
   OutputFile report;
   openOutput(report, console, "r.txt");
@@ -393,8 +396,9 @@ TEST(StatsPages, ReadsTheTablesIntakeFills) {
   CoOccurrenceTable table = buildCoOccurrenceTable(intake.population, intake.records);
   ASSERT_EQ(intake.population.groupCount, 5);
   const Heading heading{"k.dat", [&platform] { return platform.localTime(); }};
-  std::vector<std::string> marked = writeStatisticsPages(report, intake.population, table,
-                                                         significanceTestFor("Z", "05"), heading);
+  std::vector<std::string> marked =
+      writeStatisticsPages(report, intake.population, table,
+                           significanceTestFor("Z", significanceLevelFor("05")), heading);
   closeFile(report);
   std::vector<std::string> lines = splitLines(platform.files["r.txt"]);
   std::size_t start = 0;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string_view>
+#include <vector>
 
-#include "text/utf8.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -88,6 +90,33 @@ TEST(TableText, XmlTextIsEscapedAndAlwaysWellFormed) {
     appendXmlText(out, c.text);
     EXPECT_EQ(out, c.xml) << c.text;
   }
+}
+
+// The Unicode standard's example of replacing maximal subparts (its table
+// 3-8): each ill-formed run the decoder reports becomes one U+FFFD.
+TEST(Utf8, IllFormedBytesEndAtTheirMaximalSubpart) {
+  std::string_view bytes = "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64";
+  std::vector<std::size_t> lengths;
+  std::string seen;
+  while (!bytes.empty()) {
+    const Utf8Sequence sequence = decodeUtf8(bytes);
+    lengths.push_back(sequence.length);
+    seen += sequence.wellFormed ? static_cast<char>(sequence.character) : '?';
+    bytes.remove_prefix(sequence.length);
+  }
+  EXPECT_EQ(seen, "a???b?c??d");
+  EXPECT_EQ(lengths, (std::vector<std::size_t>{1, 3, 2, 1, 1, 1, 1, 1, 1, 1}));
+  const Utf8Sequence euro = decodeUtf8("\xE2\x82\xAC!");
+  EXPECT_TRUE(euro.wellFormed);
+  EXPECT_EQ(euro.character, U'\u20AC');
+  EXPECT_EQ(euro.length, 3u);
+  // An overlong form, a surrogate and a value above U+10FFFF end at their
+  // second byte.
+  for (std::string_view bad : {"\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    EXPECT_FALSE(decodeUtf8(bad).wellFormed);
+    EXPECT_EQ(decodeUtf8(bad).length, 1u);
+  }
+  EXPECT_EQ(decodeUtf8("").length, 0u);
 }
 
 TEST(Utf8, ValidityOfNames) {

@@ -22,7 +22,8 @@ using testing::FakePlatform;
 // A-D and C-D never share a group.
 struct TableRun {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   Population population;
   CoOccurrenceTable table;
 
@@ -53,17 +54,18 @@ struct TableRun {
 TEST(Tables, PersonsAreListedInSlotOrderWithTheirNamesQuotedWhereNeeded) {
   TableRun run({"Smith,J", "O\"Neil", "1234", "Zo\xC3\xAB"});
   EXPECT_EQ(run.write("p.csv", [&](OutputFile& file) { writePersonsTable(file, run.population); }),
-            "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,class\r\n"
-            "1,\"Smith,J\",1,2,,,,\r\n"
-            "2,\"O\"\"Neil\",2,3,,,,\r\n"
-            "3,1234,1,2,,,,\r\n"
-            "4,Zo\xC3\xAB,1,1,,,,\r\n");
+            "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
+            "network_centrality,class\r\n"
+            "1,\"Smith,J\",1,2,,,,,\r\n"
+            "2,\"O\"\"Neil\",2,3,,,,,\r\n"
+            "3,1234,1,2,,,,,\r\n"
+            "4,Zo\xC3\xAB,1,1,,,,,\r\n");
 }
 
 TEST(Tables, PairsRunInSlotOrderOfXThenYWithoutPairsNeverTogether) {
   TableRun run({"A", "B", "C", "D"});
-  const std::vector<TablePair> pairs =
-      pairsForTables(run.population, run.table, significanceTestFor("Z", "05"));
+  const std::vector<PairResult> pairs =
+      pairResults(run.population, run.table, significanceTestFor("Z", significanceLevelFor("05")));
   // EX = 1 (B is in every group) and gX = n (B) leave z undefined: empty.
   const std::string half = "0.5641898";      // p = 0.5
   const std::string quarter = "0.42314234";  // p = 0.25
@@ -94,14 +96,14 @@ TEST(Tables, PairsRunInSlotOrderOfXThenYWithoutPairsNeverTogether) {
           ",0,0,,,,\r\n"
           "D,B,1,1,2,2,1,1,,0.5," +
           half + ",0,0,,,,\r\n");
-  for (const TablePair& pair : pairs) EXPECT_FALSE(isTie(pair));
+  for (const PairResult& pair : pairs) EXPECT_FALSE(isTie(pair));
 }
 
 TEST(Tables, GraphHasEveryPersonAsANodeAndAnEdgePerTie) {
   TableRun run({"A&B", "<B>", std::string("C\x01\"", 3),
                 "\xFF"
                 "D"});
-  TablePair tie;
+  PairResult tie;
   tie.x = 2;
   tie.y = 4;
   tie.counts = PairCounts{2, 2, 1, 1};
@@ -109,7 +111,7 @@ TEST(Tables, GraphHasEveryPersonAsANodeAndAnEdgePerTie) {
   tie.statistics.Z = std::numeric_limits<float>::quiet_NaN();
   tie.statistics.PB = 0.25f;
   tie.statistics.pSignificant = true;
-  TablePair none = tie;
+  PairResult none = tie;
   none.x = 1;
   none.statistics.pSignificant = false;
   const std::string& graph = run.write("t.graphml", [&](OutputFile& file) {

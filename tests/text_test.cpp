@@ -1,7 +1,5 @@
-// The text layer: output columns, page breaks, line reading, the end of the
+// The io layer: output columns, page breaks, line reading, the end of the
 // data, failing writes, the piped console and the date and time texts.
-#include "text/text.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/io.h"
 #include "support/fake_platform.h"
 
 namespace quorvane::testing {
@@ -16,12 +15,10 @@ namespace {
 
 struct OutputFixture {
   FakePlatform platform;
-  Console console;
+  Screen screen{&platform};
+  OutputSet outputs{screen};
   OutputFile file;
-  OutputFixture() {
-    console.platform = &platform;
-    openOutput(file, console, "out.txt");
-  }
+  OutputFixture() { openOutput(file, outputs, "out.txt"); }
   std::string closeAndRead() {
     closeFile(file);
     return platform.files["out.txt"];
@@ -75,7 +72,8 @@ TEST(TextOutput, LongLinesAreNeverCutAcrossTheBuffer) {
 
 TEST(TextOutput, FailingWriteIsReportedOnceAndOtherFilesGoOn) {
   FakePlatform platform;
-  Console console{&platform, false};
+  Screen screen{&platform};
+  OutputSet console{screen};
   platform.files["bad.txt"] = "earlier";
   platform.faults["bad.txt"].failWriteNumber = 1;
   platform.faults["gone.txt"].failCreate = true;
@@ -114,7 +112,8 @@ std::string patterned(std::size_t size, char salt) {
 
 TEST(TextOutput, BuffersWrittenBehindKeepTheirOrderAndAFailureComesBeforeTheNextConsoleLine) {
   FakePlatform platform;
-  Console console{&platform, false};
+  Screen screen{&platform};
+  OutputSet console{screen};
   platform.faults["bad.txt"].failWriteNumber = 3;
   OutputFile big, bad;
   ASSERT_TRUE(openOutput(big, console, "big.txt"));
@@ -127,7 +126,7 @@ TEST(TextOutput, BuffersWrittenBehindKeepTheirOrderAndAFailureComesBeforeTheNext
     writeText(big, std::string_view(bigBytes).substr(at, 1000));
     writeText(bad, std::string_view(badBytes).substr(at, 1000));
   }
-  consoleLine(console, "NEXT");
+  consoleLine(screen, "NEXT");
   EXPECT_EQ(platform.output, "CANNOT WRITE bad.txt (No space left on device)\nNEXT\n");
   closeFile(big);
   closeFile(bad);
@@ -144,7 +143,8 @@ TEST(TextOutput, BuffersWrittenBehindKeepTheirOrderAndAFailureComesBeforeTheNext
 // rest at the close, every byte in its place.
 TEST(TextOutput, PiecesPastABlocksEndLeaveEveryBlockWhole) {
   FakePlatform platform;
-  Console console{&platform, false};
+  Screen screen{&platform};
+  OutputSet console{screen};
   OutputFile file;
   ASSERT_TRUE(openOutput(file, console, "grid.txt"));
   constexpr std::size_t kPiece = 1000;   // never divides a block
@@ -168,14 +168,15 @@ TEST(TextOutput, PiecesPastABlocksEndLeaveEveryBlockWhole) {
 
 TEST(TextOutput, FileGoingAwayUnclosedWaitsForTheBuffersItHandedOver) {
   FakePlatform platform;
-  Console console{&platform, false};
+  Screen screen{&platform};
+  OutputSet console{screen};
   const std::string bytes = patterned(kOutputBufferSize * kSmallBlocks + kWriteBlockSize + 10, 3);
   {
     OutputFile file;
     ASSERT_TRUE(openOutput(file, console, "left.txt"));
     writeText(file, bytes);
   }
-  consoleLine(console, "after");
+  consoleLine(screen, "after");
   EXPECT_EQ(platform.output, "after\n");
   // An unfinished file replaces nothing: once the writer is done with its
   // buffers, its temporary file is removed.
@@ -315,7 +316,7 @@ struct PipedAnswers {
 PipedAnswers readPipedAnswers(const std::string& input, int count) {
   FakePlatform platform;
   platform.input = input;
-  Console console{&platform, false};
+  Screen console{&platform};
   PipedAnswers result;
   for (int i = 0; i < count; ++i) {
     ConsoleAnswer answer = consoleReadLine(console);
@@ -378,7 +379,7 @@ TEST(ConsoleInput, TerminalBackspaceTakesAWholeCharacter) {
       platform.terminal = true;
       platform.backspaceTakesCharacter = whole;
       platform.input = c.keys;
-      Console console{&platform, false};
+      Screen console{&platform};
       EXPECT_EQ(consoleReadLine(console).text, whole ? c.wholeCharacter : c.oneByte);
     }
   }
@@ -386,7 +387,7 @@ TEST(ConsoleInput, TerminalBackspaceTakesAWholeCharacter) {
   platform.terminal = true;
   platform.backspaceTakesCharacter = true;
   platform.input = "x\xC3\xBC\x7f.\r";
-  Console console{&platform, false};
+  Screen console{&platform};
   consoleReadLine(console);
   EXPECT_EQ(platform.output, "x\xC3\xBC\b \b.\n");
 }
@@ -406,7 +407,7 @@ TEST(ConsoleInput, AtMostTenThousandCharactersAreKept) {
 TEST(ConsoleInput, EndScreenEndsOnLowerCaseQOrTheEndOfInput) {
   FakePlatform platform;
   platform.input = "Qx\nq rest";
-  Console console{&platform, false};
+  Screen console{&platform};
   waitForQuitKey(console);
   EXPECT_EQ(platform.input.substr(platform.inputPosition), " rest");
   EXPECT_EQ(platform.output, "");  // keys at the end screen are not echoed
@@ -416,7 +417,7 @@ TEST(ConsoleInput, EndScreenEndsOnLowerCaseQOrTheEndOfInput) {
 
 TEST(ConsoleOutput, BeepAndCursorOnlyOnATerminal) {
   FakePlatform platform;
-  Console console{&platform, false};
+  Screen console{&platform};
   beep(console);
   showCursor(console);
   EXPECT_EQ(platform.output, "");

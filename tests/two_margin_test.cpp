@@ -23,7 +23,8 @@ using testing::FakePlatform;
 
 Intake readData(const std::string& data) {
   FakePlatform platform;
-  Console console{&platform};
+  Screen screen{&platform};
+  OutputSet console{screen};
   platform.files["data.dat"] = data;
   InputFile input;
   OutputFile report;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "exports/exports.h"
+#include "platform/platform.h"
 #include "run/run.h"
-#include "text/platform.h"
 
 namespace quorvane::testing {
 namespace {

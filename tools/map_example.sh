@@ -27,7 +27,7 @@ sandbox=()
 [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
 timeout 60 "$chromium" --headless "${sandbox[@]}" --disable-gpu --no-first-run \
   --disable-background-networking --disable-component-update --user-data-dir="$profile" \
-  --hide-scrollbars --window-size=1000,960 --screenshot="$out/class3a.png" \
+  --hide-scrollbars --window-size=1400,1000 --screenshot="$out/class3a.png" \
   "file://$page" 2>"$out/chromium.log"
 cp "$out/class3a.png" "$root/docs/map-example.png"
 echo "made docs/map-example.png from $page"

@@ -7,7 +7,9 @@
 #                           build-windows-reference) so that the Windows
 #                           build's result files can be compared byte for byte
 #   tools/windows.sh dist   build-windows-dist/quorvane-VERSION-windows-x86_64.zip
-#                           with quorvane.exe, README.md and the examples
+#                           with quorvane.exe, README.md, the reference pages
+#                           of docs/ (and the map picture they show) and the
+#                           examples
 #
 # As root on Debian it installs the packages it needs with apt-get; otherwise
 # it names the missing ones. JOBS sets the parallel jobs (default: all cores).
@@ -80,9 +82,10 @@ make_zip() {
   local name="quorvane-$version-windows-x86_64"
   local stage="$build/$name"
   rm -rf "$stage" "$build/$name.zip"
-  mkdir -p "$stage/examples"
+  mkdir -p "$stage/examples" "$stage/docs"
   x86_64-w64-mingw32-strip -o "$stage/quorvane.exe" "$build/quorvane.exe"
   cp "$root/README.md" "$stage/"
+  cp "$root"/docs/*.md "$root"/docs/*.png "$stage/docs/"
   cp "$root"/examples/*.dat "$stage/examples/"
   (cd "$build" && zip -q -r -X "$name.zip" "$name")
   echo "made $build/$name.zip"

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quorvane {
@@ -83,7 +84,12 @@ std::vector<std::int64_t> groupsNaming(const Incidence& incidence);
 // personClassGroups, parallel to it, how many groups of that class name the
 // person (at least 1). Persons with the same classes share a stratum,
 // numbered 1..stratumCount by smallest slot (stratum[0] = 0): the curveball
-// trades keep the constraint by trading only within a stratum.
+// trades keep the constraint by trading only within a stratum. rank puts the
+// classes in an order that does not depend on the order of the records
+// (by their groups, each seen as its members' places in the visiting
+// order), but for classes holding the same groups, which are
+// interchangeable. Wherever the order of classes could change a result (the
+// sums of the fit, a person's home class), it is the order of rank.
 struct ClassLayout {
   std::int32_t classCount = 0;
   std::vector<std::size_t> classGroupStart;
@@ -94,8 +100,11 @@ struct ClassLayout {
   std::vector<std::int64_t> personClassGroups;
   std::vector<std::int32_t> stratum;  // per slot 0..N
   std::int32_t stratumCount = 0;
+  std::vector<std::int32_t> rank;  // per class: 0..classCount - 1
 };
-ClassLayout classLayout(const Incidence& incidence);
+// order: every slot 1..N once, in visiting order (see findPeerGroups); empty
+// = slot order.
+ClassLayout classLayout(const Incidence& incidence, const std::vector<std::int32_t>& order = {});
 
 // The multiple-testing family: the unordered pairs of persons who share at
 // least one class, the only pairs the null models let be named together.
@@ -135,6 +144,10 @@ struct TwoMarginModel {
   // p_ik for a slot and a listed group (0 where the classes forbid it).
   double probability(std::int32_t slot, std::size_t group) const;
 };
+// Types are numbered in the order of their keys (persons: the ranks of their
+// classes, then g'_i; groups: the rank of their class, then size), so that
+// the fit and the tails add their terms in an order that the order of the
+// records does not change.
 TwoMarginModel fitTwoMargins(const Incidence& incidence, const ClassLayout& layout);
 
 // P(X >= c) for X the number of successes of independent trials with the
@@ -190,7 +203,11 @@ struct PairTests {
 // Counts c'_ij for every pair that shares a group and tests it under the
 // model. Memory beyond the result: O(N + size of B) and, for Sdsm, one tail
 // table per pair of person types met.
-PairTests testPairs(const Incidence& incidence, PairModel model);
+// order: the visiting order (see findPeerGroups), which makes the fit's sums,
+// and so every last bit of the p-values, independent of the order of the
+// records; empty = slot order.
+PairTests testPairs(const Incidence& incidence, PairModel model,
+                    const std::vector<std::int32_t>& order = {});
 
 // ---------------------------------------------------------------------------
 // Corrections for testing every unordered pair. Both take the p-values of the
@@ -218,11 +235,14 @@ std::vector<BackboneTie> selectBackbone(const PairTests& tests, const std::vecto
 
 // ---------------------------------------------------------------------------
 // Peer groups: Louvain modularity optimisation (resolution 1) of the backbone
-// graph, edge weight c'_ij. Deterministic: nodes are visited in slot order (an
-// aggregate node in the order of its smallest slot), a node moves only to a
-// community that raises modularity strictly, the best such community wins and
-// ties go to the lowest community number; gains are compared in exact integer
-// arithmetic. Levels are aggregated until one moves no node.
+// graph, edge weight c'_ij. Deterministic and independent of the order of
+// the records: nodes are visited in a given order of the persons (the byte
+// order of their names, from nameOrder), an aggregate node in the order of
+// its first member in that order; a node moves only to a community that
+// raises modularity strictly, the best such community wins and ties go to the
+// community first in that order; gains are compared in exact integer
+// arithmetic, so the order of the edges never matters. Levels are aggregated
+// until one moves no node. Only the numbers of the groups follow the slots.
 
 struct PeerGroups {
   std::vector<std::int32_t> groupOf;  // per slot 0..N: 1.. by smallest slot; 0 = no backbone tie
@@ -232,16 +252,25 @@ struct PeerGroups {
   std::vector<std::int32_t> classOf;  // classOf[k - 1]: the class of group k (0-based)
 };
 
-PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties);
+// The slots 1..N in the byte order of their names (names per slot, slot 0
+// unused; the names are distinct): the visiting order that makes the groups
+// independent of the order of the records.
+std::vector<std::int32_t> nameOrder(const std::vector<std::string>& names);
+
+// order: every slot 1..N once, in visiting order; empty = slot order.
+PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
+                          const std::vector<std::int32_t>& order = {});
 
 // The peer groups class by class, so that no group spans two classes: each
 // person belongs to the class, among theirs, where their backbone ties weigh
-// most (the lowest class on a tie); Louvain runs on each class's ties between
-// its own persons. Groups are numbered 1.. by smallest slot over the whole
-// file, and Q is that of the partition on the whole backbone graph. With one
-// class the same as findPeerGroups.
+// most (on a tie the class of lowest rank); Louvain runs on each class's
+// ties between its own persons, visiting them in order (the order the
+// layout was made with). Groups are numbered 1.. by
+// smallest slot over the whole file, and Q is that of the partition on the
+// whole backbone graph. With one class the same as findPeerGroups.
 PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personCount,
-                                 const std::vector<BackboneTie>& ties);
+                                 const std::vector<BackboneTie>& ties,
+                                 const std::vector<std::int32_t>& order = {});
 
 // Modularity of any partition of the backbone graph's nodes (groupOf per slot;
 // only the persons with a tie count): (2m sum in_C - sum tot_C^2) / (2m)^2,
@@ -254,10 +283,12 @@ std::int32_t groupsWithAtLeast(const PeerGroups& groups, std::int32_t members);
 // ---------------------------------------------------------------------------
 // The whole analysis of one incidence.
 
+// What the analysis is run with; the run chooses every value (the defaults
+// are the run's settings').
 struct BackboneOptions {
-  double level = 0.05;  // 0.05, 0.025 or 0.01
-  Correction correction = Correction::BenjaminiHochberg;
-  PairModel model = PairModel::Sdsm;
+  double level = 0.0;  // 0.05, 0.025 or 0.01; negative: no pair is a tie
+  Correction correction = Correction::None;
+  PairModel model = PairModel::FixedRow;
 };
 
 struct BackboneAnalysis {
@@ -268,7 +299,9 @@ struct BackboneAnalysis {
   PeerGroups groups;
 };
 
-BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options);
+// order: the visiting order of the peer groups (see findPeerGroups).
+BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options,
+                                 const std::vector<std::int32_t>& order = {});
 
 // ---------------------------------------------------------------------------
 // The false-positive check: the same analysis on randomisations of B that keep
@@ -276,17 +309,26 @@ BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptio
 
 // One curveball randomisation (Strona et al. 2014) of the observed incidence:
 // `trades` trades between two persons chosen at random, each shuffling the
-// groups one names and the other does not between them. The generator is
-// seeded from (seed, sample) alone, so a sample is the same whichever thread
-// makes it and on every platform.
+// groups one names and the other does not between them. stratum, when not
+// empty, holds a stratum per slot 0..N (slot 0 unused): a trade then pairs
+// two persons of the same stratum only (persons allowed the same groups), and
+// a person alone in a stratum keeps their row. The generator is seeded from
+// (seed, sample) alone, so a sample is the same whichever thread makes it and
+// on every platform.
 Incidence curveballSample(const Incidence& observed, std::uint64_t seed, std::uint64_t sample,
-                          std::int64_t trades);
+                          std::int64_t trades, const std::vector<std::int32_t>& stratum = {});
 
-// The trades per sample the check uses: five per person (see null_model.cpp).
-std::int64_t curveballTrades(const Incidence& observed);
+// The trades per sample the check uses: enough that even the person with the
+// fewest partners to trade with is expected to take part in floor(log2 R) + 5
+// trades that change their row, R being the persons who can trade (the rule
+// and its evidence are in null_model.cpp). 0 when no one can trade.
+std::int64_t curveballTrades(const Incidence& observed,
+                             const std::vector<std::int32_t>& stratum = {});
 
+// What the check is run with; the run chooses every value (its defaults
+// are the run's settings').
 struct NullModelOptions {
-  std::int32_t samples = 100;  // R
+  std::int64_t samples = 0;  // R
   std::uint64_t seed = 0;
   std::int32_t threads = 1;  // at least 1; the result does not depend on it
 };
@@ -315,20 +357,31 @@ struct FalsePositiveCheck {
 FigureSummary summarise(const std::vector<double>& values);
 
 // Runs the analysis on options.samples curveball samples, on up to
-// options.threads threads (the calling one included). Cannot fail: if no
-// further thread can be started, the calling thread does the work alone.
+// options.threads threads (the calling one included), the trades kept within
+// stratum as curveballSample says. With order (the visiting order of the
+// peer groups, see findPeerGroups) the samples, and so the figures, are the
+// same for the same records in any order. Cannot fail: if no further thread
+// can be started, the calling thread does the work alone.
 FalsePositiveCheck checkFalsePositives(const Incidence& observed, const BackboneOptions& analysis,
-                                       const NullModelOptions& options);
+                                       const NullModelOptions& options,
+                                       const std::vector<std::int32_t>& stratum = {},
+                                       const std::vector<std::int32_t>& order = {});
 
 // ---------------------------------------------------------------------------
 // Centrality within the peer groups, from the legacy nomination counts g_i
 // (group positions naming i). A group's base G_k is the mean count of its two
 // most-nominated members (its only member's count, if one); a person's
-// relative centrality is g_i / G_k, a group's centrality G_k / max_l G_l; both
-// are nuclear from 0.70, secondary from 0.30, peripheral below, the cut-offs
-// decided in exact integer arithmetic.
+// relative centrality is g_i / G_k, a group's centrality G_k / max_l G_l over
+// the groups of its class; both are nuclear from 0.70, secondary from 0.30,
+// peripheral below, the cut-offs decided in exact integer arithmetic. The
+// combined (network) centrality, our rule after Farmer and Rodkin (1996):
+// nuclear for a nuclear member of a nuclear group, secondary for a secondary
+// member of a nuclear group and a nuclear member of a secondary group,
+// peripheral for every other member of a group, isolated for a person in no
+// group.
 
 enum class CentralityClass { None, Peripheral, Secondary, Nuclear };
+enum class NetworkCentrality { Isolated, Peripheral, Secondary, Nuclear };
 
 struct GroupCentrality {
   std::int32_t size = 0;
@@ -338,17 +391,22 @@ struct GroupCentrality {
 };
 
 struct Centrality {
-  std::vector<GroupCentrality> groups;   // groups[k - 1] for group k
-  std::vector<double> relative;          // per slot; 0 for persons in no group
-  std::vector<CentralityClass> persons;  // per slot; None for persons in no group
+  std::vector<GroupCentrality> groups;     // groups[k - 1] for group k
+  std::vector<double> relative;            // per slot; 0 for persons in no group
+  std::vector<CentralityClass> persons;    // per slot; None for persons in no group
+  std::vector<NetworkCentrality> network;  // per slot; Isolated for persons in no group
 };
 
-// nominations holds g_i per slot 0..N (slot 0 unused). A group whose base is
-// 0 (possible only with counts from other data) gives its members and itself
-// the value 0 and class None.
-Centrality computeCentrality(const PeerGroups& groups,
-                             const std::vector<std::int64_t>& nominations);
+// nominations holds g_i per slot 0..N (slot 0 unused). classOfGroup holds a
+// class per group (classOfGroup[k - 1] for group k; empty = one class): a
+// group's centrality is relative to the top base of its class. A group whose
+// base is 0 (possible only with counts from other data) gives its members
+// and itself the value 0 and class None, and its members the network class
+// peripheral.
+Centrality computeCentrality(const PeerGroups& groups, const std::vector<std::int64_t>& nominations,
+                             const std::vector<std::int32_t>& classOfGroup = {});
 
-const char* centralityName(CentralityClass level);  // "nuclear", ...; "" for None
+const char* centralityName(CentralityClass level);           // "nuclear", ...; "" for None
+const char* networkCentralityName(NetworkCentrality level);  // "nuclear", ..., "isolated"
 
 }  // namespace quorvane

@@ -95,14 +95,55 @@ void strataOf(ClassLayout& layout, std::int32_t personCount) {
   }
 }
 
+// The classes ranked by what they hold, seen through the visiting order: a
+// class is known by its groups, each as its members' places in order, the
+// groups sorted; the classes are ranked by these lists. So the ranks do not
+// depend on the order of the records but for classes that hold the same
+// groups, which are interchangeable.
+void ranksOf(const Incidence& incidence, const std::vector<std::int32_t>& order,
+             ClassLayout& layout) {
+  const std::size_t persons = at(incidence.personCount);
+  std::vector<std::int32_t> place(persons + 1, 0);
+  for (std::size_t k = 1; k <= persons; ++k) {
+    place[order.empty() ? k : at(order[k - 1])] = static_cast<std::int32_t>(k);
+  }
+  using Group = std::vector<std::int32_t>;
+  std::vector<std::vector<Group>> content(at(layout.classCount));
+  for (std::size_t c = 0; c < content.size(); ++c) {
+    for (std::size_t g = layout.classGroupStart[c]; g < layout.classGroupStart[c + 1]; ++g) {
+      const std::size_t k = at(layout.classGroups[g]);
+      Group group;
+      for (std::size_t e = incidence.groupStart[k]; e < incidence.groupStart[k + 1]; ++e) {
+        group.push_back(place[at(incidence.members[e])]);
+      }
+      std::sort(group.begin(), group.end());
+      content[c].push_back(std::move(group));
+    }
+    std::sort(content[c].begin(), content[c].end());
+  }
+  std::vector<std::int32_t> byContent(content.size());
+  for (std::size_t c = 0; c < byContent.size(); ++c) byContent[c] = static_cast<std::int32_t>(c);
+  std::stable_sort(byContent.begin(), byContent.end(),
+                   [&](std::int32_t a, std::int32_t b) { return content[at(a)] < content[at(b)]; });
+  layout.rank.assign(content.size(), 0);
+  for (std::size_t r = 0; r < byContent.size(); ++r) {
+    layout.rank[at(byContent[r])] = static_cast<std::int32_t>(r);
+  }
+}
+
 }  // namespace
 
-ClassLayout classLayout(const Incidence& incidence) {
+ClassLayout classLayout(const Incidence& incidence, const std::vector<std::int32_t>& order) {
   ClassLayout layout;
   layout.classCount = incidence.groupClass.empty() ? 1 : std::max(1, incidence.classCount);
   groupsByClass(incidence, layout);
   classesByPerson(incidence, layout);
   strataOf(layout, incidence.personCount);
+  if (layout.classCount > 1) {
+    ranksOf(incidence, order, layout);
+  } else {
+    layout.rank.assign(1, 0);
+  }
   return layout;
 }
 
@@ -143,10 +184,11 @@ std::int64_t pairsSharingAClass(const ClassLayout& layout) {
 namespace {
 
 // The class, among a person's, where their ties weigh most: each tie counts
-// for every class its two persons share; the lowest class wins a tie, and a
-// person without ties belongs to their first class.
+// for every class its two persons share; the class of lowest rank wins a
+// tie, and a person without ties belongs to the one of lowest rank.
 std::vector<std::int32_t> homeClasses(const ClassLayout& layout, std::int32_t personCount,
                                       const std::vector<BackboneTie>& ties) {
+  const std::vector<std::int32_t>& rank = layout.rank;
   std::vector<std::int64_t> weight(layout.personClasses.size(), 0);
   for (const BackboneTie& tie : ties) {
     std::size_t a = layout.personClassStart[at(tie.first)];
@@ -170,7 +212,10 @@ std::vector<std::int32_t> homeClasses(const ClassLayout& layout, std::int32_t pe
     const std::size_t end = layout.personClassStart[at(slot) + 1];
     std::size_t best = begin;
     for (std::size_t e = begin; e < end; ++e) {
-      if (weight[e] > weight[best]) best = e;
+      const bool heavier = weight[e] > weight[best];
+      const bool earlier = weight[e] == weight[best] &&
+                           rank[at(layout.personClasses[e])] < rank[at(layout.personClasses[best])];
+      if (heavier || earlier) best = e;
     }
     home[at(slot)] = begin < end ? layout.personClasses[best] : 0;
   }
@@ -180,21 +225,27 @@ std::vector<std::int32_t> homeClasses(const ClassLayout& layout, std::int32_t pe
 }  // namespace
 
 PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personCount,
-                                 const std::vector<BackboneTie>& ties) {
+                                 const std::vector<BackboneTie>& ties,
+                                 const std::vector<std::int32_t>& order) {
   if (layout.classCount <= 1) {
-    PeerGroups groups = findPeerGroups(personCount, ties);
+    PeerGroups groups = findPeerGroups(personCount, ties, order);
     groups.classOf.assign(at(groups.groupCount), 0);
     return groups;
   }
   const std::vector<std::int32_t> home = homeClasses(layout, personCount, ties);
-  // Each class's persons renumbered 1.. in slot order, so that Louvain sees
-  // them in the same relative order as on the whole file.
+  // Each class's persons renumbered 1.. in slot order, and the visiting
+  // order renumbered into that numbering, so that Louvain visits them in the
+  // same relative order as on the whole file.
   std::vector<std::int32_t> local(at(personCount) + 1, 0);
   std::vector<std::vector<std::int32_t>> slotsOf(at(layout.classCount));
   for (std::int32_t slot = 1; slot <= personCount; ++slot) {
     std::vector<std::int32_t>& members = slotsOf[at(home[at(slot)])];
     members.push_back(slot);
     local[at(slot)] = static_cast<std::int32_t>(members.size());
+  }
+  std::vector<std::vector<std::int32_t>> orderOf(at(layout.classCount));
+  for (const std::int32_t slot : order) {
+    orderOf[at(home[at(slot)])].push_back(local[at(slot)]);
   }
   std::vector<std::vector<BackboneTie>> tiesOf(at(layout.classCount));
   for (const BackboneTie& tie : ties) {
@@ -208,7 +259,7 @@ PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personC
     if (tiesOf[at(c)].empty()) continue;
     const std::vector<std::int32_t>& members = slotsOf[at(c)];
     const PeerGroups inClass =
-        findPeerGroups(static_cast<std::int32_t>(members.size()), tiesOf[at(c)]);
+        findPeerGroups(static_cast<std::int32_t>(members.size()), tiesOf[at(c)], orderOf[at(c)]);
     for (std::size_t m = 0; m < members.size(); ++m) {
       classGroupOf[at(members[m])] = inClass.groupOf[m + 1];
     }

@@ -76,9 +76,10 @@ std::vector<double> pValues(const PairTests& tests) {
 
 }  // namespace
 
-BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options) {
+BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options,
+                                 const std::vector<std::int32_t>& order) {
   BackboneAnalysis analysis;
-  analysis.tests = testPairs(incidence, options.model);
+  analysis.tests = testPairs(incidence, options.model, order);
   const std::vector<double> p = pValues(analysis.tests);
   analysis.qValues = benjaminiHochberg(p, analysis.tests.totalPairs);
   analysis.holmValues = holm(p, analysis.tests.totalPairs);
@@ -87,8 +88,8 @@ BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptio
       : options.correction == Correction::Holm            ? analysis.holmValues
                                                           : p;
   analysis.ties = selectBackbone(analysis.tests, decisive, options.level);
-  analysis.groups =
-      findPeerGroupsByClass(classLayout(incidence), incidence.personCount, analysis.ties);
+  analysis.groups = findPeerGroupsByClass(classLayout(incidence, order), incidence.personCount,
+                                          analysis.ties, order);
   return analysis;
 }
 

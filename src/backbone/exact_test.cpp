@@ -231,9 +231,10 @@ void testSdsm(const TwoMarginModel& model, std::vector<PairTest>& pairs) {
 
 }  // namespace
 
-PairTests testPairs(const Incidence& incidence, PairModel model) {
+PairTests testPairs(const Incidence& incidence, PairModel model,
+                    const std::vector<std::int32_t>& order) {
   PairTests result;
-  const ClassLayout layout = classLayout(incidence);
+  const ClassLayout layout = classLayout(incidence, order);
   result.totalPairs = pairsSharingAClass(layout);
   result.pairs = pairsNamedTogether(incidence);
   if (model == PairModel::FixedRow) {

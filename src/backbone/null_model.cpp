@@ -1,11 +1,15 @@
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstdint>
-#include <system_error>
-#include <thread>
+#include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "text/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -120,32 +124,215 @@ void trade(PersonRows& rows, std::size_t a, std::size_t b, Generator& random,
   std::sort(bBegin, bEnd);
 }
 
+// Who may trade with whom: the persons of every stratum with two or more
+// persons, stratum after stratum, each position knowing its stratum's range.
+// A trade draws a position uniformly and a partner uniformly among the others
+// of its stratum, so every tradable person takes part in a trade with the
+// same chance, 2 / persons, whatever the size of its stratum, and the chance
+// of a pair never depends on the incidence: the chain stays symmetric and its
+// samples uniform.
+struct TradingFloor {
+  std::vector<std::int32_t> slot;
+  std::vector<std::size_t> stratumBegin;  // per position
+  std::vector<std::size_t> stratumEnd;
+};
+
+TradingFloor tradingFloor(std::int32_t personCount, const std::vector<std::int32_t>& stratum) {
+  TradingFloor floor;
+  std::vector<std::int32_t> order;
+  for (std::int32_t s = 1; s <= personCount; ++s) order.push_back(s);
+  if (!stratum.empty()) {
+    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+      return stratum[static_cast<std::size_t>(a)] < stratum[static_cast<std::size_t>(b)];
+    });
+  }
+  auto sameStratum = [&](std::int32_t a, std::int32_t b) {
+    return stratum.empty() ||
+           stratum[static_cast<std::size_t>(a)] == stratum[static_cast<std::size_t>(b)];
+  };
+  for (std::size_t lo = 0; lo < order.size();) {
+    std::size_t hi = lo + 1;
+    while (hi < order.size() && sameStratum(order[lo], order[hi])) ++hi;
+    if (hi - lo >= 2) {
+      const std::size_t begin = floor.slot.size();
+      floor.slot.insert(floor.slot.end(), order.begin() + static_cast<std::ptrdiff_t>(lo),
+                        order.begin() + static_cast<std::ptrdiff_t>(hi));
+      floor.stratumBegin.resize(floor.slot.size(), begin);
+      floor.stratumEnd.resize(floor.slot.size(), floor.slot.size());
+    }
+    lo = hi;
+  }
+  return floor;
+}
+
+// The observed incidence relabelled so that the same records in any order
+// give the same one, and with it the same samples: persons numbered in
+// visiting order (order, or slot order when empty), the classes sorted by
+// their groups and the groups by class, then by their members' new numbers
+// (equal groups, or classes, are interchangeable), the strata numbered by
+// their first person in the new order.
+struct Relabelled {
+  Incidence incidence;
+  std::vector<std::int32_t> stratum;
+};
+
+Relabelled relabelled(const Incidence& observed, const std::vector<std::int32_t>& order,
+                      const std::vector<std::int32_t>& stratum) {
+  const std::size_t persons = static_cast<std::size_t>(observed.personCount);
+  std::vector<std::int32_t> newSlot(persons + 1, 0);
+  for (std::size_t k = 1; k <= persons; ++k) {
+    const std::size_t old = order.empty() ? k : static_cast<std::size_t>(order[k - 1]);
+    newSlot[old] = static_cast<std::int32_t>(k);
+  }
+  using Group = std::vector<std::int32_t>;
+  const std::size_t classes =
+      observed.groupClass.empty() ? 1 : static_cast<std::size_t>(observed.classCount);
+  std::vector<std::vector<Group>> groupsOf(classes);
+  for (std::size_t k = 0; k < observed.listedGroups(); ++k) {
+    Group group;
+    for (std::size_t e = observed.groupStart[k]; e < observed.groupStart[k + 1]; ++e) {
+      group.push_back(newSlot[static_cast<std::size_t>(observed.members[e])]);
+    }
+    std::sort(group.begin(), group.end());
+    const std::size_t c =
+        observed.groupClass.empty() ? 0 : static_cast<std::size_t>(observed.groupClass[k]);
+    groupsOf[c].push_back(std::move(group));
+  }
+  for (std::vector<Group>& inClass : groupsOf) std::sort(inClass.begin(), inClass.end());
+  std::sort(groupsOf.begin(), groupsOf.end());
+  Relabelled out;
+  out.incidence.personCount = observed.personCount;
+  out.incidence.groupCount = observed.groupCount;
+  out.incidence.classCount = static_cast<std::int32_t>(classes);
+  out.incidence.members.reserve(observed.members.size());
+  for (std::size_t c = 0; c < classes; ++c) {
+    for (const Group& group : groupsOf[c]) {
+      out.incidence.members.insert(out.incidence.members.end(), group.begin(), group.end());
+      out.incidence.groupStart.push_back(out.incidence.members.size());
+      out.incidence.groupClass.push_back(static_cast<std::int32_t>(c));
+    }
+  }
+  if (!stratum.empty()) {
+    out.stratum.assign(persons + 1, 0);
+    std::map<std::int32_t, std::int32_t> numberOf;
+    for (std::size_t k = 1; k <= persons; ++k) {
+      const std::size_t old = order.empty() ? k : static_cast<std::size_t>(order[k - 1]);
+      const auto found = numberOf.emplace(stratum[old], static_cast<std::int32_t>(numberOf.size()));
+      out.stratum[k] = found.first->second;
+    }
+  }
+  return out;
+}
+
+// Trades that change their row each person is expected to take part in,
+// beyond log2 of the persons (see curveballTrades).
+constexpr std::int64_t kTradesBeyondLog = 4;
+
 }  // namespace
 
-// Five trades per person. Each trade touches two rows, so every row takes
-// part in about ten trades, and a trade reshuffles at once all the groups its
-// two rows do not share. bench/backbone_bench.cpp measures whether that
-// mixes: on the seeded schools the samples' mean ties, groups and Q after
-// N trades still differ from those after 50 N, while after 5 N they agree
-// with them within the samples' spread.
-std::int64_t curveballTrades(const Incidence& observed) {
-  return 5 * static_cast<std::int64_t>(observed.personCount);
+// The number of trades. Two rows can exchange something unless one holds
+// every group of the other (equal rows included); t_a counts the partners of
+// person a, among the s_a - 1 others of its stratum, with which it can, in
+// the observed incidence. A trade involves a given person with chance 2 / R
+// (R: the persons on the trading floor) and then finds such a partner with
+// chance t_a / (s_a - 1); such a trade deals the pooled groups afresh and
+// changes the two rows with chance at least 1/2 (it leaves them as they were
+// with chance 1 / C(u + v, u) for u and v groups only one of them names, both
+// at least 1). So T = R L max_a((s_a - 1) / t_a) trades give the slowest
+// person at least L trades that change their row on average; L =
+// floor(log2 R) + 5 >= ln R + 4 makes it likely, by the coupon-collector
+// argument, that every person has had a few. The rule is about R (log2 R + 5)
+// when most pairs can trade, about ten per person in a classroom, and grows
+// to L trades per pair of persons when someone can trade with one partner
+// only: the case where five trades per person fall short (a large group
+// naming all but one person, and persons named in it alone; in the tests the
+// samples after 5 R trades are then far from uniform, after this rule not).
+// Persons who can trade with no one in the observed incidence are left out
+// of the maximum. Counting is O(sum of squared group sizes), like the pair
+// tests.
+std::int64_t curveballTrades(const Incidence& observed, const std::vector<std::int32_t>& stratum) {
+  const TradingFloor floor = tradingFloor(observed.personCount, stratum);
+  if (floor.slot.empty()) return 0;
+  const PersonRows rows = personRows(observed);
+  const std::vector<std::int64_t> named = groupsNaming(observed);
+  std::vector<std::int64_t> overlap(named.size(), 0);
+  std::vector<std::int32_t> touched;
+  std::vector<std::size_t> position(named.size(), 0);
+  for (std::size_t i = 0; i < floor.slot.size(); ++i) {
+    position[static_cast<std::size_t>(floor.slot[i])] = i;
+  }
+  // Per position, the empty rows of its stratum (one count per stratum).
+  std::vector<std::int64_t> emptyRows(floor.slot.size(), 0);
+  for (std::size_t lo = 0; lo < floor.slot.size(); lo = floor.stratumEnd[lo]) {
+    std::int64_t empty = 0;
+    for (std::size_t j = lo; j < floor.stratumEnd[lo]; ++j) {
+      if (named[static_cast<std::size_t>(floor.slot[j])] == 0) empty += 1;
+    }
+    for (std::size_t j = lo; j < floor.stratumEnd[lo]; ++j) emptyRows[j] = empty;
+  }
+  // The slowest ratio (s_a - 1) / t_a as a fraction, compared crosswise.
+  std::int64_t slowestOthers = 0;
+  std::int64_t slowestPartners = 1;
+  for (std::size_t i = 0; i < floor.slot.size(); ++i) {
+    const std::size_t a = static_cast<std::size_t>(floor.slot[i]);
+    const std::int64_t others =
+        static_cast<std::int64_t>(floor.stratumEnd[i] - floor.stratumBegin[i]) - 1;
+    if (named[a] == 0) continue;
+    touched.clear();
+    for (std::size_t e = rows.start[a]; e < rows.start[a + 1]; ++e) {
+      const std::size_t k = static_cast<std::size_t>(rows.groups[e]);
+      for (std::size_t m = observed.groupStart[k]; m < observed.groupStart[k + 1]; ++m) {
+        const std::size_t b = static_cast<std::size_t>(observed.members[m]);
+        if (overlap[b] == 0) touched.push_back(static_cast<std::int32_t>(b));
+        overlap[b] += 1;
+      }
+    }
+    std::int64_t nested = emptyRows[i];  // an empty row is in every row
+    for (std::int32_t t : touched) {
+      const std::size_t b = static_cast<std::size_t>(t);
+      const std::size_t at = position[b];
+      const bool mate = b != a && at >= floor.stratumBegin[i] && at < floor.stratumEnd[i] &&
+                        floor.slot[at] == static_cast<std::int32_t>(b);
+      if (mate && overlap[b] == std::min(named[a], named[b])) nested += 1;
+      overlap[b] = 0;
+    }
+    const std::int64_t partners = others - nested;
+    if (partners <= 0) continue;
+    if (others * slowestPartners > slowestOthers * partners) {
+      slowestOthers = others;
+      slowestPartners = partners;
+    }
+  }
+  if (slowestOthers == 0) return 0;
+  const std::int64_t persons = static_cast<std::int64_t>(floor.slot.size());
+  const std::int64_t perPerson =
+      static_cast<std::int64_t>(std::bit_width(static_cast<std::uint64_t>(persons))) +
+      kTradesBeyondLog;
+  // In double: +, *, / and ceil are exact or correctly rounded everywhere.
+  const double trades =
+      std::ceil(static_cast<double>(persons) * static_cast<double>(perPerson) *
+                static_cast<double>(slowestOthers) / static_cast<double>(slowestPartners));
+  return trades >= 9.0e18 ? std::numeric_limits<std::int64_t>::max()
+                          : static_cast<std::int64_t>(trades);
 }
 
 Incidence curveballSample(const Incidence& observed, std::uint64_t seed, std::uint64_t sample,
-                          std::int64_t trades) {
-  if (observed.personCount < 2) return observed;
+                          std::int64_t trades, const std::vector<std::int32_t>& stratum) {
+  const TradingFloor floor = tradingFloor(observed.personCount, stratum);
+  if (floor.slot.empty()) return observed;
   PersonRows rows = personRows(observed);
   Generator random(seed, sample);
-  const std::uint64_t persons = static_cast<std::uint64_t>(observed.personCount);
+  const std::uint64_t positions = floor.slot.size();
   std::vector<std::int32_t> shared;
   std::vector<std::int32_t> pool;
   for (std::int64_t t = 0; t < trades; ++t) {
-    const std::uint64_t a = random.below(persons);
-    std::uint64_t b = random.below(persons - 1);
-    if (b >= a) b += 1;  // two different persons, uniformly
-    trade(rows, static_cast<std::size_t>(a) + 1, static_cast<std::size_t>(b) + 1, random, shared,
-          pool);
+    const std::size_t i = static_cast<std::size_t>(random.below(positions));
+    const std::size_t lo = floor.stratumBegin[i];
+    // A different person of the same stratum, uniformly.
+    std::size_t j = lo + static_cast<std::size_t>(random.below(floor.stratumEnd[i] - lo - 1));
+    if (j >= i) j += 1;
+    trade(rows, static_cast<std::size_t>(floor.slot[i]), static_cast<std::size_t>(floor.slot[j]),
+          random, shared, pool);
   }
   return incidenceOf(rows, observed);
 }
@@ -178,31 +365,30 @@ SampleFigures figuresOf(const Incidence& sample, const BackboneOptions& options)
 }  // namespace
 
 FalsePositiveCheck checkFalsePositives(const Incidence& observed, const BackboneOptions& analysis,
-                                       const NullModelOptions& options) {
+                                       const NullModelOptions& options,
+                                       const std::vector<std::int32_t>& stratum,
+                                       const std::vector<std::int32_t>& order) {
   FalsePositiveCheck check;
-  const std::size_t samples = static_cast<std::size_t>(std::max(0, options.samples));
+  const std::size_t samples = static_cast<std::size_t>(std::max<std::int64_t>(0, options.samples));
   check.samples.resize(samples);
-  const std::int64_t trades = curveballTrades(observed);
+  // The figures of a sample do not depend on how its persons are numbered,
+  // so the samples are drawn from the relabelled incidence and analysed in
+  // its slot order, which is the visiting order.
+  const Relabelled start = relabelled(observed, order, stratum);
+  const std::int64_t trades = curveballTrades(start.incidence, start.stratum);
   // Workers take the next sample index until none is left; each result goes
   // to its own slot, so the outcome does not depend on who made it.
   std::atomic<std::size_t> nextSample{0};
   auto work = [&]() {
     for (std::size_t s = nextSample++; s < samples; s = nextSample++) {
-      const Incidence sample = curveballSample(observed, options.seed, s, trades);
+      const Incidence sample =
+          curveballSample(start.incidence, options.seed, s, trades, start.stratum);
       check.samples[s] = figuresOf(sample, analysis);
     }
   };
+  // Fewer threads than asked for give the same result, only later.
   const std::size_t threads = static_cast<std::size_t>(std::max(1, options.threads));
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < std::min(threads, samples); ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads: the same result, only later
-    }
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  runOnThreads(std::min(threads, samples), work);
 
   std::vector<double> ties;
   std::vector<double> groups;

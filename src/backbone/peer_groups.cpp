@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -26,8 +27,10 @@ std::size_t index(std::int32_t value) {
 }
 
 // The backbone graph on the persons with a tie, node v being the v-th such
-// person in slot order; nodeSlot maps back.
+// person in visiting order (order, or slot order when it is empty); nodeSlot
+// maps back.
 LevelGraph backboneGraph(std::int32_t personCount, const std::vector<BackboneTie>& ties,
+                         const std::vector<std::int32_t>& order,
                          std::vector<std::int32_t>& nodeSlot) {
   std::vector<std::int32_t> nodeOf(index(personCount) + 1, -1);
   std::vector<std::size_t> edgeCount(index(personCount) + 1, 0);
@@ -36,7 +39,8 @@ LevelGraph backboneGraph(std::int32_t personCount, const std::vector<BackboneTie
     edgeCount[index(tie.second)] += 1;
   }
   nodeSlot.clear();
-  for (std::int32_t slot = 1; slot <= personCount; ++slot) {
+  for (std::int32_t k = 1; k <= personCount; ++k) {
+    const std::int32_t slot = order.empty() ? k : order[index(k - 1)];
     if (edgeCount[index(slot)] == 0) continue;
     nodeOf[index(slot)] = static_cast<std::int32_t>(nodeSlot.size());
     nodeSlot.push_back(slot);
@@ -114,7 +118,7 @@ bool moveNodes(const LevelGraph& g, std::int64_t twiceWeight,
 }
 
 // Renumbers the labels 0.. in order of each community's first node, so that
-// an aggregate node keeps the order of its smallest slot. Returns the count.
+// an aggregate node keeps the visiting order of its first member. Returns the count.
 // number is scratch, handed in so the level loop allocates it once.
 std::int32_t renumber(std::vector<std::int32_t>& community, std::vector<std::int32_t>& number) {
   number.assign(community.size(), -1);
@@ -164,11 +168,23 @@ LevelGraph aggregate(const LevelGraph& g, const std::vector<std::int32_t>& commu
 
 }  // namespace
 
-PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties) {
+std::vector<std::int32_t> nameOrder(const std::vector<std::string>& names) {
+  std::vector<std::int32_t> order;
+  for (std::size_t slot = 1; slot < names.size(); ++slot) {
+    order.push_back(static_cast<std::int32_t>(slot));
+  }
+  // std::string compares as unsigned bytes (char_traits<char>::compare).
+  std::sort(order.begin(), order.end(),
+            [&](std::int32_t a, std::int32_t b) { return names[index(a)] < names[index(b)]; });
+  return order;
+}
+
+PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
+                          const std::vector<std::int32_t>& order) {
   PeerGroups groups;
   groups.groupOf.assign(index(personCount) + 1, 0);
   std::vector<std::int32_t> nodeSlot;
-  LevelGraph graph = backboneGraph(personCount, ties, nodeSlot);
+  LevelGraph graph = backboneGraph(personCount, ties, order, nodeSlot);
   if (nodeSlot.empty()) return groups;
   std::int64_t twiceWeight = 0;
   for (std::int64_t k : graph.degree) twiceWeight += k;
@@ -183,13 +199,21 @@ PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTi
     for (std::int32_t& node : finalOf) node = community[index(node)];
     graph = aggregate(graph, community, communities);
   }
-  // The last level's nodes are the groups; they are already in order of
-  // their smallest slot.
+  // The last level's nodes are the groups, numbered here by their smallest
+  // slot: one pass over the slots in ascending order meets each group first
+  // at its smallest member.
   groups.groupCount = graph.nodes();
   groups.sizes.assign(index(groups.groupCount), 0);
-  for (std::size_t v = 0; v < nodeSlot.size(); ++v) {
-    groups.groupOf[index(nodeSlot[v])] = finalOf[v] + 1;
-    groups.sizes[index(finalOf[v])] += 1;
+  std::vector<std::int32_t> nodeOfSlot(index(personCount) + 1, -1);
+  for (std::size_t v = 0; v < nodeSlot.size(); ++v) nodeOfSlot[index(nodeSlot[v])] = finalOf[v];
+  std::vector<std::int32_t> numberOf(index(groups.groupCount), 0);
+  std::int32_t next = 0;
+  for (std::int32_t slot = 1; slot <= personCount; ++slot) {
+    const std::int32_t node = nodeOfSlot[index(slot)];
+    if (node < 0) continue;
+    if (numberOf[index(node)] == 0) numberOf[index(node)] = ++next;
+    groups.groupOf[index(slot)] = numberOf[index(node)];
+    groups.sizes[index(numberOf[index(node)] - 1)] += 1;
   }
   groups.modularity = modularity(personCount, ties, groups.groupOf);
   return groups;

@@ -33,7 +33,8 @@ struct FitState {
   std::vector<std::int64_t> typeDegree;     // g'_i of the type's persons
   std::vector<std::int32_t> typeSlot;       // a person of the type
   std::vector<std::int64_t> groupSize;      // s'_k of the group type's groups
-  std::vector<std::size_t> classTypeStart;  // group types of each class
+  std::vector<std::size_t> classTypeStart;  // group types of each class: from here
+  std::vector<std::size_t> classTypeEnd;    // to here
   std::vector<std::int32_t> cellPersonType;
   std::vector<std::size_t> byGroupStart;  // cells of each group type
   std::vector<std::size_t> byGroupCell;
@@ -46,44 +47,83 @@ struct FitState {
   std::vector<bool> groupFree;
 };
 
+// The types, numbered in the order of their keys: a person type's key is the
+// ranks of its classes, ascending, then g'_i; a group type's the rank of its
+// class, then its size. The numbers fix the order in which every sum of the
+// fit and every tail adds its terms, so keys the order of the records cannot
+// change keep the last bits of the p-values the same for any order.
 void makeTypes(const Incidence& incidence, const ClassLayout& layout, TwoMarginModel& model,
                FitState& state) {
   const std::vector<std::int64_t> degree = groupsNaming(incidence);
-  model.personType.assign(at(incidence.personCount) + 1, 0);
-  std::map<std::pair<std::int32_t, std::int64_t>, std::int32_t> personKey;
+  // Persons of one stratum share their classes: the stratum stands for them
+  // while the types are found, the ranks order the types afterwards.
+  std::map<std::pair<std::int32_t, std::int64_t>, std::int32_t> byStratum;
+  std::vector<std::int32_t> found(at(incidence.personCount) + 1, 0);
+  std::vector<std::int32_t> firstSlot;
   for (std::int32_t slot = 1; slot <= incidence.personCount; ++slot) {
     const auto key = std::make_pair(layout.stratum[at(slot)], degree[at(slot)]);
-    const auto [found, added] =
-        personKey.emplace(key, static_cast<std::int32_t>(state.typePersons.size()));
-    if (added) {
-      state.typePersons.push_back(0);
-      state.typeDegree.push_back(degree[at(slot)]);
-      state.typeSlot.push_back(slot);
-    }
-    model.personType[at(slot)] = found->second;
-    state.typePersons[at(found->second)] += 1;
+    const auto [entry, added] = byStratum.emplace(key, static_cast<std::int32_t>(firstSlot.size()));
+    if (added) firstSlot.push_back(slot);
+    found[at(slot)] = entry->second;
   }
-  // Group types class by class, so that a class's types are one range.
+  using Key = std::pair<std::vector<std::int32_t>, std::int64_t>;
+  std::vector<Key> keys(firstSlot.size());
+  for (std::size_t t = 0; t < keys.size(); ++t) {
+    const std::size_t slot = at(firstSlot[t]);
+    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
+         ++e) {
+      keys[t].first.push_back(layout.rank[at(layout.personClasses[e])]);
+    }
+    std::sort(keys[t].first.begin(), keys[t].first.end());
+    keys[t].second = degree[slot];
+  }
+  std::vector<std::int32_t> byKey(keys.size());
+  for (std::size_t t = 0; t < byKey.size(); ++t) byKey[t] = static_cast<std::int32_t>(t);
+  std::sort(byKey.begin(), byKey.end(),
+            [&](std::int32_t a, std::int32_t b) { return keys[at(a)] < keys[at(b)]; });
+  std::vector<std::int32_t> number(keys.size(), 0);
+  for (std::size_t r = 0; r < byKey.size(); ++r) {
+    number[at(byKey[r])] = static_cast<std::int32_t>(r);
+    state.typeSlot.push_back(firstSlot[at(byKey[r])]);
+    state.typeDegree.push_back(keys[at(byKey[r])].second);
+  }
+  state.typePersons.assign(keys.size(), 0);
+  model.personType.assign(at(incidence.personCount) + 1, 0);
+  for (std::int32_t slot = 1; slot <= incidence.personCount; ++slot) {
+    model.personType[at(slot)] = number[at(found[at(slot)])];
+    state.typePersons[at(model.personType[at(slot)])] += 1;
+  }
+  // Group types class by class in the order of rank, sizes ascending within
+  // a class, so that a class's types are one range.
+  std::vector<std::int32_t> classByRank(at(layout.classCount), 0);
+  for (std::int32_t c = 0; c < layout.classCount; ++c) classByRank[at(layout.rank[at(c)])] = c;
   model.groupType.assign(incidence.listedGroups(), 0);
-  state.classTypeStart.assign(at(layout.classCount) + 1, 0);
-  for (std::int32_t c = 0; c < layout.classCount; ++c) {
-    std::map<std::int64_t, std::int32_t> sizeKey;
+  state.classTypeStart.assign(at(layout.classCount), 0);
+  std::vector<std::size_t> classTypeEnd(at(layout.classCount), 0);
+  auto sizeOf = [&](std::size_t k) {
+    return static_cast<std::int64_t>(incidence.groupStart[k + 1] - incidence.groupStart[k]);
+  };
+  for (const std::int32_t c : classByRank) {
+    std::map<std::int64_t, std::int32_t> sizes;
+    for (std::size_t g = layout.classGroupStart[at(c)]; g < layout.classGroupStart[at(c) + 1];
+         ++g) {
+      sizes.emplace(sizeOf(at(layout.classGroups[g])), 0);
+    }
+    state.classTypeStart[at(c)] = state.groupSize.size();
+    for (auto& [size, type] : sizes) {
+      type = static_cast<std::int32_t>(state.groupSize.size());
+      state.groupSize.push_back(size);
+      model.groupTypeCount.push_back(0);
+    }
+    classTypeEnd[at(c)] = state.groupSize.size();
     for (std::size_t g = layout.classGroupStart[at(c)]; g < layout.classGroupStart[at(c) + 1];
          ++g) {
       const std::size_t k = at(layout.classGroups[g]);
-      const std::int64_t size =
-          static_cast<std::int64_t>(incidence.groupStart[k + 1] - incidence.groupStart[k]);
-      const auto [found, added] =
-          sizeKey.emplace(size, static_cast<std::int32_t>(state.groupSize.size()));
-      if (added) {
-        state.groupSize.push_back(size);
-        model.groupTypeCount.push_back(0);
-      }
-      model.groupType[k] = found->second;
-      model.groupTypeCount[at(found->second)] += 1;
+      model.groupType[k] = sizes.at(sizeOf(k));
+      model.groupTypeCount[at(model.groupType[k])] += 1;
     }
-    state.classTypeStart[at(c) + 1] = state.groupSize.size();
   }
+  state.classTypeEnd = std::move(classTypeEnd);
 }
 
 // The cells: for each person type the group types of its classes, and the
@@ -93,14 +133,18 @@ void makeCells(const ClassLayout& layout, TwoMarginModel& model, FitState& state
   model.cellStart.assign(personTypes + 1, 0);
   for (std::size_t t = 0; t < personTypes; ++t) {
     const std::size_t slot = at(state.typeSlot[t]);
+    const std::size_t first = model.cellGroupType.size();
     for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
          ++e) {
       const std::size_t c = at(layout.personClasses[e]);
-      for (std::size_t u = state.classTypeStart[c]; u < state.classTypeStart[c + 1]; ++u) {
+      for (std::size_t u = state.classTypeStart[c]; u < state.classTypeEnd[c]; ++u) {
         model.cellGroupType.push_back(static_cast<std::int32_t>(u));
         state.cellPersonType.push_back(static_cast<std::int32_t>(t));
       }
     }
+    // Ascending group types: the classes' ranges come in the order of rank.
+    std::sort(model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(first),
+              model.cellGroupType.end());
     model.cellStart[t + 1] = model.cellGroupType.size();
   }
   const std::size_t cells = model.cellGroupType.size();

@@ -2,20 +2,27 @@
 // and lists what the reading takes differently from what a person probably
 // meant, or what a result file will not show well.
 //
-// It owns the kinds of finding, the rules that find them and the text of
-// the listing. It reads through intake (the same opening, words and records
-// as a run; nothing of the record grammar is repeated here) and writes no
-// file: the listing is returned as text for the caller to print. It never
-// touches the console, the platform or a run's state; opening the data file
-// and printing are the caller's.
+// It owns the kinds of finding, their short names, the rules that find them
+// and the text of the listing. It reads through intake (the same opening,
+// words, records and aliases as a run; nothing of the record grammar is
+// repeated here) and writes no file: the listing is returned as text for the
+// caller to print. It never touches the console, the platform or a run's
+// state; opening the data file, reading the roster and aliases files and
+// printing are the caller's. Near spellings are found through an index of
+// deletion neighbourhoods (near_spellings.h), never by comparing every pair
+// of names.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "intake/name_lists.h"
+#include "intake/population.h"
+#include "io/io.h"
 #include "text/text.h"
 
 namespace quorvane {
@@ -31,12 +38,40 @@ enum class FindingKind {
   DroppedWord,          // a line holding a single word: dropped
   GroupWithoutMembers,  // a single word after a dropped one: an empty group
   NameRepeatedInGroup,  // a name given more than once in one group
+  SameWhenNormalised,   // two names alike once composed and quotes folded
   CaseOnlyDifference,   // two names that differ only in letter case
+  NearSpelling,         // two names within an edit or two of each other
+  NamedOnce,            // a name given only once in the whole file
   NameLength,           // a name that is not 3 or 4 bytes long
   LargeGroup,           // a group of more than kLargeGroupPairLines pair lines
   TooManyPersons,       // the roster's capacity stops a run here
+  NoGroups,             // the file holds no group record
+  NotOnRoster,          // a name the roster does not hold
+  AliasApplied,         // a name the aliases file reads as another
 };
-inline constexpr std::size_t kFindingKinds = 13;
+inline constexpr std::size_t kFindingKinds = 19;
+
+// The short name of a kind, as --ignore takes it ("name-length", "case").
+std::string_view findingKindName(FindingKind kind);
+// The kind of a short name, if it is one.
+std::optional<FindingKind> findingKindNamed(std::string_view name);
+
+// Which kinds a check lists: all but NameLength unless asked.
+using ShownKinds = std::array<bool, kFindingKinds>;
+inline ShownKinds defaultShownKinds() {
+  ShownKinds shown;
+  shown.fill(true);
+  shown[static_cast<std::size_t>(FindingKind::NameLength)] = false;
+  return shown;
+}
+
+struct CheckOptions {
+  ShownKinds shown = defaultShownKinds();
+  // The study's roster (its entries of the file's class are compared with
+  // the names) and the aliases the run reads with; null when not given.
+  const Roster* roster = nullptr;
+  const NameAliases* aliases = nullptr;
+};
 
 // A group writing more pair lines than this to the subjective file is named.
 inline constexpr std::size_t kLargeGroupPairLines = 10000;
@@ -46,8 +81,15 @@ struct DataFinding {
   std::size_t line = 0;            // counted from 1
   std::vector<std::string> words;  // the words concerned, as in the file
   // NameRepeatedInGroup: how often the name is given; NameLength: its
-  // length in bytes; LargeGroup: the pair lines it writes. 0 otherwise.
+  // length in bytes; LargeGroup: the pair lines it writes; NearSpelling: the
+  // edits between the two names; AliasApplied: how often it was applied.
+  // 0 otherwise.
   std::size_t number = 0;
+  // For the kinds that pair two spellings: each one's nominations.
+  std::vector<Count> nominations;
+  // NotOnRoster: the nearest roster names, in roster order; AliasApplied:
+  // the name read in place of the word.
+  std::vector<std::string> related;
 };
 
 struct DataCheck {
@@ -64,8 +106,9 @@ struct DataCheck {
 
 // Checks the data file as openInput left it: open (and not yet read), or
 // refused as UTF-16 text (file.utf16Refused), which gives that one finding.
-// Reads the file to its end; never fails but for memory.
-DataCheck checkDataFile(InputFile& file);
+// Reads the file to its end; never fails but for memory. Only the kinds
+// options.shown names are listed and counted.
+DataCheck checkDataFile(InputFile& file, const CheckOptions& options = CheckOptions{});
 
 inline std::size_t findingCount(const DataCheck& check) {
   return check.findings.size();

@@ -6,6 +6,15 @@
 namespace quorvane {
 namespace {
 
+std::string joined(const std::vector<std::string>& words, std::string_view separator) {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text.append(separator);
+    text += word;
+  }
+  return text;
+}
+
 // What the reading does, as the finding's line says it.
 std::string whatTheReadingDoes(const DataFinding& finding) {
   const std::string number = std::to_string(finding.number);
@@ -30,8 +39,15 @@ std::string whatTheReadingDoes(const DataFinding& finding) {
       return "a single word after a dropped word is read as a group without members";
     case FindingKind::NameRepeatedInGroup:
       return "a name given " + number + " times in one group counts " + number + " times";
+    case FindingKind::SameWhenNormalised:
+      return "names that differ only in how accents or quotes are encoded are two persons";
     case FindingKind::CaseOnlyDifference:
       return "names that differ only in letter case are two persons";
+    case FindingKind::NearSpelling:
+      return finding.number == 1 ? "names 1 edit apart are two persons"
+                                 : "names " + number + " edits apart are two persons";
+    case FindingKind::NamedOnce:
+      return "a name given only once in the whole file";
     case FindingKind::NameLength:
       return "a name of " + number +
              " bytes: the map and the objective file are laid out for 3 or 4";
@@ -39,6 +55,15 @@ std::string whatTheReadingDoes(const DataFinding& finding) {
       return "this group writes " + number + " pair lines to the subjective file";
     case FindingKind::TooManyPersons:
       return "more than " + std::to_string(kMaxPersons) + " persons: a run stops here";
+    case FindingKind::NoGroups:
+      return "the file holds no group record: a run has no persons to analyse";
+    case FindingKind::NotOnRoster:
+      return finding.related.empty()
+                 ? "a name not on the roster (no roster name within reach)"
+                 : "a name not on the roster (nearest: " + joined(finding.related, ", ") + ")";
+    case FindingKind::AliasApplied:
+      return "the aliases file reads this name as " + joined(finding.related, " ") + " (" + number +
+             (finding.number == 1 ? " time" : " times") + ", first here)";
   }
   return std::string();
 }
@@ -64,17 +89,52 @@ const char* summaryName(FindingKind kind) {
       return "group without members";
     case FindingKind::NameRepeatedInGroup:
       return "name repeated in a group";
+    case FindingKind::SameWhenNormalised:
+      return "names differing only in encoding";
     case FindingKind::CaseOnlyDifference:
       return "names differing only in case";
+    case FindingKind::NearSpelling:
+      return "near spellings";
+    case FindingKind::NamedOnce:
+      return "names given once";
     case FindingKind::NameLength:
       return "name not 3 or 4 bytes long";
     case FindingKind::LargeGroup:
       return "large group";
     case FindingKind::TooManyPersons:
       return "too many persons";
+    case FindingKind::NoGroups:
+      return "no group record";
+    case FindingKind::NotOnRoster:
+      return "not on the roster";
+    case FindingKind::AliasApplied:
+      return "aliases applied";
   }
   return "";
 }
+
+// The short names, in kind order.
+constexpr std::string_view kKindNames[kFindingKinds] = {
+    "byte-order-mark",
+    "utf-16",
+    "not-utf8",
+    "words-after-informant",
+    "words-after-header",
+    "lower-case-kind",
+    "dropped-word",
+    "empty-group",
+    "repeated-name",
+    "same-after-normalising",
+    "case",
+    "near-spelling",
+    "named-once",
+    "name-length",
+    "large-group",
+    "too-many-persons",
+    "no-groups",
+    "not-on-roster",
+    "alias",
+};
 
 // "1 person", "2 persons".
 std::string counted(std::size_t count, const char* noun) {
@@ -89,11 +149,25 @@ void appendFindingLine(std::string& out, std::string_view fileName, const DataFi
   for (std::size_t k = 0; k < finding.words.size(); ++k) {
     out += k == 0 ? ": " : " ";
     out += finding.words[k];
+    if (k < finding.nominations.size()) {
+      out += " (" + std::to_string(finding.nominations[k]) + ")";
+    }
   }
   out += "\n";
 }
 
 }  // namespace
+
+std::string_view findingKindName(FindingKind kind) {
+  return kKindNames[static_cast<std::size_t>(kind)];
+}
+
+std::optional<FindingKind> findingKindNamed(std::string_view name) {
+  for (std::size_t k = 0; k < kFindingKinds; ++k) {
+    if (kKindNames[k] == name) return static_cast<FindingKind>(k);
+  }
+  return std::nullopt;
+}
 
 std::string dataCheckListing(std::string_view fileName, const DataCheck& check) {
   std::string out;

@@ -3,115 +3,15 @@
 #include <unordered_set>
 
 #include "check/check.h"
+#include "check/near_spellings.h"
 #include "intake/intake.h"
+#include "text/name_forms.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {
 
 constexpr std::size_t kNoLine = 0;
-
-// ---- UTF-8 ------------------------------------------------------------------
-
-// The code point of the UTF-8 sequence at text[at], and its length; length 0
-// when the bytes there are no well-formed sequence (overlong forms, UTF-16
-// surrogates and values above U+10FFFF included).
-struct Decoded {
-  char32_t codePoint = 0;
-  std::size_t length = 0;
-};
-
-Decoded decodeAt(std::string_view text, std::size_t at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t smallest = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1Fu;
-    smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0Fu;
-    smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07u;
-    smallest = 0x10000;
-  } else {
-    return {};
-  }
-  if (at + length > text.size()) return {};
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned char next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return {};
-    value = (value << 6) | (next & 0x3Fu);
-  }
-  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
-  return {value, length};
-}
-
-bool isUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    Decoded decoded = decodeAt(text, at);
-    if (decoded.length == 0) return false;
-    at += decoded.length;
-  }
-  return true;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// The small letter of a capital of the Latin (ASCII, Latin-1, Latin
-// Extended-A), Greek and Cyrillic alphabets, where names of school classes
-// come from; every other character is its own.
-char32_t smallLetterOf(char32_t c) {
-  auto inRange = [c](char32_t first, char32_t last) { return c >= first && c <= last; };
-  if (inRange('A', 'Z') || (inRange(0xC0, 0xDE) && c != 0xD7)) return c + 0x20;
-  // Latin Extended-A pairs a capital with the small letter right after it;
-  // the pairs start on even code points, but for two runs that start on odd.
-  const bool oddPairs = inRange(0x139, 0x148) || inRange(0x179, 0x17E);
-  const bool evenPairs = (inRange(0x100, 0x12F) || inRange(0x132, 0x137) || inRange(0x14A, 0x177));
-  if ((evenPairs && c % 2 == 0) || (oddPairs && c % 2 == 1)) return c + 1;
-  if (c == 0x178) return 0xFF;
-  if (inRange(0x391, 0x3A9) && c != 0x3A2) return c + 0x20;
-  if (c == 0x3C2) return 0x3C3;  // the final sigma is a sigma
-  if (inRange(0x410, 0x42F)) return c + 0x20;
-  if (inRange(0x400, 0x40F)) return c + 0x50;
-  return c;
-}
-
-// The name with every letter small; bytes that are no UTF-8 stay as they are.
-std::string foldLetterCase(std::string_view name) {
-  std::string folded;
-  folded.reserve(name.size());
-  for (std::size_t at = 0; at < name.size();) {
-    Decoded decoded = decodeAt(name, at);
-    if (decoded.length == 0) {
-      folded.push_back(name[at++]);
-      continue;
-    }
-    appendUtf8(folded, smallLetterOf(decoded.codePoint));
-    at += decoded.length;
-  }
-  return folded;
-}
 
 // ---- The findings -----------------------------------------------------------
 
@@ -125,7 +25,7 @@ struct Checking {
 
 void addFinding(DataCheck& check, FindingKind kind, std::size_t line,
                 std::vector<std::string> words = {}, std::size_t number = 0) {
-  check.findings.push_back(DataFinding{kind, line, std::move(words), number});
+  check.findings.push_back(DataFinding{kind, line, std::move(words), number, {}, {}});
 }
 
 // The members of group record r, or none when the reading stopped inside it.
@@ -152,7 +52,7 @@ std::vector<std::string> wordsOf(const Checking& checking, const TracedRecord& r
 }
 
 void checkUtf8(Checking& checking, const std::string& word, std::size_t line) {
-  if (word.empty() || isUtf8(word)) return;
+  if (word.empty() || isValidUtf8(word)) return;
   if (!checking.reportedNotUtf8.insert(word).second) return;
   addFinding(checking.check, FindingKind::NotUtf8, line, {word});
 }
@@ -233,15 +133,69 @@ void checkRecords(Checking& checking) {
   }
 }
 
+// How a name is compared with the others: its composed letters and ASCII
+// quotes (the form), and that form in small letters (the key).
+struct NameForm {
+  std::string form;
+  std::string key;
+};
+
+NameForm formOf(const std::string& name) {
+  NameForm form;
+  form.form = composeLatin(foldQuotes(name));
+  form.key = foldLetterCase(form.form);
+  return form;
+}
+
+void addPairFinding(Checking& checking, FindingKind kind, Person earlier, Person later,
+                    std::size_t number = 0) {
+  const Population& population = checking.intake.population;
+  addFinding(checking.check, kind, checking.firstLine[slotOf(later)],
+             {population.name(earlier), population.name(later)}, number);
+  checking.check.findings.back().nominations = {population.nominations(earlier),
+                                                population.nominations(later)};
+}
+
+// Numbered codes such as P001 and P002, or 101 and 102, differ by design.
+bool differOnlyInDigits(const std::u32string& a, const std::u32string& b) {
+  if (a.size() != b.size()) return false;
+  auto isDigit = [](char32_t c) { return c >= '0' && c <= '9'; };
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k] != b[k] && !(isDigit(a[k]) && isDigit(b[k]))) return false;
+  }
+  return true;
+}
+
+// Names within reach of each other's key: each pair of keys once, between
+// the first person of each, listed where the later of the two is first named.
+void checkNearSpellings(Checking& checking, const std::vector<Person>& firstOfKey,
+                        const std::vector<std::u32string>& keys) {
+  const NearSpellingIndex index(keys);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    for (const NearName& near : index.near(keys[k])) {
+      if (near.index >= k || near.distance == 0) continue;
+      if (differOnlyInDigits(keys[k], keys[near.index])) continue;
+      addPairFinding(checking, FindingKind::NearSpelling, firstOfKey[near.index], firstOfKey[k],
+                     near.distance);
+    }
+  }
+}
+
 // The roster's names: where each is first named, whether it is UTF-8, its
-// length, and names that differ from an earlier one only in letter case.
-void checkRoster(Checking& checking) {
+// length, how often it is given, and names that are written alike but for
+// how letters or quotes are encoded, or but for letter case, or but for an
+// edit or two.
+void checkNames(Checking& checking) {
   const Population& population = checking.intake.population;
   // Persons of a record the roster's capacity cut short were named there.
   const std::size_t lastLine =
       checking.trace.records.empty() ? kNoLine : checking.trace.records.back().line;
-  std::unordered_map<std::string, Person> firstOfFold;
-  firstOfFold.reserve(population.persons());
+  std::unordered_map<std::string, Person> firstOfForm;
+  std::unordered_map<std::string, std::size_t> keyIndex;
+  std::vector<Person> firstOfKey;
+  std::vector<std::u32string> keys;
+  firstOfForm.reserve(population.persons());
+  keyIndex.reserve(population.persons());
   for (Person p = 1; p <= population.nomineeCount; ++p) {
     std::size_t& line = checking.firstLine[slotOf(p)];
     if (line == kNoLine) line = lastLine;
@@ -250,17 +204,65 @@ void checkRoster(Checking& checking) {
     if (name.size() != 3 && name.size() != 4) {
       addFinding(checking.check, FindingKind::NameLength, line, {name}, name.size());
     }
-    auto [earlier, isNew] = firstOfFold.emplace(foldLetterCase(name), p);
-    if (!isNew) {
-      addFinding(checking.check, FindingKind::CaseOnlyDifference, line,
-                 {population.name(earlier->second), name});
+    if (population.nominations(p) == 1) {
+      addFinding(checking.check, FindingKind::NamedOnce, line, {name});
     }
+    NameForm form = formOf(name);
+    auto [sameForm, newForm] = firstOfForm.emplace(form.form, p);
+    if (!newForm) {
+      addPairFinding(checking, FindingKind::SameWhenNormalised, sameForm->second, p);
+      continue;
+    }
+    auto [sameKey, newKey] = keyIndex.emplace(form.key, keys.size());
+    if (!newKey) {
+      addPairFinding(checking, FindingKind::CaseOnlyDifference, firstOfKey[sameKey->second], p);
+      continue;
+    }
+    firstOfKey.push_back(p);
+    keys.push_back(charactersOf(form.key));
+  }
+  checkNearSpellings(checking, firstOfKey, keys);
+}
+
+// Every name the roster of the file's classes does not hold, with the roster
+// names nearest to it (those within reach, at the least distance).
+void checkAgainstRoster(Checking& checking, const Roster& wholeRoster) {
+  const Population& population = checking.intake.population;
+  const Roster roster = rosterOfClasses(wholeRoster, checking.intake.records.classHeaders);
+  std::vector<std::u32string> rosterKeys;
+  rosterKeys.reserve(roster.entries.size());
+  for (const Roster::Entry& entry : roster.entries) {
+    rosterKeys.push_back(charactersOf(formOf(entry.name).key));
+  }
+  const NearSpellingIndex index(std::move(rosterKeys));
+  for (Person p = 1; p <= population.nomineeCount; ++p) {
+    const std::string& name = population.name(p);
+    if (roster.contains(name)) continue;
+    std::vector<NearName> near = index.near(charactersOf(formOf(name).key));
+    std::size_t least = 3;
+    for (const NearName& n : near) least = std::min(least, n.distance);
+    addFinding(checking.check, FindingKind::NotOnRoster, checking.firstLine[slotOf(p)], {name});
+    for (const NearName& n : near) {
+      if (n.distance == least) {
+        checking.check.findings.back().related.push_back(roster.entries[n.index].name);
+      }
+    }
+  }
+}
+
+void checkAliases(Checking& checking, const NameAliases& aliases) {
+  for (std::size_t k = 0; k < aliases.aliases.size(); ++k) {
+    const AliasUse& use = checking.intake.aliasUses[k];
+    if (use.times == 0) continue;
+    addFinding(checking.check, FindingKind::AliasApplied, use.firstLine, {aliases.aliases[k].name},
+               use.times);
+    checking.check.findings.back().related = {aliases.aliases[k].use};
   }
 }
 
 }  // namespace
 
-DataCheck checkDataFile(InputFile& file) {
+DataCheck checkDataFile(InputFile& file, const CheckOptions& options) {
   DataCheck check;
   if (file.utf16Refused) {
     check.utf16Refused = true;
@@ -269,14 +271,19 @@ DataCheck checkDataFile(InputFile& file) {
     if (file.byteOrderMarkSkipped) addFinding(check, FindingKind::ByteOrderMark, 1);
     OutputFile noReport;  // never opened: intake's listing goes nowhere
     RecordTrace trace;
-    const Intake intake = readNominations(file, noReport, nullptr, &trace);
+    const Intake intake = readNominations(file, noReport, nullptr, &trace, options.aliases);
     Checking checking{check,
                       intake,
                       trace,
                       std::vector<std::size_t>(intake.population.persons() + 1, kNoLine),
                       {}};
     checkRecords(checking);
-    checkRoster(checking);
+    checkNames(checking);
+    if (options.roster != nullptr) checkAgainstRoster(checking, *options.roster);
+    if (options.aliases != nullptr) checkAliases(checking, *options.aliases);
+    if (intake.population.groupCount == 0 && intake.outcome == IntakeOutcome::Complete) {
+      addFinding(check, FindingKind::NoGroups, 1);
+    }
     if (intake.outcome == IntakeOutcome::TooManyPersons) {
       addFinding(check, FindingKind::TooManyPersons,
                  trace.records.empty() ? 1 : trace.records.back().line);
@@ -287,6 +294,9 @@ DataCheck checkDataFile(InputFile& file) {
     check.informants = static_cast<std::size_t>(intake.population.informantCount);
     check.groups = static_cast<std::size_t>(intake.population.groupCount);
   }
+  std::erase_if(check.findings, [&options](const DataFinding& finding) {
+    return !options.shown[static_cast<std::size_t>(finding.kind)];
+  });
   std::stable_sort(check.findings.begin(), check.findings.end(),
                    [](const DataFinding& a, const DataFinding& b) {
                      if (a.line != b.line) return a.line < b.line;

@@ -4,7 +4,7 @@
 // Each export writes one result file that its caller has opened (and will
 // close); it reads only the population and the co-occurrence table it is
 // handed. A file that could not be opened is skipped without formatting a
-// cell (its failure is already reported by the text layer). No export
+// cell (its failure is already reported by the io layer). No export
 // touches the console, the platform or any other file.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "intake/population.h"
-#include "text/text.h"
+#include "io/io.h"
 
 namespace quorvane {
 

@@ -1,5 +1,5 @@
 #include "exports/exports.h"
-#include "text/number_format.h"
+#include "io/io.h"
 
 namespace quorvane {
 namespace {

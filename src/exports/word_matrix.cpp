@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "exports/exports.h"
-#include "text/number_format.h"
+#include "io/io.h"
 
 namespace quorvane {
 

@@ -15,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "intake/name_lists.h"
 #include "intake/population.h"
-#include "text/text.h"
+#include "io/io.h"
 
 namespace quorvane {
 
@@ -66,10 +67,10 @@ struct GroupRecords {
   std::vector<std::string> classHeaders;  // per class, in the order read
 };
 
-// The header words of the classes whose group records name each person,
-// joined by one blank, per slot 0..nomineeCount (slot 0 empty); empty words
-// (the class before the first T) are left out, so the field is empty for a
-// file without T.
+// The header words of the classes whose group records name each person, in
+// byte order, each word once, joined by one blank, per slot 0..nomineeCount
+// (slot 0 empty); empty words (the class before the first T) are left out,
+// so the field is empty for a file without T.
 std::vector<std::string> classWordsOfPersons(Person persons, const GroupRecords& records);
 
 enum class IntakeOutcome {
@@ -78,11 +79,18 @@ enum class IntakeOutcome {
   ReadFailed,      // a read of the data file failed: the data was cut short
 };
 
+// How often an alias was read in place of its name, and where first.
+struct AliasUse {
+  std::size_t times = 0;
+  std::size_t firstLine = 0;  // 0 when never
+};
+
 struct Intake {
   IntakeOutcome outcome = IntakeOutcome::Complete;
   Population population;
   GroupRecords records;
-  std::string readError;  // the system's reason, for ReadFailed
+  std::string readError;            // the system's reason, for ReadFailed
+  std::vector<AliasUse> aliasUses;  // per alias of the run's aliases, if any
 };
 
 // What the data check needs to know of the reading beyond what a run keeps:
@@ -121,9 +129,11 @@ struct RecordTrace {
 // kMaxPersons (the files then end where it stopped); a failing read ends the
 // data there and gives ReadFailed with the system's reason, every file
 // written as for data that ended there. When trace is given, every record
-// is also noted there; the reading itself is the same.
+// is also noted there; the reading itself is the same. With aliases, every
+// member and informant name that has one is read as its use, as if the data
+// file held the use there: every file and count sees only the use.
 Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile,
-                       RecordTrace* trace = nullptr);
+                       RecordTrace* trace = nullptr, const NameAliases* aliases = nullptr);
 
 // The co-occurrence table of the population's persons from the group records
 // intake kept. Only the phases that read pairs need it, so the run builds it

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
 #include "intake/intake.h"
@@ -14,13 +15,24 @@ constexpr Person kNoSlot = -1;
 struct Reading {
   TokenReader words;
   OutputFile& report;
-  OutputFile* subjective;  // null without statistics
-  RecordTrace* trace;      // null but for the data check
+  OutputFile* subjective;      // null without statistics
+  RecordTrace* trace;          // null but for the data check
+  const NameAliases* aliases;  // null without an aliases file
   Intake& result;
   std::unordered_map<std::string, Person> rosterSlot;
   std::vector<Person> groupMembers;
   bool classStarted = false;  // a T record, or a group record before the first T, was read
 };
+
+// The name the word is read as: its alias's use, if it has one.
+const std::string& nameOf(Reading& reading, const std::string& word) {
+  if (reading.aliases == nullptr) return word;
+  const std::size_t k = reading.aliases->find(word);
+  if (k == reading.aliases->aliases.size()) return word;
+  AliasUse& use = reading.result.aliasUses[k];
+  if (use.times++ == 0) use.firstLine = reading.words.line();
+  return reading.aliases->aliases[k].use;
+}
 
 // The roster slot of a member word; a new name gets the next slot and is
 // listed in the report. kNoSlot when the roster is full.
@@ -64,7 +76,7 @@ void trace(Reading& reading, TracedKind kind, const std::string& firstWord,
 
 void readInformantRecord(Reading& reading) {
   reading.words.next();
-  const std::string& name = reading.words.token();
+  const std::string& name = nameOf(reading, reading.words.token());
   trace(reading, TracedKind::Informant, "I", name);
   writeText(reading.report, "  I = ");
   writeText(reading.report, name);
@@ -110,7 +122,7 @@ IntakeOutcome readGroupRecord(Reading& reading, bool hasKindWord) {
   while (!reading.words.endOfLine()) {
     reading.words.next();
     if (reading.words.token().empty()) continue;  // an empty word is never a member
-    Person slot = lookUpMember(reading, reading.words.token());
+    Person slot = lookUpMember(reading, nameOf(reading, reading.words.token()));
     if (slot == kNoSlot) return IntakeOutcome::TooManyPersons;
     members.push_back(slot);
   }
@@ -144,7 +156,7 @@ std::vector<std::string> classWordsOfPersons(Person persons, const GroupRecords&
   // same as or later than every earlier record's, so comparing with the last
   // class noted is enough to note each once.
   std::vector<std::int32_t> lastClass(slotOf(persons) + 1, -1);
-  std::vector<std::string> words(slotOf(persons) + 1);
+  std::vector<std::vector<std::string_view>> each(slotOf(persons) + 1);
   for (std::size_t r = 0; r < records.start.size(); ++r) {
     const std::size_t end =
         r + 1 < records.start.size() ? records.start[r + 1] : records.members.size();
@@ -154,7 +166,17 @@ std::vector<std::string> classWordsOfPersons(Person persons, const GroupRecords&
       const std::size_t slot = slotOf(records.members[e]);
       if (lastClass[slot] == c) continue;
       lastClass[slot] = c;
-      if (word.empty()) continue;
+      if (!word.empty()) each[slot].push_back(word);
+    }
+  }
+  // In byte order, each word once, so that the order of the classes in the
+  // file does not show.
+  std::vector<std::string> words(each.size());
+  for (std::size_t slot = 0; slot < each.size(); ++slot) {
+    std::vector<std::string_view>& mine = each[slot];
+    std::sort(mine.begin(), mine.end());
+    mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+    for (std::string_view word : mine) {
       if (!words[slot].empty()) words[slot].push_back(' ');
       words[slot].append(word);
     }
@@ -163,10 +185,18 @@ std::vector<std::string> classWordsOfPersons(Person persons, const GroupRecords&
 }
 
 Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile,
-                       RecordTrace* recordTrace) {
+                       RecordTrace* recordTrace, const NameAliases* aliases) {
   Intake result;
-  Reading reading{
-      TokenReader(data, report), report, subjectiveFile, recordTrace, result, {}, {}, false};
+  if (aliases != nullptr) result.aliasUses.resize(aliases->aliases.size());
+  Reading reading{TokenReader(data, report),
+                  report,
+                  subjectiveFile,
+                  recordTrace,
+                  aliases,
+                  result,
+                  {},
+                  {},
+                  false};
   endLine(report);
   writeLine(report, "INFORMANTS AND THEIR NOMINATIONS (as they were found):");
 

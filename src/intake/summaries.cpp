@@ -1,5 +1,5 @@
 #include "intake/intake.h"
-#include "text/number_format.h"
+#include "io/io.h"
 
 namespace quorvane {
 

@@ -1,6 +1,9 @@
 // The map's layout: a force-directed layout per group from a spiral start,
-// circles pushed apart, labels placed beside their circles, then the groups
-// packed on shelves and the persons in no group set in rows below.
+// circles pushed apart, labels placed beside their circles; then the groups'
+// regions laid out by the same forces on the ties between groups and pushed
+// apart, the persons in no group set in rows below, and labels that a tie
+// between groups crosses moved where none does. A large section instead
+// gets a bar chart of its groups and a picture per group.
 //
 // Everything that decides a coordinate uses +, -, *, / and std::sqrt only,
 // with a fixed number of iterations and no random numbers, so every platform
@@ -9,8 +12,10 @@
 // checked and enforced on those integers.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/picture.h"
@@ -34,9 +39,11 @@ constexpr std::int64_t kCaptionHeight = 200;  // tenths for a caption line
 constexpr std::size_t kLabelCodePoints = 24;  // longer names are shortened in the picture
 
 // The pull to the centre: in a group it only gathers pieces without ties;
-// the overview's groups often have no tie between them, so it pulls harder.
+// a picture's groups often have no tie between them, so it pulls harder.
 constexpr double kGroupGravity = 0.6;
-constexpr double kOverviewGravity = 2.5;
+constexpr double kBlockGravity = 1.0;
+// The groups' regions are spread wider than high, as a page is.
+constexpr double kLandscape = 1.6;
 
 // The golden angle's rotation, for the spiral start (literals, not cos/sin).
 constexpr double kSpiralCos = -0.7373688780783197;
@@ -63,8 +70,8 @@ std::int64_t toTenths(double units) {
 std::string shortenedLabel(const std::string& name) {
   std::string valid = repairUtf8(name);
   std::size_t codePoints = 0;
-  for (std::size_t i = 0; i < valid.size(); ++i) {
-    if ((static_cast<unsigned char>(valid[i]) & 0xC0) == 0x80) continue;
+  for (std::size_t i = 0; i < valid.size();
+       i += decodeUtf8(std::string_view(valid).substr(i)).length) {
     if (codePoints == kLabelCodePoints) return valid.substr(0, i) + "\xE2\x80\xA6";
     ++codePoints;
   }
@@ -442,36 +449,66 @@ bool validTie(const MapPageInput& input, const MapTie& tie) {
          tie.first != tie.second;
 }
 
-// The persons of each group, in slot order, and the group numbers ascending.
+// The persons of one picture's section (a class, or the whole file) by
+// group: the group numbers ascending, each group's members in slot order.
 struct Membership {
   std::vector<std::int32_t> numbers;
   std::vector<std::vector<std::int32_t>> members;
   std::vector<std::int32_t> ungrouped;
-  std::vector<std::int32_t> groupIndex;  // per person: index into numbers, or -1
+  std::vector<std::int32_t> groupIndex;  // per person of the input: index into numbers, or -1
 };
 
-Membership membershipOf(const MapPageInput& input) {
+Membership membershipOf(const MapPageInput& input, const std::vector<std::int32_t>& persons) {
   Membership m;
-  for (const MapPerson& p : input.persons) {
-    if (p.group != 0) m.numbers.push_back(p.group);
+  for (std::int32_t person : persons) {
+    std::int32_t group = input.persons[static_cast<std::size_t>(person)].group;
+    if (group != 0) m.numbers.push_back(group);
   }
   std::sort(m.numbers.begin(), m.numbers.end());
   m.numbers.erase(std::unique(m.numbers.begin(), m.numbers.end()), m.numbers.end());
   m.members.resize(m.numbers.size());
   m.groupIndex.assign(input.persons.size(), -1);
-  for (std::size_t i = 0; i < input.persons.size(); ++i) {
-    std::int32_t group = input.persons[i].group;
-    std::int32_t person = static_cast<std::int32_t>(i);
+  for (std::int32_t person : persons) {
+    std::int32_t group = input.persons[static_cast<std::size_t>(person)].group;
     if (group == 0) {
       m.ungrouped.push_back(person);
       continue;
     }
     auto at = std::lower_bound(m.numbers.begin(), m.numbers.end(), group);
     std::size_t index = static_cast<std::size_t>(at - m.numbers.begin());
-    m.groupIndex[i] = static_cast<std::int32_t>(index);
+    m.groupIndex[static_cast<std::size_t>(person)] = static_cast<std::int32_t>(index);
     m.members[index].push_back(person);
   }
   return m;
+}
+
+// Every group's size over the whole file, for the captions of a class's
+// picture that shows only some of a group's members.
+struct GroupSizes {
+  std::vector<std::int32_t> numbers;  // ascending
+  std::vector<std::size_t> sizes;
+  std::size_t of(std::int32_t number) const {
+    auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
+    return at == numbers.end() || *at != number
+               ? 0
+               : sizes[static_cast<std::size_t>(at - numbers.begin())];
+  }
+};
+
+GroupSizes groupSizesOf(const MapPageInput& input) {
+  GroupSizes g;
+  for (const MapPerson& p : input.persons) {
+    if (p.group != 0) g.numbers.push_back(p.group);
+  }
+  std::sort(g.numbers.begin(), g.numbers.end());
+  for (std::size_t i = 0; i < g.numbers.size();) {
+    std::size_t j = i;
+    while (j < g.numbers.size() && g.numbers[j] == g.numbers[i]) ++j;
+    g.sizes.push_back(j - i);
+    i = j;
+  }
+  g.numbers.erase(std::unique(g.numbers.begin(), g.numbers.end()), g.numbers.end());
+  return g;
 }
 
 std::int32_t largestCooccurrence(const MapPageInput& input) {
@@ -508,19 +545,27 @@ Cluster groupCluster(const MapPageInput& input, const Scale& scale, const Member
   return layoutCluster(std::move(nodes), edges, kGroupGravity);
 }
 
-std::string groupCaption(std::int32_t number, std::size_t size) {
-  return "Group " + std::to_string(number) + " \xC2\xB7 " + std::to_string(size) +
-         (size == 1 ? " person" : " persons");
+std::string personsText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " person" : " persons");
 }
 
-// A group's block: a frame, its caption and its circles, from (0, 0).
+// "Group 3 · 5 persons"; when the group has members in other classes too,
+// "Group 3 · 5 of 8 persons".
+std::string groupCaption(std::int32_t number, std::size_t here, std::size_t whole) {
+  std::string caption = "Group " + std::to_string(number) + " \xC2\xB7 ";
+  if (here == whole) return caption + personsText(here);
+  return caption + std::to_string(here) + " of " + personsText(whole);
+}
+
+// A group's block: its region, its caption and its circles, from (0, 0).
 struct Block {
   Cluster cluster;
   std::string caption;
+  std::int32_t group = 0;
   std::int64_t width = 0, height = 0;
 };
 
-Block groupBlock(Cluster cluster, std::string caption) {
+Block groupBlock(Cluster cluster, std::string caption, std::int32_t group) {
   Block block;
   std::int64_t captionWidth = estimatedTextWidth(caption, kCaptionFont);
   block.width = std::max(cluster.width, captionWidth) + 2 * kPadding;
@@ -529,47 +574,135 @@ Block groupBlock(Cluster cluster, std::string caption) {
                kPadding + kCaptionHeight);
   block.cluster = std::move(cluster);
   block.caption = std::move(caption);
+  block.group = group;
   return block;
 }
 
 void addBlock(MapPicture& picture, Block& block, std::int64_t x, std::int64_t y) {
-  picture.frames.push_back({x, y, x + block.width, y + block.height});
+  picture.frames.push_back({{x, y, x + block.width, y + block.height}, block.group});
   picture.captions.push_back({x + kPadding, y + kPadding + kCaptionFont, block.caption});
   shiftCircles(block.cluster.circles, x, y);
   for (PlacedCircle& c : block.cluster.circles) picture.circles.push_back(std::move(c));
 }
 
-// Shelves: blocks in the order of their group numbers, left to right, a new
-// shelf when the next one would pass the width, so a reader finds group k
-// after group k - 1. Returns the height used.
-std::int64_t packBlocks(MapPicture& picture, std::vector<Block>& blocks, std::int64_t top,
-                        std::int64_t width, std::vector<std::int32_t>& firstCircle) {
-  std::int64_t x = 0, y = top, shelf = 0;
-  firstCircle.assign(blocks.size(), 0);
-  for (std::size_t index = 0; index < blocks.size(); ++index) {
-    Block& block = blocks[index];
-    if (x > 0 && x + block.width > width) {
-      x = 0;
-      y += shelf + kGroupSpacing;
-      shelf = 0;
-    }
-    firstCircle[index] = static_cast<std::int32_t>(picture.circles.size());
-    addBlock(picture, block, x, y);
-    x += block.width + kGroupSpacing;
-    shelf = std::max(shelf, block.height);
+// ---- Placing the groups of one picture ----------------------------------------
+
+// How many ties (backbone or legacy-only) join each pair of groups of the
+// section, as edges between group indices, each pair once, in pair order.
+struct GroupLink {
+  std::int32_t a = 0, b = 0;
+  std::int32_t ties = 0;
+};
+
+std::vector<GroupLink> groupLinks(const MapPageInput& input, const Membership& membership,
+                                  bool backboneOnly) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> between;
+  for (const MapTie& tie : input.ties) {
+    if ((backboneOnly && !tie.backbone) || !validTie(input, tie)) continue;
+    std::int32_t a = membership.groupIndex[static_cast<std::size_t>(tie.first)];
+    std::int32_t b = membership.groupIndex[static_cast<std::size_t>(tie.second)];
+    if (a < 0 || b < 0 || a == b) continue;
+    between.push_back({std::min(a, b), std::max(a, b)});
   }
-  return blocks.empty() ? 0 : y + shelf - top;
+  std::sort(between.begin(), between.end());
+  std::vector<GroupLink> links;
+  for (const auto& pair : between) {
+    if (!links.empty() && links.back().a == pair.first && links.back().b == pair.second) {
+      ++links.back().ties;
+    } else {
+      links.push_back({pair.first, pair.second, 1});
+    }
+  }
+  return links;
+}
+
+// The blocks' top-left corners. The blocks, as discs of their half diagonal,
+// go through the same forces as persons do, pulled together by the ties
+// between them; that gives each block a target, spread wider than high as a
+// page is. Then, nearest the centre first, each block takes the free place
+// beside a block already placed (kGroupSpacing apart, level with its target
+// or with that block's edge) closest to its target; the first takes its
+// target. Regions therefore never overlap, the picture stays compact and
+// groups joined by ties end up side by side. All placing is in integers.
+std::vector<std::pair<std::int64_t, std::int64_t>> placeBlocks(
+    const std::vector<Block>& blocks, const std::vector<GroupLink>& links) {
+  std::size_t n = blocks.size();
+  std::vector<Node> nodes(n);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double w = static_cast<double>(blocks[i].width) / 10.0;
+    double h = static_cast<double>(blocks[i].height) / 10.0;
+    nodes[i].r = std::sqrt(w * w + h * h) / 2;
+    sum += nodes[i].r;
+  }
+  double mean = n == 0 ? 0 : sum / static_cast<double>(n);
+  std::int32_t most = 1;
+  for (const GroupLink& link : links) most = std::max(most, link.ties);
+  std::vector<Edge> edges;
+  for (const GroupLink& link : links) edges.push_back({link.a, link.b, tieWeight(link.ties, most)});
+  placeOnSpiral(nodes, mean * 1.2);
+  runForces(nodes, edges, mean * 0.5, kBlockGravity);
+  std::vector<std::int64_t> tx(n), ty(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    tx[i] = toTenths(nodes[i].x * kLandscape * 0.2);
+    ty[i] = toTenths(nodes[i].y * 0.2);
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return tx[a] * tx[a] + ty[a] * ty[a] < tx[b] * tx[b] + ty[b] * ty[b];
+  });
+  std::vector<MapBox> placed;
+  std::vector<std::pair<std::int64_t, std::int64_t>> corners(n);
+  for (std::size_t i : order) {
+    std::int64_t w = blocks[i].width, h = blocks[i].height;
+    std::int64_t wantLeft = tx[i] - w / 2, wantTop = ty[i] - h / 2;
+    std::vector<std::pair<std::int64_t, std::int64_t>> candidates;
+    if (placed.empty()) candidates.push_back({wantLeft, wantTop});
+    for (const MapBox& p : placed) {
+      for (std::int64_t top : {wantTop, p.top, p.bottom - h}) {
+        candidates.push_back({p.right + kGroupSpacing, top});
+        candidates.push_back({p.left - kGroupSpacing - w, top});
+      }
+      for (std::int64_t left : {wantLeft, p.left, p.right - w}) {
+        candidates.push_back({left, p.bottom + kGroupSpacing});
+        candidates.push_back({left, p.top - kGroupSpacing - h});
+      }
+    }
+    bool found = false;
+    std::int64_t best = 0;
+    for (const auto& [left, top] : candidates) {
+      MapBox box{left, top, left + w, top + h};
+      // Height costs more than width, so that the picture grows sideways.
+      std::int64_t ex = left - wantLeft, ey = (top - wantTop) * 16 / 10;
+      std::int64_t cost = ex * ex + ey * ey;
+      if (found && cost >= best) continue;
+      bool free = true;
+      for (const MapBox& p : placed) {
+        if (boxesMeet(box, p, kGroupSpacing)) {
+          free = false;
+          break;
+        }
+      }
+      if (!free) continue;
+      found = true;
+      best = cost;
+      corners[i] = {left, top};
+    }
+    placed.push_back(
+        {corners[i].first, corners[i].second, corners[i].first + w, corners[i].second + h});
+  }
+  return corners;
 }
 
 // The persons in no group, in slot order, in rows of the given width under a
 // caption. Returns the height used.
 std::int64_t setRows(MapPicture& picture, const MapPageInput& input, const Scale& scale,
-                     const std::vector<std::int32_t>& persons, std::int64_t top, std::int64_t width,
-                     std::vector<std::int32_t>& position) {
+                     const std::vector<std::int32_t>& persons, std::int64_t left, std::int64_t top,
+                     std::int64_t width, std::vector<std::int32_t>& position) {
   if (persons.empty()) return 0;
-  std::string caption = "In no group \xC2\xB7 " + std::to_string(persons.size()) +
-                        (persons.size() == 1 ? " person" : " persons");
-  picture.captions.push_back({0, top + kCaptionFont, caption});
+  picture.captions.push_back(
+      {left, top + kCaptionFont, "In no group \xC2\xB7 " + personsText(persons.size())});
   std::int64_t rowHeight = toTenths(2 * kLargestRadius) + 2 * kOutlineRoom + 40;
   std::int64_t x = 0, y = top + kCaptionHeight;
   for (std::int32_t person : persons) {
@@ -582,7 +715,7 @@ std::int64_t setRows(MapPicture& picture, const MapPageInput& input, const Scale
       x = 0;
       y += rowHeight;
     }
-    c.cx = x + c.r + kOutlineRoom;
+    c.cx = left + x + c.r + kOutlineRoom;
     c.cy = y + rowHeight / 2;
     c.label = labelCandidate(c, node.labelWidth, 0);
     c.label.text = node.label;
@@ -598,7 +731,8 @@ std::int64_t backboneWidth(std::int32_t count, std::int32_t largest) {
   return 10 + toTenths(3.5 * std::sqrt(share));
 }
 
-// Margins so that every circle, outline and label lies inside the view box.
+// Margins so that every circle, outline, label, caption and bar lies inside
+// the view box.
 void frameWithMargin(MapPicture& picture, std::int64_t contentWidth, std::int64_t contentHeight) {
   MapBox box{0, 0, contentWidth, contentHeight};
   for (const PlacedCircle& c : picture.circles) {
@@ -606,6 +740,12 @@ void frameWithMargin(MapPicture& picture, std::int64_t contentWidth, std::int64_
     box.top = std::min({box.top, c.cy - c.r - kOutlineRoom, c.label.box.top});
     box.right = std::max({box.right, c.cx + c.r + kOutlineRoom, c.label.box.right});
     box.bottom = std::max({box.bottom, c.cy + c.r + kOutlineRoom, c.label.box.bottom});
+  }
+  for (const PlacedFrame& f : picture.frames) {
+    box.left = std::min(box.left, f.box.left);
+    box.top = std::min(box.top, f.box.top);
+    box.right = std::max(box.right, f.box.right);
+    box.bottom = std::max(box.bottom, f.box.bottom);
   }
   for (const PlacedCaption& caption : picture.captions) {
     box.left = std::min(box.left, caption.x);
@@ -616,125 +756,243 @@ void frameWithMargin(MapPicture& picture, std::int64_t contentWidth, std::int64_
   std::int64_t margin = 100;
   std::int64_t x = margin - box.left, y = margin - box.top;
   shiftCircles(picture.circles, x, y);
-  for (MapBox& frame : picture.frames)
-    frame = {frame.left + x, frame.top + y, frame.right + x, frame.bottom + y};
+  auto shift = [x, y](MapBox& b) { b = {b.left + x, b.top + y, b.right + x, b.bottom + y}; };
+  for (PlacedFrame& frame : picture.frames) shift(frame.box);
   for (PlacedCaption& caption : picture.captions) {
     caption.x += x;
     caption.y += y;
+  }
+  for (PlacedBar& bar : picture.bars) {
+    shift(bar.bar);
+    bar.name.x += x;
+    bar.name.y += y;
+    bar.figures.x += x;
+    bar.figures.y += y;
   }
   picture.width = box.right - box.left + 2 * margin;
   picture.height = box.bottom - box.top + 2 * margin;
 }
 
-std::int64_t shelfWidth(const std::vector<Block>& blocks, std::int64_t least) {
-  std::int64_t widest = least;
-  double area = 0;
-  for (const Block& block : blocks) {
-    widest = std::max(widest, block.width);
-    area += static_cast<double>(block.width + kGroupSpacing) *
-            static_cast<double>(block.height + kGroupSpacing);
+// The lines of every valid tie between two persons that have a circle in the
+// picture, in the order of the ties.
+void addLines(MapPicture& picture, const MapPageInput& input,
+              const std::vector<std::int32_t>& position, const std::vector<std::int32_t>& inPicture,
+              std::int32_t pictureId) {
+  std::int32_t largest = largestCooccurrence(input);
+  for (const MapTie& tie : input.ties) {
+    if (!validTie(input, tie)) continue;
+    std::size_t a = static_cast<std::size_t>(tie.first), b = static_cast<std::size_t>(tie.second);
+    if (inPicture[a] != pictureId || inPicture[b] != pictureId) continue;
+    std::int32_t groupA = input.persons[a].group, groupB = input.persons[b].group;
+    picture.lines.push_back({position[a], position[b],
+                             tie.backbone ? backboneWidth(tie.cooccurrences, largest) : 8,
+                             tie.backbone, groupA != 0 && groupB != 0 && groupA != groupB});
   }
-  return std::max(widest, static_cast<std::int64_t>(std::sqrt(area * 2.6)));
 }
 
-MapPicture wholeMap(const MapPageInput& input, const Scale& scale, const Membership& membership) {
+std::size_t crossingsOf(const MapPicture& picture, const MapBox& box, std::size_t enough) {
+  std::size_t crossings = 0;
+  for (const PlacedLine& line : picture.lines) {
+    const PlacedCircle& a = picture.circles[static_cast<std::size_t>(line.from)];
+    const PlacedCircle& b = picture.circles[static_cast<std::size_t>(line.to)];
+    crossings += lineMeetsBox(a, b, box);
+    if (crossings >= enough) break;
+  }
+  return crossings;
+}
+
+// Once every tie of the picture is known (those between groups were not
+// when each group was laid out), a label that a line crosses moves to the
+// place around its circle, inside its group's region and below the caption,
+// that keeps off every circle and label and is crossed by the fewest lines.
+void moveLabelsOffLines(MapPicture& picture, std::size_t budget) {
+  if (picture.circles.size() * picture.lines.size() > budget) return;
+  std::vector<std::int32_t> frameOf(picture.circles.size(), -1);
+  for (std::size_t i = 0; i < picture.circles.size(); ++i) {
+    const PlacedCircle& c = picture.circles[i];
+    for (std::size_t f = 0; f < picture.frames.size(); ++f) {
+      const MapBox& box = picture.frames[f].box;
+      if (c.cx >= box.left && c.cx <= box.right && c.cy >= box.top && c.cy <= box.bottom) {
+        frameOf[i] = static_cast<std::int32_t>(f);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < picture.circles.size(); ++i) {
+    if (frameOf[i] < 0) continue;
+    PlacedCircle& c = picture.circles[i];
+    std::size_t fewest = crossingsOf(picture, c.label.box, SIZE_MAX);
+    if (fewest == 0) continue;
+    const MapBox& frame = picture.frames[static_cast<std::size_t>(frameOf[i])].box;
+    MapBox room{frame.left + kPadding / 2, frame.top + kPadding + kCaptionHeight - 40,
+                frame.right - kPadding / 2, frame.bottom - kPadding / 2};
+    std::int64_t width = c.label.box.right - c.label.box.left;
+    for (int place = 0; place < 8 && fewest > 0; ++place) {
+      PlacedLabel label = labelCandidate(c, width, place);
+      const MapBox& b = label.box;
+      if (b.left < room.left || b.top < room.top || b.right > room.right || b.bottom > room.bottom)
+        continue;
+      bool free = true;
+      for (std::size_t j = 0; j < picture.circles.size() && free; ++j) {
+        if (frameOf[j] != frameOf[i]) continue;
+        free = !boxMeetsCircle(b, picture.circles[j], kLabelClearance) &&
+               (j == i || !boxesMeet(b, picture.circles[j].label.box, kLabelGap));
+      }
+      if (!free) continue;
+      std::size_t crossings = crossingsOf(picture, b, fewest);
+      if (crossings >= fewest) continue;
+      label.text = std::move(c.label.text);
+      c.label = std::move(label);
+      fewest = crossings;
+    }
+  }
+}
+
+// One picture of a section: its groups' regions placed by the ties between
+// them, the persons in no group in rows below, every tie among its persons.
+MapPicture wholeMap(const MapPageInput& input, const Scale& scale, const Membership& membership,
+                    const GroupSizes& groupSizes, std::int32_t classIndex) {
   MapPicture picture;
   picture.kind = PictureKind::kWholeMap;
+  picture.classIndex = classIndex;
   std::vector<std::int32_t> position(input.persons.size(), -1);
   std::vector<Block> blocks;
   for (std::size_t g = 0; g < membership.numbers.size(); ++g) {
     Cluster cluster = groupCluster(input, scale, membership, g, position);
-    blocks.push_back(groupBlock(std::move(cluster),
-                                groupCaption(membership.numbers[g], membership.members[g].size())));
+    std::int32_t number = membership.numbers[g];
+    blocks.push_back(groupBlock(
+        std::move(cluster),
+        groupCaption(number, membership.members[g].size(), groupSizes.of(number)), number));
   }
-  std::int64_t width = shelfWidth(blocks, 4000);
-  std::vector<std::int32_t> first;
-  std::int64_t used = packBlocks(picture, blocks, 0, width, first);
-  for (std::size_t g = 0; g < membership.numbers.size(); ++g) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> corners =
+      placeBlocks(blocks, groupLinks(input, membership, false));
+  std::int64_t left = 0, top = 0, right = 4000, bottom = 0;
+  if (!blocks.empty()) {
+    left = top = INT64_MAX;
+    right = bottom = INT64_MIN;
+    for (std::size_t g = 0; g < blocks.size(); ++g) {
+      left = std::min(left, corners[g].first);
+      top = std::min(top, corners[g].second);
+      right = std::max(right, corners[g].first + blocks[g].width);
+      bottom = std::max(bottom, corners[g].second + blocks[g].height);
+    }
+    right = std::max(right, left + 4000);
+  }
+  for (std::size_t g = 0; g < blocks.size(); ++g) {
+    std::int32_t first = static_cast<std::int32_t>(picture.circles.size());
+    addBlock(picture, blocks[g], corners[g].first, corners[g].second);
     for (std::int32_t person : membership.members[g]) {
-      position[static_cast<std::size_t>(person)] += first[g];
+      position[static_cast<std::size_t>(person)] += first;
     }
   }
-  std::int64_t rowsTop = used > 0 ? used + kGroupSpacing : 0;
+  std::int64_t rowsTop = blocks.empty() ? 0 : bottom + kGroupSpacing;
   std::int64_t rows =
-      setRows(picture, input, scale, membership.ungrouped, rowsTop, width, position);
-  std::int32_t largest = largestCooccurrence(input);
-  for (const MapTie& tie : input.ties) {
-    if (!validTie(input, tie)) continue;
-    std::int32_t a = position[static_cast<std::size_t>(tie.first)];
-    std::int32_t b = position[static_cast<std::size_t>(tie.second)];
-    picture.lines.push_back(
-        {a, b, tie.backbone ? backboneWidth(tie.cooccurrences, largest) : 8, tie.backbone});
+      setRows(picture, input, scale, membership.ungrouped, left, rowsTop, right - left, position);
+  std::vector<std::int32_t> inPicture(input.persons.size(), -1);
+  for (std::size_t i = 0; i < position.size(); ++i) {
+    if (position[i] >= 0) inPicture[i] = 0;
   }
-  frameWithMargin(picture, width, rowsTop + rows);
+  addLines(picture, input, position, inPicture, 0);
+  moveLabelsOffLines(picture, kLineAvoidanceBudget);
+  frameWithMargin(picture, right, rowsTop + rows);
   return picture;
 }
 
-// ---- Large maps: overview, one picture per group, the persons in no group ----
+// ---- Large sections: a chart of the groups, each group, the persons in no group ----
 
-MapPicture overview(const MapPageInput& input, const Membership& membership) {
-  std::size_t groups = membership.numbers.size();
-  std::size_t biggest = 1;
-  for (const auto& members : membership.members) biggest = std::max(biggest, members.size());
-  std::vector<Node> nodes(groups);
-  for (std::size_t g = 0; g < groups; ++g) {
-    double share = static_cast<double>(membership.members[g].size()) / static_cast<double>(biggest);
-    nodes[g].r = std::max(6.0, 36.0 * std::sqrt(share));
-    nodes[g].group = membership.numbers[g];
-    nodes[g].label = "Group " + std::to_string(membership.numbers[g]) + " (" +
-                     std::to_string(membership.members[g].size()) + ")";
-    nodes[g].labelWidth = estimatedTextWidth(nodes[g].label, kLabelFont);
-  }
-  // Backbone ties between groups, counted per pair of groups.
-  std::vector<std::pair<std::int32_t, std::int32_t>> between;
-  for (const MapTie& tie : input.ties) {
-    if (!tie.backbone || !validTie(input, tie)) continue;
-    std::int32_t a = membership.groupIndex[static_cast<std::size_t>(tie.first)];
-    std::int32_t b = membership.groupIndex[static_cast<std::size_t>(tie.second)];
-    if (a < 0 || b < 0 || a == b) continue;
-    between.push_back({std::min(a, b), std::max(a, b)});
-  }
-  std::sort(between.begin(), between.end());
-  std::vector<std::pair<std::pair<std::int32_t, std::int32_t>, std::int32_t>> counted;
-  for (const auto& pair : between) {
-    if (!counted.empty() && counted.back().first == pair) {
-      ++counted.back().second;
+constexpr std::int64_t kBarRow = 220;      // tenths per group's row
+constexpr std::int64_t kBarLength = 3600;  // tenths for the largest group
+
+std::string barFigures(std::size_t size, const std::vector<GroupLink>& links, std::size_t g,
+                       const std::vector<std::int32_t>& numbers) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> partners;  // (-ties, group number)
+  std::int64_t total = 0;
+  for (const GroupLink& link : links) {
+    std::size_t other;
+    if (static_cast<std::size_t>(link.a) == g) {
+      other = static_cast<std::size_t>(link.b);
+    } else if (static_cast<std::size_t>(link.b) == g) {
+      other = static_cast<std::size_t>(link.a);
     } else {
-      counted.push_back({pair, 1});
+      continue;
     }
+    partners.push_back({-link.ties, numbers[other]});
+    total += link.ties;
   }
-  std::int32_t largest = 1;
-  for (const auto& entry : counted) largest = std::max(largest, entry.second);
-  std::vector<Edge> edges;
-  for (const auto& entry : counted) {
-    edges.push_back({entry.first.first, entry.first.second, tieWeight(entry.second, largest)});
+  std::string text = personsText(size) + " \xC2\xB7 ";
+  if (total == 0) return text + "no backbone tie to another group";
+  std::sort(partners.begin(), partners.end());
+  text += std::to_string(total) + (total == 1 ? " backbone tie" : " backbone ties") +
+          " to other groups: ";
+  constexpr std::size_t kShown = 4;
+  for (std::size_t k = 0; k < partners.size() && k < kShown; ++k) {
+    if (k > 0) text += ", ";
+    text +=
+        std::to_string(-partners[k].first) + " with group " + std::to_string(partners[k].second);
   }
-  Cluster cluster = layoutCluster(std::move(nodes), edges, kOverviewGravity);
+  if (partners.size() > kShown) {
+    text += ", and " + std::to_string(partners.size() - kShown) + " more groups";
+  }
+  return text;
+}
+
+// The groups as bars by size, largest first (equal sizes in group order).
+MapPicture groupsChart(const MapPageInput& input, const Membership& membership,
+                       std::int32_t classIndex) {
   MapPicture picture;
   picture.kind = PictureKind::kOverview;
-  picture.circles = std::move(cluster.circles);
-  for (const auto& entry : counted) {
-    picture.lines.push_back(
-        {entry.first.first, entry.first.second, backboneWidth(entry.second, largest), true});
+  picture.classIndex = classIndex;
+  std::vector<GroupLink> links = groupLinks(input, membership, true);
+  std::vector<std::size_t> order(membership.numbers.size());
+  std::size_t biggest = 1;
+  std::int64_t nameWidth = 0;
+  for (std::size_t g = 0; g < order.size(); ++g) {
+    order[g] = g;
+    biggest = std::max(biggest, membership.members[g].size());
+    nameWidth = std::max(
+        nameWidth,
+        estimatedTextWidth("Group " + std::to_string(membership.numbers[g]), kCaptionFont));
   }
-  frameWithMargin(picture, cluster.width, cluster.height);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return membership.members[a].size() > membership.members[b].size();
+  });
+  std::int64_t right = 0;
+  for (std::size_t row = 0; row < order.size(); ++row) {
+    std::size_t g = order[row];
+    std::size_t size = membership.members[g].size();
+    PlacedBar bar;
+    bar.group = membership.numbers[g];
+    std::int64_t top = static_cast<std::int64_t>(row) * kBarRow;
+    std::int64_t length = std::max<std::int64_t>(
+        20, kBarLength * static_cast<std::int64_t>(size) / static_cast<std::int64_t>(biggest));
+    std::int64_t barLeft = nameWidth + 100;
+    bar.bar = {barLeft, top + 30, barLeft + length, top + kBarRow - 30};
+    std::int64_t baseline = top + kBarRow / 2 + kCaptionFont * 3 / 10;
+    bar.name = {0, baseline, "Group " + std::to_string(bar.group)};
+    bar.figures = {barLeft + length + 80, baseline, barFigures(size, links, g, membership.numbers)};
+    right = std::max(right, bar.figures.x + estimatedTextWidth(bar.figures.text, kCaptionFont));
+    picture.bars.push_back(std::move(bar));
+  }
+  frameWithMargin(picture, right, static_cast<std::int64_t>(order.size()) * kBarRow);
   return picture;
 }
 
-std::vector<MapPicture> largeMap(const MapPageInput& input, const Scale& scale,
-                                 const Membership& membership) {
-  std::vector<MapPicture> pictures;
-  if (!membership.numbers.empty()) pictures.push_back(overview(input, membership));
+void addLargeSection(std::vector<MapPicture>& pictures, const MapPageInput& input,
+                     const Scale& scale, const Membership& membership, const GroupSizes& groupSizes,
+                     std::int32_t classIndex) {
+  if (!membership.numbers.empty()) pictures.push_back(groupsChart(input, membership, classIndex));
   std::vector<std::int32_t> position(input.persons.size(), -1);
   std::vector<std::int32_t> pictureOf(input.persons.size(), -1);
-  std::int32_t largest = largestCooccurrence(input);
+  std::size_t firstGroup = pictures.size();
   for (std::size_t g = 0; g < membership.numbers.size(); ++g) {
     Cluster cluster = groupCluster(input, scale, membership, g, position);
-    Block block = groupBlock(std::move(cluster),
-                             groupCaption(membership.numbers[g], membership.members[g].size()));
+    std::int32_t number = membership.numbers[g];
+    Block block = groupBlock(
+        std::move(cluster),
+        groupCaption(number, membership.members[g].size(), groupSizes.of(number)), number);
     MapPicture picture;
     picture.kind = PictureKind::kGroup;
-    picture.group = membership.numbers[g];
+    picture.group = number;
+    picture.classIndex = classIndex;
     std::int64_t width = block.width, height = block.height;
     addBlock(picture, block, 0, 0);
     picture.frames.clear();
@@ -744,23 +1002,17 @@ std::vector<MapPicture> largeMap(const MapPageInput& input, const Scale& scale,
     frameWithMargin(picture, width, height);
     pictures.push_back(std::move(picture));
   }
-  // Ties inside a group go into its picture, in the order of the ties.
-  for (const MapTie& tie : input.ties) {
-    if (!validTie(input, tie)) continue;
-    std::size_t a = static_cast<std::size_t>(tie.first), b = static_cast<std::size_t>(tie.second);
-    if (pictureOf[a] < 0 || pictureOf[a] != pictureOf[b]) continue;
-    pictures[static_cast<std::size_t>(pictureOf[a])].lines.push_back(
-        {position[a], position[b], tie.backbone ? backboneWidth(tie.cooccurrences, largest) : 8,
-         tie.backbone});
+  for (std::size_t p = firstGroup; p < pictures.size(); ++p) {
+    addLines(pictures[p], input, position, pictureOf, static_cast<std::int32_t>(p));
   }
   if (!membership.ungrouped.empty()) {
     MapPicture picture;
     picture.kind = PictureKind::kNoGroup;
-    std::int64_t rows = setRows(picture, input, scale, membership.ungrouped, 0, 10000, position);
+    picture.classIndex = classIndex;
+    std::int64_t rows = setRows(picture, input, scale, membership.ungrouped, 0, 0, 10000, position);
     frameWithMargin(picture, 0, rows);
     pictures.push_back(std::move(picture));
   }
-  return pictures;
 }
 
 }  // namespace
@@ -770,12 +1022,27 @@ MapLayout layoutMap(const MapPageInput& input) {
   for (const MapPerson& p : input.persons) most = std::max(most, p.nominations);
   Scale scale;
   scale.perRootNomination = kLargestRadius / std::sqrt(static_cast<double>(most));
-  Membership membership = membershipOf(input);
+  GroupSizes groupSizes = groupSizesOf(input);
+  // The sections: each class in header order, then the persons of no class;
+  // without two classes the whole file is one.
+  std::size_t classes = input.classes.size() >= 2 ? input.classes.size() : 0;
+  std::vector<std::vector<std::int32_t>> sections(classes + 1);
+  for (std::size_t i = 0; i < input.persons.size(); ++i) {
+    std::int32_t c = input.persons[i].classIndex;
+    bool classed = classes > 0 && c >= 0 && static_cast<std::size_t>(c) < classes;
+    sections[classed ? static_cast<std::size_t>(c) : classes].push_back(
+        static_cast<std::int32_t>(i));
+  }
   MapLayout layout;
-  if (input.persons.size() <= kWholeMapLimit) {
-    layout.pictures.push_back(wholeMap(input, scale, membership));
-  } else {
-    layout.pictures = largeMap(input, scale, membership);
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    if (sections[s].empty() && (s < classes || !layout.pictures.empty())) continue;
+    std::int32_t classIndex = s < classes ? static_cast<std::int32_t>(s) : -1;
+    Membership membership = membershipOf(input, sections[s]);
+    if (sections[s].size() <= kWholeMapLimit) {
+      layout.pictures.push_back(wholeMap(input, scale, membership, groupSizes, classIndex));
+    } else {
+      addLargeSection(layout.pictures, input, scale, membership, groupSizes, classIndex);
+    }
   }
   return layout;
 }

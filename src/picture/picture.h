@@ -1,22 +1,30 @@
-// picture: the classroom at a glance, one self-contained HTML page with the
-// map of persons, groups and ties as inline SVG, the run's summary sentences
-// and plain tables of the groups and the persons.
+// picture: the classroom at a glance, one self-contained HTML page: a title
+// naming the run's settings, a one-line result, the picture of persons,
+// groups and the ties between them as inline SVG (one per class of a school
+// file), the false-positive check drawn as histograms beside the run's
+// summary sentences, and tables of the groups and persons that a small
+// inline script sorts and filters.
 //
 // It owns the map's layout and the page's bytes. It receives the groups, the
-// centrality classes and the ties as plain data (it computes none of them),
-// and it knows nothing of the run, the command line or the platform: the
-// caller opens the file and hands it over, or takes the page as a string.
+// classes, the centrality classes, the ties and the check's sample values as
+// plain data (it computes none of them), and it knows nothing of the run, the
+// command line or the platform: the caller opens the file and hands it over,
+// or takes the page as a string.
 //
 // Invariants of every layout (tested): no two circles of one picture overlap
 // (their outlines included); no label box touches a circle; every circle and
-// label box lies inside its picture's view box; the same input gives the same
-// bytes on every platform, because every coordinate is decided by +, -, *, /
-// and std::sqrt alone and printed from an integer number of tenths.
+// label box lies inside its picture's view box; no two group regions of one
+// picture overlap; the same input gives the same bytes on every platform,
+// because every coordinate is decided by +, -, *, / and std::sqrt alone and
+// printed from an integer number of tenths.
 //
 // Names are text, never markup: every byte sequence that is not valid UTF-8,
-// and every control character, becomes U+FFFD, and & < > " ' are escaped.
-// The page loads no script, font or image from anywhere; the checkbox that
-// shows the legacy-only ties works by CSS alone.
+// every control character, every bidirectional embedding, override or
+// isolate control and the non-characters U+FFFE and U+FFFF become U+FFFD;
+// & < > " ' are escaped, and each name in the page's HTML sits in its own
+// isolating element. The page loads no script, font or image from anywhere;
+// the checkbox that shows the legacy-only ties works by CSS alone, and with
+// scripts off the tables stay complete in their first order.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +47,12 @@ namespace quorvane {
 
 enum class MapCentrality : std::uint8_t { kNone, kNuclear, kSecondary, kPeripheral };
 
+// A class of a school file, named by its header record's word. Classes are
+// listed in header order; a person refers to one by its index.
+struct MapClass {
+  std::string header;  // bytes as in the data file
+};
+
 struct MapPerson {
   std::string name;  // bytes as in the data file, any encoding
   // Circle area is proportional to it (negative counts as 0), but a circle
@@ -50,6 +64,9 @@ struct MapPerson {
   bool hasRelativeCentrality = false;               // false: the table's cell stays empty
   double relativeCentrality = 0;                    // shown with 3 decimals
   std::int32_t backboneTies = 0;                    // shown in the persons table only
+  // Index into MapPageInput::classes; -1 (or any index outside them): no
+  // class. With two classes or more the page shows one picture per class.
+  std::int32_t classIndex = -1;
 };
 
 // One group's row of the groups table. Who belongs to a group (its members
@@ -78,14 +95,40 @@ struct MapTie {
   bool backbone = false;           // false: marked by the legacy tests only
 };
 
+// One figure of the false-positive check: the observed value, the value of
+// each random sample, and the mean and 95th percentile of the samples as the
+// analysis states them (the page draws the samples, it does not summarise
+// them).
+struct MapNullFigure {
+  std::int64_t observed = 0;
+  std::vector<std::int64_t> samples;
+  double mean = 0;
+  double percentile95 = 0;
+};
+
+// The false-positive check: the analysis repeated on random data with the
+// same margins. samples == 0: not run, nothing drawn.
+struct MapNullCheck {
+  std::int64_t samples = 0;
+  MapNullFigure groupsOfThree;  // groups of 3 members or more
+  MapNullFigure ties;           // backbone ties
+};
+
 struct MapPageInput {
-  std::string dataFileName;          // for the title, as typed
-  std::string level;                 // as the run names it, e.g. "05"
-  std::string criterion;             // e.g. "E"
+  // The title's settings, each as the run names it; an empty one is left out.
+  std::string dataFileName;  // as typed
+  std::string level;         // e.g. "05"
+  std::string criterion;     // e.g. "E"
+  std::string correction;    // e.g. "Benjamini-Hochberg"
+  std::string model;         // the random data's model, e.g. "fixedrow"
+  bool hasSeed = false;
+  std::uint64_t seed = 0;
   std::vector<std::string> summary;  // the run's summary sentences, one paragraph each, plain text
+  std::vector<MapClass> classes;     // in header order
   std::vector<MapPerson> persons;
   std::vector<MapGroup> groups;
   std::vector<MapTie> ties;
+  MapNullCheck nullCheck;
 };
 
 // ---- Layout ---------------------------------------------------------------
@@ -118,6 +161,7 @@ struct PlacedLine {
   std::int32_t from = 0, to = 0;  // indices into the picture's circles
   std::int64_t width = 0;
   bool backbone = true;
+  bool betweenGroups = false;  // its persons are in two different groups
 };
 
 struct PlacedCaption {
@@ -125,47 +169,66 @@ struct PlacedCaption {
   std::string text;
 };
 
+// A group's region: a frame tinted with the group's colour, its caption at
+// the top, every member's circle and label inside.
+struct PlacedFrame {
+  MapBox box;
+  std::int32_t group = 0;
+};
+
+// A group's row of the overview chart: a bar whose length is the group's
+// size, its name before it and its figures after it.
+struct PlacedBar {
+  std::int32_t group = 0;
+  MapBox bar;
+  PlacedCaption name;     // "Group 7"
+  PlacedCaption figures;  // size and the backbone ties to other groups
+};
+
 enum class PictureKind : std::uint8_t { kWholeMap, kOverview, kGroup, kNoGroup };
 
 // One SVG: its view box is 0 0 width height.
 struct MapPicture {
   PictureKind kind = PictureKind::kWholeMap;
-  std::int32_t group = 0;  // kGroup: the group's number
+  std::int32_t group = 0;        // kGroup: the group's number
+  std::int32_t classIndex = -1;  // the class it shows; -1: the whole file
   std::int64_t width = 0, height = 0;
   std::vector<PlacedCircle> circles;
   std::vector<PlacedLine> lines;
   std::vector<PlacedCaption> captions;
-  std::vector<MapBox> frames;  // a light frame around each group
+  std::vector<PlacedFrame> frames;
+  std::vector<PlacedBar> bars;  // kOverview
 };
 
-// Up to kWholeMapLimit persons the page holds one picture, the whole map.
-// Above it: an overview of the groups (one bubble per group, area by size,
-// lines by the backbone ties between groups), one picture per group, and one
-// of the persons in no group.
+// Up to kWholeMapLimit persons a class (or a file without classes) has one
+// picture: its groups, each in its region, placed so that groups joined by
+// ties lie near each other, with the ties between them drawn, and the
+// persons in no group in rows below. Above it: a chart of the groups (a bar
+// per group by size, with its backbone ties to other groups), one picture
+// per group, and one of the persons in no group.
 inline constexpr std::size_t kWholeMapLimit = 150;
 
+// With two classes or more the pictures come class by class in header
+// order (each picture names its class), then those of the persons in no
+// class, if any.
 struct MapLayout {
   std::vector<MapPicture> pictures;
 };
 
 // Lays out the map. Deterministic; time at most quadratic in the size of the
-// largest group (plus the ties), memory linear in persons and ties.
+// largest group or the number of groups of a picture (plus the ties), memory
+// linear in persons and ties.
 MapLayout layoutMap(const MapPageInput& input);
 
 // ---- Page -----------------------------------------------------------------
 
-// The whole page, UTF-8, lines ended by CR LF.
+// The whole page, UTF-8, lines ended by CR LF; the caller writes it.
 std::string mapPageText(const MapPageInput& input);
-// Writes mapPageText to an open file; failures are the text layer's.
-void writeMapPage(OutputFile& file, const MapPageInput& input);
 
 // ---- Text helpers (shared with the tests) ----------------------------------
 
-// The bytes as valid UTF-8: each maximal ill-formed subsequence, and each C0
-// control character and DEL, becomes U+FFFD.
-std::string repairUtf8(std::string_view bytes);
-// repairUtf8, then & < > " ' as character references.
-std::string escapeHtml(std::string_view bytes);
+// repairUtf8 and escapeHtml, the page's rules for names, are text's
+// (text/text.h).
 // The estimated width of valid UTF-8 text at the given font size, in tenths
 // of a unit; generous, so that a real font rarely draws wider.
 std::int64_t estimatedTextWidth(std::string_view utf8, std::int64_t fontSizeTenths);

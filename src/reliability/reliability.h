@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/text.h"
+#include "io/io.h"
 
 namespace quorvane {
 

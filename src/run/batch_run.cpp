@@ -15,6 +15,8 @@
 #include "check/check.h"
 #include "run/exit_status.h"
 #include "run/run.h"
+#include "run/study_lists.h"
+#include "text/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -68,34 +70,33 @@ struct BatchConsole {
 // What the workers share: the runs to make, the next one to take, and what
 // each made.
 struct BatchWork {
-  std::vector<RunOptions> runs;
+  std::vector<RunSettings> runs;
   std::vector<RunSummary> summaries;
   std::string currentDirectory;
   bool quiet = false;
   CommitOptions commit;
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;  // guarded by phaseLock
-  std::string phase;     // the last progress line of a run, for a single file
+  std::string phase;     // the phase a run is in, for a single file
   std::mutex phaseLock;
   std::condition_variable finished;
 };
 
-std::string plural(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 // How many findings the data check has for the file (0 when it cannot be
 // read), so that the done line can point to it.
-std::size_t dataCheckFindings(Platform& platform, const std::string& dataFileName) {
+std::size_t dataCheckFindings(Platform& platform, const RunSettings& run) {
   InputFile file;
   std::string reason;
-  if (!openInput(file, platform, dataFileName, reason)) return 0;
-  const DataCheck check = checkDataFile(file);
+  if (!openInput(file, platform, run.dataFileName, reason)) return 0;
+  CheckOptions options;
+  options.roster = run.roster;
+  options.aliases = run.aliases;
+  const DataCheck check = checkDataFile(file, options);
   closeFile(file);
   return findingCount(check);
 }
 
-std::string doneLine(const RunOptions& run, const RunSummary& summary, std::size_t findings) {
+std::string doneLine(const RunSettings& run, const RunSummary& summary, std::size_t findings) {
   std::string text = run.dataFileName + ": ";
   text += plural(static_cast<std::size_t>(summary.persons), "person", "persons") + ", ";
   text += plural(static_cast<std::size_t>(summary.groups), "group", "groups");
@@ -111,24 +112,20 @@ std::string doneLine(const RunOptions& run, const RunSummary& summary, std::size
 }
 
 void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::size_t index) {
-  const RunOptions& run = work.runs[index];
-  ConsoleRedirect redirect = [&console, &work](std::string_view line, bool failure) {
-    if (failure) {
-      console.line(line);
-      return;
-    }
+  const RunSettings& run = work.runs[index];
+  // Only failures are shown as they come; the progress line names the phase.
+  ConsoleRedirect redirect = [&console](std::string_view line, bool failure) {
+    if (failure) console.line(line);
+  };
+  PhaseCallback onPhase = [&work](std::string_view phase) {
     std::lock_guard<std::mutex> guard(work.phaseLock);
-    std::string_view phase = line;
-    while (!phase.empty() && (phase.front() == ' ' || phase.front() == '~')) {
-      phase.remove_prefix(1);
-    }
     work.phase.assign(phase);
   };
   RunSummary summary =
-      runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit);
+      runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit, onPhase);
   if (!work.quiet && summary.status != kExitNoData) {
     // One call, so the summary stays under its done line when runs end at once.
-    std::string text = doneLine(run, summary, dataCheckFindings(platform, run.dataFileName));
+    std::string text = doneLine(run, summary, dataCheckFindings(platform, run));
     for (const std::string& line : summary.backboneSummary) text += "\n" + line;
     console.line(text);
   }
@@ -180,25 +177,13 @@ unsigned jobsFor(const BatchOptions& options, std::size_t runs) {
   return static_cast<unsigned>(std::min<std::size_t>(jobs, runs));
 }
 
-RunOptions runOptionsFor(const Platform& platform, const BatchOptions& options,
-                         const std::string& dataFile) {
-  RunOptions run;
+// A data file's run: the invocation's settings with the file's own name and
+// base name.
+RunSettings runSettingsFor(const Platform& platform, const BatchOptions& options,
+                           const std::string& dataFile) {
+  RunSettings run = options.run;
   run.dataFileName = dataFile;
   run.baseName = batchBaseName(platform, dataFile, options.outputDirectory);
-  run.statsWanted = options.statsWanted;
-  if (run.statsWanted) {
-    run.criterion = options.criterion;
-    run.level = options.level;
-  }
-  run.matricesWanted = options.matricesWanted;
-  run.tablesWanted = options.tablesWanted;
-  run.pageWanted = options.pageWanted;
-  run.correction = options.correction == CorrectionKind::Holm   ? Correction::Holm
-                   : options.correction == CorrectionKind::None ? Correction::None
-                                                                : Correction::BenjaminiHochberg;
-  run.model = options.model == ModelKind::FixedRow ? PairModel::FixedRow : PairModel::Sdsm;
-  run.nullSamples = static_cast<std::int32_t>(options.nullSamples);
-  run.seed = options.seed;
   // The false-positive check's samples share the processors with the runs
   // made at once; its result does not depend on how many threads it gets.
   run.analysisThreads = std::max(1u, std::thread::hardware_concurrency() /
@@ -254,13 +239,20 @@ int runBatch(Platform& platform, const BatchOptions& options) {
     return usageError(platform,
                       "--output-dir " + options.outputDirectory + " is not an existing folder");
   }
+  StudyLists lists;
+  std::string listError;
+  if (!readStudyLists(platform, options.rosterFile, options.aliasesFile, lists, listError)) {
+    return usageError(platform, listError);
+  }
   BatchWork work;
   work.currentDirectory = platform.currentDirectory();
   work.quiet = options.quiet;
   work.commit.sync = options.syncWanted;
   std::vector<std::string> baseNames;
   for (const std::string& dataFile : options.dataFiles) {
-    work.runs.push_back(runOptionsFor(platform, options, dataFile));
+    work.runs.push_back(runSettingsFor(platform, options, dataFile));
+    if (lists.hasRoster) work.runs.back().roster = &lists.roster;
+    if (lists.hasAliases) work.runs.back().aliases = &lists.aliases;
     baseNames.push_back(work.runs.back().baseName);
   }
   const std::string clash =
@@ -270,18 +262,28 @@ int runBatch(Platform& platform, const BatchOptions& options) {
 
   BatchConsole console(platform);
   const bool showProgress = !options.quiet && platform.standardErrorIsTerminal();
-  std::vector<std::thread> workers;
-  const unsigned jobs = jobsFor(options, work.runs.size());
-  for (unsigned j = 0; j < jobs; ++j) {
-    workers.emplace_back([&platform, &console, &work] { workOnRuns(platform, console, work); });
+  WorkerPool workers([&platform, &console, &work] { workOnRuns(platform, console, work); });
+  // With no worker thread the calling thread makes every run, without a
+  // progress line, and finds them all done.
+  if (workers.startThreads(jobsFor(options, work.runs.size())) == 0) {
+    workOnRuns(platform, console, work);
   }
   waitForRuns(console, work, showProgress);
-  for (std::thread& worker : workers) worker.join();
+  workers.join();
   return worstStatus(work.summaries);
 }
 
 int runDataChecks(Platform& platform, const BatchOptions& options) {
-  return runDataCheck(platform, options.dataFiles);
+  StudyLists lists;
+  std::string listError;
+  if (!readStudyLists(platform, options.rosterFile, options.aliasesFile, lists, listError)) {
+    return usageError(platform, listError);
+  }
+  CheckOptions check;
+  check.shown = options.shownFindings;
+  if (lists.hasRoster) check.roster = &lists.roster;
+  if (lists.hasAliases) check.aliases = &lists.aliases;
+  return runDataCheck(platform, options.dataFiles, check);
 }
 
 }  // namespace quorvane

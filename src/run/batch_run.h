@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "run/command_line.h"
-#include "text/platform.h"
 
 namespace quorvane {
 

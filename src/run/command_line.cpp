@@ -8,6 +8,8 @@
 namespace quorvane {
 namespace {
 
+// The text of --help; {criterion}, {level}, {correction}, {model}, {samples}
+// and {seed} stand for the defaults, which are written once, in RunSettings.
 constexpr std::string_view kUsage =
     "usage: quorvane                      the console dialogue\n"
     "       quorvane [OPTIONS] FILE...    one run per data file, no questions\n"
@@ -26,19 +28,19 @@ constexpr std::string_view kUsage =
     "nothing; its result files are the dialogue's, byte for byte.\n"
     "\n"
     "Options:\n"
-    "  --criterion E|Z       significance criterion (default E)\n"
-    "  --level 1|2|5         significance level .01, .025 or .05 (default 5)\n"
+    "  --criterion E|Z       significance criterion (default {criterion})\n"
+    "  --level 1|2|5         significance level .01, .025 or .05 (default {level})\n"
     "  --no-stats            no statistics: the _Info.txt report only\n"
     "  --no-matrices         no word-processor or SPSS matrix files\n"
     "  --tables              also write CSV tables and a GraphML graph\n"
     "  --correction bh|holm|none\n"
     "                        what decides a backbone tie in the tables\n"
-    "                        (default bh: Benjamini-Hochberg q-values)\n"
+    "                        (default {correction})\n"
     "  --model sdsm|fixedrow the null model of a pair's backbone test\n"
-    "                        (default sdsm: both margins, within classes)\n"
+    "                        (default {model})\n"
     "  --null-samples R      randomised samples of the false-positive check\n"
-    "                        (default 100; 0 for none)\n"
-    "  --seed S              seed of those samples (default 20091)\n"
+    "                        (default {samples}; 0 for none)\n"
+    "  --seed S              seed of those samples (default {seed})\n"
     "  --html                also write the map as a web page\n"
     "  --output-dir DIR      write the results into DIR (it must exist)\n"
     "  -j, --jobs N          run up to N data files at once (default: one per\n"
@@ -46,7 +48,19 @@ constexpr std::string_view kUsage =
     "  --no-sync             do not wait for the disk before replacing results\n"
     "                        (for scratch runs)\n"
     "  --quiet               no progress lines on standard error\n"
+    "  --roster FILE         the class roster (CSV: name, informant, class): its\n"
+    "                        persons never named join the persons table\n"
+    "  --aliases FILE        names to read as others (CSV: name, use), in every\n"
+    "                        result file\n"
     "  --check               read the data files and list their findings only\n"
+    "  --ignore KIND,...     with --check: do not list these kinds of finding\n"
+    "  --all                 with --check: list every kind, name-length included\n"
+    "\n"
+    "Kinds of finding: byte-order-mark, utf-16, not-utf8, words-after-informant,\n"
+    "  words-after-header, lower-case-kind, dropped-word, empty-group,\n"
+    "  repeated-name, same-after-normalising, case, near-spelling, named-once,\n"
+    "  name-length (listed only with --all), large-group, too-many-persons,\n"
+    "  no-groups, not-on-roster (with --roster), alias (with --aliases).\n"
     "\n"
     "Example, every classroom of a wave with tables, four at a time:\n"
     "  quorvane --criterion Z --level 1 --tables -j 4 wave2/*.dat\n"
@@ -87,6 +101,9 @@ CommandLine usageError(std::string message) {
   return result;
 }
 
+// The words of the command line; an option's text is judged only when the
+// option was given (given.count() > 0), so that the run's own defaults stand
+// otherwise.
 struct RawArguments {
   bool help = false;
   bool version = false;
@@ -97,22 +114,93 @@ struct RawArguments {
   bool html = false;
   bool quiet = false;
   bool noSync = false;
-  std::string criterion = "E";
-  std::string level = "5";
-  std::string correction = "bh";
-  std::string model = "sdsm";
+  bool allFindings = false;
+  std::string criterion;
+  std::string level;
+  std::string correction;
+  std::string model;
   std::string jobs;
-  std::string nullSamples = "100";
-  std::string seed = "20091";
+  std::string nullSamples;
+  std::string seed;
   std::string outputDirectory;
+  std::string roster;
+  std::string aliases;
+  std::string ignore;
+  bool ignoreGiven = false;
   std::vector<std::string> files;
+  CLI::Option* criterionGiven = nullptr;
+  CLI::Option* levelGiven = nullptr;
+  CLI::Option* correctionGiven = nullptr;
+  CLI::Option* modelGiven = nullptr;
+  CLI::Option* jobsGiven = nullptr;
+  CLI::Option* nullSamplesGiven = nullptr;
+  CLI::Option* seedGiven = nullptr;
 };
+
+bool given(const CLI::Option* option) {
+  return option->count() > 0;
+}
+
+// The words --correction takes, the correction of each and what decides a
+// tie under it.
+struct CorrectionName {
+  std::string_view name;
+  Correction correction;
+  std::string_view deciding;
+};
+constexpr CorrectionName kCorrections[] = {
+    {"bh", Correction::BenjaminiHochberg, "Benjamini-Hochberg q-values"},
+    {"holm", Correction::Holm, "Holm-adjusted p-values"},
+    {"none", Correction::None, "exact p-values, uncorrected"},
+};
+
+std::optional<Correction> correctionNamed(const std::string& name) {
+  for (const CorrectionName& entry : kCorrections) {
+    if (entry.name == name) return entry.correction;
+  }
+  return std::nullopt;
+}
+
+// "bh: Benjamini-Hochberg q-values".
+std::string describe(Correction correction) {
+  for (const CorrectionName& entry : kCorrections) {
+    if (entry.correction == correction) {
+      return std::string(entry.name) + ": " + std::string(entry.deciding);
+    }
+  }
+  return std::string();
+}
+
+// The words --model takes, the model of each and what it keeps.
+struct ModelName {
+  std::string_view name;
+  PairModel model;
+  std::string_view keeps;
+};
+constexpr ModelName kModels[] = {
+    {"sdsm", PairModel::Sdsm, "both margins, within classes"},
+    {"fixedrow", PairModel::FixedRow, "the persons' margins, within classes"},
+};
+
+std::optional<PairModel> modelNamed(const std::string& name) {
+  for (const ModelName& entry : kModels) {
+    if (entry.name == name) return entry.model;
+  }
+  return std::nullopt;
+}
+
+// "sdsm: both margins, within classes".
+std::string describe(PairModel model) {
+  for (const ModelName& entry : kModels) {
+    if (entry.model == model) return std::string(entry.name) + ": " + std::string(entry.keeps);
+  }
+  return std::string();
+}
 
 // CLI11 reads the words; the values are judged below, so that every message
 // names the accepted values in our own words.
-std::optional<std::string> readArguments(const std::vector<std::string>& arguments,
+std::optional<std::string> readArguments(const std::vector<std::string>& arguments, CLI::App& app,
                                          RawArguments& raw) {
-  CLI::App app("quorvane");
   app.set_help_flag();
   app.add_flag("--help", raw.help);
   app.add_flag("--version", raw.version);
@@ -123,14 +211,18 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   app.add_flag("--html", raw.html);
   app.add_flag("--quiet", raw.quiet);
   app.add_flag("--no-sync", raw.noSync);
-  app.add_option("--criterion", raw.criterion);
-  app.add_option("--level", raw.level);
-  app.add_option("--correction", raw.correction);
-  app.add_option("--model", raw.model);
-  app.add_option("-j,--jobs", raw.jobs);
-  app.add_option("--null-samples", raw.nullSamples);
-  app.add_option("--seed", raw.seed);
+  raw.criterionGiven = app.add_option("--criterion", raw.criterion);
+  raw.levelGiven = app.add_option("--level", raw.level);
+  raw.correctionGiven = app.add_option("--correction", raw.correction);
+  raw.modelGiven = app.add_option("--model", raw.model);
+  raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
+  raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
+  raw.seedGiven = app.add_option("--seed", raw.seed);
   app.add_option("--output-dir", raw.outputDirectory);
+  app.add_option("--roster", raw.roster);
+  app.add_option("--aliases", raw.aliases);
+  CLI::Option* ignore = app.add_option("--ignore", raw.ignore);
+  app.add_flag("--all", raw.allFindings);
   app.add_option("files", raw.files);
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -138,62 +230,113 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   } catch (const CLI::ParseError& error) {
     return std::string(error.what());
   }
+  raw.ignoreGiven = ignore->count() > 0;
   return std::nullopt;
 }
 
+// Fills the run's settings from the options given; the others keep the
+// defaults of RunSettings.
+std::optional<std::string> judgeRunSettings(const RawArguments& raw, RunSettings& run) {
+  if (given(raw.criterionGiven)) {
+    std::string criterion = upperCase(raw.criterion);
+    if (criterion != "E" && criterion != "Z") {
+      return "--criterion takes E or Z, not '" + raw.criterion + "'";
+    }
+    run.criterion = criterion;
+  }
+  if (given(raw.levelGiven)) {
+    if (raw.level != "1" && raw.level != "2" && raw.level != "5") {
+      return "--level takes 1, 2 or 5, not '" + raw.level + "'";
+    }
+    run.level = levelFromAnswer(raw.level);
+  }
+  if (given(raw.correctionGiven)) {
+    std::optional<Correction> correction = correctionNamed(lowerCase(raw.correction));
+    if (!correction) return "--correction takes bh, holm or none, not '" + raw.correction + "'";
+    run.correction = *correction;
+  }
+  if (given(raw.modelGiven)) {
+    std::optional<PairModel> model = modelNamed(lowerCase(raw.model));
+    if (!model) return "--model takes sdsm or fixedrow, not '" + raw.model + "'";
+    run.model = *model;
+  }
+  if (given(raw.nullSamplesGiven)) {
+    std::optional<std::int64_t> samples = wholeNumber<std::int64_t>(raw.nullSamples);
+    if (!samples || *samples < 0 || *samples > 1000000) {
+      return "--null-samples takes a whole number from 0 to 1000000, not '" + raw.nullSamples + "'";
+    }
+    run.nullSamples = *samples;
+  }
+  if (given(raw.seedGiven)) {
+    std::optional<std::uint64_t> seed = wholeNumber<std::uint64_t>(raw.seed);
+    if (!seed)
+      return "--seed takes a whole number from 0 to 18446744073709551615, not '" + raw.seed + "'";
+    run.seed = *seed;
+  }
+  run.statsWanted = !raw.noStats;
+  run.matricesWanted = !raw.noMatrices;
+  run.tablesWanted = raw.tables;
+  run.pageWanted = raw.html;
+  return std::nullopt;
+}
+
+// --all shows every kind, --ignore hides the kinds it names; both only
+// mean something to --check.
+std::optional<std::string> judgeFindingKinds(const RawArguments& raw, ShownKinds& shown) {
+  if ((raw.allFindings || raw.ignoreGiven) && !raw.check) {
+    return std::string(raw.allFindings ? "--all" : "--ignore") + " goes with --check";
+  }
+  if (raw.allFindings) shown.fill(true);
+  if (!raw.ignoreGiven) return std::nullopt;
+  std::string_view rest = raw.ignore;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    std::optional<FindingKind> kind = findingKindNamed(name);
+    if (!kind) {
+      return "--ignore takes kinds of finding separated by commas (see --help), not '" +
+             std::string(name) + "'";
+    }
+    shown[static_cast<std::size_t>(*kind)] = false;
+    if (comma == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
 std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& options) {
-  std::string criterion = upperCase(raw.criterion);
-  if (criterion != "E" && criterion != "Z") {
-    return "--criterion takes E or Z, not '" + raw.criterion + "'";
-  }
-  options.criterion = criterion;
-  if (raw.level != "1" && raw.level != "2" && raw.level != "5") {
-    return "--level takes 1, 2 or 5, not '" + raw.level + "'";
-  }
-  options.level = "0" + raw.level;
-  std::string correction = lowerCase(raw.correction);
-  if (correction == "bh") {
-    options.correction = CorrectionKind::BenjaminiHochberg;
-  } else if (correction == "holm") {
-    options.correction = CorrectionKind::Holm;
-  } else if (correction == "none") {
-    options.correction = CorrectionKind::None;
-  } else {
-    return "--correction takes bh, holm or none, not '" + raw.correction + "'";
-  }
-  const std::string model = lowerCase(raw.model);
-  if (model == "sdsm") {
-    options.model = ModelKind::Sdsm;
-  } else if (model == "fixedrow") {
-    options.model = ModelKind::FixedRow;
-  } else {
-    return "--model takes sdsm or fixedrow, not '" + raw.model + "'";
-  }
-  if (!raw.jobs.empty()) {
+  if (std::optional<std::string> error = judgeRunSettings(raw, options.run)) return error;
+  if (given(raw.jobsGiven)) {
     std::optional<unsigned> jobs = wholeNumber<unsigned>(raw.jobs);
     if (!jobs || *jobs == 0 || *jobs > 4096) {
       return "--jobs takes a whole number from 1 to 4096, not '" + raw.jobs + "'";
     }
     options.jobs = *jobs;
   }
-  std::optional<std::int64_t> samples = wholeNumber<std::int64_t>(raw.nullSamples);
-  if (!samples || *samples < 0 || *samples > 1000000) {
-    return "--null-samples takes a whole number from 0 to 1000000, not '" + raw.nullSamples + "'";
-  }
-  options.nullSamples = *samples;
-  std::optional<std::uint64_t> seed = wholeNumber<std::uint64_t>(raw.seed);
-  if (!seed)
-    return "--seed takes a whole number from 0 to 18446744073709551615, not '" + raw.seed + "'";
-  options.seed = *seed;
-  options.statsWanted = !raw.noStats;
-  options.matricesWanted = !raw.noMatrices;
-  options.tablesWanted = raw.tables;
-  options.pageWanted = raw.html;
   options.quiet = raw.quiet;
   options.syncWanted = !raw.noSync;
   options.outputDirectory = raw.outputDirectory;
   options.dataFiles = raw.files;
-  return std::nullopt;
+  options.rosterFile = raw.roster;
+  options.aliasesFile = raw.aliases;
+  return judgeFindingKinds(raw, options.shownFindings);
+}
+
+// The usage text with the defaults put in.
+std::string usageWithDefaults() {
+  const RunSettings defaults;
+  std::string text(kUsage);
+  auto put = [&text](std::string_view mark, const std::string& value) {
+    const std::size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, mark.size(), value);
+  };
+  put("{criterion}", defaults.criterion);
+  // The option's word for the level: "5" for "05".
+  put("{level}", defaults.level.text.substr(1));
+  put("{correction}", describe(defaults.correction));
+  put("{model}", describe(defaults.model));
+  put("{samples}", std::to_string(defaults.nullSamples));
+  put("{seed}", std::to_string(defaults.seed));
+  return text;
 }
 
 }  // namespace
@@ -202,7 +345,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine result;
   if (arguments.empty()) return result;
   RawArguments raw;
-  if (std::optional<std::string> error = readArguments(arguments, raw)) {
+  CLI::App app("quorvane");
+  if (std::optional<std::string> error = readArguments(arguments, app, raw)) {
     return usageError(*error + " (try --help)");
   }
   if (raw.help) {
@@ -223,8 +367,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   return result;
 }
 
-std::string_view usageText() {
-  return kUsage;
+std::string usageText() {
+  return usageWithDefaults();
 }
 
 }  // namespace quorvane

@@ -2,15 +2,17 @@
 //
 // Owns the options of a command-line run and the rules that turn the
 // arguments into them: which options exist, their accepted values and the
-// one-line message of a usage error. It decides nothing about how a run goes;
-// the run sequence reads the result. Parsing is done by CLI11, whose
-// exceptions stay inside this module.
+// one-line message of a usage error. It fills the run's settings
+// (RunSettings, whose defaults it leaves where an option is not given) and
+// decides nothing about how a run goes; the run sequence reads the result. Parsing is done by
+// CLI11, whose exceptions stay inside this module.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "check/check.h"
+#include "run/run_settings.h"
 
 namespace quorvane {
 
@@ -23,25 +25,20 @@ enum class CommandKind {
   UsageError,  // message says what is wrong
 };
 
-enum class CorrectionKind { BenjaminiHochberg, Holm, None };
-enum class ModelKind { Sdsm, FixedRow };
-
+// A command-line invocation: the data files, the settings every file's run
+// starts from (RunSettings' defaults unless an option says otherwise; each
+// file's run gets its own data file and base name) and how the files are
+// run together.
 struct BatchOptions {
   std::vector<std::string> dataFiles;
-  bool statsWanted = true;
-  std::string criterion = "E";  // "E" or "Z"
-  std::string level = "05";     // "01", "02" or "05"
-  bool matricesWanted = true;
-  bool tablesWanted = false;
-  bool pageWanted = false;      // the map as a web page
+  RunSettings run;
   std::string outputDirectory;  // empty: next to each data file
   unsigned jobs = 0;            // 0: one per processor
   bool quiet = false;
-  bool syncWanted = true;  // results reach the disk before they replace the old ones
-  CorrectionKind correction = CorrectionKind::BenjaminiHochberg;
-  ModelKind model = ModelKind::Sdsm;
-  std::int64_t nullSamples = 100;
-  std::uint64_t seed = 20091;
+  bool syncWanted = true;   // results reach the disk before they replace the old ones
+  std::string rosterFile;   // empty: no roster
+  std::string aliasesFile;  // empty: no aliases
+  ShownKinds shownFindings = defaultShownKinds();  // what --check lists
 };
 
 struct CommandLine {
@@ -53,7 +50,8 @@ struct CommandLine {
 // Never fails: anything it cannot accept is a UsageError with its message.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// The text --help prints: every option and an example, ending in a line end.
-std::string_view usageText();
+// The text --help prints: every option with its default and an example,
+// ending in a line end.
+std::string usageText();
 
 }  // namespace quorvane

@@ -4,7 +4,8 @@
 
 namespace quorvane {
 
-int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames) {
+int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
+                 const CheckOptions& options) {
   bool unreadable = false;
   bool found = false;
   for (const std::string& name : fileNames) {
@@ -15,7 +16,7 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames) 
       unreadable = true;
       continue;
     }
-    const DataCheck check = checkDataFile(file);
+    const DataCheck check = checkDataFile(file, options);
     closeFile(file);
     platform.writeStandardOutput(dataCheckListing(name, check));
     unreadable = unreadable || check.readFailed;

@@ -13,7 +13,7 @@ void writeLabelled(OutputFile& file, std::string_view label, std::string_view va
 void writeReportHeader(RunState& state) {
   OutputFile& report = state.report;
   const FileNames& files = state.files;
-  const std::string& base = state.options.baseName;
+  const std::string& base = state.settings.baseName;
   LocalTime now = state.platform.localTime();
 
   writeLine(report,
@@ -30,10 +30,11 @@ void writeReportHeader(RunState& state) {
   writeText(report, "                     TIME  ");
   writeLine(report, timeText(now));
   endLine(report);
-  writeLabelled(report, "- INPUT DATA FILE                         = ", state.options.dataFileName);
+  writeLabelled(report,
+                "- INPUT DATA FILE                         = ", state.settings.dataFileName);
   endLine(report);
   writeLabelled(report, "- OUTPUT NETWORK FILE                     = ",
-                state.options.statsWanted ? files.reportFileName : std::string());
+                state.settings.statsWanted ? files.reportFileName : std::string());
   writeLabelled(report, "- OUTPUT COOCCURRENCE MATRIX FOR WORD     = ", base + "_COOC4WORD.txt");
   writeLabelled(report, "- OUTPUT COOCCURRENCES FOR SPSS           = ", base + "_COOC4SPSS.txt");
   writeLabelled(report, "- OUTPUT SPSS COMMAND FILE FOR COOC-MAT   = ", base + "_COOC4SPSS.SPS");
@@ -44,14 +45,14 @@ void writeReportHeader(RunState& state) {
   writeText(report, "- OUTPUT SIGN MAP FILE (FOR NET AVERAGING)= ");
   writeText(report, files.mapFileName);
   writeText(report, " *** ");
-  writeText(report, state.options.level);
+  writeText(report, state.settings.level.text);
   writeLine(report, " sign level will be written to SCM MAP");
   endLine(report);
 }
 
 void writeHeaderClosingGroup(RunState& state) {
   OutputFile& report = state.report;
-  if (!state.options.statsWanted) {
+  if (!state.settings.statsWanted) {
     writeLabelled(report,
                   "- QUORVANE OUTPUT FILE                    = ", state.files.reportFileName);
     return;

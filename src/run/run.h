@@ -6,10 +6,11 @@
 // fixed order, and the end screen. It is the only module that holds the run
 // state and touches the platform: it opens and closes every file, prints
 // every progress line, and hands each phase the open files and the data it
-// reads. It owns the dialogue's texts and the rules that turn answers into
-// run options and file names; it leaves the content of every section after
-// the header to the phase that writes it. runWithoutDialogue is the same run
-// with its options set beforehand, for the command line.
+// reads. The dialogue (dialogue.cpp) owns the banner, the questions, the end
+// screen and the rules that turn answers into run settings and file names;
+// the run leaves the content of every section after the header to the phase
+// that writes it. runWithoutDialogue is the same run with its settings made
+// beforehand, for the command line.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "check/check.h"
+#include "platform/platform.h"
 #include "run/run_state.h"
-#include "text/platform.h"
 
 namespace quorvane {
 
@@ -33,10 +35,12 @@ int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{
 // output, a file that cannot be opened as one line
 // "CANNOT OPEN DATA FILE: <name> (<reason>)". Writes no file. Returns
 // kExitNoData when some file could not be opened or read to its end, else
-// kExitIncomplete when something was found, else kExitSuccess.
-int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames);
+// kExitIncomplete when something was found, else kExitSuccess. Only the
+// kinds options.shown names are listed, with its roster and aliases.
+int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
+                 const CheckOptions& options = CheckOptions{});
 
-// Where the console lines of a run without a dialogue go (see Console).
+// Where the console lines of a run without a dialogue go (see Screen).
 using ConsoleRedirect = std::function<void(std::string_view line, bool failure)>;
 
 // What a run without a dialogue tells its caller.
@@ -51,32 +55,46 @@ struct RunSummary {
   std::vector<std::string> backboneSummary;
 };
 
-// One whole run with the options set beforehand: the same phases, files and
-// clock readings as the dialogue with the same answers, without the banner,
-// the questions and the end screen. Options need dataFileName, baseName,
-// statsWanted, criterion and level normalised, matricesWanted and
-// tablesWanted; currentDirectory is the folder a relative SPSS data path is
-// completed with. Every console line goes to `console`. Safe to call from
+// One whole run with its settings made beforehand: the same phases, files
+// and clock readings as the dialogue with the same answers, without the
+// banner, the questions and the end screen. The settings need dataFileName
+// and baseName; currentDirectory is the folder a relative SPSS data path is
+// completed with. Every console line goes to `console`, and each phase's
+// name to onPhase (when given) as the phase starts. Safe to call from
 // several threads at once on one platform whose file and clock calls are.
 // The result files replace their earlier versions together at the end, as
 // `commit` says; a run that stops early leaves them as they were.
-RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
+RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
                               const std::string& currentDirectory, ConsoleRedirect console,
-                              const CommitOptions& commit = CommitOptions{});
+                              const CommitOptions& commit = CommitOptions{},
+                              PhaseCallback onPhase = nullptr);
 
 // The data file name without the extension of its last component; the
 // directory part, if any, is kept whole (by the platform's path rules).
 std::string deriveBaseName(const Platform& platform, std::string_view dataFileName);
 // "E"/"e" give "E", "Z"/"z" give "Z"; any other answer stays as typed.
 std::string normaliseCriterion(const std::string& answer);
-// "1", "2", "5" give "01", "02", "05"; any other answer stays as typed.
-std::string normaliseLevel(const std::string& answer);
 // "N" and "n" are the only no.
 bool answerIsYes(const std::string& answer);
-// Every result file name the options call for: the statistics files only in
+// Every result file name the settings call for: the statistics files only in
 // a statistics run (empty otherwise); the exports' names always, as they are
 // made only once matrices are wanted.
-FileNames resultFileNames(const RunOptions& options);
+FileNames resultFileNames(const RunSettings& settings);
+
+// The dialogue's screens and questions, on the run's console.
+// The banner (a run without a dialogue reads the clock as the banner does
+// and shows nothing).
+void writeBanner(RunState& state);
+// Asks for the data file until one can be opened, and opens it. Returns
+// false when the input ends first.
+bool askForDataFile(RunState& state);
+// The statistics question, then the criterion and level when they are
+// wanted.
+void askRunSettings(RunState& state);
+// The matrices question, asked after intake (none without a dialogue).
+void askForMatrices(RunState& state);
+// Commits the result files, then shows the end screen.
+void writeEndScreen(RunState& state);
 
 // The main report's header block: program lines, the clock's date and time,
 // the data file and every result file name.

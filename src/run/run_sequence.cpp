@@ -2,13 +2,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "backbone/backbone_files.h"
+#include "backbone/backbone_run.h"
 #include "exports/exports.h"
 #include "intake/intake.h"
-#include "picture/map_input.h"
 #include "picture/picture.h"
 #include "reliability/reliability.h"
 #include "run/exit_status.h"
+#include "run/map_input.h"
 #include "run/run.h"
 #include "stats/stats.h"
 #include "tables/tables.h"
@@ -16,78 +16,24 @@
 namespace quorvane {
 namespace {
 
-constexpr std::string_view kAsteriskLine =
-    " ************************************************************************";
-
-void writeBanner(RunState& state) {
-  Console& console = state.console;
-  // A run without a dialogue shows no banner but reads the clock as the
-  // dialogue does, so both see the clock at the same points.
-  LocalTime now = state.platform.localTime();
-  if (!state.dialogue) return;
-  consoleLine(console, "      ");
-  consoleLine(console, "  (Adapted from Morlequist & Drun's, 1991 quor3501/3505");
-  consoleLine(console, "      and Morlequist, Pell & Drun's, 2001 quor4)");
-  consoleLine(console, "   Velmoria State University; Department of Psychology");
-  consoleEndLine(console);
-  consoleLine(console, "RUN DATE:  " + dateText(now) + "            " + timeText(now));
-  consoleEndLine(console);
-  consoleEndLine(console);
-}
-
-std::string ask(Console& console, std::string_view prompt) {
-  consoleWrite(console, prompt);
-  return consoleReadLine(console).text;
-}
-
-// Asks for the data file until one can be opened. Returns false when the
-// input ends first.
-bool askForDataFile(RunState& state) {
-  for (;;) {
-    consoleWrite(state.console, "INPUT (DATA) FILE                                    ? ");
-    ConsoleAnswer answer = consoleReadLine(state.console);
-    if (answer.inputEnded) return false;
-    std::string reason;
-    if (openInput(state.dataFile, state.platform, answer.text, reason)) {
-      state.console.dataFile = state.dataFile.identity;
-      state.options.dataFileName = answer.text;
-      state.options.baseName = deriveBaseName(state.platform, answer.text);
-      return true;
-    }
-    consoleLine(state.console, "CANNOT OPEN DATA FILE: " + answer.text + " (" + reason + ")");
-  }
-}
-
-void askRunOptions(RunState& state) {
-  Console& console = state.console;
-  RunOptions& options = state.options;
-  consoleEndLine(console);
-  consoleLine(console, "DO YOU WANT THE STATS ON SIG ASSOCIATIONS FOR THE");
-  consoleLine(console, "                      SOCIAL COGNITIVE MAP (SCM)?");
-  options.statsWanted =
-      answerIsYes(ask(console, " - 'Y' = YES OR 'N' = NO:                            ? "));
-  if (!options.statsWanted) return;
-  consoleEndLine(console);
-  consoleLine(console, "CRITERION FOR SIGNIFICANCE TESTING");
-  options.criterion =
-      normaliseCriterion(ask(console, " - 'Z' = BINOMIAL Z-TEST OR 'E' = EXACT STIRL-APP:   ? "));
-  consoleEndLine(console);
-  consoleLine(console, "LEVEL OF SIGNIFICANCE TESTING");
-  options.level =
-      normaliseLevel(ask(console, " - '1' <= .01 OR '2' <= .025 or '5' <= .05:          ? "));
+// A phase's progress line, "  ~ <phase>", and the same phase to the caller's
+// phase callback (a batch run's progress).
+void startPhase(RunState& state, std::string_view phase) {
+  consoleLine(state.console, "  ~ " + std::string(phase));
+  if (state.onPhase) state.onPhase(phase);
 }
 
 // Creates one result file; a file that cannot be created has been reported
 // by then.
 void openResult(RunState& state, OutputFile& file, const std::string& name) {
   ++state.resultFilesOpened;
-  openOutput(file, state.console, name);
+  openOutput(file, state.outputs, name);
 }
 
 void openFileSet(RunState& state) {
-  state.files = resultFileNames(state.options);
+  state.files = resultFileNames(state.settings);
   openResult(state, state.report, state.files.reportFileName);
-  if (state.options.statsWanted) {
+  if (state.settings.statsWanted) {
     openResult(state, state.subjectiveFile, state.files.subjectiveFileName);
   }
   writeReportHeader(state);
@@ -99,36 +45,34 @@ void closeEveryFile(RunState& state) {
   closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
   closeFile(state.report);
-  discardOutputs(state.console);
-}
-
-void askForMatrices(RunState& state) {
-  if (!state.dialogue) return;
-  Console& console = state.console;
-  consoleEndLine(console);
-  beep(console);
-  consoleLine(console, "DO YOU WANT A CO-OCCURENCE MATRIX TO BE CREATED?");
-  state.options.matricesWanted =
-      answerIsYes(ask(console, " - 'Y' = YES OR 'N' = NO                             ? "));
+  discardOutputs(state.outputs);
 }
 
 // What the headings of the result files show: the data file and the
 // platform's clock, read anew for each heading.
 Heading headingOf(RunState& state) {
   Platform& platform = state.platform;
-  return Heading{state.options.dataFileName, [&platform] { return platform.localTime(); }};
+  return Heading{state.settings.dataFileName, [&platform] { return platform.localTime(); }};
 }
 
-// Creates one export's file, prints its progress line and lets the export
-// write it; a file that cannot be created has been reported by then.
+// Creates one result file and lets `write` fill it; a file that cannot be
+// created has been reported by then.
 template <typename Write>
-void writeExport(RunState& state, const std::string& fileName, std::string_view progress,
-                 Write write) {
+void writeResult(RunState& state, const std::string& fileName, Write write) {
   OutputFile file;
   openResult(state, file, fileName);
-  consoleLine(state.console, progress);
   write(file);
   closeFile(file);
+}
+
+// An export's file, created before its phase starts.
+template <typename Write>
+void writeExport(RunState& state, const std::string& fileName, std::string_view phase,
+                 Write write) {
+  writeResult(state, fileName, [&](OutputFile& file) {
+    startPhase(state, phase);
+    write(file);
+  });
 }
 
 std::string spssDataPathOf(RunState& state) {
@@ -140,7 +84,7 @@ std::string spssDataPathOf(RunState& state) {
 }
 
 void writeMatrices(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   const FileNames& files = state.files;
   const Population& population = state.intake.population;
   const CoOccurrenceTable& table = state.coOccurrence;
@@ -148,20 +92,19 @@ void writeMatrices(RunState& state) {
   consoleLine(console, "CREATING CO-OCCURENCE MATRICES - PLEASE WAIT:");
   consoleLine(console, "** NOTE: You may have to wait a couple of minutes for larger samples");
   const Heading heading = headingOf(state);
-  writeExport(state, files.wordMatrixFileName,
-              "  ~ Writing co-occurence matrix for display in Word...", [&](OutputFile& file) {
+  writeExport(state, files.wordMatrixFileName, "Writing co-occurence matrix for display in Word...",
+              [&](OutputFile& file) {
                 writeWordMatrix(file, population, table, heading, files.wordMatrixFileName);
               });
-  writeExport(state, files.spssDataFileName,
-              "  ~ Writing co-occurence matrix for input into SPSS...",
+  writeExport(state, files.spssDataFileName, "Writing co-occurence matrix for input into SPSS...",
               [&](OutputFile& file) { writeSpssData(file, population, table); });
   const std::string dataPath = spssDataPathOf(state);
-  writeExport(state, files.spssSyntaxFileName, "  ~ Writing syntax for SPSS...",
+  writeExport(state, files.spssSyntaxFileName, "Writing syntax for SPSS...",
               [&](OutputFile& file) { writeSpssSyntax(file, population, dataPath); });
   writeMatrixFilesNote(state.report, files.wordMatrixFileName, files.spssDataFileName,
                        files.spssSyntaxFileName);
-  consoleLine(console, "  ~ Writing descriptive info for each nominee...");
-  writeNomineeSummary(state.report, population, state.options.level);
+  startPhase(state, "Writing descriptive info for each nominee...");
+  writeNomineeSummary(state.report, population, state.settings.level.text);
 }
 
 // The number of ordered pairs marked by either test: a pair marked by both
@@ -174,15 +117,14 @@ std::size_t distinctPairTexts(const std::vector<std::string>& marked) {
 // The statistics pages, then the two files of the pairs they marked and the
 // closing note. The subjective file was completed during intake; the first
 // two reliability lines only tell the user so.
-void writeStatistics(RunState& state) {
-  Console& console = state.console;
+void writeStatistics(RunState& state, const SignificanceTest& test) {
+  Screen& console = state.console;
   const FileNames& files = state.files;
-  consoleLine(console, "  ~ Computing and writing network statistics...");
+  startPhase(state, "Computing and writing network statistics...");
   std::vector<std::string> marked = writeStatisticsPages(
-      state.report, state.intake.population, state.coOccurrence,
-      significanceTestFor(state.options.criterion, state.options.level), headingOf(state));
+      state.report, state.intake.population, state.coOccurrence, test, headingOf(state));
 
-  consoleLine(console, "  ~ Creating subjective KAPPA Output File...");
+  startPhase(state, "Creating subjective KAPPA Output File...");
   consoleLine(console, "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE ");
   OutputFile objective;
   openResult(state, objective, files.objectiveFileName);
@@ -203,157 +145,139 @@ void writeStatistics(RunState& state) {
 // check of a statistics run with tables.
 BackboneRun analyseBackboneOf(RunState& state) {
   const Population& population = state.intake.population;
-  const RunOptions& options = state.options;
-  consoleLine(state.console, "  ~ Testing pairs and finding peer groups...");
+  const RunSettings& settings = state.settings;
+  startPhase(state, "Testing pairs and finding peer groups...");
   const Incidence incidence =
       incidenceFromRecords(population.nomineeCount, state.intake.records.members,
                            state.intake.records.start, state.intake.records.recordClass,
                            static_cast<std::int32_t>(state.intake.records.classHeaders.size()));
-  const BackboneOptions analysis{backboneLevelFor(options.level), options.correction,
-                                 options.model};
+  const BackboneOptions analysis{levelProbability(settings.level.meaning), settings.correction,
+                                 settings.model};
   const NullModelOptions nullModel{
-      options.nullSamples, options.seed,
-      static_cast<std::int32_t>(std::max(1u, options.analysisThreads))};
+      settings.nullSamples, settings.seed,
+      static_cast<std::int32_t>(std::max(1u, settings.analysisThreads))};
   return runBackbone(incidence, population.nominationCount, analysis, nullModel,
-                     state.intake.records.classHeaders);
+                     nameOrder(population.roster), state.intake.records.classHeaders);
 }
 
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
-  OutputFile persons;
-  openResult(state, persons, state.files.personsTableFileName);
-  const std::vector<std::string> classWords =
-      classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
-  writePersonsTable(persons, state.intake.population, backbone, &classWords);
-  closeFile(persons);
+  writeResult(state, state.files.personsTableFileName, [&](OutputFile& file) {
+    const std::vector<std::string> classWords =
+        classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
+    if (state.settings.roster == nullptr) {
+      writePersonsTable(file, state.intake.population, backbone, &classWords);
+      return;
+    }
+    const Roster roster =
+        rosterOfClasses(*state.settings.roster, state.intake.records.classHeaders);
+    writePersonsTable(file, state.intake.population, backbone, &classWords, &roster);
+  });
 }
 
 // The tables of a statistics run: the persons, the pairs, the graph of their
 // ties, the peer groups and the backbone summary.
 void writeBackboneTables(RunState& state, const BackboneRun& backbone,
-                         const std::vector<TablePair>& pairs) {
+                         const std::vector<PairResult>& pairs,
+                         const std::vector<std::string>& summaryLines) {
   const Population& population = state.intake.population;
   const FileNames& files = state.files;
-  consoleLine(state.console, "  ~ Writing the tables...");
+  startPhase(state, "Writing the tables...");
   writePersonsTableOf(state, &backbone);
-  OutputFile table;
-  openResult(state, table, files.pairsTableFileName);
-  writePairsTable(table, population, pairs);
-  closeFile(table);
-  OutputFile graph;
-  openResult(state, graph, files.tiesGraphFileName);
-  writeTiesGraph(graph, population, pairs, &backbone);
-  closeFile(graph);
-  OutputFile groups;
-  openResult(state, groups, files.groupsTableFileName);
-  writeGroupsTable(groups, population, backbone);
-  closeFile(groups);
-  OutputFile summary;
-  openResult(state, summary, files.summaryFileName);
-  writeSummary(summary, backbone);
-  closeFile(summary);
+  writeResult(state, files.pairsTableFileName,
+              [&](OutputFile& file) { writePairsTable(file, population, pairs); });
+  writeResult(state, files.tiesGraphFileName,
+              [&](OutputFile& file) { writeTiesGraph(file, population, pairs, &backbone); });
+  writeResult(state, files.groupsTableFileName,
+              [&](OutputFile& file) { writeGroupsTable(file, population, backbone); });
+  writeResult(state, files.summaryFileName,
+              [&](OutputFile& file) { writeSummary(file, summaryLines); });
 }
 
 void writeMapPageOf(RunState& state, const BackboneRun& backbone,
-                    const std::vector<TablePair>& pairs) {
-  consoleLine(state.console, "  ~ Drawing the map page...");
-  const RunOptions& options = state.options;
-  const MapPageInput input =
-      mapPageInputFor(state.intake.population, backbone, pairs,
-                      MapPageHeading{options.dataFileName, options.level, options.criterion});
-  OutputFile page;
-  openResult(state, page, state.files.mapPageFileName);
-  writeMapPage(page, input);
-  closeFile(page);
+                    const std::vector<PairResult>& pairs,
+                    const std::vector<std::string>& summaryLines) {
+  startPhase(state, "Drawing the map page...");
+  const RunSettings& settings = state.settings;
+  const MapPageInput input = mapPageInputFor(
+      state.intake.population, backbone, pairs, summaryLines,
+      MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
+  writeResult(state, state.files.mapPageFileName,
+              [&](OutputFile& file) { writeText(file, mapPageText(input)); });
 }
 
 // What a command-line run asks for beyond the legacy files: the tables for
 // other programs (the persons in every run, the rest in a statistics run) and
-// the map page of a statistics run; both rest on the backbone analysis, which
-// is made once.
-void writeTablesAndPage(RunState& state) {
-  const RunOptions& options = state.options;
-  if (!options.statsWanted) {
-    if (!options.tablesWanted) return;
-    consoleLine(state.console, "  ~ Writing the tables...");
+// the map page of a statistics run; both rest on the backbone analysis and
+// its summary, which are made once.
+void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
+  const RunSettings& settings = state.settings;
+  if (!settings.statsWanted) {
+    if (!settings.tablesWanted) return;
+    startPhase(state, "Writing the tables...");
     writePersonsTableOf(state, nullptr);
     return;
   }
   const BackboneRun backbone = analyseBackboneOf(state);
-  const std::vector<TablePair> pairs =
-      pairsForTables(state.intake.population, state.coOccurrence,
-                     significanceTestFor(options.criterion, options.level), &backbone);
-  if (options.tablesWanted) writeBackboneTables(state, backbone, pairs);
-  if (options.pageWanted) writeMapPageOf(state, backbone, pairs);
-  state.backboneSummary = summaryLines(backbone);
+  const std::vector<PairResult> pairs =
+      pairResults(state.intake.population, state.coOccurrence, test, &backbone);
+  std::vector<std::string> summaryLines = backboneSummaryLines(backbone);
+  if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines);
+  if (settings.pageWanted) writeMapPageOf(state, backbone, pairs, summaryLines);
+  state.backboneSummary = std::move(summaryLines);
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
 // capacity or at a failing read of the data file (the message has been shown).
 bool runPhases(RunState& state) {
-  Console& console = state.console;
+  Screen& console = state.console;
   consoleEndLine(console);
   consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
-  consoleLine(console, "  ~ Writing informants and their nominations...");
+  startPhase(state, "Writing informants and their nominations...");
   state.intake = readNominations(state.dataFile, state.report,
-                                 state.options.statsWanted ? &state.subjectiveFile : nullptr);
+                                 state.settings.statsWanted ? &state.subjectiveFile : nullptr,
+                                 nullptr, state.settings.aliases);
   switch (state.intake.outcome) {
     case IntakeOutcome::TooManyPersons:
-      consoleFailure(console, "TOO MANY PERSONS: " + state.options.dataFileName +
+      consoleFailure(console, "TOO MANY PERSONS: " + state.settings.dataFileName +
                                   " NAMES MORE THAN " + std::to_string(kMaxPersons));
       return false;
     case IntakeOutcome::ReadFailed:
-      consoleFailure(console, "CANNOT READ DATA FILE: " + state.options.dataFileName + " (" +
+      consoleFailure(console, "CANNOT READ DATA FILE: " + state.settings.dataFileName + " (" +
                                   state.intake.readError + ")");
       return false;
     case IntakeOutcome::Complete:
       break;
   }
   const Population& population = state.intake.population;
-  consoleLine(console, "  ~ Writing descriptive info for total sample...");
+  startPhase(state, "Writing descriptive info for total sample...");
   writeSampleSummary(state.report, population, state.files.mapFileName);
   closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
 
   askForMatrices(state);
-  if (state.options.matricesWanted || state.options.statsWanted) {
+  if (state.settings.matricesWanted || state.settings.statsWanted) {
     state.coOccurrence = buildCoOccurrenceTable(population, state.intake.records);
   }
-  if (state.options.matricesWanted) writeMatrices(state);
-  if (state.options.statsWanted) writeStatistics(state);
-  if (state.options.tablesWanted || state.options.pageWanted) writeTablesAndPage(state);
+  if (state.settings.matricesWanted) writeMatrices(state);
+  const SignificanceTest test =
+      significanceTestFor(state.settings.criterion, state.settings.level.meaning);
+  if (state.settings.statsWanted) writeStatistics(state, test);
+  if (state.settings.tablesWanted || state.settings.pageWanted) writeTablesAndPage(state, test);
   return true;
 }
 
-void writeEndScreen(RunState& state) {
-  Console& console = state.console;
-  // Every write must have reached the system before the screen may claim
-  // success.
-  closeFile(state.report);
-  commitOutputs(console, state.commit);
-  consoleEndLine(console);
-  consoleLine(console, kAsteriskLine);
-  consoleLine(console,
-              console.outputFailed
-                  ? "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE"
-                  : "                       OUTPUT FILES HAVE BEEN CREATED");
-  consoleLine(console, " Open " + state.files.reportFileName +
-                           " in MS WORD, 8pt font, landscape, .5in margins");
-  consoleLine(console, kAsteriskLine);
-  consoleEndLine(console);
-  showCursor(console);
-  consoleLine(console, "PRESS 'q' TO QUIT PROGRAM");
-}
-
-// The file set and every phase, once the data file is open and the options
-// are set. Returns false when the run stopped early (its files are closed).
+// The file set and every phase, once the data file is open and the settings
+// are made (a run without statistics has no criterion and no level). Returns false when the run
+// stopped early (its files are closed).
 bool runFileSet(RunState& state) {
+  if (!state.settings.statsWanted) dropStatistics(state.settings);
   try {
     openFileSet(state);
     if (runPhases(state)) return true;
   } catch (const std::bad_alloc&) {
     // The tables grow with the data; a file too large for this machine's
     // memory ends the run with a message instead of a crash.
-    consoleFailure(state.console, "NOT ENOUGH MEMORY: " + state.options.dataFileName +
+    consoleFailure(state.console, "NOT ENOUGH MEMORY: " + state.settings.dataFileName +
                                       " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
   }
   closeEveryFile(state);
@@ -366,7 +290,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   RunState state(platform);
   state.commit = commit;
   // Every result file replaces its earlier version at the end, all together.
-  state.console.commitTogether = true;
+  state.outputs.commitTogether = true;
   state.currentDirectory = state.platform.currentDirectory();
   state.platform.prepareForKeys();
   writeBanner(state);
@@ -375,44 +299,45 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
         "quorvane: the input ended before a data file could be opened\n");
     return kExitNoData;
   }
-  askRunOptions(state);
+  askRunSettings(state);
   if (!runFileSet(state)) return kExitIncomplete;
   writeEndScreen(state);
   waitForQuitKey(state.console);
-  return state.console.outputFailed ? kExitIncomplete : kExitSuccess;
+  return state.outputs.outputFailed ? kExitIncomplete : kExitSuccess;
 }
 
-RunSummary runWithoutDialogue(Platform& platform, const RunOptions& options,
+RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
                               const std::string& currentDirectory, ConsoleRedirect console,
-                              const CommitOptions& commit) {
+                              const CommitOptions& commit, PhaseCallback onPhase) {
   RunState state(platform);
   state.dialogue = false;
+  state.onPhase = std::move(onPhase);
   state.commit = commit;
-  state.console.commitTogether = true;
+  state.outputs.commitTogether = true;
   state.console.redirect = std::move(console);
   state.currentDirectory = currentDirectory;
-  state.options = options;
+  state.settings = settings;
   writeBanner(state);
   RunSummary summary;
   std::string reason;
-  if (!openInput(state.dataFile, state.platform, options.dataFileName, reason)) {
+  if (!openInput(state.dataFile, state.platform, settings.dataFileName, reason)) {
     consoleFailure(state.console,
-                   "CANNOT OPEN DATA FILE: " + options.dataFileName + " (" + reason + ")");
+                   "CANNOT OPEN DATA FILE: " + settings.dataFileName + " (" + reason + ")");
     summary.status = kExitNoData;
     return summary;
   }
-  state.console.dataFile = state.dataFile.identity;
+  state.outputs.dataFile = state.dataFile.identity;
   const bool complete = runFileSet(state);
   if (complete) {
     closeFile(state.report);
-    commitOutputs(state.console, state.commit);
+    commitOutputs(state.outputs, state.commit);
   }
-  summary.status = !complete || state.console.outputFailed ? kExitIncomplete : kExitSuccess;
+  summary.status = !complete || state.outputs.outputFailed ? kExitIncomplete : kExitSuccess;
   summary.persons = state.intake.population.nomineeCount;
   summary.groups = state.intake.population.groupCount;
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
-  summary.filesWritten = state.resultFilesOpened - state.console.failedFiles;
+  summary.filesWritten = state.resultFilesOpened - state.outputs.failedFiles;
   return summary;
 }
 

@@ -1,40 +1,25 @@
 // run_state: the state one run of quorvane works on, owned by the run
 // sequence and seen by it alone.
 //
-// It holds the platform, the console, the dialogue's answers, the result file
+// It holds the platform, the screen and the output set, the run's settings, the result file
 // names derived from them, the files that stay open across phases, and what
 // intake made. The run hands each phase the pieces it reads; no phase sees
 // this struct.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "backbone/backbone.h"
 #include "intake/intake.h"
 #include "intake/population.h"
-#include "text/platform.h"
-#include "text/text.h"
+#include "io/io.h"
+#include "platform/platform.h"
+#include "run/run_settings.h"
 
 namespace quorvane {
-
-struct RunOptions {
-  std::string dataFileName;
-  std::string baseName;
-  bool statsWanted = false;
-  std::string criterion;  // "E", "Z" or the answer as typed; empty without statistics
-  std::string level;      // "01", "02", "05" or the answer as typed
-  bool matricesWanted = false;
-  bool tablesWanted = false;  // only a command-line run asks for the tables
-  bool pageWanted = false;    // or for the map page (in a statistics run)
-  // The backbone analysis of a statistics run with tables.
-  Correction correction = Correction::BenjaminiHochberg;
-  PairModel model = PairModel::Sdsm;
-  std::int32_t nullSamples = 100;
-  std::uint64_t seed = 20091;
-  unsigned analysisThreads = 1;  // for the false-positive check; at least 1
-};
 
 struct FileNames {
   std::string reportFileName;
@@ -52,13 +37,19 @@ struct FileNames {
   std::string mapPageFileName;       // empty unless the page and statistics are wanted
 };
 
+// Called as each phase of a run starts, with the phase's name (its progress
+// line without the leading "  ~ ").
+using PhaseCallback = std::function<void(std::string_view phase)>;
+
 struct RunState {
   Platform& platform;
-  Console console;
-  RunOptions options;
+  Screen console;     // the dialogue's screen, or the redirected lines
+  OutputSet outputs;  // the result files, their commit and failures
+  RunSettings settings;
   FileNames files;
   std::string currentDirectory;
-  CommitOptions commit;  // how the result files are put in place at the end
+  CommitOptions commit;   // how the result files are put in place at the end
+  PhaseCallback onPhase;  // may be empty
   // False for a command-line run: the options are set before the run, no
   // question is asked and no end screen is shown.
   bool dialogue = true;
@@ -73,7 +64,7 @@ struct RunState {
   Intake intake;                   // the population and the kept group records
   CoOccurrenceTable coOccurrence;  // built after intake when a phase needs pairs
 
-  explicit RunState(Platform& system) : platform(system) { console.platform = &system; }
+  explicit RunState(Platform& system) : platform(system), console{&system}, outputs(console) {}
 };
 
 }  // namespace quorvane

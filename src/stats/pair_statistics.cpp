@@ -115,18 +115,43 @@ float pointProbability(const PairCounts& c, float pj) {
 
 }  // namespace
 
-SignificanceTest significanceTestFor(std::string_view criterion, std::string_view level) {
+SignificanceLevel significanceLevelFor(std::string_view text) {
+  if (text == "05") return SignificanceLevel::FivePercent;
+  if (text == "02") return SignificanceLevel::TwoAndAHalfPercent;
+  if (text == "01") return SignificanceLevel::OnePercent;
+  return SignificanceLevel::Unrecognised;
+}
+
+double levelProbability(SignificanceLevel level) {
+  switch (level) {
+    case SignificanceLevel::FivePercent:
+      return 0.05;
+    case SignificanceLevel::TwoAndAHalfPercent:
+      return 0.025;
+    case SignificanceLevel::OnePercent:
+      return 0.01;
+    case SignificanceLevel::Unrecognised:
+      break;
+  }
+  return -1.0;
+}
+
+SignificanceTest significanceTestFor(std::string_view criterion, SignificanceLevel level) {
   SignificanceTest test;
   // Level "02" has no z value of its own: it shares the 1 % one. The 1 %
   // probability threshold is 0.014, not 0.01.
-  if (level == "05") {
-    test = SignificanceTest{true, false, 1.96f, 0.05f};
-  } else if (level == "02") {
-    test = SignificanceTest{true, false, 2.5758f, 0.025f};
-  } else if (level == "01") {
-    test = SignificanceTest{true, false, 2.5758f, 0.014f};
-  } else {
-    return test;
+  switch (level) {
+    case SignificanceLevel::FivePercent:
+      test = SignificanceTest{true, false, 1.96f, 0.05f};
+      break;
+    case SignificanceLevel::TwoAndAHalfPercent:
+      test = SignificanceTest{true, false, 2.5758f, 0.025f};
+      break;
+    case SignificanceLevel::OnePercent:
+      test = SignificanceTest{true, false, 2.5758f, 0.014f};
+      break;
+    case SignificanceLevel::Unrecognised:
+      return test;
   }
   test.zTestApplies = criterion == "Z";
   return test;

@@ -8,9 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "io/io.h"
 #include "stats/stats.h"
-#include "text/number_format.h"
-#include "text/text.h"
 
 namespace quorvane {
 namespace {

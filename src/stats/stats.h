@@ -7,76 +7,24 @@
 // no file but the report it is given and never touches the console or the
 // platform.
 //
-// Precision: every statistic is evaluated in double (never wider, so every
-// platform gives the same bits) and rounded to float once, when it is stored;
-// a later statistic uses the stored float of an earlier one. A statistic that
-// is undefined for the given counts (a division by zero, a variance term that
-// is not positive, a probability above 1) is stored as a quiet NaN, prints as
-// "n/a" and never passes a test.
+// The statistics themselves and the test are pair_statistics.h's; this
+// header adds the grid.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "intake/population.h"
-#include "text/text.h"
+#include "io/io.h"
+#include "stats/pair_statistics.h"
 
 namespace quorvane {
-
-// The counts one ordered pair (X, Y) is judged on.
-struct PairCounts {
-  Count groups = 0;             // n: the number of groups
-  Count rowNominations = 0;     // gX: group positions naming X
-  Count columnNominations = 0;  // gY: group positions naming Y
-  Count together = 0;           // m: how often X and Y share a group
-};
-
-// The test a run applies, derived once from its criterion and level.
-// An unrecognised level has no thresholds: nothing is ever significant and
-// the report prints no marks. Only criterion "Z" adds the z-test; every other
-// criterion decides by the probability test alone.
-struct SignificanceTest {
-  bool levelRecognised = false;
-  bool zTestApplies = false;
-  float zThreshold = 0.0f;
-  float pThreshold = 0.0f;
-};
-
-SignificanceTest significanceTestFor(std::string_view criterion, std::string_view level);
-
-// The z-test: criterion "Z" and z at or above the threshold. NaN never passes.
-bool passesZTest(const SignificanceTest& test, float z);
-// The probability test: at least one co-occurrence, pb at or below the
-// threshold and z strictly positive. NaN never passes.
-bool passesPTest(const SignificanceTest& test, Count together, float z, float pb);
-
-struct PairStatistics {
-  float CP = 0.0f;  // conditional probability m / gX
-  float EX = 0.0f;  // expected probability gY / n
-  float Z = 0.0f;   // binomial z-score of CP against EX
-  float PJ = 0.0f;  // expected joint probability gX * gY / n^2
-  float PB = 0.0f;  // probability of exactly m co-occurrences in n groups
-  bool zSignificant = false;
-  bool pSignificant = false;
-};
-
-// Cannot fail: an undefined statistic is NaN and fails both tests.
-PairStatistics computePairStatistics(const PairCounts& counts, const SignificanceTest& test);
-
-// The Stirling approximation of the binomial point probability of m
-// successes in n trials at probability p, for 1 <= m < n, before it is
-// rounded to float. Intermediates keep a double significand and a separate
-// exponent of two, so the product never overflows or underflows on its way
-// (a result below the range of double comes back as 0 or subnormal).
-double stirlingPointProbability(Count n, Count m, double p);
 
 // Appends the statistics grid to the report: every ordered pair of the
 // population's persons under the test, in pages whose header shows the
 // heading's data file and the clock's date at the time each page is written.
 // Returns the pair text ("X-Y") of every marked Z and ALPHA cell, in writing
-// order. Cannot fail; a failing report is reported by the text layer.
+// order. Cannot fail; a failing report is reported by the io layer.
 std::vector<std::string> writeStatisticsPages(OutputFile& report, const Population& population,
                                               const CoOccurrenceTable& table,
                                               const SignificanceTest& test, const Heading& heading);

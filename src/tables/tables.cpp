@@ -9,9 +9,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view kCsvLineEnd = "\r\n";
-// A row is handed to the file once this much is gathered, so each row costs
-// no call into the file.
-constexpr std::size_t kRowsChunk = std::size_t{1} << 16;
 
 void appendCount(std::string& out, Count value) {
   char text[24];
@@ -25,13 +22,6 @@ void appendFlag(std::string& out, bool value) {
 
 void appendXmlBoolean(std::string& out, bool value) {
   out.append(value ? "true" : "false");
-}
-
-// Writes what is gathered when the chunk is full, or always when asked.
-void handOver(OutputFile& file, std::string& gathered, bool always) {
-  if (!always && gathered.size() < kRowsChunk) return;
-  writeText(file, gathered);
-  gathered.clear();
 }
 
 void appendNodeId(std::string& out, Person p) {
@@ -51,38 +41,16 @@ void closeData(std::string& out) {
 
 }  // namespace
 
-std::vector<TablePair> pairsForTables(const Population& population, const CoOccurrenceTable& table,
-                                      const SignificanceTest& test, const BackboneRun* backbone) {
-  std::vector<TablePair> pairs;
-  for (Person x = 1; x <= table.size; ++x) {
-    const Cell* row = table.row(x);
-    for (Person y = 1; y <= table.size; ++y) {
-      const Cell together = row[slotOf(y - 1)];
-      if (together < 1 || y == x) continue;
-      TablePair pair;
-      pair.x = x;
-      pair.y = y;
-      pair.counts = PairCounts{population.groupCount, population.nominations(x),
-                               population.nominations(y), together};
-      pair.statistics = computePairStatistics(pair.counts, test);
-      if (backbone != nullptr) {
-        pair.analysed = true;
-        pair.backbone = pairBackbone(*backbone, x, y);
-      }
-      pairs.push_back(pair);
-    }
-  }
-  return pairs;
-}
-
-bool isTie(const TablePair& pair) {
+bool isTie(const PairResult& pair) {
   return pair.statistics.zSignificant || pair.statistics.pSignificant || pair.backbone.tie;
 }
 
 // ---- Persons ----------------------------------------------------------------
 
 void appendPersonsHeader(std::string& out) {
-  out.append("slot,name,nominations,cooccurrences,group,relative_centrality,centrality,class");
+  out.append(
+      "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
+      "network_centrality,class");
 }
 
 void appendPersonRow(std::string& out, const Population& population, Person p,
@@ -97,23 +65,72 @@ void appendPersonRow(std::string& out, const Population& population, Person p,
   if (backbone != nullptr) {
     appendPersonBackbone(out, *backbone, p);
   } else {
-    out.append(",,,");
+    out.append(",,,,");
   }
   out.push_back(',');
   if (classWords != nullptr) appendCsvField(out, (*classWords)[slotOf(p)]);
 }
 
+namespace {
+
+// A roster person the data never names, in slot `slot`, with the roster's
+// class for them.
+void appendUnnamedRow(std::string& out, Count slot, const Roster::Entry& entry, bool analysed) {
+  appendCount(out, slot);
+  out.push_back(',');
+  appendCsvField(out, entry.name);
+  out.append(analysed ? ",0,0,0,,,isolated," : ",0,0,,,,,");
+  appendCsvField(out, entry.className);
+  out.append(",1");
+}
+
+}  // namespace
+
 void writePersonsTable(OutputFile& file, const Population& population, const BackboneRun* backbone,
-                       const std::vector<std::string>* classWords) {
+                       const std::vector<std::string>* classWords, const Roster* roster) {
   std::string gathered;
   appendPersonsHeader(gathered);
+  if (roster != nullptr) gathered.append(",on_roster");
   gathered.append(kCsvLineEnd);
+  std::vector<bool> named(roster != nullptr ? roster->entries.size() : 0, false);
   for (Person p = 1; p <= population.nomineeCount; ++p) {
     appendPersonRow(gathered, population, p, backbone, classWords);
+    if (roster != nullptr) {
+      auto entry = roster->indexOf.find(population.name(p));
+      const bool onRoster = entry != roster->indexOf.end();
+      if (onRoster) named[entry->second] = true;
+      gathered.append(onRoster ? ",1" : ",0");
+    }
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  Count slot = population.nomineeCount;
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    if (named[k]) continue;
+    appendUnnamedRow(gathered, ++slot, roster->entries[k], backbone != nullptr);
+    gathered.append(kCsvLineEnd);
+    writeRowsOnceFull(file, gathered);
+  }
+  writeRows(file, gathered);
+}
+
+void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p) {
+  const std::int32_t group = run.analysis.groups.groupOf[slotOf(p)];
+  out.push_back(',');
+  appendCount(out, group);
+  out.push_back(',');
+  if (group != 0) {
+    const CentralityClass level = run.centrality.persons[slotOf(p)];
+    if (level != CentralityClass::None) {
+      appendShortestDouble(out, run.centrality.relative[slotOf(p)]);
+    }
+    out.push_back(',');
+    out.append(centralityName(level));
+  } else {
+    out.push_back(',');
+  }
+  out.push_back(',');
+  out.append(networkCentralityName(run.centrality.network[slotOf(p)]));
 }
 
 // ---- Pairs ------------------------------------------------------------------
@@ -124,7 +141,7 @@ void appendPairsHeader(std::string& out) {
       "p_significant,exact_p,q_value,holm_p,backbone");
 }
 
-void appendPairRow(std::string& out, const Population& population, const TablePair& pair) {
+void appendPairRow(std::string& out, const Population& population, const PairResult& pair) {
   const PairStatistics& s = pair.statistics;
   appendCsvField(out, population.name(pair.x));
   out.push_back(',');
@@ -158,16 +175,16 @@ void appendPairRow(std::string& out, const Population& population, const TablePa
 }
 
 void writePairsTable(OutputFile& file, const Population& population,
-                     const std::vector<TablePair>& pairs) {
+                     const std::vector<PairResult>& pairs) {
   std::string gathered;
   appendPairsHeader(gathered);
   gathered.append(kCsvLineEnd);
-  for (const TablePair& pair : pairs) {
+  for (const PairResult& pair : pairs) {
     appendPairRow(gathered, population, pair);
     gathered.append(kCsvLineEnd);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
 }
 
 // ---- Graph ------------------------------------------------------------------
@@ -214,7 +231,7 @@ void appendPersonNode(std::string& out, const Population& population, Person p,
   out.append("</node>\n");
 }
 
-void appendTieEdge(std::string& out, const TablePair& pair) {
+void appendTieEdge(std::string& out, const PairResult& pair) {
   const PairStatistics& s = pair.statistics;
   out.append("    <edge source=\"");
   appendNodeId(out, pair.x);
@@ -248,7 +265,7 @@ void appendTieEdge(std::string& out, const TablePair& pair) {
 }
 
 void writeTiesGraph(OutputFile& file, const Population& population,
-                    const std::vector<TablePair>& pairs, const BackboneRun* backbone) {
+                    const std::vector<PairResult>& pairs, const BackboneRun* backbone) {
   std::string gathered =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
@@ -266,15 +283,54 @@ void writeTiesGraph(OutputFile& file, const Population& population,
   }
   for (Person p = 1; p <= population.nomineeCount; ++p) {
     appendPersonNode(gathered, population, p, backbone);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
-  for (const TablePair& pair : pairs) {
+  for (const PairResult& pair : pairs) {
     if (!isTie(pair)) continue;
     appendTieEdge(gathered, pair);
-    handOver(file, gathered, false);
+    writeRowsOnceFull(file, gathered);
   }
   gathered.append("  </graph>\n</graphml>\n");
-  handOver(file, gathered, true);
+  writeRows(file, gathered);
+}
+
+// ---- Groups -----------------------------------------------------------------
+
+void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run) {
+  const PeerGroups& groups = run.analysis.groups;
+  // Members of each group in slot order, gathered in one pass over the slots.
+  std::vector<std::vector<Person>> members(static_cast<std::size_t>(groups.groupCount));
+  for (Person p = 1; p <= population.nomineeCount; ++p) {
+    const std::int32_t group = groups.groupOf[slotOf(p)];
+    if (group > 0) members[static_cast<std::size_t>(group - 1)].push_back(p);
+  }
+  std::string gathered = "group,size,base,centrality_value,centrality,members";
+  gathered.append(kCsvLineEnd);
+  std::string names;
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    const GroupCentrality& centrality = run.centrality.groups[k];
+    appendCount(gathered, static_cast<std::int64_t>(k) + 1);
+    gathered.push_back(',');
+    appendCount(gathered, centrality.size);
+    gathered.push_back(',');
+    appendShortestDouble(gathered, centrality.base);
+    gathered.push_back(',');
+    if (centrality.level != CentralityClass::None) {
+      appendShortestDouble(gathered, centrality.value);
+    }
+    gathered.push_back(',');
+    gathered.append(centralityName(centrality.level));
+    gathered.push_back(',');
+    names.clear();
+    for (Person p : members[k]) {
+      if (!names.empty()) names.push_back(' ');
+      names.append(population.name(p));
+    }
+    appendCsvField(gathered, names);
+    gathered.append(kCsvLineEnd);
+    writeRowsOnceFull(file, gathered);
+  }
+  writeRows(file, gathered);
 }
 
 }  // namespace quorvane

@@ -1,10 +1,10 @@
-#include "text/number_format.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "text/text.h"
 
 namespace quorvane {
 
@@ -371,11 +371,6 @@ std::string formatMasked(double value, std::string_view mask) {
   return std::string(text, formatMaskedInto(text, value, mask));
 }
 
-void writeMasked(OutputFile& file, double value, std::string_view mask) {
-  char text[kNumberTextCapacity];
-  writeText(file, std::string_view(text, formatMaskedInto(text, value, mask)));
-}
-
 void prepareCountTexts(CountTexts& texts, std::string_view mask, std::string_view suffix) {
   texts.mask = mask;
   texts.suffix = suffix.substr(0, kMaxCountSuffix);
@@ -437,31 +432,19 @@ std::size_t copyTabledTexts(const CountTexts& texts, const std::int32_t* counts,
 
 }  // namespace
 
-void writeCounts(OutputFile& file, const CountTexts& texts, const std::int32_t* counts,
-                 std::size_t size) {
-  // Formatted in rooms of kChunk bytes straight in the file's buffer (in a
-  // chunk of its own when the file is not open).
-  constexpr std::size_t kChunk = 4096;
-  constexpr std::size_t kLongestText = kNumberTextCapacity + kMaxCountSuffix;
-  char unopened[kChunk];
-  std::size_t i = 0;
-  while (i < size) {
-    char* room = outputRoom(file, kChunk);
-    if (room == nullptr) room = unopened;
-    const char* const limit = room + kChunk - kLongestText;
-    char* out = room;
-    for (;;) {
-      i = copyTabledTexts(texts, counts, i, size, out, limit);
-      if (i == size || out + kTabledTextSize > limit) break;
-      if (static_cast<std::uint32_t>(counts[i]) >= texts.tabled) {
-        // A count the table does not hold: formatted here.
-        out += formatMaskedInto(out, static_cast<double>(counts[i]), texts.mask);
-        std::memcpy(out, texts.suffix.data(), texts.suffix.size());
-        out += texts.suffix.size();
-        ++i;
-      }
+std::size_t formatCountsInto(const CountTexts& texts, const std::int32_t* counts, std::size_t from,
+                             std::size_t size, char*& out, const char* limit) {
+  std::size_t i = from;
+  for (;;) {
+    i = copyTabledTexts(texts, counts, i, size, out, limit);
+    if (i == size || out + kTabledTextSize > limit) return i;
+    if (static_cast<std::uint32_t>(counts[i]) >= texts.tabled) {
+      // A count the table does not hold: formatted here.
+      out += formatMaskedInto(out, static_cast<double>(counts[i]), texts.mask);
+      std::memcpy(out, texts.suffix.data(), texts.suffix.size());
+      out += texts.suffix.size();
+      ++i;
     }
-    commitOutput(file, static_cast<std::size_t>(out - room));
   }
 }
 
@@ -549,14 +532,30 @@ std::size_t plainNumberTextInto(char* out, double value) {
   return n;
 }
 
+std::string fixedDecimalsText(double value, int decimals) {
+  decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
+  if (!std::isfinite(value)) {
+    char text[16];
+    const std::to_chars_result result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, result.ptr);
+  }
+  RoundedDigits digits;
+  roundMagnitude(std::fabs(value), decimals, digits);
+  std::string text;
+  text.reserve(digits.integerCount + static_cast<std::size_t>(decimals) + 2);
+  if (std::signbit(value)) text.push_back('-');
+  for (std::size_t k = digits.integerCount; k > 0; --k) text.push_back(digits.integerDigits[k - 1]);
+  if (decimals > 0) {
+    text.push_back('.');
+    text.append(digits.decimalDigits, static_cast<std::size_t>(decimals));
+  }
+  return text;
+}
+
 std::string plainNumberText(double value) {
   char text[kNumberTextCapacity];
   return std::string(text, plainNumberTextInto(text, value));
-}
-
-void writePlainNumber(OutputFile& file, double value) {
-  char text[kNumberTextCapacity];
-  writeText(file, std::string_view(text, plainNumberTextInto(text, value)));
 }
 
 }  // namespace quorvane

@@ -1,276 +1,196 @@
-// text: the text and console layer that every result file, the data-file
-// reader and the console go through.
+// text: pure text, the ground every other folder stands on.
 //
-// It owns the byte-level rules of the result files: text is written exactly
-// as held, a line end is CR LF, a page break is the byte 12 on a line of its
-// own, and each output file keeps a column counter (bytes since its last line
-// end) for tabTo. Output files and the data file are buffered here, so no
-// phase makes a system call per line or per byte. It also owns the console's
-// line editor, the end-screen key wait and the date and time texts.
+// It owns how values become the bytes of the outputs and how bytes are read
+// as text: the digits of numbers under a mask and in the plain number form,
+// fixed decimals (one rounding rule), the one UTF-8 decoder, the one escaper of each output format
+// (CSV fields, XML and HTML text), the byte-order mark, and the date and time
+// texts. Every function takes its input as parameters and returns or appends
+// the text; nothing here makes a system call, keeps state between calls, or
+// includes anything but the standard library. Files, the console and the
+// clock are left to io and platform; what a table or a page says is left to
+// the folders that write them.
 //
-// Full buffers are handed to the console's writer thread (write_behind.h),
-// which writes them in order while the run formats the next ones. Every
-// console output and every close first waits until the bytes handed over so
-// far are written, so a file's bytes and the console lines keep the order
-// they had when each write was made at once.
+// Number formatting. Numbers reach a result file only through a mask (a
+// short literal such as "* #" or "* 0.00; -0.00") or in the plain number
+// form. Both work on the exact binary value as stored: a statistic is a
+// float, widened to double without change; a count is an integer. Rounding
+// to a mask's decimals is round-half-to-even of that exact value. Nothing
+// here allocates per call on the *Into paths, so the statistics grid can
+// format a million cells cheaply.
 //
-// Failures: a result file that cannot be created, or a write to it that fails,
-// is reported once on the console as "CANNOT WRITE <name> (<reason>)" and
-// remembered in Console::outputFailed; the run goes on. This layer knows
-// nothing of records, statistics or the run sequence.
+// A value that is not finite (an undefined statistic) is written as "n/a",
+// right-aligned in the width the mask gives the value 0; when that
+// width is below 3, just "n/a".
 //
-// Whole or nothing: a result file is written under a temporary name and
-// replaces its name only once complete (at its close, or, for a console that
-// commits together, at commitOutputs). A file that failed, or that a run
-// left unfinished, never replaces anything: the earlier file stays as it
-// was. The data file is never written: a result name that leads to it is
-// refused with the reason "it is the data file", at creation and at commit.
-// A failing write is reported before the next console line and before the
-// file's close returns. This layer knows nothing of records, statistics or
-// the run sequence.
+// Choices for values and masks outside the system's own (the test reference
+// follows them):
+// - -0.0 is not below 0: first section, no "-".
+// - A value whose text would be longer than kNumberTextCapacity (only doubles
+//   of about 1e85 and more, never a float or a count), or a mask section longer
+//   than that, is written as a non-finite value is.
+// - Characters outside the mask notation are literals; a "*" that ends its
+//   section is a literal "*"; only the first "." is the decimal point; a
+//   section without integer slots gets an implied optional slot directly
+//   left of its point (or at its end); sections after the second are ignored
+//   and an empty second section counts as none.
+//
+// Cost: formatMaskedInto does not allocate; a short mask is parsed into a
+// section on the stack, statistics are rounded with integer arithmetic.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "text/platform.h"
-#include "text/write_behind.h"
 
 namespace quorvane {
 
-// ---- Console --------------------------------------------------------------
+// ---- Dates ----------------------------------------------------------------
 
-// A closed, complete result file and the name it is to replace.
-struct OutputCommit {
-  std::string name;
-  std::unique_ptr<WritableHandle> handle;
+struct LocalTime {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  int hour = 0;   // 0..23
+  int minute = 0;
+  int second = 0;
 };
-
-struct Console {
-  Platform* platform = nullptr;
-  bool outputFailed = false;    // some result file could not be written
-  std::size_t failedFiles = 0;  // how many result files could not be written
-  // Set by a run whose result files replace the earlier ones together, at
-  // commitOutputs; otherwise each file replaces its name when it is closed.
-  bool commitTogether = false;
-  // The data file being read: no result file may be it.
-  FileIdentity dataFile{};
-  // Closed result files waiting for commitOutputs, in the order of creation.
-  std::vector<OutputCommit> completed{};
-  // Writes the result files' full buffers; made by the first openOutput and
-  // shared with every file opened on this console.
-  std::shared_ptr<WriteBehind> writer = nullptr;
-  // Set for a run without a dialogue: every console line goes here instead
-  // of standard output, `failure` telling a message the user must see (a
-  // file that cannot be written or read) from a progress line.
-  std::function<void(std::string_view line, bool failure)> redirect = nullptr;
-};
-
-// Waits until every buffer handed to the writer is written and reports the
-// failures among them. Every console output below does this first.
-void settleOutput(Console& console);
-
-// Writes text at the cursor (standard output), no line end.
-void consoleWrite(Console& console, std::string_view text);
-// Ends the console line (LF on standard output).
-void consoleEndLine(Console& console);
-// consoleWrite then consoleEndLine.
-void consoleLine(Console& console, std::string_view text);
-// A failure the user must see, as one line: in the dialogue the same as
-// consoleLine.
-void consoleFailure(Console& console, std::string_view text);
-
-struct ConsoleAnswer {
-  std::string text;
-  bool inputEnded = false;  // the input ended before any key of this answer
-};
-
-// Reads one answer line. Character keys append (at most kMaxAnswerLength
-// characters are kept), Backspace removes the last byte (or, when the key is
-// a terminal's that shows UTF-8, the last whole character), Enter ends the
-// line; every other key is ignored. On a terminal each accepted key is echoed
-// as typed; otherwise the kept text is echoed once the line is complete. A
-// line end is echoed after every answer, also when the input ended.
-ConsoleAnswer consoleReadLine(Console& console);
-inline constexpr std::size_t kMaxAnswerLength = 10000;
-
-// Waits, without spinning, for the key "q" or the end of the input. Other
-// keys (upper-case Q included) are ignored and not echoed.
-void waitForQuitKey(Console& console);
-
-// Both write nothing unless standard output is a terminal.
-void showCursor(Console& console);
-void beep(Console& console);
-
-// ---- Clock and directory --------------------------------------------------
 
 // "MM-DD-YYYY" and "HH:MM:SS" of the given time.
 std::string dateText(const LocalTime& time);
 std::string timeText(const LocalTime& time);
 
-// The local clock as a phase sees it: each call reads it anew (a page header
-// shows the date at the time that page is written).
-using LocalClock = std::function<LocalTime()>;
+// ---- UTF-8 ----------------------------------------------------------------
+//
+// Names are kept as bytes everywhere; only the outputs that must be text for
+// other programs (XML, HTML) and the data check ask whether bytes form UTF-8.
 
-// What the heading of a result file shows of the run: the data file's name as
-// typed and the clock.
-struct Heading {
-  std::string dataFileName;
-  LocalClock clock;
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// The UTF-8 sequence that text begins with, as the one decoder reads it.
+struct Utf8Sequence {
+  char32_t character = 0;  // the code point, when well formed
+  // The bytes it takes: the whole sequence (1 to 4) when well formed, else
+  // its maximal ill-formed prefix (1 to 3: a stray continuation byte, a cut
+  // sequence, the start of an overlong form, a surrogate or a value above
+  // U+10FFFF); 0 only for empty text.
+  std::size_t length = 0;
+  bool wellFormed = false;
+};
+Utf8Sequence decodeUtf8(std::string_view text);
+
+// True when every byte of text belongs to a well-formed sequence.
+bool isValidUtf8(std::string_view text);
+
+// Appends the UTF-8 sequence of character (at most U+10FFFF) to out.
+void appendUtf8(std::string& out, char32_t character);
+
+// The UTF-8 byte-order mark that editors put at the very start of a file:
+// it is no text and is skipped where a file or the input starts.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// True when the first bytes of a stream, as far as they have come, are all
+// the start of the mark but not yet the whole of it: one more read is needed
+// to tell.
+inline bool mayStillBeByteOrderMark(std::string_view start) {
+  return start.size() < kUtf8ByteOrderMark.size() &&
+         kUtf8ByteOrderMark.substr(0, start.size()) == start;
+}
+// The number of bytes of the mark at the start of a stream (0 or 3).
+inline std::size_t byteOrderMarkLength(std::string_view start) {
+  return start.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark
+             ? kUtf8ByteOrderMark.size()
+             : 0;
+}
+
+// ---- Escapers -------------------------------------------------------------
+
+// A CSV field: as it stands, or between double quotes with its double
+// quotes doubled when it holds a comma, a double quote, CR or LF (RFC 4180).
+void appendCsvField(std::string& out, std::string_view field);
+
+// The two markups whose text other programs read.
+//   Xml (GraphML): "&", "<", ">" and '"' as entities; each byte that is not
+//     part of a well-formed sequence, and each character XML 1.0 does not
+//     allow (C0 controls but tab, LF and CR; U+FFFE; U+FFFF), becomes U+FFFD.
+//   Html (the map page): "&", "<", ">", '"' and "'" as character references;
+//     each maximal ill-formed subsequence, and each C0 or C1 control and DEL,
+//     becomes U+FFFD.
+// In both, the bidirectional controls (U+202A..U+202E, U+2066..U+2069) and
+// the non-characters U+FFFE and U+FFFF become U+FFFD too, so that no name
+// can change how the text after it reads.
+// Either way the text stays well formed whatever bytes a name holds.
+enum class Markup { Xml, Html };
+void appendMarkupText(std::string& out, std::string_view bytes, Markup markup);
+
+inline void appendXmlText(std::string& out, std::string_view bytes) {
+  appendMarkupText(out, bytes, Markup::Xml);
+}
+std::string escapeHtml(std::string_view bytes);
+// The bytes as the page shows them, before any reference: the Html
+// replacements alone.
+std::string repairUtf8(std::string_view bytes);
+
+// ---- Words ----------------------------------------------------------------
+
+// The count and the word for it: "1 group", "3 groups", "0 groups".
+template <typename Count>
+std::string plural(Count count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// ---- Numbers --------------------------------------------------------------
+
+// Large enough for any masked or plain number text of this system.
+inline constexpr std::size_t kNumberTextCapacity = 96;
+
+// Formats value with mask into out (capacity kNumberTextCapacity); returns
+// the length. No line end, nothing added around the mask's own result.
+std::size_t formatMaskedInto(char* out, double value, std::string_view mask);
+std::string formatMasked(double value, std::string_view mask);
+
+// Many small counts under one mask (the cells of a co-occurrence matrix):
+// the texts of the counts 0 .. kTabledCounts - 1, each followed by a short
+// suffix (a separator), are made once by formatMaskedInto and then copied.
+// Other counts are formatted as they come. The texts are exactly those of
+// formatMaskedInto followed by the suffix.
+inline constexpr std::size_t kTabledCounts = 256;
+inline constexpr std::size_t kTabledTextSize = 16;
+inline constexpr std::size_t kMaxCountSuffix = 8;
+
+struct CountTexts {
+  std::string_view mask;
+  std::string_view suffix;  // at most kMaxCountSuffix bytes
+  std::size_t tabled = 0;   // the counts 0 .. tabled - 1 have their text here
+  unsigned char length[kTabledCounts];
+  char text[kTabledCounts][kTabledTextSize];
 };
 
-// ---- Output files ---------------------------------------------------------
+void prepareCountTexts(CountTexts& texts, std::string_view mask, std::string_view suffix);
 
-// A file's first kSmallBlocks blocks take kOutputBufferSize bytes each, so a
-// small file reaches the system early and in several pieces; later ones take
-// a whole write block (kWriteBlockSize), so a large file costs fewer system
-// calls. Every block but the last is handed over exactly full: block sizes
-// depend on the bytes alone, never on timing, and the writes stay aligned.
-inline constexpr std::size_t kOutputBufferSize = std::size_t{1} << 16;
-inline constexpr std::size_t kSmallBlocks = 4;
-static_assert(kOutputBufferSize <= kWriteBlockSize);
-static_assert(kOutputBufferSize <= kWriteBlockSlack, "a piece fits past a block's end");
+// The longest text of one count: its digits and the suffix.
+inline constexpr std::size_t kLongestCountText = kNumberTextCapacity + kMaxCountSuffix;
 
-struct OutputFile {
-  std::string name;
-  std::unique_ptr<WritableHandle> handle;  // null when closed or never opened
-  std::unique_ptr<char[]> buffer;          // kWriteBlockCapacity bytes
-  std::size_t buffered = 0;                // may run past limit, by a piece
-  std::size_t limit = kOutputBufferSize;   // the size of the block being filled
-  std::size_t handedOver = 0;              // blocks handed to the writer
-  std::size_t column = 0;                  // bytes written since the last line end
-  bool failed = false;                     // a failure of this file has been reported
-  Console* console = nullptr;
-  std::shared_ptr<WriteBehind> writer;  // the console's, once opened
+// Formats counts[from ..] into out, each text followed by the suffix, until
+// the end of the counts or until out + kTabledTextSize passes limit (at least
+// kLongestCountText bytes must lie beyond limit); returns where it stopped
+// and leaves out past the last text.
+std::size_t formatCountsInto(const CountTexts& texts, const std::int32_t* counts, std::size_t from,
+                             std::size_t size, char*& out, const char* limit);
 
-  OutputFile() = default;
-  // A file that goes away unclosed (a run ended by an exception) loses its
-  // unwritten buffer, as an unflushed file does; it waits for the buffers
-  // already handed over, whose handle it owns.
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-};
+// Value with exactly `decimals` (0 to kMaxFixedDecimals) digits after the
+// point, "." as the decimal point, rounded half to even on the exact value,
+// as the masks round; "-" before a negative value and -0.0. Not finite:
+// "nan", "inf" with its sign.
+inline constexpr int kMaxFixedDecimals = 17;
+std::string fixedDecimalsText(double value, int decimals);
 
-// Starts the file's new version (the earlier file stays until the commit).
-// On failure it reports the file and leaves it closed: every later write to
-// it does nothing. Returns true when open.
-bool openOutput(OutputFile& file, Console& console, const std::string& name);
-bool isOpen(const OutputFile& file);
-
-void writeText(OutputFile& file, std::string_view text);
-void writeBlanks(OutputFile& file, std::size_t count);
-void writeRepeated(OutputFile& file, char c, std::size_t count);
-void endLine(OutputFile& file);
-// writeText, then endLine.
-void writeLine(OutputFile& file, std::string_view text);
-// A line of `length` asterisks.
-void writeRule(OutputFile& file, std::size_t length);
-// Makes the next byte land in column n (counted from 1): if the line is
-// already past it, ends the line first. n <= 0 does nothing.
-void tabTo(OutputFile& file, int n);
-// The byte 12, then a line end.
-void writePageBreak(OutputFile& file);
-// Formatting straight into a file's buffer, for writers of many small
-// pieces: outputRoom gives room for `count` (at most kOutputBufferSize)
-// bytes, handing the full block over first, or null when the file is not
-// open (the caller then formats elsewhere). Then commitOutput(file, n) makes
-// the first n bytes written there part of the file, counted in the column as
-// writeText counts them.
-char* outputRoomAfterHandOver(OutputFile& file);
-inline char* outputRoom(OutputFile& file, std::size_t count) {
-  // The slack past the block holds any piece begun before its end.
-  (void)count;
-  if (file.handle && file.buffered < file.limit) return file.buffer.get() + file.buffered;
-  return outputRoomAfterHandOver(file);
-}
-inline void commitOutput(OutputFile& file, std::size_t count) {
-  file.column += count;
-  if (file.handle) file.buffered += count;
-}
-// Hands buffered bytes to the system and waits until they are written;
-// reports a failure once.
-void flushOutput(OutputFile& file);
-// Flushes and closes; closing a file that is not open does nothing. A file
-// that failed is removed, and its name keeps its earlier content; a complete
-// one replaces its name now, or waits for commitOutputs (Console::
-// commitTogether).
-void closeFile(OutputFile& file);
-
-// How the complete result files are put in place.
-struct CommitOptions {
-  // false skips the flushes to the disk: faster, but after a power cut a
-  // committed file may be empty or old (for scratch runs).
-  bool sync = true;
-};
-
-// Puts every complete result file the console holds in the place of its
-// name. A file that cannot be put in place (its name now leads to the data
-// file, or the rename fails) is reported as "CANNOT WRITE <name> (<reason>)"
-// and keeps its earlier content; the others are committed. Returns false
-// when any file failed.
-bool commitOutputs(Console& console, const CommitOptions& options);
-// Removes every complete but uncommitted result file: a run that stops
-// early leaves the earlier results as they were.
-void discardOutputs(Console& console);
-
-// ---- Input files ----------------------------------------------------------
-
-inline constexpr std::size_t kInputBufferSize = 1 << 16;
-inline constexpr unsigned char kEndOfDataByte = 26;
-
-struct InputFile {
-  std::unique_ptr<ReadableHandle> handle;
-  std::unique_ptr<char[]> buffer;
-  std::size_t position = 0;
-  std::size_t filled = 0;
-  bool exhausted = true;  // no further bytes can come from the handle
-  // A read failed after the file was opened: the data ended there, and the
-  // intake is incomplete. readError holds the system's reason.
-  bool readFailed = false;
-  std::string readError;
-  bool byteOrderMarkSkipped = false;  // the file began with the UTF-8 mark
-  bool utf16Refused = false;          // the last open refused UTF-16 text
-  FileIdentity identity;              // of the open file
-};
-
-// Opens an existing file and reads its first block, so that a name that is a
-// directory or unreadable is refused here with the system's reason. A UTF-8
-// byte-order mark at the start is skipped (no word ever holds it); a file
-// that starts with a UTF-16 mark is refused with kUtf16TextReason and
-// utf16Refused set, as its bytes would be read as one word per letter.
-bool openInput(InputFile& file, Platform& platform, const std::string& name, std::string& reason);
-inline constexpr std::string_view kUtf16TextReason = "UTF-16 text: save it as UTF-8 or ANSI text";
-void closeFile(InputFile& file);
-
-// Refills the buffer; returns false when no byte is left. A read error ends
-// the data too, and is remembered in readFailed and readError, so that the
-// caller can tell a complete file from one cut short.
-bool refillInput(InputFile& file);
-
-// The next byte without consuming it, or -1 at the end of the data (no byte
-// left, or the next byte is 26).
-inline int peekChar(InputFile& file) {
-  if (file.position == file.filled && !refillInput(file)) return -1;
-  unsigned char c = static_cast<unsigned char>(file.buffer[file.position]);
-  return c == kEndOfDataByte ? -1 : c;
-}
-inline bool atEndOfData(InputFile& file) {
-  return peekChar(file) < 0;
-}
-// Consumes and returns the next byte. Call only when !atEndOfData.
-inline unsigned char readChar(InputFile& file) {
-  return static_cast<unsigned char>(file.buffer[file.position++]);
-}
-// The bytes up to the next line end (CR LF, CR or LF, consumed and not part
-// of the text). The end of the data also ends the line.
-std::string readLine(InputFile& file);
-// As readLine, without keeping the bytes.
-void skipLine(InputFile& file);
+// The plain number form: a blank (value >= 0) or "-", the digits rounded to
+// seven significant digits, one trailing blank (12 gives " 12 "). Rounding
+// looks at the eighth significant digit of the exact value alone: 6 to 9 up,
+// 0 to 4 down, 5 to the even seventh digit, whatever follows the 5 (so
+// 0.5 + 2^-24 = 0.50000005960... gives " .5 "). Not finite: " n/a ".
+std::size_t plainNumberTextInto(char* out, double value);
+std::string plainNumberText(double value);
 
 }  // namespace quorvane

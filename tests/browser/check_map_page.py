@@ -1,18 +1,29 @@
 #!/usr/bin/python3
 """Checks a map page in headless Chromium.
 
-    check_map_page.py PAGE ARTEFACT_FOLDER
+    check_map_page.py PAGE ARTEFACT_FOLDER [--between N] [--classes N] [--sort-check]
 
-Renders PAGE with Debian's chromium twice: once dumping the DOM (the page as
-the browser built it), once taking a screenshot (1400 x 1000). Both, and the
-browser's log, are kept in ARTEFACT_FOLDER. Checks:
-  - the page loads with no console message (the page has no script, so any
-    console output is an error) and the browser exits normally;
+Renders PAGE with Debian's chromium: once dumping the DOM of a copy that
+measures every label with the browser's own text layout (getBBox), once
+taking a screenshot (1400 x 1000). Both, and the browser's log, are kept in
+ARTEFACT_FOLDER. Checks:
+  - the page loads with no console message and the browser exits normally;
   - every person of the persons table has exactly one circle (class
-    "person", the name as its title) and one label (class "label") with the
-    name, shortened only as "<first 24 characters>..." ;
-  - in each map picture no two circles overlap and every circle lies inside
-    the view box;
+    "person", the name as the first line of its tooltip) and one label
+    (class "label") with the name, shortened only as "<first 24
+    characters>..." ;
+  - in each map picture no two circles overlap, every circle and every
+    label as the browser drew it lies inside the view box, and no label
+    touches a circle;
+  - every tie whose two persons are in different groups is marked as a tie
+    between groups, and with --between N there are at least N of them;
+  - with --classes N the table of contents has N classes, each linking to
+    its class's heading;
+  - with --sort-check: asked through the address's fragment to sort the
+    persons by nominations, descending, and to filter by a name's first two
+    letters, the script shows exactly the matching rows, in descending order
+    of nominations, equal ones in their first order; with scripts off the
+    rows stay in the page's order, all shown, and the filter box hidden;
   - the screenshot is not blank (enough distinct colours, enough non-white
     pixels), read with a small PNG decoder on zlib.
 Exit status 0: all pass; 1: a check failed (each failure printed); 77: no
@@ -51,12 +62,21 @@ def run_chromium(arguments, log_path):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+# The script added to a copy of the page: each label's extent as the
+# browser lays it out, in the picture's units.
+MEASURE = (b'<script>document.querySelectorAll("svg.map text.label").forEach(function (t) {'
+           b' var b = t.getBBox(); t.setAttribute("data-box", [b.x, b.y, b.width, b.height]'
+           b'.join(" ")); });</script>')
+
+
 class DomReader(html.parser.HTMLParser):
-    """Collects the map pictures' circles and labels and the persons table."""
+    """Collects the map pictures' circles, labels and ties and the persons table."""
 
     def __init__(self):
         super().__init__(convert_charrefs=True)
-        self.pictures = []      # dicts: viewbox, circles [(cx, cy, r, name)], labels [text]
+        # dicts: viewbox, circles [[cx, cy, r, name, group]], labels [text],
+        # boxes [(x, y, w, h)], lines [(x1, y1, x2, y2, between)]
+        self.pictures = []
         self.persons = []       # names from the persons table's first column
         self.stack = []
         self.text = None        # collecting text of: "title", "label", "name"
@@ -69,14 +89,21 @@ class DomReader(html.parser.HTMLParser):
         classes = (a.get("class") or "").split()
         if tag == "svg" and "map" in classes:
             box = [float(v) for v in a.get("viewbox", "").replace(",", " ").split()]
-            self.pictures.append({"viewbox": box, "circles": [], "labels": []})
+            self.pictures.append({"viewbox": box, "circles": [], "labels": [], "boxes": [],
+                                  "lines": []})
         elif tag == "circle" and "person" in classes and self.pictures:
             self.pictures[-1]["circles"].append(
-                [float(a["cx"]), float(a["cy"]), float(a["r"]), None])
+                [float(a["cx"]), float(a["cy"]), float(a["r"]), None, None])
+        elif tag == "line" and "tie" in classes and self.pictures:
+            self.pictures[-1]["lines"].append(
+                (float(a["x1"]), float(a["y1"]), float(a["x2"]), float(a["y2"]),
+                 "between" in classes))
         elif tag == "title" and self.pictures and self.pictures[-1]["circles"] \
                 and self.pictures[-1]["circles"][-1][3] is None and "circle" in self.stack[-1:]:
             self.begin("title")
         elif tag == "text" and "label" in classes and self.pictures:
+            if "data-box" in a:
+                self.pictures[-1]["boxes"].append([float(v) for v in a["data-box"].split()])
             self.begin("label")
         elif tag == "table" and "persons" in classes:
             self.in_persons = True
@@ -95,7 +122,14 @@ class DomReader(html.parser.HTMLParser):
 
     def handle_endtag(self, tag):
         if self.text == "title" and tag == "title":
-            self.pictures[-1]["circles"][-1][3] = "".join(self.buffer)
+            # The tooltip's first line is the name, the second starts with
+            # the nominations and names the group.
+            lines = "".join(self.buffer).split("\n")
+            circle = self.pictures[-1]["circles"][-1]
+            circle[3] = lines[0]
+            figures = lines[1].split(" \u00b7 ") if len(lines) > 1 else []
+            group = figures[1] if len(figures) > 1 else ""
+            circle[4] = int(group[6:]) if group.startswith("group ") else 0
             self.text = None
         elif self.text == "label" and tag == "text":
             self.pictures[-1]["labels"].append("".join(self.buffer))
@@ -124,9 +158,45 @@ def label_fits(label, name):
     return len(name) > LABEL_CODE_POINTS and label == name[:LABEL_CODE_POINTS] + "\u2026"
 
 
-def check_dom(dom, failures):
+def box_meets_circle(box, circle):
+    x, y, w, h = box
+    cx, cy, r = circle[0], circle[1], circle[2]
+    qx, qy = min(max(cx, x), x + w), min(max(cy, y), y + h)
+    return (cx - qx) ** 2 + (cy - qy) ** 2 < r * r
+
+
+def check_geometry(picture, number, failures):
+    x0, y0, width, height = picture["viewbox"]
+    circles = picture["circles"]
+    if picture["labels"] and len(picture["boxes"]) != len(picture["labels"]):
+        failures.append("picture %d: %d labels but %d measured" % (number, len(picture["labels"]),
+                                                                   len(picture["boxes"])))
+    for text, box in zip(picture["labels"], picture["boxes"]):
+        x, y, w, h = box
+        if x < x0 or y < y0 or x + w > x0 + width or y + h > y0 + height:
+            failures.append("label %r (picture %d) leaves the view box" % (text, number))
+        # Circles sorted by x would be faster; pictures are at most 150 persons.
+        for circle in circles:
+            if box_meets_circle(box, circle):
+                failures.append("label %r touches the circle of %r (picture %d)"
+                                % (text, circle[3], number))
+    at = {(c[0], c[1]): c for c in circles}
+    for x1, y1, x2, y2, between in picture["lines"]:
+        a, b = at.get((x1, y1)), at.get((x2, y2))
+        if a is None or b is None:
+            failures.append("a tie of picture %d does not end at circles" % number)
+            continue
+        crosses = a[4] != 0 and b[4] != 0 and a[4] != b[4]
+        if crosses != between:
+            failures.append("tie %r - %r (picture %d) is %smarked as between groups"
+                            % (a[3], b[3], number, "" if between else "not "))
+    return sum(1 for line in picture["lines"] if line[4])
+
+
+def check_dom(dom, failures, least_between):
     reader = DomReader()
     reader.feed(dom)
+    between = 0
     if not reader.pictures:
         failures.append("no map picture (svg.map) in the page")
     if not reader.persons:
@@ -140,16 +210,17 @@ def check_dom(dom, failures):
             continue
         x0, y0, width, height = box
         circles = picture["circles"]
-        for cx, cy, r, name in circles:
+        for cx, cy, r, name, _ in circles:
             circles_by_name[name] = circles_by_name.get(name, 0) + 1
             if cx - r < x0 or cy - r < y0 or cx + r > x0 + width or cy + r > y0 + height:
                 failures.append("circle of %r (picture %d) leaves the view box" % (name, number))
         labels.extend(picture["labels"])
+        between += check_geometry(picture, number, failures)
         # Sorted by left edge, so each circle meets only those that start
         # before it ends.
         order = sorted(circles, key=lambda c: c[0] - c[2])
-        for i, (cx, cy, r, name) in enumerate(order):
-            for ox, oy, orad, other in order[i + 1:]:
+        for i, (cx, cy, r, name, _) in enumerate(order):
+            for ox, oy, orad, other, _ in order[i + 1:]:
                 if ox - orad >= cx + r:
                     break
                 if (cx - ox) ** 2 + (cy - oy) ** 2 < (r + orad) ** 2:
@@ -175,7 +246,116 @@ def check_dom(dom, failures):
             failures.append("no label for %r" % name)
     if unmatched:
         failures.append("labels of no person: %r" % unmatched[:5])
+    if between < least_between:
+        failures.append("%d ties between groups, expected at least %d" % (between, least_between))
     return len(reader.persons)
+
+
+class TableReader(html.parser.HTMLParser):
+    """The persons table's rows (hidden or not, cell texts), its header keys,
+    whether the filter box is hidden, and the contents' links and the ids."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.keys, self.rows, self.sorted = [], [], {}
+        self.filter_hidden = None
+        self.links, self.ids = [], set()
+        self.table = None
+        self.cell = None
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if "id" in a:
+            self.ids.add(a["id"])
+        if tag == "table":
+            self.table = a.get("id")
+        elif tag == "p" and "filter" in (a.get("class") or "").split():
+            self.filter_hidden = "hidden" in a
+        elif self.table == "persons" and tag == "th":
+            self.keys.append(a.get("data-key"))
+            if a.get("aria-sort"):
+                self.sorted[a.get("data-key")] = a["aria-sort"]
+        elif self.table == "persons" and tag == "tr" and self.keys:
+            self.rows.append(["hidden" in a, []])
+        elif self.table == "persons" and tag == "td":
+            self.cell = []
+        elif self.table == "classes" and tag == "a":
+            self.links.append(a.get("href", ""))
+
+    def handle_endtag(self, tag):
+        if tag == "table":
+            self.table = None
+        elif tag == "td" and self.cell is not None:
+            self.rows[-1][1].append("".join(self.cell))
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell.append(data)
+
+
+def read_tables(text):
+    reader = TableReader()
+    reader.feed(text)
+    return reader
+
+
+def check_contents(dom, classes, failures):
+    tables = read_tables(dom)
+    if len(tables.links) != classes:
+        failures.append("%d classes in the contents, expected %d" % (len(tables.links), classes))
+    for link in tables.links:
+        if not link.startswith("#") or link[1:] not in tables.ids:
+            failures.append("contents link %r leads nowhere" % link)
+
+
+def check_sorting(page, url, folder, stem, log_path, failures):
+    with open(page, "rb") as f:
+        written = read_tables(f.read().decode("utf-8"))
+    if not written.rows:
+        failures.append("sort check: no persons table")
+        return
+    first = [cells[0] for _, cells in written.rows]
+    query = first[0][:2].lower()
+    column = written.keys.index("nominations")
+    fragment = "#sort=persons:nominations:desc&filter=" + query
+    scripted = run_chromium(["--dump-dom", url + fragment], log_path)
+    # Chromium's switch for scripts off also stops --dump-dom, so a copy of
+    # the page forbids every script by its content security policy instead:
+    # the engine then runs none, as with scripts switched off.
+    blocked = os.path.join(os.path.abspath(folder), stem + ".noscript.html")
+    with open(page, "rb") as f:
+        text = f.read()
+    with open(blocked, "wb") as f:
+        f.write(text.replace(b"<head>", b"<head><meta http-equiv=\"Content-Security-Policy\" "
+                                        b"content=\"script-src 'none'\">", 1))
+    off = run_chromium(["--dump-dom", "file://" + blocked], log_path)
+    for name, result in (("sorted", scripted), ("noscript", off)):
+        with open(os.path.join(folder, stem + "." + name + ".dom.html"), "wb") as f:
+            f.write(result.stdout)
+    tables = read_tables(scripted.stdout.decode("utf-8", "replace"))
+    names = [cells[0] for _, cells in tables.rows]
+    if sorted(names) != sorted(first):
+        failures.append("sort check: the sorted table lost or gained rows")
+        return
+    shown = [name for hidden, (name, *_) in tables.rows if not hidden]
+    expected_shown = [n for n in first if query in n.lower()]
+    if sorted(shown) != sorted(expected_shown):
+        failures.append("sort check: filter %r shows %d rows, expected %d"
+                        % (query, len(shown), len(expected_shown)))
+    # Descending nominations, equal counts in their first order.
+    expected = sorted(range(len(first)), key=lambda i: (-int(written.rows[i][1][column]), i))
+    if names != [first[i] for i in expected]:
+        failures.append("sort check: rows not in descending order of nominations")
+    if tables.sorted.get("nominations") != "descending":
+        failures.append("sort check: the nominations header is not marked descending")
+    if tables.filter_hidden is not False:
+        failures.append("sort check: the filter box is hidden with scripts on")
+    plain = read_tables(off.stdout.decode("utf-8", "replace"))
+    if [cells[0] for _, cells in plain.rows] != first or any(h for h, _ in plain.rows):
+        failures.append("sort check: with scripts off the rows are not as written")
+    if plain.filter_hidden is not True:
+        failures.append("sort check: the filter box shows with scripts off")
 
 
 def png_pixels(path):
@@ -245,10 +425,28 @@ def check_screenshot(path, failures):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: check_map_page.py PAGE ARTEFACT_FOLDER", file=sys.stderr)
+    arguments = sys.argv[1:]
+    least_between, classes, sort_check = 0, None, False
+    try:
+        while len(arguments) > 2:
+            option = arguments.pop()
+            if option == "--sort-check":
+                sort_check = True
+            else:
+                value, option = int(option), arguments.pop()
+                if option == "--between":
+                    least_between = value
+                elif option == "--classes":
+                    classes = value
+                else:
+                    raise ValueError(option)
+    except (ValueError, IndexError):
+        arguments = []
+    if len(arguments) != 2:
+        print("usage: check_map_page.py PAGE ARTEFACT_FOLDER [--between N] [--classes N] "
+              "[--sort-check]", file=sys.stderr)
         return 2
-    page, folder = os.path.abspath(sys.argv[1]), sys.argv[2]
+    page, folder = os.path.abspath(arguments[0]), arguments[1]
     if not (os.path.isfile(CHROMIUM) and os.access(CHROMIUM, os.X_OK)) \
             or shutil.which("timeout") is None:
         print("skipped: no chromium at %s" % CHROMIUM)
@@ -263,7 +461,12 @@ def main():
             os.remove(path)
     failures = []
     url = "file://" + page
-    dumped = run_chromium(["--dump-dom", url], log_path)
+    measured = os.path.join(os.path.abspath(folder), stem + ".measure.html")
+    with open(page, "rb") as f:
+        text = f.read()
+    with open(measured, "wb") as f:
+        f.write(text.replace(b"</body>", MEASURE + b"</body>"))
+    dumped = run_chromium(["--dump-dom", "file://" + measured], log_path)
     if dumped.returncode != 0:
         failures.append("chromium --dump-dom exited with %d" % dumped.returncode)
     with open(dom_path, "wb") as f:
@@ -276,7 +479,12 @@ def main():
         for line in result.stderr.decode("utf-8", "replace").splitlines():
             if "CONSOLE" in line or "Uncaught" in line:
                 failures.append("console: " + line.strip())
-    persons = check_dom(dumped.stdout.decode("utf-8", "replace"), failures)
+    dom = dumped.stdout.decode("utf-8", "replace")
+    persons = check_dom(dom, failures, least_between)
+    if classes is not None:
+        check_contents(dom, classes, failures)
+    if sort_check:
+        check_sorting(page, url, folder, stem, log_path, failures)
     if os.path.exists(shot_path):
         check_screenshot(shot_path, failures)
     for failure in failures:

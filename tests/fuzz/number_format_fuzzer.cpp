@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "support/reference_number_format.h"
-#include "text/number_format.h"
+#include "text/text.h"
 
 namespace {
 

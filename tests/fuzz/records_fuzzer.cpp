@@ -79,8 +79,9 @@ void checkBackbone(const quorvane::Population& tables, const quorvane::GroupReco
   const quorvane::Incidence incidence = quorvane::incidenceFromRecords(
       tables.nomineeCount, records.members, records.start, records.recordClass,
       static_cast<std::int32_t>(records.classHeaders.size()));
-  const quorvane::BackboneAnalysis analysis =
-      quorvane::analyseBackbone(incidence, quorvane::BackboneOptions{});
+  const quorvane::BackboneAnalysis analysis = quorvane::analyseBackbone(
+      incidence, quorvane::BackboneOptions{0.05, quorvane::Correction::BenjaminiHochberg,
+                                           quorvane::PairModel::Sdsm});
   for (std::size_t k = 0; k < analysis.tests.pairs.size(); ++k) {
     const double p = analysis.tests.pairs[k].p;
     require(p >= 0.0 && p <= 1.0);
@@ -114,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakePlatform platform;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   platform.files["in.dat"] = bytes;
-  quorvane::Console console{&platform};
+  quorvane::Screen screen{&platform};
+  quorvane::OutputSet console{screen};
   quorvane::InputFile input;
   quorvane::OutputFile report;
   quorvane::OutputFile subjective;

@@ -18,6 +18,8 @@ groups       first line "persons", then "i j w" tie lines and "slot group"
              lines after a "partition" line: networkx modularity of the given
              partition and the best of 10 seeded louvain_communities runs.
 ari          "label_a label_b" per person: adjusted Rand index (sklearn).
+chisquare    lines "x df p": the largest relative difference of p from
+             scipy.stats.chi2.sf(x, df).
 """
 
 import importlib
@@ -115,13 +117,23 @@ def ari(lines):
     print("ari %.17g" % metrics.adjusted_rand_score(a, b))
 
 
+def chisquare(lines):
+    stats = need("scipy.stats")
+    worst = 0.0
+    for line in lines:
+        x, df, p = line.split()
+        worst = max(worst, relative(float(p), float(stats.chi2.sf(float(x), int(df)))))
+    print("worst %.6e" % worst)
+
+
 def main(argv):
     if len(argv) != 3:
         sys.stderr.write("usage: backbone_reference.py COMMAND INPUT_FILE\n")
         return 2
     with open(argv[2]) as f:
         lines = [line.strip() for line in f if line.strip()]
-    {"tails": tails, "corrections": corrections, "groups": groups, "ari": ari}[argv[1]](lines)
+    {"tails": tails, "corrections": corrections, "groups": groups, "ari": ari,
+     "chisquare": chisquare}[argv[1]](lines)
     return 0
 
 

@@ -88,7 +88,8 @@ def main():
         for a, b in itertools.combinations(sorted(group), 2):
             together[(a, b)] = together.get((a, b), 0) + 1
 
-    text = {"name": str, "x": str, "y": str, "centrality": str, "members": str}
+    text = {"name": str, "x": str, "y": str, "centrality": str, "network_centrality": str,
+            "members": str}
     people = pandas.read_csv(os.path.join(folder, base + "_PERSONS.csv"), dtype=text,
                              keep_default_na=False, encoding="latin-1")
     persons = len(people)
@@ -154,13 +155,21 @@ def main():
         check(close(row.centrality_value, bases[row.group] / top, 1e-15),
               "group %d centrality value" % row.group)
         check(row.centrality == rating(bases[row.group] / top), "group %d rating" % row.group)
+    # The combined centrality: the person's rating within the group against
+    # the group's rating.
+    combined = {("nuclear", "nuclear"): "nuclear", ("secondary", "nuclear"): "secondary",
+                ("nuclear", "secondary"): "secondary"}
     for row in people.itertuples():
         if row.group == 0:
             check(row.relative_centrality == "" and row.centrality == "", "%s fields" % row.name)
+            check(row.network_centrality == "isolated", "%s network" % row.name)
             continue
         rho = row.nominations / bases[row.group]
         check(close(float(row.relative_centrality), rho, 1e-15), "%s relative" % row.name)
         check(row.centrality == rating(rho), "%s rating" % row.name)
+        expected_network = combined.get((rating(rho), rating(bases[row.group] / top)),
+                                        "peripheral")
+        check(row.network_centrality == expected_network, "%s network" % row.name)
 
     graph = networkx.read_graphml(os.path.join(folder, base + "_TIES_" + suffix + ".graphml"))
     check(close(graph.graph["modularity"], q, 1e-9),

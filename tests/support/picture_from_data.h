@@ -3,7 +3,8 @@
 // analysis of a command-line run at the 5 % level with the exact criterion
 // (Benjamini-Hochberg, 20 samples of the false-positive check from the
 // default seed, on one thread) and the page's input made from them, as
-// `quorvane --html` makes it.
+// `quorvane --html` makes it; the classes, which the run does not know yet,
+// from the header records (a person in the class where first named).
 #pragma once
 
 #include <string>

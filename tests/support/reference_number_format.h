@@ -4,7 +4,7 @@
 // It shares no code with src/text/number_format.cpp. It expands a double
 // exactly (m * 2^e written out with digit-array arithmetic), rounds on the
 // decimal digits, and walks the mask with plain strings, following the mask
-// rules and the choices documented in src/text/number_format.h for what
+// rules and the choices documented in src/text/text.h for what
 // they leave open (non-finite values, texts beyond the capacity,
 // characters outside the mask notation). Speed is no concern here.
 #pragma once

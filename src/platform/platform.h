@@ -4,9 +4,11 @@
 // opening files, the console (standard input, output and error, terminal
 // modes and key reading), the local clock and the current directory. The
 // POSIX implementation lives in platform_posix.cpp, the Windows one in
-// platform_windows.cpp (the build picks one); tests substitute their own (an
-// in-memory file system, scripted keys, a frozen clock). Only the run sees a
-// Platform: the phases get open files and a clock, never the system.
+// platform_windows.cpp (the build picks one), and what both do alike in
+// platform_shared.cpp; tests substitute their own (an in-memory file system,
+// scripted keys, a frozen clock). Only io and the run see a Platform: the
+// phases get open files and a clock, never the system. The texts it reads
+// and writes (the byte-order mark, the local time) are text's.
 #pragma once
 
 #include <cstddef>
@@ -15,16 +17,9 @@
 #include <string>
 #include <string_view>
 
-namespace quorvane {
+#include "text/text.h"
 
-struct LocalTime {
-  int year = 0;
-  int month = 0;  // 1..12
-  int day = 0;    // 1..31
-  int hour = 0;   // 0..23
-  int minute = 0;
-  int second = 0;
-};
+namespace quorvane {
 
 // One key press as the line editor sees it. The platform has already turned
 // raw bytes (or console events) into these: escape sequences and other
@@ -188,24 +183,6 @@ Key readStreamKeyFrom(NextByte&& nextByte, bool& afterCarriageReturn) {
     Key key;
     if (decodeStreamByte(static_cast<unsigned char>(c), afterCarriageReturn, key)) return key;
   }
-}
-
-// The UTF-8 byte-order mark that editors put at the very start of a file:
-// it is no text and is skipped where a file or the input starts.
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// True when the first bytes of a stream, as far as they have come, are all
-// the start of the mark but not yet the whole of it: one more read is needed
-// to tell.
-inline bool mayStillBeByteOrderMark(std::string_view start) {
-  return start.size() < kUtf8ByteOrderMark.size() &&
-         kUtf8ByteOrderMark.substr(0, start.size()) == start;
-}
-// The number of bytes of the mark at the start of a stream (0 or 3).
-inline std::size_t byteOrderMarkLength(std::string_view start) {
-  return start.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark
-             ? kUtf8ByteOrderMark.size()
-             : 0;
 }
 
 // The platform of the machine the program runs on.

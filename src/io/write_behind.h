@@ -8,7 +8,7 @@
 // written, besides the one block each open file is filling.
 //
 // It knows nothing of file names, columns or the console: a failing write is
-// kept, with the system's reason and the file it belongs to, until the text
+// kept, with the system's reason and the file it belongs to, until the io
 // layer collects it at its next settle point (a console line, a close) and
 // reports it there. It never creates, opens or closes a file; the handles it
 // writes to stay owned by their files, which settle before they go away.
@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "text/platform.h"
+#include "platform/platform.h"
 
 namespace quorvane {
 

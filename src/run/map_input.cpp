@@ -1,8 +1,9 @@
-#include "picture/map_input.h"
+#include "run/map_input.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace quorvane {
@@ -68,7 +69,7 @@ std::vector<MapGroup> mapGroups(const BackboneRun& backbone) {
 
 // Backbone ties first, then each pair marked by a legacy test and not in the
 // backbone, once for both of its orders.
-std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<TablePair>& pairs) {
+std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<PairResult>& pairs) {
   std::vector<MapTie> ties;
   ties.reserve(backbone.analysis.ties.size());
   for (const BackboneTie& tie : backbone.analysis.ties) {
@@ -76,14 +77,14 @@ std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<Table
                           static_cast<std::int32_t>(tie.weight), true});
   }
   std::vector<std::pair<Person, Person>> legacyOnly;
-  for (const TablePair& pair : pairs) {
+  for (const PairResult& pair : pairs) {
     const bool marked = pair.statistics.zSignificant || pair.statistics.pSignificant;
     if (!marked || pair.backbone.tie) continue;
     legacyOnly.emplace_back(std::min(pair.x, pair.y), std::max(pair.x, pair.y));
   }
   std::sort(legacyOnly.begin(), legacyOnly.end());
   legacyOnly.erase(std::unique(legacyOnly.begin(), legacyOnly.end()), legacyOnly.end());
-  for (const TablePair& pair : pairs) {
+  for (const PairResult& pair : pairs) {
     if (pair.x > pair.y) continue;
     if (!std::binary_search(legacyOnly.begin(), legacyOnly.end(), std::make_pair(pair.x, pair.y)))
       continue;
@@ -93,15 +94,53 @@ std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<Table
   return ties;
 }
 
+std::string correctionName(Correction correction) {
+  switch (correction) {
+    case Correction::BenjaminiHochberg:
+      return "Benjamini-Hochberg";
+    case Correction::Holm:
+      return "Holm";
+    case Correction::None:
+      break;
+  }
+  return "none";
+}
+
+// The check's figures as the summary states them, with every sample's value
+// for the page's histograms.
+MapNullCheck mapNullCheck(const BackboneRun& backbone) {
+  MapNullCheck check;
+  if (backbone.nullModel.samples <= 0) return check;
+  check.samples = backbone.nullModel.samples;
+  const FalsePositiveCheck& figures = backbone.check;
+  check.groupsOfThree.observed = groupsWithAtLeast(backbone.analysis.groups, 3);
+  check.groupsOfThree.mean = figures.groupsOfThree.mean;
+  check.groupsOfThree.percentile95 = figures.groupsOfThree.percentile95;
+  check.ties.observed = static_cast<std::int64_t>(backbone.analysis.ties.size());
+  check.ties.mean = figures.ties.mean;
+  check.ties.percentile95 = figures.ties.percentile95;
+  for (const SampleFigures& sample : figures.samples) {
+    check.groupsOfThree.samples.push_back(sample.groupsOfThree);
+    check.ties.samples.push_back(sample.ties);
+  }
+  return check;
+}
+
 }  // namespace
 
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
-                             const std::vector<TablePair>& pairs, const MapPageHeading& heading) {
+                             const std::vector<PairResult>& pairs,
+                             const std::vector<std::string>& summary,
+                             const MapPageHeading& heading) {
   MapPageInput input;
   input.dataFileName = heading.dataFileName;
   input.level = heading.level;
   input.criterion = heading.criterion;
-  input.summary = summaryLines(backbone);
+  input.correction = correctionName(backbone.options.correction);
+  input.hasSeed = backbone.nullModel.samples > 0;
+  input.seed = backbone.nullModel.seed;
+  input.nullCheck = mapNullCheck(backbone);
+  input.summary = summary;
   input.persons = mapPersons(population, backbone);
   input.groups = mapGroups(backbone);
   input.ties = mapTies(backbone, pairs);

@@ -1,4 +1,4 @@
-#include "text/write_behind.h"
+#include "io/write_behind.h"
 
 #include <algorithm>
 #include <cstring>

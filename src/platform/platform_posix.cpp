@@ -24,7 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "text/platform.h"
+#include "platform/platform.h"
+#include "platform/platform_shared.h"
 
 namespace quorvane {
 namespace {
@@ -33,16 +34,14 @@ std::string systemReason(int error) {
   return std::strerror(error);
 }
 
-bool writeAll(int fd, const char* data, std::size_t size, int& error) {
+// Writes every byte, or returns false with the system's reason (in reason,
+// unless null: a console that has gone away is not reported).
+bool writeAll(int fd, const char* data, std::size_t size, std::string* reason) {
   while (size > 0) {
     ssize_t done = ::write(fd, data, size);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    if (done == 0) {
-      error = EIO;
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      if (reason != nullptr) *reason = systemReason(done == 0 ? EIO : errno);
       return false;
     }
     data += done;
@@ -58,15 +57,10 @@ class PosixWritable : public WritableHandle {
     if (fd_ >= 0) ::close(fd_);
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
-    int error = 0;
-    if (writeAll(fd_, data, size, error)) return true;
-    reason = systemReason(error);
-    return false;
+    return writeAll(fd_, data, size, &reason);
   }
   bool close(std::string& reason) override {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) == 0) return true;
+    if (::close(std::exchange(fd_, -1)) == 0) return true;
     reason = systemReason(errno);
     return false;
   }
@@ -80,47 +74,9 @@ FileIdentity identityOf(const struct stat& info) {
                       static_cast<std::uint64_t>(info.st_ino)};
 }
 
-// ---- Temporary files removed on a deadly signal ---------------------------
-//
-// A signal handler can only reach the names of the unfinished result files
-// through static storage, so they live here: fixed slots that a handler can
-// read without locks or allocation. A name too long for a slot, or a run with
-// more unfinished files than slots, only loses the clean-up on a signal.
-
-constexpr std::size_t kCleanupSlots = 128;
-constexpr std::size_t kCleanupPathSize = 1024;
-constexpr int kSlotFree = 0;
-constexpr int kSlotFilling = 1;
-constexpr int kSlotHeld = 2;
-
-struct CleanupSlot {
-  std::atomic<int> state{kSlotFree};
-  char path[kCleanupPathSize];
-};
-CleanupSlot cleanupSlots[kCleanupSlots];
-
-// Returns the slot that now holds the path, or -1.
-int holdForCleanup(const std::string& path) {
-  if (path.size() >= kCleanupPathSize) return -1;
-  for (std::size_t i = 0; i < kCleanupSlots; ++i) {
-    int expected = kSlotFree;
-    if (!cleanupSlots[i].state.compare_exchange_strong(expected, kSlotFilling)) continue;
-    std::memcpy(cleanupSlots[i].path, path.c_str(), path.size() + 1);
-    cleanupSlots[i].state.store(kSlotHeld);
-    return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void releaseCleanup(int slot) {
-  if (slot >= 0) cleanupSlots[static_cast<std::size_t>(slot)].state.store(kSlotFree);
-}
-
 // Async-signal-safe: unlink only.
-void removeHeldTemporaries() {
-  for (CleanupSlot& slot : cleanupSlots) {
-    if (slot.state.load() == kSlotHeld) ::unlink(slot.path);
-  }
+void unlinkPath(const char* path) {
+  ::unlink(path);
 }
 
 std::string folderPart(const std::string& path) {
@@ -244,11 +200,7 @@ class PosixReplacement : public WritableHandle {
     if (replaced_ >= 0) ::close(replaced_);
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
-    int error = 0;
-    if (!writeAll(fd_, data, size, error)) {
-      reason = systemReason(error);
-      return false;
-    }
+    if (!writeAll(fd_, data, size, &reason)) return false;
     written_ += size;
     if (written_ - startedToDisk_ >= kWritebackStep) startWriteback();
     return true;
@@ -362,7 +314,7 @@ void restoreTerminal() {
 // Ctrl-C, SIGTERM, SIGHUP, SIGQUIT: no unfinished result file is left
 // behind, the terminal is given back, and the program ends by the signal.
 void cleanUpAndDie(int signal) {
-  removeHeldTemporaries();
+  removeHeldTemporaries(unlinkPath);
   restoreTerminal();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
@@ -394,20 +346,6 @@ void installDeadlySignalHandlers() {
     if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);
   }
-}
-
-// "." + the destination's last name part + ".": how every temporary file of
-// that destination begins. The part is cut so that the temporary name stays
-// within the usual limit of 255 bytes where the result name itself fits.
-std::string temporaryPrefixFor(const std::string& destination) {
-  std::string last = destination.substr(folderPart(destination).size());
-  if (last.size() > 200) last.resize(200);
-  return "." + last + ".";
-}
-
-std::string temporaryNameFor(const std::string& destination, unsigned number) {
-  return folderPart(destination) + temporaryPrefixFor(destination) + std::to_string(::getpid()) +
-         "-" + std::to_string(number) + ".partial";
 }
 
 bool allDigits(std::string_view text) {
@@ -476,7 +414,7 @@ class LeftTemporaries {
  public:
   void removeFor(const std::string& destination) {
     const std::string folder = folderPart(destination);
-    const std::string prefix = temporaryPrefixFor(destination);
+    const std::string prefix = temporaryPrefixFor(destination, folder.size());
     std::lock_guard<std::mutex> guard(lock_);
     auto listed = byFolder_.find(folder);
     if (listed == byFolder_.end()) {
@@ -499,7 +437,7 @@ class LeftTemporaries {
   std::unordered_map<std::string, std::vector<std::string>> byFolder_;
 };
 
-class PosixPlatform : public Platform {
+class PosixPlatform : public SystemPlatform {
  public:
   PosixPlatform() {
     openClosedStandardDescriptors();
@@ -508,6 +446,7 @@ class PosixPlatform : public Platform {
     ::signal(SIGPIPE, SIG_IGN);
     installDeadlySignalHandlers();
     inputIsTerminal_ = ::isatty(STDIN_FILENO) == 1;
+    input_ = StandardInput(readInput, !inputIsTerminal_);
     outputIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
     errorIsTerminal_ = ::isatty(STDERR_FILENO) == 1;
   }
@@ -515,24 +454,15 @@ class PosixPlatform : public Platform {
 
   std::unique_ptr<WritableHandle> createFile(const std::string& name,
                                              std::string& reason) override {
-    if (name.empty()) {
-      reason = systemReason(ENOENT);
-      return nullptr;
-    }
+    if (name.empty()) return refuse(ENOENT, reason);
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      reason = systemReason(errno);
-      return nullptr;
-    }
+    if (fd < 0) return refuse(errno, reason);
     return std::make_unique<PosixWritable>(fd);
   }
 
   std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
                                                     std::string& reason) override {
-    if (name.empty()) {
-      reason = systemReason(ENOENT);
-      return nullptr;
-    }
+    if (name.empty()) return refuse(ENOENT, reason);
     const std::string destination = followLinks(name);
     struct stat info;
     const bool exists = ::stat(destination.c_str(), &info) == 0;
@@ -544,7 +474,9 @@ class PosixPlatform : public Platform {
     if (exists && ::access(destination.c_str(), W_OK) != 0) return refuse(errno, reason);
     leftTemporaries_.removeFor(destination);
     for (;;) {
-      const std::string temporary = temporaryNameFor(destination, nextTemporary_++);
+      const std::string temporary =
+          temporaryNameFor(destination, folderPart(destination).size(),
+                           static_cast<unsigned long>(::getpid()), nextTemporary_++);
       int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0 && errno == EEXIST) continue;  // left by an earlier run of this process id
       if (fd < 0) return refuse(errno, reason);
@@ -563,15 +495,9 @@ class PosixPlatform : public Platform {
   }
 
   std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
-    if (name.empty()) {
-      reason = systemReason(ENOENT);
-      return nullptr;
-    }
+    if (name.empty()) return refuse(ENOENT, reason);
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-      reason = systemReason(errno);
-      return nullptr;
-    }
+    if (fd < 0) return refuse(errno, reason);
     // O_NONBLOCK only keeps a FIFO without writer from blocking the open;
     // reads of the data are ordinary blocking reads.
     int flags = ::fcntl(fd, F_GETFL);
@@ -598,33 +524,22 @@ class PosixPlatform : public Platform {
     std::time_t now = std::time(nullptr);
     struct tm parts;
     ::localtime_r(&now, &parts);
-    LocalTime time;
-    time.year = parts.tm_year + 1900;
-    time.month = parts.tm_mon + 1;
-    time.day = parts.tm_mday;
-    time.hour = parts.tm_hour;
-    time.minute = parts.tm_min;
-    time.second = parts.tm_sec;
-    return time;
+    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                     parts.tm_hour,        parts.tm_min,     parts.tm_sec};
   }
 
   void writeStandardOutput(std::string_view bytes) override {
-    int error = 0;
-    writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), error);
+    writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), nullptr);
   }
   void writeStandardError(std::string_view bytes) override {
-    int error = 0;
-    writeAll(STDERR_FILENO, bytes.data(), bytes.size(), error);
+    writeAll(STDERR_FILENO, bytes.data(), bytes.size(), nullptr);
   }
-  bool standardOutputIsTerminal() override { return outputIsTerminal_; }
-  bool standardInputIsTerminal() override { return inputIsTerminal_; }
-  bool standardErrorIsTerminal() override { return errorIsTerminal_; }
   bool isDirectory(const std::string& name) override {
     struct stat status;
     return !name.empty() && ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   }
 
-  Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : readStreamKey(); }
+  Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : input_.nextStreamKey(); }
   void prepareForKeys() override {
     if (inputIsTerminal_) enterKeyMode();
   }
@@ -639,45 +554,13 @@ class PosixPlatform : public Platform {
   }
 
  private:
-  // Reads what standard input has next into input_ from `from`; returns the
-  // number of bytes, 0 at its end (a failing read ends it too).
-  std::size_t readInput(std::size_t from) {
+  // What standard input has next; 0 at its end (a failing read ends it too).
+  static std::size_t readInput(char* into, std::size_t room) {
     for (;;) {
-      ssize_t got = ::read(STDIN_FILENO, input_ + from, sizeof input_ - from);
+      ssize_t got = ::read(STDIN_FILENO, into, room);
       if (got < 0 && errno == EINTR) continue;
       return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
-  }
-
-  // The first block of piped input: an answers file saved with a byte-order
-  // mark starts with it, and it is no part of the first answer. A terminal
-  // is not waited on for bytes nobody types.
-  void readFirstBlock() {
-    inputStarted_ = true;
-    inputFilled_ = readInput(0);
-    if (inputIsTerminal_) return;
-    while (inputFilled_ > 0 && mayStillBeByteOrderMark(std::string_view(input_, inputFilled_))) {
-      std::size_t more = readInput(inputFilled_);
-      if (more == 0) break;
-      inputFilled_ += more;
-    }
-    inputPosition_ = byteOrderMarkLength(std::string_view(input_, inputFilled_));
-  }
-
-  // Next byte of standard input, blocking; -1 at its end.
-  int nextInputByte() {
-    if (!inputStarted_) readFirstBlock();
-    while (inputPosition_ == inputFilled_) {
-      inputPosition_ = 0;
-      inputFilled_ = readInput(0);
-      if (inputFilled_ == 0) return -1;
-    }
-    return static_cast<unsigned char>(input_[inputPosition_++]);
-  }
-
-  // Piped or redirected input: LF, CR or CR LF end a line.
-  Key readStreamKey() {
-    return readStreamKeyFrom([this] { return nextInputByte(); }, lastWasCarriageReturn_);
   }
 
   void enterKeyMode() {
@@ -696,7 +579,7 @@ class PosixPlatform : public Platform {
   // UTF-8, so Backspace takes away a whole character.
   Key readTerminalKey() {
     enterKeyMode();
-    int c = nextInputByte();
+    int c = input_.nextByte();
     if (c < 0) return Key{KeyKind::EndOfInput, 0};
     if (c != 27) {
       bool noCarriageReturnPending = false;
@@ -712,41 +595,35 @@ class PosixPlatform : public Platform {
   // True when a further byte arrives soon: the bytes of an escape sequence
   // come together, while a lone Escape key is followed by nothing.
   bool moreInputSoon() {
-    if (inputPosition_ < inputFilled_) return true;
+    if (input_.hasBufferedByte()) return true;
     struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
     return ::poll(&ready, 1, 50) > 0;
   }
 
   void swallowEscapeSequence() {
     if (!moreInputSoon()) return;
-    int c = nextInputByte();
+    int c = input_.nextByte();
     if (c == '[') {
       // Parameters and intermediates run until a final byte 64..126.
       for (;;) {
-        c = nextInputByte();
+        c = input_.nextByte();
         if (c < 0 || (c >= 64 && c <= 126)) return;
       }
     }
-    if (c == 'O') nextInputByte();
+    if (c == 'O') input_.nextByte();
   }
 
-  static std::unique_ptr<WritableHandle> refuse(int error, std::string& reason) {
+  // No handle, with the system's reason.
+  static std::nullptr_t refuse(int error, std::string& reason) {
     reason = systemReason(error);
     return nullptr;
   }
 
-  bool inputIsTerminal_ = false;
-  bool outputIsTerminal_ = false;
-  bool errorIsTerminal_ = false;
-  bool lastWasCarriageReturn_ = false;
-  bool inputStarted_ = false;
+  StandardInput input_{readInput, false};
   std::atomic<unsigned> nextTemporary_{0};
   LeftTemporaries leftTemporaries_;
   // Destroyed first: the program's end waits for the versions let go.
   ReplacedVersions replacedVersions_;
-  char input_[4096];
-  std::size_t inputPosition_ = 0;
-  std::size_t inputFilled_ = 0;
 };
 
 }  // namespace

@@ -2,18 +2,18 @@
 //
 // Owns the translation of what a statistics run found (the roster and its
 // nomination counts, the backbone analysis with its groups and centrality,
-// and the pairs the legacy tests mark) into the plain description the map
-// page draws. It only reads them; it computes no statistic, opens no file and
-// knows nothing of the run, the command line or the platform.
+// the pairs the legacy tests mark and the backbone summary's sentences) into
+// the plain description the map page draws, so that the page knows nothing
+// of the analysis. It only reads them; it computes no statistic, opens no
+// file and touches neither the console nor the platform.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "backbone/backbone_files.h"
+#include "backbone/backbone_run.h"
 #include "intake/population.h"
 #include "picture/picture.h"
-#include "tables/tables.h"
 
 namespace quorvane {
 
@@ -28,9 +28,14 @@ struct MapPageHeading {
 // The page of one run: a person per roster slot (index slot - 1), a group per
 // peer group, the backbone ties (weight: the groups naming both), and every
 // pair the legacy tests mark in either order but the backbone does not hold,
-// once, as a legacy-only tie (weight: its co-occurrences). The summary is the
-// backbone summary's sentences.
+// once, as a legacy-only tie (weight: its co-occurrences). The summary is
+// the backbone summary's sentences, as given; the correction, the seed and
+// the false-positive check (each sample's groups of 3 or more and backbone
+// ties) are the backbone run's. The data file's classes are not known here
+// yet: the page shows the whole file as one.
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
-                             const std::vector<TablePair>& pairs, const MapPageHeading& heading);
+                             const std::vector<PairResult>& pairs,
+                             const std::vector<std::string>& summary,
+                             const MapPageHeading& heading);
 
 }  // namespace quorvane

@@ -19,9 +19,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "text/platform.h"
+#include "platform/platform.h"
+#include "platform/platform_shared.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
 #define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
@@ -73,16 +75,15 @@ bool isDirectory(const std::string& name) {
 // WriteFile takes a DWORD count; larger blocks go in parts.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
-bool writeAll(HANDLE handle, const char* data, std::size_t size, DWORD& error) {
+// Writes every byte, or returns false with the system's reason (in reason,
+// unless null: a console that has gone away is not reported).
+bool writeAll(HANDLE handle, const char* data, std::size_t size, std::string* reason) {
   while (size > 0) {
     DWORD part = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
     DWORD done = 0;
-    if (!WriteFile(handle, data, part, &done, nullptr)) {
-      error = GetLastError();
-      return false;
-    }
-    if (done == 0) {
-      error = ERROR_WRITE_FAULT;
+    const bool written = WriteFile(handle, data, part, &done, nullptr) != 0;
+    if (!written || done == 0) {
+      if (reason != nullptr) *reason = systemReason(written ? ERROR_WRITE_FAULT : GetLastError());
       return false;
     }
     data += done;
@@ -98,15 +99,10 @@ class WindowsWritable : public WritableHandle {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
-    DWORD error = 0;
-    if (writeAll(handle_, data, size, error)) return true;
-    reason = systemReason(error);
-    return false;
+    return writeAll(handle_, data, size, &reason);
   }
   bool close(std::string& reason) override {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    if (CloseHandle(handle)) return true;
+    if (CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) return true;
     reason = systemReason(GetLastError());
     return false;
   }
@@ -122,49 +118,10 @@ FileIdentity identityOfHandle(HANDLE handle) {
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// ---- Temporary files removed on Ctrl-C ------------------------------------
-//
-// The console control handler runs on a thread of its own and can only reach
-// the names of the unfinished result files through static storage: fixed
-// slots, read without locks. A name too long for a slot, or more unfinished
-// files than slots, only loses the clean-up on Ctrl-C.
-
-constexpr std::size_t kCleanupSlots = 128;
-constexpr std::size_t kCleanupPathSize = 1024;
-constexpr LONG kSlotFree = 0;
-constexpr LONG kSlotFilling = 1;
-constexpr LONG kSlotHeld = 2;
-
-struct CleanupSlot {
-  volatile LONG state = kSlotFree;
-  char path[kCleanupPathSize];
-};
-CleanupSlot cleanupSlots[kCleanupSlots];
-
-int holdForCleanup(const std::string& path) {
-  if (path.size() >= kCleanupPathSize) return -1;
-  for (std::size_t i = 0; i < kCleanupSlots; ++i) {
-    if (InterlockedCompareExchange(&cleanupSlots[i].state, kSlotFilling, kSlotFree) != kSlotFree)
-      continue;
-    std::memcpy(cleanupSlots[i].path, path.c_str(), path.size() + 1);
-    InterlockedExchange(&cleanupSlots[i].state, kSlotHeld);
-    return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void releaseCleanup(int slot) {
-  if (slot >= 0)
-    InterlockedExchange(&cleanupSlots[static_cast<std::size_t>(slot)].state, kSlotFree);
-}
-
 // The files are open with delete sharing, so they go as soon as the program
 // has ended.
-void removeHeldTemporaries() {
-  for (CleanupSlot& slot : cleanupSlots) {
-    if (InterlockedCompareExchange(&slot.state, kSlotHeld, kSlotHeld) == kSlotHeld)
-      DeleteFileA(slot.path);
-  }
+void deletePath(const char* path) {
+  DeleteFileA(path);
 }
 
 // A new version of a file, written under a temporary name beside it and
@@ -182,10 +139,7 @@ class WindowsReplacement : public WritableHandle {
     releaseCleanup(slot_);
   }
   bool write(const char* data, std::size_t size, std::string& reason) override {
-    DWORD error = 0;
-    if (writeAll(handle_, data, size, error)) return true;
-    reason = systemReason(error);
-    return false;
+    return writeAll(handle_, data, size, &reason);
   }
   // The handle stays open for the flush at the commit.
   bool close(std::string&) override { return true; }
@@ -255,7 +209,7 @@ void restoreConsoleInput() {
 // Ctrl-C, Ctrl-Break, closing the window: restore the console, then let the
 // system's default handling end the program.
 BOOL WINAPI restoreConsoleAndContinue(DWORD) {
-  removeHeldTemporaries();
+  removeHeldTemporaries(deletePath);
   restoreConsoleInput();
   return FALSE;
 }
@@ -288,19 +242,15 @@ bool isDevice(const std::string& name) {
   return device;
 }
 
-// The name of a new temporary file beside destination: "." + its last name
-// part (cut to 200 bytes) + "." + process id and number + ".partial".
-std::string temporaryNameFor(const std::string& destination, unsigned number) {
-  std::size_t separator = destination.find_last_of("\\/");
-  std::size_t folder =
-      separator == std::string::npos ? (startsWithDrive(destination) ? 2 : 0) : separator + 1;
-  std::string last = destination.substr(folder);
-  if (last.size() > 200) last.resize(200);
-  return destination.substr(0, folder) + "." + last + "." + std::to_string(GetCurrentProcessId()) +
-         "-" + std::to_string(number) + ".partial";
+// The length of the folder part of a name: up to the last "\" or "/", or
+// else the drive "X:".
+std::size_t folderLength(std::string_view name) {
+  std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string_view::npos) return separator + 1;
+  return startsWithDrive(name) ? 2 : 0;
 }
 
-class WindowsPlatform : public Platform {
+class WindowsPlatform : public SystemPlatform {
  public:
   WindowsPlatform() {
     input_ = GetStdHandle(STD_INPUT_HANDLE);
@@ -326,10 +276,7 @@ class WindowsPlatform : public Platform {
 
   std::unique_ptr<WritableHandle> createFile(const std::string& name,
                                              std::string& reason) override {
-    if (name.empty()) {
-      reason = systemReason(ERROR_FILE_NOT_FOUND);
-      return nullptr;
-    }
+    if (name.empty()) return refuse(ERROR_FILE_NOT_FOUND, reason);
     // Share mode 0: no other program can open a result file while it is
     // being written.
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -345,10 +292,7 @@ class WindowsPlatform : public Platform {
 
   std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
                                                     std::string& reason) override {
-    if (name.empty()) {
-      reason = systemReason(ERROR_FILE_NOT_FOUND);
-      return nullptr;
-    }
+    if (name.empty()) return refuse(ERROR_FILE_NOT_FOUND, reason);
     DWORD attributes = GetFileAttributesA(name.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -358,12 +302,11 @@ class WindowsPlatform : public Platform {
     // A device (NUL, CON) has no earlier version to keep.
     if (isDevice(name)) return createFile(name, reason);
     // A read-only file is not replaced either.
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      reason = systemReason(ERROR_ACCESS_DENIED);
-      return nullptr;
-    }
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+      return refuse(ERROR_ACCESS_DENIED, reason);
     for (;;) {
-      const std::string temporary = temporaryNameFor(name, nextTemporary_++);
+      const std::string temporary =
+          temporaryNameFor(name, folderLength(name), GetCurrentProcessId(), nextTemporary_++);
       // Delete sharing lets Ctrl-C remove the file while it is open.
       HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -390,10 +333,7 @@ class WindowsPlatform : public Platform {
   }
 
   std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
-    if (name.empty()) {
-      reason = systemReason(ERROR_FILE_NOT_FOUND);
-      return nullptr;
-    }
+    if (name.empty()) return refuse(ERROR_FILE_NOT_FOUND, reason);
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -418,30 +358,18 @@ class WindowsPlatform : public Platform {
   LocalTime localTime() override {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    LocalTime time;
-    time.year = now.wYear;
-    time.month = now.wMonth;
-    time.day = now.wDay;
-    time.hour = now.wHour;
-    time.minute = now.wMinute;
-    time.second = now.wSecond;
-    return time;
+    return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
   }
 
   void writeStandardOutput(std::string_view bytes) override {
-    DWORD error = 0;
-    writeAll(output_, bytes.data(), bytes.size(), error);
+    writeAll(output_, bytes.data(), bytes.size(), nullptr);
   }
   void writeStandardError(std::string_view bytes) override {
-    DWORD error = 0;
-    writeAll(error_, bytes.data(), bytes.size(), error);
+    writeAll(error_, bytes.data(), bytes.size(), nullptr);
   }
-  bool standardOutputIsTerminal() override { return outputIsTerminal_; }
-  bool standardInputIsTerminal() override { return inputIsTerminal_; }
-  bool standardErrorIsTerminal() override { return errorIsTerminal_; }
   bool isDirectory(const std::string& name) override { return quorvane::isDirectory(name); }
 
-  Key readKey() override { return inputIsTerminal_ ? readConsoleKey() : readStreamKey(); }
+  Key readKey() override { return inputIsTerminal_ ? readConsoleKey() : stream_.nextStreamKey(); }
   void prepareForKeys() override {
     if (inputIsTerminal_) enterKeyMode();
   }
@@ -454,14 +382,17 @@ class WindowsPlatform : public Platform {
     if (!name.empty() && isSeparator(name[0])) return true;
     return startsWithDrive(name) && name.size() >= 3 && isSeparator(name[2]);
   }
-  // Up to the last "\" or "/", or else the drive "X:".
   std::size_t directoryPartLength(std::string_view name) const override {
-    std::size_t separator = name.find_last_of("\\/");
-    if (separator != std::string_view::npos) return separator + 1;
-    return startsWithDrive(name) ? 2 : 0;
+    return folderLength(name);
   }
 
  private:
+  // No handle, with the system's reason.
+  static std::nullptr_t refuse(DWORD error, std::string& reason) {
+    reason = systemReason(error);
+    return nullptr;
+  }
+
   // The console draws ESC sequences (the program shows the cursor with one)
   // instead of printing them; a console too old for that prints them as before.
   void enableTerminalSequences() {
@@ -470,44 +401,13 @@ class WindowsPlatform : public Platform {
     if (mode != savedOutputMode_ && SetConsoleMode(output_, mode)) outputModeChanged_ = true;
   }
 
-  // Reads what standard input has next into buffer_ from `from`; returns the
-  // number of bytes, 0 at its end. A missing or invalid handle (the program
-  // was started without standard input) reads as empty input.
-  std::size_t readInput(std::size_t from) {
+  // What standard input has next; 0 at its end. A missing or invalid handle
+  // (the program was started without standard input) reads as empty input.
+  std::size_t readInput(char* into, std::size_t room) {
     DWORD got = 0;
     if (input_ == nullptr || input_ == INVALID_HANDLE_VALUE) return 0;
-    DWORD room = static_cast<DWORD>(sizeof buffer_ - from);
-    if (!ReadFile(input_, buffer_ + from, room, &got, nullptr)) return 0;
+    if (!ReadFile(input_, into, static_cast<DWORD>(room), &got, nullptr)) return 0;
     return got;
-  }
-
-  // The first block of redirected input: an answers file saved with a
-  // byte-order mark starts with it, and it is no part of the first answer.
-  void readFirstBlock() {
-    inputStarted_ = true;
-    inputFilled_ = readInput(0);
-    while (inputFilled_ > 0 && mayStillBeByteOrderMark(std::string_view(buffer_, inputFilled_))) {
-      std::size_t more = readInput(inputFilled_);
-      if (more == 0) break;
-      inputFilled_ += more;
-    }
-    inputPosition_ = byteOrderMarkLength(std::string_view(buffer_, inputFilled_));
-  }
-
-  // Next byte of standard input, blocking; -1 at its end.
-  int nextInputByte() {
-    if (!inputStarted_) readFirstBlock();
-    while (inputPosition_ == inputFilled_) {
-      inputPosition_ = 0;
-      inputFilled_ = readInput(0);
-      if (inputFilled_ == 0) return -1;
-    }
-    return static_cast<unsigned char>(buffer_[inputPosition_++]);
-  }
-
-  // Piped or redirected input: LF, CR or CR LF end a line.
-  Key readStreamKey() {
-    return readStreamKeyFrom([this] { return nextInputByte(); }, lastWasCarriageReturn_);
   }
 
   // Key events without line editing or echo by the console; Ctrl-C stays
@@ -569,17 +469,12 @@ class WindowsPlatform : public Platform {
   HANDLE input_ = INVALID_HANDLE_VALUE;
   HANDLE output_ = INVALID_HANDLE_VALUE;
   HANDLE error_ = INVALID_HANDLE_VALUE;
-  bool inputIsTerminal_ = false;
-  bool outputIsTerminal_ = false;
-  bool errorIsTerminal_ = false;
   DWORD savedOutputMode_ = 0;
   bool outputModeChanged_ = false;
-  bool lastWasCarriageReturn_ = false;
-  bool inputStarted_ = false;
+  // Redirected input; an answers file may start with a byte-order mark.
+  StandardInput stream_{[this](char* into, std::size_t room) { return readInput(into, room); },
+                        true};
   std::atomic<unsigned> nextTemporary_{0};
-  char buffer_[4096];
-  std::size_t inputPosition_ = 0;
-  std::size_t inputFilled_ = 0;
   Key repeatedKey_;
   int repeatsLeft_ = 0;
 };

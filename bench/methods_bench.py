@@ -1,0 +1,274 @@
+#!/usr/bin/python3
+"""How well the peer-group analysis is calibrated and how well it recovers
+planted groups, measured on seeded generated files.
+
+    methods_bench.py [--small] [--check] QUORVANE_BINARY
+
+Prints three tables:
+
+calibration  structureless classrooms with unequal group sizes: 28 pupils,
+             25 informants each listing 3 to 6 groups of pupils drawn at
+             random, about a third of the groups of 10 to 14 members, the
+             rest of 2 to 6 (100 files; 12 with --small). For each model
+             the binary offers (--model sdsm and fixedrow when it accepts
+             --model, else its one test) and each correction (bh, holm,
+             none) at .05: the share of files with at least one backbone
+             tie. Nothing ties two pupils, so at most about 5 % should.
+recovery     the adjusted Rand index (scikit-learn) of the groups found
+             against the planted ones, persons in no group counted as
+             groups of one: a one-class file (30 pupils) and a school of 40
+             classes of 30, each class headed by a T record, at several
+             noise levels (the share of reported members replaced by a
+             classmate of another planted group). Mean over 3 seeds (1
+             with --small).
+time         the whole run with --tables and 100 samples against the same
+             run without tables, on the benchmark's school files of 300,
+             1000 and 3000 persons (generate_sample.py), median of 3 (not
+             with --small).
+
+--check (with --small, for the test suite) exits 1 when a figure is
+outside the loose bounds stated below, 3 when a Python module is missing.
+Every file comes from random.Random(seed); the same binary prints the same
+calibration and recovery figures every time.
+"""
+
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generate_sample  # noqa: E402
+
+# Bounds of --check, loose around the seeded small run (its figures on the
+# day the bounds were set, with the fixed-row test the only model, in
+# brackets):
+#  - fixedrow, no correction: the structureless classrooms give ties (12 of
+#    12): at least half must, or the files have lost their trap.
+#  - sdsm (when offered), bh: at most 3 of the 12 files with a tie.
+#  - recovery at noise 0.1: ARI at least 0.6 for the one-class file (1.000)
+#    and at least 0.5 for the school of 40 classes (0.679).
+CHECK_FIXEDROW_NONE_AT_LEAST = 0.5
+CHECK_SDSM_BH_AT_MOST = 0.25
+CHECK_CLASSROOM_ARI = 0.6
+CHECK_SCHOOL_ARI = 0.5
+
+
+def structureless_classroom(seed):
+    rng = random.Random(seed)
+    names = generate_sample.make_names(rng, 28)
+    lines = ["# structureless classroom, seed %d" % seed, "T ROOM%d" % seed]
+    named = set()
+    for informant in rng.sample(range(28), 25):
+        lines.append("I " + names[informant])
+        for _ in range(rng.randint(3, 6)):
+            size = rng.randint(10, 14) if rng.random() < 1.0 / 3.0 else rng.randint(2, 6)
+            members = rng.sample(range(28), size)
+            named.update(members)
+            lines.append("G " + " ".join(names[p] for p in members))
+    for p in range(28):  # everyone on the roster
+        if p not in named:
+            lines.append("G " + names[p] + " " + names[(p + 1) % 28])
+    return "\r\n".join(lines) + "\r\n"
+
+
+def planted_classes(seed, classes, size, noise):
+    """classes classes of `size` pupils, each headed by a T record when
+    there are several, planted groups of 3 to 8; 60 % of each class report
+    3 to 8 groups, each 2 or more members of one planted group of their
+    class, every member replaced with chance `noise` by a classmate of
+    another planted group. Returns the file and the planted group of each
+    name."""
+    rng = random.Random(seed)
+    names = generate_sample.make_names(rng, classes * size)
+    truth = {}
+    lines = ["# planted school, seed %d, noise %.2f" % (seed, noise)]
+    number = 0
+    for c in range(classes):
+        pupils = list(range(c * size, (c + 1) * size))
+        rng.shuffle(pupils)
+        groups = []
+        at = 0
+        for group_size in generate_sample.split_sizes(rng, size, 3, 8):
+            groups.append(pupils[at:at + group_size])
+            at += group_size
+            number += 1
+            for p in groups[-1]:
+                truth[names[p]] = number
+        lines.append("T CLASS%d" % (c + 1))
+        named = set()
+        reports = []
+        for informant in sorted(rng.sample(pupils, round(0.6 * size))):
+            reports.append(("I " + names[informant], []))
+            for _ in range(rng.randint(3, 8)):
+                base = rng.choice(groups)
+                members = rng.sample(base, rng.randint(2, len(base)))
+                for i, p in enumerate(members):
+                    if rng.random() < noise:
+                        others = [q for q in pupils if q not in base and q not in members]
+                        members[i] = rng.choice(others)
+                named.update(members)
+                reports[-1][1].append(members)
+        for group in groups:  # everyone named, beside a planted partner
+            for p in group:
+                if p not in named and len(group) > 1:
+                    partner = rng.choice([q for q in group if q != p])
+                    rng.choice(reports)[1].append([p, partner])
+                    named.add(p)
+        for informant, groups_named in reports:
+            lines.append(informant)
+            for members in groups_named:
+                lines.append("G " + " ".join(names[p] for p in members))
+    if classes == 1:
+        lines = [line for line in lines if not line.startswith("T ")]
+        lines.insert(1, "T ROOM")
+    return "\r\n".join(lines) + "\r\n", truth
+
+
+def accepts_model(binary):
+    out = subprocess.run([binary, "--help"], capture_output=True, text=True).stdout
+    return "--model" in out
+
+
+def run(binary, folder, files, extra):
+    command = [binary, "--quiet", "--no-sync", "--no-matrices", "--tables"] + extra + files
+    done = subprocess.run(command, cwd=folder, capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.stderr.write("quorvane failed: %s\n%s" % (" ".join(command), done.stderr))
+        sys.exit(1)
+
+
+def ties_in(folder, base):
+    with open(os.path.join(folder, base + "_SUMMARY_05E.txt")) as f:
+        found = re.search(r"^Backbone ties: (\d+),", f.read(), re.M)
+    return int(found.group(1))
+
+
+def groups_of(folder, base):
+    groups = {}
+    with open(os.path.join(folder, base + "_PERSONS.csv"), encoding="latin-1") as f:
+        next(f)
+        for line in f:
+            fields = line.rstrip("\r\n").split(",")
+            groups[fields[1]] = fields[4]
+    return groups
+
+
+def calibration(binary, folder, small):
+    count = 12 if small else 100
+    files = []
+    for seed in range(1, count + 1):
+        name = "room%03d.dat" % seed
+        with open(os.path.join(folder, name), "w", newline="") as f:
+            f.write(structureless_classroom(seed))
+        files.append(name)
+    models = ["sdsm", "fixedrow"] if accepts_model(binary) else [None]
+    shares = {}
+    print("calibration: %d structureless classrooms with unequal group sizes, level .05" % count)
+    print("  %-10s %-6s %s" % ("model", "corr.", "files with a backbone tie"))
+    for model in models:
+        for correction in ("bh", "holm", "none"):
+            extra = ["--null-samples", "0", "--correction", correction]
+            if model is not None:
+                extra += ["--model", model]
+            run(binary, folder, files, extra)
+            tied = sum(1 for name in files if ties_in(folder, name[:-4]) > 0)
+            shares[(model or "fixedrow", correction)] = tied / count
+            print("  %-10s %-6s %3d of %d (%.0f %%)" % (model or "(built in)", correction, tied,
+                                                     count, 100.0 * tied / count))
+    return shares
+
+
+def recovery(binary, folder, small, metrics):
+    levels = [0.1, 0.3] if small else [0.0, 0.1, 0.2, 0.3, 0.4]
+    seeds = [1] if small else [1, 2, 3]
+    results = {}
+    print("recovery: adjusted Rand index of the groups against the planted ones")
+    print("  %-30s %s" % ("file", "  ".join("noise %.1f" % v for v in levels)))
+    for label, classes in (("one class of 30", 1), ("40 classes of 30 (T headers)", 40)):
+        row = []
+        for noise in levels:
+            total = 0.0
+            for seed in seeds:
+                data, truth = planted_classes(seed, classes, 30, noise)
+                name = "planted%d_%d_%d.dat" % (classes, seed, int(round(100 * noise)))
+                with open(os.path.join(folder, name), "w", newline="") as f:
+                    f.write(data)
+                run(binary, folder, [name], ["--null-samples", "0"])
+                found = groups_of(folder, name[:-4])
+                names = sorted(truth)
+                ours = [found[n] if found[n] != "0" else "alone " + n for n in names]
+                total += metrics.adjusted_rand_score([truth[n] for n in names], ours)
+            row.append(total / len(seeds))
+            results[(classes, noise)] = row[-1]
+        print("  %-30s %s" % (label, "  ".join("%9.3f" % v for v in row)))
+    return results
+
+
+def median_time(command, folder):
+    times = []
+    for _ in range(3):
+        start = time.perf_counter()
+        subprocess.run(command, cwd=folder, capture_output=True, check=True)
+        times.append(time.perf_counter() - start)
+    return sorted(times)[1]
+
+
+def timing(binary, folder):
+    print("time: whole runs (--no-matrices --no-sync), median of 3")
+    print("  %6s %14s %24s" % ("N", "without tables", "tables, 100 samples"))
+    for n in (300, 1000, 3000):
+        name = "school%d.dat" % n
+        subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__),
+                                                     "generate_sample.py"),
+                        str(n), "2009", os.path.join(folder, name)], check=True)
+        plain = median_time([binary, "--quiet", "--no-sync", "--no-matrices", name], folder)
+        tables = median_time([binary, "--quiet", "--no-sync", "--no-matrices", "--tables", name],
+                             folder)
+        print("  %6d %12.2f s %22.2f s" % (n, plain, tables))
+
+
+def main(argv):
+    args = argv[1:]
+    small = "--small" in args
+    check = "--check" in args
+    args = [a for a in args if a not in ("--small", "--check")]
+    if len(args) != 1:
+        sys.stderr.write("usage: methods_bench.py [--small] [--check] QUORVANE_BINARY\n")
+        return 2
+    binary = os.path.abspath(args[0])
+    try:
+        from sklearn import metrics
+    except ImportError:
+        print("skipped: missing sklearn (apt-get install python3-sklearn)")
+        return 3
+    folder = tempfile.mkdtemp(prefix="quorvane-methods-")
+    try:
+        shares = calibration(binary, folder, small)
+        ari = recovery(binary, folder, small, metrics)
+        if not small:
+            timing(binary, folder)
+    finally:
+        shutil.rmtree(folder)
+    if not check:
+        return 0
+    failures = []
+    if shares[("fixedrow", "none")] < CHECK_FIXEDROW_NONE_AT_LEAST:
+        failures.append("fixedrow without correction ties too few structureless files")
+    if ("sdsm", "bh") in shares and shares[("sdsm", "bh")] > CHECK_SDSM_BH_AT_MOST:
+        failures.append("sdsm with bh ties too many structureless files")
+    if ari[(1, 0.1)] < CHECK_CLASSROOM_ARI:
+        failures.append("one-class recovery %.3f below %.2f" % (ari[(1, 0.1)], CHECK_CLASSROOM_ARI))
+    if ari[(40, 0.1)] < CHECK_SCHOOL_ARI:
+        failures.append("school recovery %.3f below %.2f" % (ari[(40, 0.1)], CHECK_SCHOOL_ARI))
+    for failure in failures:
+        print("FAILED: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

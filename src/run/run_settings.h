@@ -1,0 +1,60 @@
+// run_settings: the settings of one run, whoever chose them.
+//
+// Owns the one value a run is configured by, with every default written
+// once, here: what the run makes (statistics, matrices, tables, the page),
+// the significance criterion and level, the backbone's correction and null
+// model, and the false-positive check's samples, seed and threads. The
+// dialogue and the command line each fill it; the run sequence reads it and
+// hands each phase the pieces it needs. A level is decoded once, where its text enters, into
+// a LevelSetting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "backbone/backbone.h"
+#include "intake/name_lists.h"
+#include "stats/stats.h"
+
+namespace quorvane {
+
+// A level as the answer or option gave it: the text names the result files
+// and shows in the report; the meaning is decided once, from the text.
+struct LevelSetting {
+  std::string text;  // "01", "02", "05" or the answer as typed; empty without statistics
+  SignificanceLevel meaning = SignificanceLevel::Unrecognised;
+};
+
+// "1", "2", "5" give "01", "02", "05"; any other answer stays as typed.
+std::string normaliseLevel(const std::string& answer);
+// The level of an answer: its normalised text and what that text means (any
+// text but "01", "02" and "05" means no level; see SignificanceLevel).
+LevelSetting levelFromAnswer(const std::string& answer);
+
+// The defaults are a command-line run's where no option says otherwise; the
+// dialogue asks for statistics, criterion, level and matrices itself.
+struct RunSettings {
+  std::string dataFileName;
+  std::string baseName;
+  bool statsWanted = true;
+  std::string criterion = "E";  // "E", "Z" or the answer as typed; empty without statistics
+  LevelSetting level = levelFromAnswer("5");
+  bool matricesWanted = true;
+  bool tablesWanted = false;  // only a command-line run asks for the tables
+  bool pageWanted = false;    // or for the map page (in a statistics run)
+  // The backbone analysis of a statistics run with tables or the page.
+  Correction correction = Correction::BenjaminiHochberg;
+  PairModel model = PairModel::Sdsm;
+  std::int64_t nullSamples = 100;
+  std::uint64_t seed = 20091;
+  unsigned analysisThreads = 1;  // for the false-positive check; at least 1
+  // The study's roster and aliases (command line only), owned by the caller
+  // for the whole run; null when not given.
+  const Roster* roster = nullptr;
+  const NameAliases* aliases = nullptr;
+};
+
+// A run without statistics: no criterion and no level.
+void dropStatistics(RunSettings& settings);
+
+}  // namespace quorvane

@@ -1,0 +1,31 @@
+// study_lists: the roster and aliases files a command-line run names, read
+// once before any data file.
+//
+// Owns reading those files whole through the platform and handing their
+// bytes to the CSV reader and to name_lists; what the rows mean is theirs.
+// Fails with one line naming the file and the reason (the system's, or the
+// first fault of the file's content), for the caller to report as a usage
+// error before anything is written.
+#pragma once
+
+#include <string>
+
+#include "intake/name_lists.h"
+#include "platform/platform.h"
+
+namespace quorvane {
+
+struct StudyLists {
+  bool hasRoster = false;
+  bool hasAliases = false;
+  Roster roster;
+  NameAliases aliases;
+};
+
+// Reads the roster file and the aliases file (either name may be empty:
+// that list is not wanted). Returns false with error set when one cannot
+// be read or cannot serve.
+bool readStudyLists(Platform& platform, const std::string& rosterFile,
+                    const std::string& aliasesFile, StudyLists& lists, std::string& error);
+
+}  // namespace quorvane

@@ -1,0 +1,100 @@
+// The escapers: one for CSV fields, one for the text of XML and HTML.
+#include <string>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace quorvane {
+
+void appendCsvField(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(field);
+    return;
+  }
+  out.push_back('"');
+  for (char c : field) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+namespace {
+
+// The bidirectional embeddings, overrides and isolates would turn the text
+// after a name around (a name could make a neighbour's figures read
+// backwards), and U+FFFE and U+FFFF are no characters at all.
+bool isHiddenFormatting(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFFFE || c == 0xFFFF;
+}
+
+// Whether the markup may hold the character as it is.
+bool allowedIn(Markup markup, char32_t c) {
+  if (isHiddenFormatting(c)) return false;
+  if (markup == Markup::Xml) {
+    if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+    return true;
+  }
+  // The page shows no control character: C0, DEL and C1 (U+0080..U+009F).
+  return c >= 0x20 && !(c >= 0x7F && c <= 0x9F);
+}
+
+// The entity of a character the markup cannot hold as it is, or empty.
+std::string_view entityOf(Markup markup, char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return markup == Markup::Html ? "&#39;" : "";
+    default:
+      return "";
+  }
+}
+
+void appendMarkup(std::string& out, std::string_view bytes, Markup markup, bool entities) {
+  while (!bytes.empty()) {
+    const Utf8Sequence sequence = decodeUtf8(bytes);
+    if (!sequence.wellFormed) {
+      out.append(kReplacementCharacter);
+      // XML replaces each stray byte, HTML each maximal ill-formed prefix.
+      bytes.remove_prefix(markup == Markup::Xml ? 1 : sequence.length);
+      continue;
+    }
+    const std::string_view character = bytes.substr(0, sequence.length);
+    bytes.remove_prefix(sequence.length);
+    if (!allowedIn(markup, sequence.character)) {
+      out.append(kReplacementCharacter);
+      continue;
+    }
+    const std::string_view entity = entities ? entityOf(markup, character[0]) : "";
+    out.append(entity.empty() ? character : entity);
+  }
+}
+
+}  // namespace
+
+void appendMarkupText(std::string& out, std::string_view bytes, Markup markup) {
+  appendMarkup(out, bytes, markup, true);
+}
+
+std::string repairUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  appendMarkup(out, bytes, Markup::Html, false);
+  return out;
+}
+
+std::string escapeHtml(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  appendMarkupText(out, bytes, Markup::Html);
+  return out;
+}
+
+}  // namespace quorvane
