@@ -142,15 +142,36 @@ def run(binary, folder, files, extra):
         sys.exit(1)
 
 
-def ties_in(folder, base):
-    with open(os.path.join(folder, base + "_SUMMARY_05E.txt")) as f:
+def tag_of(correction="bh", model=None):
+    """What ends the names of the analysis's files: level and criterion, then
+    each setting that is not its default."""
+    tag = "05E"
+    if correction != "bh":
+        tag += "-" + correction
+    if model not in (None, "sdsm"):
+        tag += "-" + model
+    return tag
+
+
+def summary_file(folder, base, tag):
+    """The summary of the run just made: its name carries the model's word
+    only where the binary's tags name the model."""
+    path = os.path.join(folder, base + "_SUMMARY_" + tag + ".txt")
+    if not os.path.exists(path):
+        path = os.path.join(folder, base + "_SUMMARY_" + tag.replace("-fixedrow", "") + ".txt")
+    return path
+
+
+def ties_in(folder, base, tag):
+    with open(summary_file(folder, base, tag)) as f:
         found = re.search(r"^Backbone ties: (\d+),", f.read(), re.M)
     return int(found.group(1))
 
 
 def groups_of(folder, base):
     groups = {}
-    with open(os.path.join(folder, base + "_PERSONS.csv"), encoding="latin-1") as f:
+    with open(os.path.join(folder, base + "_PERSONS_" + tag_of() + ".csv"),
+              encoding="latin-1") as f:
         next(f)
         for line in f:
             fields = line.rstrip("\r\n").split(",")
@@ -176,7 +197,8 @@ def calibration(binary, folder, small):
             if model is not None:
                 extra += ["--model", model]
             run(binary, folder, files, extra)
-            tied = sum(1 for name in files if ties_in(folder, name[:-4]) > 0)
+            tag = tag_of(correction, model)
+            tied = sum(1 for name in files if ties_in(folder, name[:-4], tag) > 0)
             shares[(model or "fixedrow", correction)] = tied / count
             print("  %-10s %-6s %3d of %d (%.0f %%)" % (model or "(built in)", correction, tied,
                                                      count, 100.0 * tied / count))

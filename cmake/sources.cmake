@@ -45,6 +45,8 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/tables/table_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/tables.cpp
   ${QUORVANE_SOURCE_DIR}/src/tables/summary.cpp
+  ${QUORVANE_SOURCE_DIR}/src/tables/tables_syntax.cpp
+  ${QUORVANE_SOURCE_DIR}/src/tables/study_tables.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/layout.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page_text.cpp

@@ -58,9 +58,12 @@ void runOn(WholeRun& run, const std::string& data, const RunSettings& options) {
   run.summary = runWithoutDialogue(run.platform, options, "/data", [](std::string_view, bool) {});
 }
 
-const std::set<std::string> kTableFiles = {"kids_PERSONS.csv", "kids_PAIRS_05E.csv",
-                                           "kids_TIES_05E.graphml", "kids_GROUPS_05E.csv",
-                                           "kids_SUMMARY_05E.txt"};
+// The new files of a statistics run with tables, each carrying the tag.
+std::set<std::string> tableFilesTagged(const std::string& tag) {
+  return {"kids_PERSONS_" + tag + ".csv",  "kids_PAIRS_" + tag + ".csv",
+          "kids_TIES_" + tag + ".graphml", "kids_GROUPS_" + tag + ".csv",
+          "kids_SUMMARY_" + tag + ".txt",  "kids_TABLES_" + tag + ".sps"};
+}
 
 TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
   const std::string example = readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat");
@@ -69,13 +72,13 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
     WholeRun plain;
     runOn(plain, data, optionsFor(false, Correction::BenjaminiHochberg, 100, 20091));
     ASSERT_EQ(plain.summary.status, 0);
-    std::vector<RunSettings> variants = {
-        optionsFor(true, Correction::BenjaminiHochberg, 100, 20091),
-        optionsFor(true, Correction::Holm, 0, 5),
-        optionsFor(true, Correction::None, 7, 123456789),
+    std::vector<std::pair<RunSettings, std::string>> variants = {
+        {optionsFor(true, Correction::BenjaminiHochberg, 100, 20091), "05E"},
+        {optionsFor(true, Correction::Holm, 0, 5), "05E-holm"},
+        {optionsFor(true, Correction::None, 7, 123456789), "05E-none"},
     };
-    variants[0].model = PairModel::Sdsm;
-    for (const RunSettings& options : variants) {
+    variants[0].first.model = PairModel::Sdsm;
+    for (const auto& [options, tag] : variants) {
       WholeRun with;
       runOn(with, data, options);
       ASSERT_EQ(with.summary.status, 0);
@@ -88,8 +91,8 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
           EXPECT_TRUE(bytes == legacy->second) << name << " changed";
         }
       }
-      EXPECT_EQ(added, kTableFiles);
-      EXPECT_EQ(with.platform.files.size(), plain.platform.files.size() + kTableFiles.size());
+      EXPECT_EQ(added, tableFilesTagged(tag));
+      EXPECT_EQ(with.platform.files.size(), plain.platform.files.size() + added.size());
     }
   }
 }
@@ -124,7 +127,7 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   // record, and one for each of A's two positions in {A, A} and for D and E
   // in each {D, E}. Relative centralities 8/7, 6/7; 1, 1, 6/8.
   EXPECT_EQ(
-      run.platform.files["kids_PERSONS.csv"],
+      run.platform.files["kids_PERSONS_05E.csv"],
       crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
             "network_centrality,class",
             "1,A,8,14,1,1.1428571428571428,nuclear,nuclear,",
@@ -175,7 +178,10 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   std::string summary;
   for (const std::string& line : run.summary.backboneSummary) summary += line + "\r\n";
   EXPECT_EQ(run.platform.files["kids_SUMMARY_05E.txt"], summary);
-  EXPECT_EQ(run.summary.backboneSummary.size(), 12u);
+  ASSERT_EQ(run.summary.backboneSummary.size(), 13u);
+  EXPECT_EQ(run.summary.backboneSummary[0],
+            "Settings: level 05, criterion E, correction bh, 10 null samples, seed 1; the files of "
+            "this analysis end in _05E.");
 }
 
 // Four classes: the records before the first T, ROOM1 (A..E and X), ROOM2
@@ -193,19 +199,19 @@ TEST(BackboneRun, SummaryAndPersonsTableShowTheClasses) {
   runOn(run, kSchool, options);
   ASSERT_EQ(run.summary.status, 0);
   const std::vector<std::string>& lines = run.summary.backboneSummary;
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "Backbone analysis: 14 persons named in 16 groups (n).");
-  EXPECT_EQ(lines[1],
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "Backbone analysis: 14 persons named in 16 groups (n).");
+  EXPECT_EQ(lines[2],
             "Null model: stochastic degree sequence model (keeps how many groups name each "
             "person and the size of every group, in expectation; a person is only in groups of "
             "their classes), fitted to within 1e-12 of both margins.");
-  EXPECT_EQ(lines[2],
+  EXPECT_EQ(lines[3],
             "Classes: 4: before the first T 3 persons, 3 groups; ROOM1 6 persons, 6 groups; "
             "ROOM2 2 persons, 2 groups; ROOM3 4 persons, 5 groups.");
   // 3 + 15 + 1 + 6 pairs share a class.
-  EXPECT_EQ(lines[3].rfind("Pairs tested: 25, the pairs of persons who share a class; ", 0), 0u)
-      << lines[3];
-  const std::vector<std::string> rows = splitLines(run.platform.files["kids_PERSONS.csv"]);
+  EXPECT_EQ(lines[4].rfind("Pairs tested: 25, the pairs of persons who share a class; ", 0), 0u)
+      << lines[4];
+  const std::vector<std::string> rows = splitLines(run.platform.files["kids_PERSONS_05E-none.csv"]);
   ASSERT_EQ(rows.size(), 15u);
   std::map<std::string, std::string> classOf;
   for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -218,7 +224,7 @@ TEST(BackboneRun, SummaryAndPersonsTableShowTheClasses) {
   EXPECT_EQ(classOf["V"], "ROOM2");
   EXPECT_EQ(classOf["X"], "ROOM1 ROOM3");
   // No group holds persons of two classes but for X, who belongs to one.
-  for (const std::string& row : splitLines(run.platform.files["kids_GROUPS_05E.csv"])) {
+  for (const std::string& row : splitLines(run.platform.files["kids_GROUPS_05E-none.csv"])) {
     std::set<std::string> rooms;
     for (const std::string& name : splitAt(row.substr(row.rfind(',') + 1), " ")) {
       if (classOf.count(name) != 0 && name != "X") rooms.insert(classOf[name]);
@@ -261,17 +267,21 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
       continue;
     }
     const std::vector<std::string> lines = splitAt(platform.errors, "\n");
-    ASSERT_EQ(lines.size(), 14u) << platform.errors;  // done line, 12 sentences, ""
+    ASSERT_EQ(lines.size(), 15u) << platform.errors;  // done line, 13 sentences, ""
     EXPECT_EQ(lines[0].rfind("kids.dat: 6 persons", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], "Backbone analysis: 6 persons named in 15 groups (n).");
-    EXPECT_EQ(lines[2].rfind("Null model: fixed-row", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[3], "Classes: 1, the whole file (no T record): 6 persons, 15 groups.");
-    EXPECT_EQ(lines[5],
+    EXPECT_EQ(
+        lines[1],
+        "Settings: level 05, criterion E, correction holm, 5 null samples, seed 42; the files "
+        "of this analysis end in _05E-holm.");
+    EXPECT_EQ(lines[2], "Backbone analysis: 6 persons named in 15 groups (n).");
+    EXPECT_EQ(lines[3].rfind("Null model: fixed-row", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "Classes: 1, the whole file (no T record): 6 persons, 15 groups.");
+    EXPECT_EQ(lines[6],
               "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
     // 6 (floor(log2 6) + 5) 5 / 3: each person can trade with the other
     // triad only (see backbone_test.cpp).
-    EXPECT_NE(lines[8].find("(70 trades each, seed 42)."), std::string::npos) << lines[8];
-    EXPECT_EQ(lines[13], "");
+    EXPECT_NE(lines[9].find("(70 trades each, seed 42)."), std::string::npos) << lines[9];
+    EXPECT_EQ(lines[14], "");
   }
 }
 
@@ -385,7 +395,7 @@ std::vector<std::string> tablesWithoutSlots(std::map<std::string, std::string>& 
     for (const std::string& field : row) text += "," + field;
     out.push_back(text);
   }
-  for (std::vector<std::string> row : csvRows(files["kids_PERSONS.csv"])) {
+  for (std::vector<std::string> row : csvRows(files["kids_PERSONS_05E.csv"])) {
     if (row[0] == "slot") continue;
     row[0].clear();
     row[4] = groupKey.at(row[4]);

@@ -135,7 +135,7 @@ TEST(BatchInProcess, AliasesGiveTheFilesOfTheHandCorrectedData) {
   options.aliasesFile = "aliases.csv";
   ASSERT_EQ(runBatch(aliased, options), kExitSuccess) << aliased.errors;
   const auto expected = resultsOf(corrected, {"class6a.dat"});
-  EXPECT_EQ(expected.size(), 13u);
+  EXPECT_EQ(expected.size(), 14u);
   EXPECT_TRUE(resultsOf(aliased, {"class6a.dat", "aliases.csv"}) == expected);
   EXPECT_NE(expected.at("class6a_1_NET_OUT_05E.txt").find("N = Mohamed"), std::string::npos);
 }
@@ -162,10 +162,18 @@ TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
     ASSERT_EQ(runBatch(withRoster, options), kExitSuccess) << withRoster.errors;
     auto before = resultsOf(plain, {"class6a.dat"});
     auto after = resultsOf(withRoster, {"class6a.dat", "roster.csv"});
-    const std::string persons = after["class6a_PERSONS.csv"];
-    const std::string plainPersons = before["class6a_PERSONS.csv"];
-    after.erase("class6a_PERSONS.csv");
-    before.erase("class6a_PERSONS.csv");
+    const std::string tag = statistics ? "_05E" : "";
+    const std::string personsName = "class6a_PERSONS" + tag + ".csv";
+    const std::string syntaxName = "class6a_TABLES" + tag + ".sps";
+    const std::string persons = after[personsName];
+    const std::string plainPersons = before[personsName];
+    // The syntax reads the column the roster adds.
+    EXPECT_NE(after[syntaxName].find(" on_roster F1.0"), std::string::npos) << after[syntaxName];
+    EXPECT_EQ(before[syntaxName].find("on_roster"), std::string::npos);
+    for (const std::string& name : {personsName, syntaxName}) {
+      after.erase(name);
+      before.erase(name);
+    }
     EXPECT_TRUE(after == before);
     // Slots 1 to 8 are Mohamed, Lina, O'Neil, Jose (composed), Mohammed,
     // O'Neil (typographic), Jose (decomposed), Ruth; then Tom.
@@ -229,6 +237,142 @@ TEST(BatchInProcess, ListsThatCannotServeAreUsageErrors) {
     EXPECT_EQ(runDataChecks(platform, options), kExitUsage);
     EXPECT_EQ(platform.errors, "quorvane: " + c.message + "\n");
   }
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+using testing::FakePlatform;
+
+// Two waves in folders of their own, each kept below the output folder, and
+// the study tables of both: the rows of each file's table in command-line
+// order after its file (the second's name needs CSV quotes); the persons
+// table has its own class column, so no file's class is added to it. A data file that cannot be
+// opened gives no rows, and the done line says so.
+TEST(BatchInProcess, KeptFoldersAndStudyTablesOfEveryFile) {
+  FakePlatform platform;
+  platform.folders.insert("out");
+  platform.files["w1/a.dat"] = "T CLASSA\nI 1\nG Ann Bea\n";
+  platform.files["w2/b,c.dat"] = "I 2\nG Cy Ann Ann\n";
+  BatchOptions options;
+  options.dataFiles = {"w1/a.dat", "w2/b,c.dat", "w3/gone.dat"};
+  options.run.statsWanted = false;
+  options.run.matricesWanted = false;
+  options.run.tablesWanted = true;
+  options.outputDirectory = "out";
+  options.keepFolders = true;
+  options.combinedName = "study";
+  options.jobs = 2;
+  EXPECT_EQ(runBatch(platform, options), kExitNoData);
+  EXPECT_EQ(platform.folders, (std::set<std::string>{"out", "out/w1", "out/w2", "out/w3"}));
+  for (const char* name : {"out/w1/a_Info.txt", "out/w1/a_PERSONS.csv", "out/w1/a_TABLES.sps",
+                           "out/w2/b,c_Info.txt", "out/w2/b,c_PERSONS.csv"}) {
+    EXPECT_EQ(platform.files.count(name), 1u) << name;
+  }
+  // Ann: one group position in w1 with one other member; in w2 two
+  // positions, each with the two other members of the group.
+  EXPECT_EQ(platform.files["out/study_PERSONS.csv"],
+            testing::crlf({"file,slot,name,nominations,cooccurrences,group,"
+                           "relative_centrality,centrality,network_centrality,class",
+                           "w1/a.dat,1,Ann,1,1,,,,,CLASSA", "w1/a.dat,2,Bea,1,1,,,,,CLASSA",
+                           "\"w2/b,c.dat\",1,Cy,1,2,,,,,", "\"w2/b,c.dat\",2,Ann,2,4,,,,,"}));
+  EXPECT_EQ(platform.files.count("out/study_PAIRS.csv"), 0u);
+  EXPECT_NE(platform.errors.find("study: the tables of 2 data files of 3 (left out, as their runs "
+                                 "did not complete: w3/gone.dat), 1 result file written\n"),
+            std::string::npos)
+      << platform.errors;
+}
+
+TEST(BatchInProcess, StudyTablesOfAStatisticsRunCarryTheTag) {
+  FakePlatform platform;
+  platform.files["a.dat"] = "I 1\nG Ann Bea\nG Ann Bea\nG Cy Dan\n";
+  platform.files["b.dat"] = "T B\nI 2\nG Eve Fay\n";
+  BatchOptions options;
+  options.dataFiles = {"a.dat", "b.dat"};
+  options.run.tablesWanted = true;
+  options.run.correction = Correction::Holm;
+  options.run.nullSamples = 0;
+  options.combinedName = "study";
+  options.jobs = 1;
+  options.quiet = true;
+  ASSERT_EQ(runBatch(platform, options), kExitSuccess) << platform.errors;
+  for (const char* table : {"PERSONS", "PAIRS", "GROUPS"}) {
+    SCOPED_TRACE(table);
+    const std::vector<std::string> study =
+        testing::splitLines(platform.files["study_" + std::string(table) + "_05E-holm.csv"]);
+    std::vector<std::string> expected;
+    // The persons table has a class column of its own: only the file leads.
+    const bool persons = std::string(table) == "PERSONS";
+    for (const auto& [file, lead] : {std::pair{"a", persons ? "a.dat," : "a.dat,,"},
+                                     std::pair{"b", persons ? "b.dat," : "b.dat,B,"}}) {
+      const std::vector<std::string> rows =
+          testing::splitLines(platform.files[std::string(file) + "_" + table + "_05E-holm.csv"]);
+      ASSERT_FALSE(rows.empty());
+      if (expected.empty()) expected.push_back((persons ? "file," : "file,class,") + rows[0]);
+      for (std::size_t k = 1; k < rows.size(); ++k) {
+        if (!rows[k].empty()) expected.push_back(lead + rows[k]);
+      }
+    }
+    EXPECT_EQ(study, expected);
+  }
+}
+
+TEST(BatchInProcess, FoldersThatCannotBeKeptAndStudyNamesThatClashAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> files;
+    bool keepFolders;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"/abs/a.dat"},
+       true,
+       "quorvane: --keep-folders takes data files named relative to the current folder, not "
+       "/abs/a.dat\n"},
+      {{"w1/../a.dat"},
+       true,
+       "quorvane: --keep-folders takes data files below the current folder, not w1/../a.dat\n"},
+      {{"w1/a.dat", "w1/a.txt"},
+       true,
+       "quorvane: w1/a.dat and w1/a.txt would write the same result files (out/w1/a_...)\n"},
+      {{"study.dat"},
+       false,
+       "quorvane: study.dat and --combined study would write the same result files "
+       "(out/study_...)\n"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.folders.insert("out");
+    for (const std::string& file : c.files) platform.files[file] = "I 1\nG Ann Bea\n";
+    BatchOptions options;
+    options.dataFiles = c.files;
+    options.run.tablesWanted = true;
+    options.outputDirectory = "out";
+    options.keepFolders = c.keepFolders;
+    options.combinedName = "study";
+    EXPECT_EQ(runBatch(platform, options), kExitUsage);
+    EXPECT_EQ(platform.errors, c.message);
+    EXPECT_EQ(platform.folders, std::set<std::string>{"out"});
+    EXPECT_EQ(platform.files.size(), c.files.size());
+  }
+}
+
+// A data file without persons: its legacy files as ever, and a done line that
+// says there was nothing to analyse.
+TEST(BatchInProcess, ADataFileWithoutPersonsSaysSo) {
+  FakePlatform platform;
+  platform.files["empty.dat"] = "# nobody yet\n";
+  BatchOptions options;
+  options.dataFiles = {"empty.dat"};
+  options.run.matricesWanted = false;
+  options.jobs = 1;
+  EXPECT_EQ(runBatch(platform, options), kExitSuccess);
+  EXPECT_EQ(platform.errors,
+            "empty.dat: no persons: nothing to analyse; 4 result files written; 1 finding: run "
+            "quorvane --check empty.dat\n");
+  EXPECT_EQ(platform.files.count("empty_1_NET_OUT_05E.txt"), 1u);
 }
 
 }  // namespace

@@ -171,11 +171,12 @@ TEST_F(BatchRun, HtmlAddsTheMapPageAndChangesNoOtherFile) {
   }
   ASSERT_EQ(batch({"--quiet", "--html", "--tables", "class3a.dat"}).exitStatus, 0);
   EXPECT_TRUE(takeResults(folder_, inputs).at("class3a_MAP_05E.html") == page);
-  // A run without statistics has no groups to draw: no page.
-  ASSERT_EQ(batch({"--quiet", "--html", "--no-stats", "class3a.dat"}).exitStatus, 0);
-  EXPECT_EQ(namesOf(takeResults(folder_, inputs)),
-            (std::set<std::string>{"class3a_Info.txt", "class3a_COOC4WORD.txt",
-                                   "class3a_COOC4SPSS.txt", "class3a_COOC4SPSS.sps"}));
+  // A run without statistics has no groups to draw: the page is refused.
+  const BinaryRun refused = batch({"--quiet", "--html", "--no-stats", "class3a.dat"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.errors,
+            "quorvane: --html does not go with --no-stats: it needs the statistics (try --help)\n");
+  EXPECT_TRUE(takeResults(folder_, inputs).empty());
 }
 
 TEST_F(BatchRun, EachFileGetsADoneLineAndQuietSilencesThem) {
@@ -214,7 +215,7 @@ TEST_F(BatchRun, ResultsDoNotDependOnTheNumberOfJobs) {
   one.insert(one.begin(), {"-j", "1"});
   ASSERT_EQ(batch(one).exitStatus, 0);
   const FileSet serial = takeResults(path("out"), {});
-  EXPECT_EQ(serial.size(), 8u * 12u);
+  EXPECT_EQ(serial.size(), 8u * 13u);
 
   std::vector<std::string> four = arguments;
   four.insert(four.begin(), {"--jobs", "4"});
@@ -404,6 +405,134 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
       "7,Ann,3,4,.,.    ,,,AWKWARD\n"
       "8,Lone,1,0,.,.    ,,,AWKWARD\n";
   EXPECT_NE(listing.find(expected), std::string::npos) << listing;
+}
+
+// ---- Every setting in the names; a study of folders ----------------------
+
+// Two runs with different settings into one folder: each leaves its whole
+// set, every new file names the run's settings, and the second run changes
+// no file of the first.
+TEST_F(BatchRun, RunsWithDifferentSettingsLeaveTwoCompleteSets) {
+  copyExample("class3a.dat");
+  ASSERT_EQ(batch({"--quiet", "--tables", "--html", "class3a.dat"}).exitStatus, 0);
+  const std::set<std::string> inputs = {"class3a.dat", "class4b.dat"};
+  FileSet first;
+  for (const std::string& name : filesIn(folder_)) {
+    if (inputs.count(name) == 0) first[name] = readFileBytes(path(name));
+  }
+  ASSERT_EQ(batch({"--quiet", "--tables", "--html", "--criterion", "z", "--level", "1",
+                   "--correction", "holm", "--seed", "7", "class3a.dat"})
+                .exitStatus,
+            0);
+  FileSet both;
+  for (const std::string& name : filesIn(folder_)) {
+    if (inputs.count(name) == 0) both[name] = readFileBytes(path(name));
+  }
+  for (const auto& [name, bytes] : first) {
+    EXPECT_TRUE(both.count(name) == 1 && both.at(name) == bytes) << name << " was overwritten";
+  }
+  const std::set<std::string> added = {
+      "class3a_1_NET_OUT_01Z.txt",     "class3a_KAPPA_SUB_01Z.txt",
+      "class3a_KAPPA_OBJ_01Z.txt",     "class3a_2_SCM_MAP_01Z.txt",
+      "class3a_PERSONS_01Z-holm.csv",  "class3a_PAIRS_01Z-holm.csv",
+      "class3a_TIES_01Z-holm.graphml", "class3a_GROUPS_01Z-holm.csv",
+      "class3a_SUMMARY_01Z-holm.txt",  "class3a_TABLES_01Z-holm.sps",
+      "class3a_MAP_01Z-holm.html"};
+  std::set<std::string> second;
+  for (const auto& [name, bytes] : both) {
+    if (first.count(name) == 0) second.insert(name);
+  }
+  EXPECT_EQ(second, added);
+  EXPECT_EQ(first.count("class3a_PERSONS_05E.csv"), 1u);
+  // The summary and the page state every setting, the seed included; the
+  // syntax file reads the tables of its own run.
+  const std::string settings =
+      "Settings: level 01, criterion Z, correction holm, 100 null samples, seed 7; the files of "
+      "this analysis end in _01Z-holm.";
+  EXPECT_EQ(both["class3a_SUMMARY_01Z-holm.txt"].rfind(settings + "\r\n", 0), 0u);
+  EXPECT_NE(both["class3a_MAP_01Z-holm.html"].find(settings), std::string::npos);
+  EXPECT_NE(both["class3a_TABLES_01Z-holm.sps"].find("/FILE='class3a_GROUPS_01Z-holm.csv'"),
+            std::string::npos);
+  EXPECT_NE(first["class3a_SUMMARY_05E.txt"].find("correction bh, 100 null samples, seed 20091"),
+            std::string::npos);
+}
+
+// The study layout of the README: two waves in folders, their results kept
+// in folders of the output folder, the study tables of all files, read by
+// the README's recipes (pandas; R when installed) and the tables' syntax
+// read by PSPP from its own folder, also once that folder has been moved.
+class StudyRun : public BatchRun {
+ protected:
+  void SetUp() override {
+    BatchRun::SetUp();
+    if (IsSkipped()) return;
+    std::filesystem::create_directories(path("wave1"));
+    std::filesystem::create_directories(path("wave2"));
+    std::filesystem::create_directories(path("out"));
+    for (const char* name : {"wave1/class3a.dat", "wave2/class3a.dat"}) {
+      writeFileBytes(path(name),
+                     readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class3a.dat"));
+    }
+    writeFileBytes(path("wave1/class4b.dat"),
+                   readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat"));
+    const BinaryRun run =
+        batch({"--tables", "--keep-folders", "--output-dir", "out", "--combined", "study",
+               "wave1/class3a.dat", "wave1/class4b.dat", "wave2/class3a.dat"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    ASSERT_NE(run.errors.find("study: the tables of 3 data files, 3 result files written\n"),
+              std::string::npos)
+        << run.errors;
+  }
+};
+
+TEST_F(StudyRun, TheWavesKeepTheirFoldersAndTheStudyTablesReadWithTheirTypes) {
+  for (const char* name : {"out/wave1/class3a_PERSONS_05E.csv", "out/wave1/class4b_GROUPS_05E.csv",
+                           "out/wave2/class3a_1_NET_OUT_05E.txt", "out/study_PAIRS_05E.csv",
+                           "out/study_GROUPS_05E.csv"}) {
+    EXPECT_TRUE(fileExists(path(name))) << name;
+  }
+  // The recipes name class3a's tables and the study's in one folder.
+  for (const std::string& name : filesIn(path("out/wave1"))) {
+    if (name.rfind("class3a_", 0) == 0) {
+      std::filesystem::copy_file(path("out/wave1/" + name), path("out/" + name));
+    }
+  }
+  // 25 persons in each class3a.dat, 5 in class4b.dat.
+  for (const std::string reader : {"python", "r"}) {
+    const std::string command =
+        kDebianPython + " " + shellQuoted(kSourceDir + "/tests/python/check_recipes.py") + " " +
+        shellQuoted(path("out")) + " " + shellQuoted(kSourceDir + "/docs/tables.md") + " " +
+        reader + " 55 > " + shellQuoted(path("recipe.txt")) + " 2>&1";
+    const int status = shellStatus(command);
+    if (status == 3) continue;  // the reader is not installed
+    EXPECT_EQ(status, 0) << reader << ": " << readFileBytes(path("recipe.txt"));
+  }
+}
+
+TEST_F(StudyRun, PsppReadsTheTablesFromTheSyntaxFilesFolderWhereverItIs) {
+  const std::string pspp = QUORVANE_PSPP_PROGRAM;
+  if (pspp.empty()) GTEST_SKIP() << "pspp not found: apt-get install pspp";
+  std::filesystem::rename(path("out/wave1"), path("moved"));
+  const std::string syntax = readFileBytes(path("moved/class4b_TABLES_05E.sps"));
+  writeFileBytes(path("moved/list.sps"), syntax +
+                                             "LIST.\nDATASET ACTIVATE pairs.\n"
+                                             "DESCRIPTIVES exact_p z.\n");
+  const int status =
+      shellStatus("cd " + shellQuoted(path("moved")) + " && timeout 60 " + shellQuoted(pspp) +
+                  " list.sps -O format=csv -o out.csv > pspp.txt 2>&1");
+  const std::string listing = readFileBytes(path("moved/out.csv"));
+  ASSERT_EQ(status, 0) << listing << readFileBytes(path("moved/pspp.txt"));
+  EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("error"), std::string::npos) << listing;
+  // class4b.dat by hand: A1 named in 2 groups, B2 and C3 in 2, D4 and E5
+  // in 1; co-occurrences: A1 3 (B2, C3; C3), B2 2, C3 3, D4 1, E5 1.
+  EXPECT_NE(listing.find("slot,name,nominations,cooccurrences"), std::string::npos) << listing;
+  for (const char* row : {"1,A1,2,3,", "2,B2,2,2,", "3,C3,2,3,", "4,D4,1,1,", "5,E5,1,1,"}) {
+    EXPECT_NE(listing.find(std::string("\n") + row), std::string::npos) << row << "\n" << listing;
+  }
+  // The pairs' statistics are numbers: DESCRIPTIVES counts every pair named
+  // together (A1-B2, A1-C3, B2-C3, D4-E5, both orders), z undefined for none.
+  EXPECT_NE(listing.find("\nexact_p,8,"), std::string::npos) << listing;
 }
 
 }  // namespace

@@ -132,6 +132,27 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
        "--help)"},
       {{"--check", "--ignore", "", "a.dat"},
        "--ignore takes kinds of finding separated by commas (see --help), not '' (try --help)"},
+      // Options that the others make meaningless.
+      {{"--no-stats", "--html", "a.dat"},
+       "--html does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--tables", "--no-stats", "--seed", "3", "a.dat"},
+       "--seed does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--no-stats", "--correction", "holm", "a.dat"},
+       "--correction does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--no-stats", "--null-samples", "5", "a.dat"},
+       "--null-samples does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--check", "--tables", "a.dat"},
+       "--tables does not go with --check: the check makes no run (try --help)"},
+      {{"--check", "-j", "2", "a.dat"},
+       "--jobs does not go with --check: the check makes no run (try --help)"},
+      {{"--check", "--output-dir", "out", "a.dat"},
+       "--output-dir does not go with --check: the check makes no run (try --help)"},
+      {{"--check", "--level", "1", "a.dat"},
+       "--level does not go with --check: the check makes no run (try --help)"},
+      {{"--keep-folders", "a.dat"}, "--keep-folders goes with --output-dir (try --help)"},
+      {{"--combined", "study", "a.dat"}, "--combined goes with --tables (try --help)"},
+      {{"--tables", "--combined", "out/study", "a.dat"},
+       "--combined takes a name without a folder part, not 'out/study' (try --help)"},
   };
   for (const Case& c : cases) {
     CommandLine line = parseCommandLine(c.arguments);
@@ -143,6 +164,18 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
   EXPECT_NE(unknown.message.find("--frobnicate"), std::string::npos) << unknown.message;
   EXPECT_EQ(unknown.message.find('\n'), std::string::npos);
   EXPECT_EQ(parseCommandLine({"--level"}).kind, CommandKind::UsageError);
+}
+
+TEST(CommandLine, FoldersAndStudyTables) {
+  CommandLine line = parseCommandLine(
+      {"--tables", "--keep-folders", "--output-dir", "out", "--combined", "study", "w1/a.dat"});
+  ASSERT_EQ(line.kind, CommandKind::Batch) << line.message;
+  EXPECT_TRUE(line.options.keepFolders);
+  EXPECT_EQ(line.options.outputDirectory, "out");
+  EXPECT_EQ(line.options.combinedName, "study");
+  EXPECT_FALSE(parseCommandLine({"a.dat"}).options.keepFolders);
+  // The check still takes the roster and the aliases.
+  EXPECT_EQ(parseCommandLine({"--check", "--roster", "r.csv", "a.dat"}).kind, CommandKind::Check);
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ TEST(PictureText, EscapesMarkupCharactersAfterRepair) {
 
 TEST(PictureText, FixedDecimalsUseAPointAndRoundHalfAwayFromZero) {
   EXPECT_EQ(fixedDecimalText(0.7, 2), "0.70");
-  EXPECT_EQ(fixedDecimalText(2.5, 0), "3");
-  EXPECT_EQ(fixedDecimalText(-0.125, 2), "-0.13");  // exactly representable
+  EXPECT_EQ(fixedDecimalText(2.5, 0), "2");         // half to even, as every number of the program
+  EXPECT_EQ(fixedDecimalText(-0.125, 2), "-0.12");  // exactly representable: a tie
   EXPECT_EQ(fixedDecimalText(12.0, 3), "12.000");
   EXPECT_EQ(fixedDecimalText(0.0004, 3), "0.000");
   EXPECT_EQ(fixedDecimalText(1.0 / 0.0, 2), "n/a");

@@ -7,8 +7,10 @@
 #                           build-windows-reference) so that the Windows
 #                           build's result files can be compared byte for byte
 #   tools/windows.sh dist   build-windows-dist/quorvane-VERSION-windows-x86_64.zip
-#                           with quorvane.exe, README.md, the reference pages
-#                           of docs/ (and the map picture they show) and the
+#                           with quorvane.exe, its own README.txt
+#                           (tools/windows-readme.txt), the user's guide and
+#                           the reference pages of docs/ as text (CR LF), the
+#                           map picture they show and the
 #                           examples
 #
 # As root on Debian it installs the packages it needs with apt-get; otherwise
@@ -84,8 +86,15 @@ make_zip() {
   rm -rf "$stage" "$build/$name.zip"
   mkdir -p "$stage/examples" "$stage/docs"
   x86_64-w64-mingw32-strip -o "$stage/quorvane.exe" "$build/quorvane.exe"
-  cp "$root/README.md" "$stage/"
-  cp "$root"/docs/*.md "$root"/docs/*.png "$stage/docs/"
+  # The zip's own README and the documentation as text with CR LF line
+  # ends, which every Windows editor shows; the user's guide is guide.txt.
+  local page
+  sed 's/$/\r/' "$root/tools/windows-readme.txt" > "$stage/README.txt"
+  sed 's/$/\r/' "$root/README.md" > "$stage/docs/guide.txt"
+  for page in "$root"/docs/*.md; do
+    sed 's/$/\r/' "$page" > "$stage/docs/$(basename "$page" .md).txt"
+  done
+  cp "$root"/docs/*.png "$stage/docs/"
   cp "$root"/examples/*.dat "$stage/examples/"
   (cd "$build" && zip -q -r -X "$name.zip" "$name")
   echo "made $build/$name.zip"

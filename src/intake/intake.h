@@ -90,6 +90,7 @@ struct Intake {
   Population population;
   GroupRecords records;
   std::string readError;            // the system's reason, for ReadFailed
+  std::string classHeader;          // the first T record's word; empty without one
   std::vector<AliasUse> aliasUses;  // per alias of the run's aliases, if any
 };
 

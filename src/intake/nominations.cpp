@@ -90,6 +90,7 @@ void readInformantRecord(Reading& reading) {
 void readHeaderRecord(Reading& reading) {
   reading.words.next();
   trace(reading, TracedKind::Header, "T", reading.words.token());
+  if (reading.result.classHeader.empty()) reading.result.classHeader = reading.words.token();
   reading.result.records.classHeaders.push_back(reading.words.token());
   reading.classStarted = true;
   OutputFile& report = reading.report;

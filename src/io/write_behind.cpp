@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <system_error>
 #include <utility>
 
 namespace quorvane {
@@ -32,16 +31,12 @@ WriteBehind::~WriteBehind() {
     stopping_ = true;
   }
   jobQueued_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  writer_.join();
 }
 
 void WriteBehind::startThread() {
   started_ = true;
-  try {
-    thread_ = std::thread([this] { writeJobs(); });
-  } catch (const std::system_error&) {
-    withoutThread_ = true;
-  }
+  withoutThread_ = !writer_.startThread();
 }
 
 void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr<char[]>& block,

@@ -22,10 +22,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+#include "text/worker_pool.h"
 
 namespace quorvane {
 
@@ -107,7 +107,8 @@ class WriteBehind {
   bool stopping_ = false;
   bool started_ = false;
   bool withoutThread_ = false;  // the thread could not be started
-  std::thread thread_;
+  // The one writer thread; none when the system refused it (pool empty).
+  WorkerPool writer_{[this] { writeJobs(); }};
 };
 
 }  // namespace quorvane

@@ -39,26 +39,10 @@ std::int64_t estimatedTextWidth(std::string_view utf8, std::int64_t fontSizeTent
 }
 
 std::string fixedDecimalText(double value, int decimals) {
+  // The one rounding rule of the program (half to even on the exact value);
+  // the page only says "n/a" where there is no number to show.
   if (!std::isfinite(value) || decimals < 0 || decimals > 6) return "n/a";
-  std::int64_t scale = 1;
-  for (int k = 0; k < decimals; ++k) scale *= 10;
-  double scaled = value * static_cast<double>(scale);
-  if (std::fabs(scaled) > 9.0e15) return "n/a";
-  std::int64_t units = std::llround(scaled);
-  bool negative = units < 0;
-  std::uint64_t magnitude =
-      negative ? static_cast<std::uint64_t>(-units) : static_cast<std::uint64_t>(units);
-  std::uint64_t whole = magnitude / static_cast<std::uint64_t>(scale);
-  std::uint64_t part = magnitude % static_cast<std::uint64_t>(scale);
-  std::string out = negative ? "-" : "";
-  out += std::to_string(whole);
-  if (decimals > 0) {
-    std::string digits = std::to_string(part);
-    out += '.';
-    out.append(static_cast<std::size_t>(decimals) - digits.size(), '0');
-    out += digits;
-  }
-  return out;
+  return fixedDecimalsText(value, decimals);
 }
 
 }  // namespace quorvane

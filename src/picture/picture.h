@@ -232,9 +232,9 @@ std::string mapPageText(const MapPageInput& input);
 // The estimated width of valid UTF-8 text at the given font size, in tenths
 // of a unit; generous, so that a real font rarely draws wider.
 std::int64_t estimatedTextWidth(std::string_view utf8, std::int64_t fontSizeTenths);
-// Value with the given number of decimals (at most 6), "." as decimal point:
-// value * 10^decimals (one IEEE product, the same on every platform) rounded
-// half away from zero; "n/a" if not finite or beyond 9e15 units.
+// Value with the given number of decimals (at most 6), "." as decimal point,
+// rounded as every number of the program is (fixedDecimalsText: half to even
+// on the exact value); "n/a" if not finite.
 std::string fixedDecimalText(double value, int decimals);
 
 }  // namespace quorvane

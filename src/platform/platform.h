@@ -136,6 +136,13 @@ class Platform {
     (void)name;
     return false;
   }
+  // Creates the folder `path` with every folder above it that is missing;
+  // true when it is a folder at the end. False with the system's reason.
+  virtual bool createFolders(const std::string& path, std::string& reason) {
+    (void)path;
+    reason = "folders cannot be created here";
+    return false;
+  }
 
   // Blocks until the next key (never spins). On a terminal the terminal is
   // put into key-at-a-time mode without system echo for as long as the

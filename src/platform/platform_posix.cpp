@@ -539,6 +539,20 @@ class PosixPlatform : public SystemPlatform {
     return !name.empty() && ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   }
 
+  bool createFolders(const std::string& path, std::string& reason) override {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+      const std::string folder = path.substr(0, end);
+      if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        reason = std::strerror(errno);
+        return false;
+      }
+      if (end == std::string::npos) break;
+    }
+    if (isDirectory(path)) return true;
+    reason = std::strerror(ENOTDIR);
+    return false;
+  }
+
   Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : input_.nextStreamKey(); }
   void prepareForKeys() override {
     if (inputIsTerminal_) enterKeyMode();

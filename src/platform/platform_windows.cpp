@@ -369,6 +369,28 @@ class WindowsPlatform : public SystemPlatform {
   }
   bool isDirectory(const std::string& name) override { return quorvane::isDirectory(name); }
 
+  bool createFolders(const std::string& path, std::string& reason) override {
+    // Each folder from the first one after a drive or a leading separator.
+    std::size_t end = startsWithDrive(path) ? 2 : 0;
+    while (end < path.size() && isSeparator(path[end])) ++end;
+    for (;;) {
+      end = path.find_first_of("\\/", end);
+      const std::string folder = path.substr(0, end);
+      if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) {
+          reason = systemReason(error);
+          return false;
+        }
+      }
+      if (end == std::string::npos) break;
+      ++end;
+    }
+    if (quorvane::isDirectory(path)) return true;
+    reason = systemReason(ERROR_DIRECTORY);
+    return false;
+  }
+
   Key readKey() override { return inputIsTerminal_ ? readConsoleKey() : stream_.nextStreamKey(); }
   void prepareForKeys() override {
     if (inputIsTerminal_) enterKeyMode();

@@ -16,6 +16,7 @@
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "run/study_lists.h"
+#include "tables/tables.h"
 #include "text/worker_pool.h"
 
 namespace quorvane {
@@ -98,6 +99,15 @@ std::size_t dataCheckFindings(Platform& platform, const RunSettings& run) {
 
 std::string doneLine(const RunSettings& run, const RunSummary& summary, std::size_t findings) {
   std::string text = run.dataFileName + ": ";
+  if (summary.persons == 0) {
+    text += "no persons: nothing to analyse; " +
+            plural(summary.filesWritten, "result file", "result files") + " written";
+    if (findings > 0) {
+      text += "; " + plural(findings, "finding", "findings") + ": run quorvane --check " +
+              run.dataFileName;
+    }
+    return text;
+  }
   text += plural(static_cast<std::size_t>(summary.persons), "person", "persons") + ", ";
   text += plural(static_cast<std::size_t>(summary.groups), "group", "groups");
   if (run.statsWanted) {
@@ -183,7 +193,7 @@ RunSettings runSettingsFor(const Platform& platform, const BatchOptions& options
                            const std::string& dataFile) {
   RunSettings run = options.run;
   run.dataFileName = dataFile;
-  run.baseName = batchBaseName(platform, dataFile, options.outputDirectory);
+  run.baseName = batchBaseName(platform, dataFile, options.outputDirectory, options.keepFolders);
   // The false-positive check's samples share the processors with the runs
   // made at once; its result does not depend on how many threads it gets.
   run.analysisThreads = std::max(1u, std::thread::hardware_concurrency() /
@@ -202,15 +212,147 @@ int worstStatus(const std::vector<RunSummary>& summaries) {
   return worst;
 }
 
+// Why a data file's folder cannot be kept below the output folder (an
+// absolute name, or one that goes up with ".."), or empty when it can.
+std::string unkeptFolder(const Platform& platform, const std::string& dataFile) {
+  if (platform.isAbsolutePath(dataFile) || platform.directoryPartLength(dataFile) == 2) {
+    return "--keep-folders takes data files named relative to the current folder, not " + dataFile;
+  }
+  const std::filesystem::path name(dataFile);
+  for (const std::filesystem::path& part : name) {
+    if (part == "..")
+      return "--keep-folders takes data files below the current folder, not " + dataFile;
+  }
+  return std::string();
+}
+
+// The folders --keep-folders puts results into, each made once before the
+// runs. A folder that cannot be made is reported; its files' runs then
+// report the files they cannot write.
+void createResultFolders(Platform& platform, BatchConsole& console,
+                         const std::vector<RunSettings>& runs) {
+  std::unordered_map<std::string, bool> made;
+  for (const RunSettings& run : runs) {
+    const std::size_t length = platform.directoryPartLength(run.baseName);
+    if (length == 0) continue;
+    const std::string folder = run.baseName.substr(0, length - 1);
+    if (!made.emplace(folder, true).second || platform.isDirectory(folder)) continue;
+    std::string reason;
+    if (!platform.createFolders(folder, reason)) {
+      console.line("CANNOT CREATE FOLDER " + folder + " (" + reason + ")");
+    }
+  }
+}
+
+// The base name of the study tables: NAME in the output folder, or in the
+// current one.
+std::string studyBaseName(const Platform& platform, const BatchOptions& options) {
+  if (options.combinedName.empty()) return std::string();
+  if (options.outputDirectory.empty()) return options.combinedName;
+  std::string base = options.outputDirectory;
+  if (platform.directoryPartLength(base) != base.size()) base.push_back(platform.pathSeparator());
+  return base + options.combinedName;
+}
+
+// One study table: the table of every run that completed, in order.
+struct StudyTable {
+  std::string name;                           // the study table's file name
+  std::string FileNames::*perFile = nullptr;  // each run's table of it
+};
+
+// Copies each completed run's table into the study table. False (with the
+// message shown) when a run's table cannot be read.
+bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& table,
+                    const BatchWork& work, const std::vector<std::size_t>& completed) {
+  OutputFile study;
+  if (!openOutput(study, outputs, table.name)) return false;
+  bool first = true;
+  for (std::size_t index : completed) {
+    const RunSettings& run = work.runs[index];
+    const std::string name = resultFileNames(run).*table.perFile;
+    InputFile input;
+    std::string reason;
+    bool read = openInput(input, platform, name, reason);
+    if (read) {
+      read =
+          copyStudyRows(study, input, run.dataFileName, work.summaries[index].classHeader, first);
+      reason = input.readError;
+    }
+    closeFile(input);
+    if (!read) {
+      consoleFailure(outputs.screen, "CANNOT READ " + name + " (" + reason + ")");
+      closeFile(study);
+      return false;
+    }
+    first = false;
+  }
+  closeFile(study);
+  return !outputs.outputFailed;
+}
+
+// The study tables of --combined, from the tables of the runs that
+// completed, put in place together once every one is whole. Returns the
+// exit status of this part: 0, or 1 when a table could not be read or
+// written (nothing replaced then).
+int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const BatchOptions& options,
+                     const BatchWork& work) {
+  std::vector<std::size_t> completed;
+  std::string leftOut;
+  for (std::size_t i = 0; i < work.runs.size(); ++i) {
+    if (work.summaries[i].status == kExitSuccess) {
+      completed.push_back(i);
+    } else {
+      leftOut += (leftOut.empty() ? "" : ", ") + work.runs[i].dataFileName;
+    }
+  }
+  RunSettings settings = options.run;
+  settings.baseName = studyBaseName(platform, options);
+  if (!settings.statsWanted) dropStatistics(settings);
+  const FileNames names = resultFileNames(settings);
+  std::vector<StudyTable> tables = {{names.personsTableFileName, &FileNames::personsTableFileName}};
+  if (settings.statsWanted) {
+    tables.push_back({names.pairsTableFileName, &FileNames::pairsTableFileName});
+    tables.push_back({names.groupsTableFileName, &FileNames::groupsTableFileName});
+  }
+  Screen console;
+  console.platform = &platform;
+  console.redirect = [&batchConsole](std::string_view line, bool failure) {
+    if (failure) batchConsole.line(line);
+  };
+  OutputSet outputs(console);
+  outputs.commitTogether = true;
+  bool whole = true;
+  for (const StudyTable& table : tables) {
+    whole = whole && copyStudyTable(platform, outputs, table, work, completed);
+  }
+  if (!whole) {
+    discardOutputs(outputs);
+    return kExitIncomplete;
+  }
+  if (!commitOutputs(outputs, work.commit)) return kExitIncomplete;
+  if (!options.quiet) {
+    std::string text = options.combinedName + ": the tables of " +
+                       plural(completed.size(), "data file", "data files");
+    if (!leftOut.empty()) {
+      text += " of " + std::to_string(work.runs.size()) +
+              " (left out, as their runs did not complete: " + leftOut + ")";
+    }
+    text += ", " + plural(tables.size(), "result file", "result files") + " written";
+    batchConsole.line(text);
+  }
+  return kExitSuccess;
+}
+
 }  // namespace
 
 std::string batchBaseName(const Platform& platform, const std::string& dataFileName,
-                          const std::string& outputDirectory) {
+                          const std::string& outputDirectory, bool keepFolders) {
   if (outputDirectory.empty()) return deriveBaseName(platform, dataFileName);
-  const std::string lastComponent = dataFileName.substr(platform.directoryPartLength(dataFileName));
+  const std::size_t folderLength = platform.directoryPartLength(dataFileName);
   std::string base = outputDirectory;
   if (platform.directoryPartLength(base) != base.size()) base.push_back(platform.pathSeparator());
-  return base + deriveBaseName(platform, lastComponent);
+  if (keepFolders) base += dataFileName.substr(0, folderLength);
+  return base + deriveBaseName(platform, dataFileName.substr(folderLength));
 }
 
 std::string clashingResultNames(const Platform& platform, const std::vector<std::string>& dataFiles,
@@ -239,6 +381,12 @@ int runBatch(Platform& platform, const BatchOptions& options) {
     return usageError(platform,
                       "--output-dir " + options.outputDirectory + " is not an existing folder");
   }
+  if (options.keepFolders) {
+    for (const std::string& dataFile : options.dataFiles) {
+      const std::string problem = unkeptFolder(platform, dataFile);
+      if (!problem.empty()) return usageError(platform, problem);
+    }
+  }
   StudyLists lists;
   std::string listError;
   if (!readStudyLists(platform, options.rosterFile, options.aliasesFile, lists, listError)) {
@@ -255,12 +403,18 @@ int runBatch(Platform& platform, const BatchOptions& options) {
     if (lists.hasAliases) work.runs.back().aliases = &lists.aliases;
     baseNames.push_back(work.runs.back().baseName);
   }
-  const std::string clash =
-      clashingResultNames(platform, options.dataFiles, baseNames, work.currentDirectory);
+  // The study tables must not overwrite a data file's results either.
+  std::vector<std::string> owners = options.dataFiles;
+  if (!options.combinedName.empty()) {
+    owners.push_back("--combined " + options.combinedName);
+    baseNames.push_back(studyBaseName(platform, options));
+  }
+  const std::string clash = clashingResultNames(platform, owners, baseNames, work.currentDirectory);
   if (!clash.empty()) return usageError(platform, clash);
   work.summaries.resize(work.runs.size());
 
   BatchConsole console(platform);
+  if (options.keepFolders) createResultFolders(platform, console, work.runs);
   const bool showProgress = !options.quiet && platform.standardErrorIsTerminal();
   WorkerPool workers([&platform, &console, &work] { workOnRuns(platform, console, work); });
   // With no worker thread the calling thread makes every run, without a
@@ -270,7 +424,9 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   }
   waitForRuns(console, work, showProgress);
   workers.join();
-  return worstStatus(work.summaries);
+  const int status = worstStatus(work.summaries);
+  if (options.combinedName.empty()) return status;
+  return std::max(status, writeStudyTables(platform, console, options, work));
 }
 
 int runDataChecks(Platform& platform, const BatchOptions& options) {

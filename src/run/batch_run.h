@@ -7,7 +7,10 @@
 // standard error (failures, one done line per file, a progress line on a
 // terminal) and the exit status of the whole invocation. Each file's run is
 // the run sequence's own (runWithoutDialogue); nothing here decides a byte
-// of a result file.
+// of a result file. With --keep-folders it makes the folders the results go
+// into (through the platform); with --combined it makes the study tables
+// once every run has ended, from the tables of the runs that completed,
+// put in place together or not at all.
 #pragma once
 
 #include <string>
@@ -29,9 +32,10 @@ int runDataChecks(Platform& platform, const BatchOptions& options);
 
 // The base name of a data file's results: the data file's own without its
 // extension, or its last component's inside outputDirectory when that is
-// not empty.
+// not empty (with keepFolders, inside outputDirectory followed by the data
+// file's folder part as given).
 std::string batchBaseName(const Platform& platform, const std::string& dataFileName,
-                          const std::string& outputDirectory);
+                          const std::string& outputDirectory, bool keepFolders = false);
 
 // The one-line message of the first two data files whose results would have
 // the same names, or empty when every data file's results are its own.

@@ -43,6 +43,10 @@ constexpr std::string_view kUsage =
     "  --seed S              seed of those samples (default {seed})\n"
     "  --html                also write the map as a web page\n"
     "  --output-dir DIR      write the results into DIR (it must exist)\n"
+    "  --keep-folders        with --output-dir: each data file's results into DIR\n"
+    "                        followed by the data file's own (relative) folder\n"
+    "  --combined NAME       with --tables: also NAME_PERSONS, NAME_PAIRS and\n"
+    "                        NAME_GROUPS tables of every data file together\n"
     "  -j, --jobs N          run up to N data files at once (default: one per\n"
     "                        processor)\n"
     "  --no-sync             do not wait for the disk before replacing results\n"
@@ -64,6 +68,10 @@ constexpr std::string_view kUsage =
     "\n"
     "Example, every classroom of a wave with tables, four at a time:\n"
     "  quorvane --criterion Z --level 1 --tables -j 4 wave2/*.dat\n"
+    "Example, a study of two waves, the results in out/wave1, out/wave2 and the\n"
+    "study tables of every classroom in out:\n"
+    "  quorvane --tables --keep-folders --output-dir out --combined study \\\n"
+    "           wave1/*.dat wave2/*.dat\n"
     "\n"
     "Exit status: 0 every output file was written; 1 some output file could\n"
     "not be written, a data file could not be read to its end, or it names\n"
@@ -115,6 +123,7 @@ struct RawArguments {
   bool quiet = false;
   bool noSync = false;
   bool allFindings = false;
+  bool keepFolders = false;
   std::string criterion;
   std::string level;
   std::string correction;
@@ -126,6 +135,7 @@ struct RawArguments {
   std::string roster;
   std::string aliases;
   std::string ignore;
+  std::string combined;
   bool ignoreGiven = false;
   std::vector<std::string> files;
   CLI::Option* criterionGiven = nullptr;
@@ -135,28 +145,29 @@ struct RawArguments {
   CLI::Option* jobsGiven = nullptr;
   CLI::Option* nullSamplesGiven = nullptr;
   CLI::Option* seedGiven = nullptr;
+  CLI::Option* outputDirectoryGiven = nullptr;
+  CLI::Option* combinedGiven = nullptr;
 };
 
 bool given(const CLI::Option* option) {
   return option->count() > 0;
 }
 
-// The words --correction takes, the correction of each and what decides a
-// tie under it.
+// The corrections --correction takes (by their words, correctionWord) and
+// what decides a tie under each.
 struct CorrectionName {
-  std::string_view name;
   Correction correction;
   std::string_view deciding;
 };
 constexpr CorrectionName kCorrections[] = {
-    {"bh", Correction::BenjaminiHochberg, "Benjamini-Hochberg q-values"},
-    {"holm", Correction::Holm, "Holm-adjusted p-values"},
-    {"none", Correction::None, "exact p-values, uncorrected"},
+    {Correction::BenjaminiHochberg, "Benjamini-Hochberg q-values"},
+    {Correction::Holm, "Holm-adjusted p-values"},
+    {Correction::None, "exact p-values, uncorrected"},
 };
 
 std::optional<Correction> correctionNamed(const std::string& name) {
   for (const CorrectionName& entry : kCorrections) {
-    if (entry.name == name) return entry.correction;
+    if (correctionWord(entry.correction) == name) return entry.correction;
   }
   return std::nullopt;
 }
@@ -165,7 +176,7 @@ std::optional<Correction> correctionNamed(const std::string& name) {
 std::string describe(Correction correction) {
   for (const CorrectionName& entry : kCorrections) {
     if (entry.correction == correction) {
-      return std::string(entry.name) + ": " + std::string(entry.deciding);
+      return std::string(correctionWord(correction)) + ": " + std::string(entry.deciding);
     }
   }
   return std::string();
@@ -218,7 +229,9 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
   raw.seedGiven = app.add_option("--seed", raw.seed);
-  app.add_option("--output-dir", raw.outputDirectory);
+  raw.outputDirectoryGiven = app.add_option("--output-dir", raw.outputDirectory);
+  app.add_flag("--keep-folders", raw.keepFolders);
+  raw.combinedGiven = app.add_option("--combined", raw.combined);
   app.add_option("--roster", raw.roster);
   app.add_option("--aliases", raw.aliases);
   CLI::Option* ignore = app.add_option("--ignore", raw.ignore);
@@ -303,7 +316,74 @@ std::optional<std::string> judgeFindingKinds(const RawArguments& raw, ShownKinds
   }
 }
 
+// The first option given of a list, or empty.
+struct OptionGiven {
+  std::string_view name;
+  bool given;
+};
+std::string firstGiven(std::initializer_list<OptionGiven> options) {
+  for (const OptionGiven& option : options) {
+    if (option.given) return std::string(option.name);
+  }
+  return std::string();
+}
+
+// Options that the others make meaningless: the analysis and the page need
+// statistics, --check makes no run, and the folder and study options need
+// the option they build on.
+std::optional<std::string> judgeCombinations(const RawArguments& raw) {
+  if (raw.check) {
+    const std::string run = firstGiven({
+        {"--no-stats", raw.noStats},
+        {"--no-matrices", raw.noMatrices},
+        {"--tables", raw.tables},
+        {"--html", raw.html},
+        {"--criterion", given(raw.criterionGiven)},
+        {"--level", given(raw.levelGiven)},
+        {"--correction", given(raw.correctionGiven)},
+        {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--seed", given(raw.seedGiven)},
+        {"--output-dir", given(raw.outputDirectoryGiven)},
+        {"--keep-folders", raw.keepFolders},
+        {"--combined", given(raw.combinedGiven)},
+        {"--jobs", given(raw.jobsGiven)},
+        {"--no-sync", raw.noSync},
+        {"--quiet", raw.quiet},
+    });
+    if (!run.empty()) return run + " does not go with --check: the check makes no run";
+  }
+  if (raw.noStats) {
+    const std::string analysis = firstGiven({
+        {"--html", raw.html},
+        {"--correction", given(raw.correctionGiven)},
+        {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--seed", given(raw.seedGiven)},
+    });
+    if (!analysis.empty()) {
+      return analysis + " does not go with --no-stats: it needs the statistics";
+    }
+  }
+  if (raw.keepFolders && !given(raw.outputDirectoryGiven)) {
+    return std::string("--keep-folders goes with --output-dir");
+  }
+  if (given(raw.combinedGiven) && !raw.tables) return std::string("--combined goes with --tables");
+  return std::nullopt;
+}
+
+// The study tables' name: a name of its own, no folder part, as it goes
+// into the output folder.
+std::optional<std::string> judgeCombinedName(const RawArguments& raw) {
+  if (!given(raw.combinedGiven)) return std::nullopt;
+  const std::string& name = raw.combined;
+  const bool plain = !name.empty() && name != "." && name != ".." &&
+                     name.find_first_of("/\\:") == std::string::npos;
+  if (plain) return std::nullopt;
+  return "--combined takes a name without a folder part, not '" + name + "'";
+}
+
 std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& options) {
+  if (std::optional<std::string> error = judgeCombinations(raw)) return error;
+  if (std::optional<std::string> error = judgeCombinedName(raw)) return error;
   if (std::optional<std::string> error = judgeRunSettings(raw, options.run)) return error;
   if (given(raw.jobsGiven)) {
     std::optional<unsigned> jobs = wholeNumber<unsigned>(raw.jobs);
@@ -315,6 +395,8 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   options.quiet = raw.quiet;
   options.syncWanted = !raw.noSync;
   options.outputDirectory = raw.outputDirectory;
+  options.keepFolders = raw.keepFolders;
+  options.combinedName = raw.combined;
   options.dataFiles = raw.files;
   options.rosterFile = raw.roster;
   options.aliasesFile = raw.aliases;

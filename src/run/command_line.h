@@ -33,7 +33,11 @@ struct BatchOptions {
   std::vector<std::string> dataFiles;
   RunSettings run;
   std::string outputDirectory;  // empty: next to each data file
-  unsigned jobs = 0;            // 0: one per processor
+  // With an output folder: each data file's results go into the output
+  // folder followed by the data file's own folder as given.
+  bool keepFolders = false;
+  std::string combinedName;  // empty: no study tables of every file together
+  unsigned jobs = 0;         // 0: one per processor
   bool quiet = false;
   bool syncWanted = true;   // results reach the disk before they replace the old ones
   std::string rosterFile;   // empty: no roster

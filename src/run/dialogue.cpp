@@ -132,18 +132,21 @@ FileNames resultFileNames(const RunSettings& settings) {
   files.wordMatrixFileName = base + "_COOC4WORD.txt";
   files.spssDataFileName = base + "_COOC4SPSS.txt";
   files.spssSyntaxFileName = base + "_COOC4SPSS.sps";
+  // The new files carry every setting that changes them; a run without
+  // statistics has only the persons table, without analysis columns.
+  const std::string tag = settings.statsWanted ? "_" + resultTag(settings) : std::string();
   if (settings.tablesWanted) {
-    files.personsTableFileName = base + "_PERSONS.csv";
+    files.personsTableFileName = base + "_PERSONS" + tag + ".csv";
+    files.tablesSyntaxFileName = base + "_TABLES" + tag + ".sps";
     if (settings.statsWanted) {
-      const std::string suffix = settings.level.text + settings.criterion;
-      files.pairsTableFileName = base + "_PAIRS_" + suffix + ".csv";
-      files.tiesGraphFileName = base + "_TIES_" + suffix + ".graphml";
-      files.groupsTableFileName = base + "_GROUPS_" + suffix + ".csv";
-      files.summaryFileName = base + "_SUMMARY_" + suffix + ".txt";
+      files.pairsTableFileName = base + "_PAIRS" + tag + ".csv";
+      files.tiesGraphFileName = base + "_TIES" + tag + ".graphml";
+      files.groupsTableFileName = base + "_GROUPS" + tag + ".csv";
+      files.summaryFileName = base + "_SUMMARY" + tag + ".txt";
     }
   }
   if (settings.pageWanted && settings.statsWanted) {
-    files.mapPageFileName = base + "_MAP_" + settings.level.text + settings.criterion + ".html";
+    files.mapPageFileName = base + "_MAP" + tag + ".html";
   }
   return files;
 }

@@ -50,6 +50,7 @@ struct RunSummary {
   Count groups = 0;
   std::size_t significantPairs = 0;  // ordered pairs marked by either test
   std::size_t filesWritten = 0;      // result files created and written whole
+  std::string classHeader;           // the data file's first header word; empty without one
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.
   std::vector<std::string> backboneSummary;

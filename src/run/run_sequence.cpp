@@ -160,17 +160,29 @@ BackboneRun analyseBackboneOf(RunState& state) {
                      nameOrder(population.roster), state.intake.records.classHeaders);
 }
 
+// The persons table and the syntax that reads the tables, with the roster of
+// the file's classes when there is a roster.
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone) {
+  const Roster roster =
+      state.settings.roster == nullptr
+          ? Roster{}
+          : rosterOfClasses(*state.settings.roster, state.intake.records.classHeaders);
+  const Roster* classRoster = state.settings.roster == nullptr ? nullptr : &roster;
+  const std::vector<std::string> classWords =
+      classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
   writeResult(state, state.files.personsTableFileName, [&](OutputFile& file) {
-    const std::vector<std::string> classWords =
-        classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
-    if (state.settings.roster == nullptr) {
-      writePersonsTable(file, state.intake.population, backbone, &classWords);
-      return;
-    }
-    const Roster roster =
-        rosterOfClasses(*state.settings.roster, state.intake.records.classHeaders);
-    writePersonsTable(file, state.intake.population, backbone, &classWords, &roster);
+    writePersonsTable(file, state.intake.population, backbone, &classWords, classRoster);
+  });
+  // The syntax lies beside the tables and names them by their last part.
+  const Platform& platform = state.platform;
+  auto lastPart = [&platform](const std::string& name) {
+    return name.substr(platform.directoryPartLength(name));
+  };
+  const FileNames& files = state.files;
+  const TableNames names{lastPart(files.personsTableFileName), lastPart(files.pairsTableFileName),
+                         lastPart(files.groupsTableFileName)};
+  writeResult(state, files.tablesSyntaxFileName, [&](OutputFile& file) {
+    writeTablesSyntax(file, names, state.intake.population, backbone, &classWords, classRoster);
   });
 }
 
@@ -221,6 +233,7 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
   const std::vector<PairResult> pairs =
       pairResults(state.intake.population, state.coOccurrence, test, &backbone);
   std::vector<std::string> summaryLines = backboneSummaryLines(backbone);
+  summaryLines.insert(summaryLines.begin(), settingsSentence(settings));
   if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines);
   if (settings.pageWanted) writeMapPageOf(state, backbone, pairs, summaryLines);
   state.backboneSummary = std::move(summaryLines);
@@ -335,6 +348,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.status = !complete || state.outputs.outputFailed ? kExitIncomplete : kExitSuccess;
   summary.persons = state.intake.population.nomineeCount;
   summary.groups = state.intake.population.groupCount;
+  summary.classHeader = state.intake.classHeader;
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
   summary.filesWritten = state.resultFilesOpened - state.outputs.failedFiles;

@@ -22,4 +22,35 @@ void dropStatistics(RunSettings& settings) {
   settings.level = LevelSetting{};
 }
 
+std::string_view correctionWord(Correction correction) {
+  switch (correction) {
+    case Correction::BenjaminiHochberg:
+      return "bh";
+    case Correction::Holm:
+      return "holm";
+    case Correction::None:
+      return "none";
+  }
+  return "bh";
+}
+
+std::string resultTag(const RunSettings& settings) {
+  const RunSettings defaults;
+  std::string tag = settings.level.text + settings.criterion;
+  if (settings.correction != defaults.correction) {
+    tag += "-";
+    tag += correctionWord(settings.correction);
+  }
+  // The null model's word follows here when it is not the default.
+  return tag;
+}
+
+std::string settingsSentence(const RunSettings& settings) {
+  return "Settings: level " + settings.level.text + ", criterion " + settings.criterion +
+         ", correction " + std::string(correctionWord(settings.correction)) + ", " +
+         std::to_string(settings.nullSamples) + " null samples, seed " +
+         std::to_string(settings.seed) + "; the files of this analysis end in _" +
+         resultTag(settings) + ".";
+}
+
 }  // namespace quorvane

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "backbone/backbone.h"
 #include "intake/name_lists.h"
@@ -56,5 +57,18 @@ struct RunSettings {
 
 // A run without statistics: no criterion and no level.
 void dropStatistics(RunSettings& settings);
+
+// The word --correction takes for a correction: "bh", "holm" or "none".
+std::string_view correctionWord(Correction correction);
+
+// What ends the names of a statistics run's new files (tables, summary,
+// page): the level and the criterion ("05E"), then each analysis setting
+// that is not its default, as "-" and its word ("05E-holm"). Runs that
+// differ in any setting that changes these files get names of their own.
+std::string resultTag(const RunSettings& settings);
+
+// One sentence naming every setting of a statistics run's analysis, the
+// seed included, and the tag its files carry; for the summary and the page.
+std::string settingsSentence(const RunSettings& settings);
 
 }  // namespace quorvane

@@ -30,6 +30,7 @@ struct FileNames {
   std::string spssDataFileName;
   std::string spssSyntaxFileName;
   std::string personsTableFileName;  // empty unless the tables are wanted
+  std::string tablesSyntaxFileName;  // as the persons table
   std::string pairsTableFileName;    // empty unless tables and statistics are wanted
   std::string tiesGraphFileName;     // as the pairs table
   std::string groupsTableFileName;   // as the pairs table

@@ -296,6 +296,10 @@ void writeTiesGraph(OutputFile& file, const Population& population,
 
 // ---- Groups -----------------------------------------------------------------
 
+void appendGroupsHeader(std::string& out) {
+  out.append("group,size,base,centrality_value,centrality,members");
+}
+
 void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run) {
   const PeerGroups& groups = run.analysis.groups;
   // Members of each group in slot order, gathered in one pass over the slots.
@@ -304,7 +308,8 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
     const std::int32_t group = groups.groupOf[slotOf(p)];
     if (group > 0) members[static_cast<std::size_t>(group - 1)].push_back(p);
   }
-  std::string gathered = "group,size,base,centrality_value,centrality,members";
+  std::string gathered;
+  appendGroupsHeader(gathered);
   gathered.append(kCsvLineEnd);
   std::string names;
   for (std::size_t k = 0; k < members.size(); ++k) {

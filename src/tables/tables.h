@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backbone/backbone_run.h"
@@ -79,7 +80,42 @@ void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p);
 // BASE_GROUPS_<level><criterion>.csv: group,size,base,centrality_value,
 // centrality,members, one row per group; members are the names in slot
 // order, separated by one blank.
+void appendGroupsHeader(std::string& out);
 void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run);
+
+// The names of one run's tables, as the syntax file names them: each
+// table's last name part, for the tables lie in the syntax file's folder.
+// pairs and groups are empty in a run without statistics.
+struct TableNames {
+  std::string persons;
+  std::string pairs;
+  std::string groups;
+};
+
+// BASE_TABLES_<tag>.sps (BASE_TABLES.sps without statistics): syntax for
+// PSPP and SPSS that reads the persons table into the dataset `persons`
+// and, with a backbone analysis, the pairs and groups tables into `pairs`
+// and `groups`; every column typed (counts and flags F, statistics F or E
+// as wide as needed, text A as wide as its longest value; classWords and
+// roster as the persons table was written with). The tables are named
+// relative to the folder the syntax is run from, which is its own.
+void writeTablesSyntax(OutputFile& file, const TableNames& names, const Population& population,
+                       const BackboneRun* backbone,
+                       const std::vector<std::string>* classWords = nullptr,
+                       const Roster* roster = nullptr);
+
+// The study tables of several data files together (--combined NAME):
+// NAME_PERSONS, NAME_PAIRS and NAME_GROUPS with the tag of the runs. Each
+// holds the rows of every file's table in the order the files are given,
+// after two columns: file (the data file as given) and class (its header
+// word, empty without one), or only file for a table with a class column
+// of its own (the persons table); the other columns and their text are the
+// file's table's own, copied. copyStudyRows copies one file's table from
+// `table`, the header line too when withHeader (the first file's); every
+// row of a table is one line, as no field holds a line end. False when
+// the table cannot be read to its end (the reason is in table.readError).
+bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFile,
+                   std::string_view className, bool withHeader);
 
 // The backbone summary in plain sentences, one per line, without line ends.
 std::vector<std::string> backboneSummaryLines(const BackboneRun& run);

@@ -72,6 +72,8 @@ def rating(value):
 
 def main():
     data, folder, base, suffix, level, correction = sys.argv[1:7]
+    # The analysis's files carry the correction when it is not the default.
+    tag = suffix if correction == "bh" else suffix + "-" + correction
     level = float(level)
     stats = need("scipy.stats")
     pandas = need("pandas")
@@ -90,7 +92,7 @@ def main():
 
     text = {"name": str, "x": str, "y": str, "centrality": str, "network_centrality": str,
             "members": str}
-    people = pandas.read_csv(os.path.join(folder, base + "_PERSONS.csv"), dtype=text,
+    people = pandas.read_csv(os.path.join(folder, base + "_PERSONS_" + tag + ".csv"), dtype=text,
                              keep_default_na=False, encoding="latin-1")
     persons = len(people)
     total = persons * (persons - 1) // 2
@@ -101,7 +103,7 @@ def main():
     expected = {k: (p[i], bh[i], holm[i], decisive[i] <= level) for i, k in enumerate(keys)}
     ties = {k for k, v in expected.items() if v[3]}
 
-    pairs = pandas.read_csv(os.path.join(folder, base + "_PAIRS_" + suffix + ".csv"),
+    pairs = pandas.read_csv(os.path.join(folder, base + "_PAIRS_" + tag + ".csv"),
                             dtype=text, keep_default_na=False, encoding="latin-1")
     check(list(pairs.columns[-4:]) == ["exact_p", "q_value", "holm_p", "backbone"],
           "pairs columns: %s" % list(pairs.columns))
@@ -135,7 +137,7 @@ def main():
     if ties and not failures:  # only a partition of the tied persons has a modularity
         q = community.modularity(backbone, list(members.values()), weight="weight")
 
-    table = pandas.read_csv(os.path.join(folder, base + "_GROUPS_" + suffix + ".csv"),
+    table = pandas.read_csv(os.path.join(folder, base + "_GROUPS_" + tag + ".csv"),
                             dtype=text, keep_default_na=False, encoding="latin-1")
     check(list(table.columns) == ["group", "size", "base", "centrality_value", "centrality",
                                   "members"], "groups columns: %s" % list(table.columns))
@@ -171,7 +173,7 @@ def main():
                                         "peripheral")
         check(row.network_centrality == expected_network, "%s network" % row.name)
 
-    graph = networkx.read_graphml(os.path.join(folder, base + "_TIES_" + suffix + ".graphml"))
+    graph = networkx.read_graphml(os.path.join(folder, base + "_TIES_" + tag + ".graphml"))
     check(close(graph.graph["modularity"], q, 1e-9),
           "graph modularity %r, networkx %r" % (graph.graph["modularity"], q))
     slot = {name: "p%d" % s for s, name in zip(people.slot, people.name)}
@@ -183,7 +185,7 @@ def main():
     for a, b, d in graph.edges(data=True):
         check(d["backbone"] or d["z_significant"] or d["p_significant"], "edge %s-%s" % (a, b))
 
-    with open(os.path.join(folder, base + "_SUMMARY_" + suffix + ".txt"), "rb") as f:
+    with open(os.path.join(folder, base + "_SUMMARY_" + tag + ".txt"), "rb") as f:
         summary = f.read().decode("latin-1")
     check("\r\nBackbone ties: %d, " % len(ties) in summary, "summary's tie count")
     check("\r\nGroups found: %d (Louvain)" % len(members) in summary or not members,

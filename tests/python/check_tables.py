@@ -112,7 +112,7 @@ def main():
     check(len(pairs) == n * (n - 1), "the grid holds %d pairs, not %d" % (len(pairs), n * (n - 1)))
 
     text_columns = {"name": str, "x": str, "y": str}
-    people = pandas.read_csv(os.path.join(folder, base + "_PERSONS.csv"), dtype=text_columns,
+    people = pandas.read_csv(os.path.join(folder, base + "_PERSONS_" + suffix + ".csv"), dtype=text_columns,
                              keep_default_na=False, encoding="latin-1")
     check(list(people.columns[:4]) == ["slot", "name", "nominations", "cooccurrences"],
           "persons columns: %s" % list(people.columns))

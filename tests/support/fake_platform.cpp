@@ -191,4 +191,24 @@ Key FakePlatform::readKey() {
   return Key{KeyKind::EndOfInput, 0};
 }
 
+bool FakePlatform::isDirectory(const std::string& name) {
+  std::lock_guard<std::mutex> guard(fileSystem);
+  return folders.count(name) > 0;
+}
+
+// Every folder along the path, as mkdir -p makes them; a file in the way
+// stops it.
+bool FakePlatform::createFolders(const std::string& path, std::string& reason) {
+  std::lock_guard<std::mutex> guard(fileSystem);
+  for (std::size_t end = path.find(separator, 1);; end = path.find(separator, end + 1)) {
+    const std::string folder = path.substr(0, end);
+    if (files.count(folder) > 0) {
+      reason = "Not a directory";
+      return false;
+    }
+    folders.insert(folder);
+    if (end == std::string::npos) return true;
+  }
+}
+
 }  // namespace quorvane::testing

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ class FakePlatform : public Platform {
   std::map<std::string, std::vector<std::size_t>> writeSizes;  // and their sizes
   std::map<std::string, std::string> links;                    // name -> the file it leads to
   std::map<std::string, int> commits;                          // renames made per file name
+  std::set<std::string> folders;  // every folder that exists, as named; files need none
   // Called with the destination before each commit's rename.
   std::function<void(const std::string&)> beforeCommit;
   int temporariesMade = 0;
@@ -61,6 +63,8 @@ class FakePlatform : public Platform {
   std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override;
   // The file a name leads to, links followed.
   std::string resolve(const std::string& name) const;
+  bool isDirectory(const std::string& name) override;
+  bool createFolders(const std::string& path, std::string& reason) override;
   std::string currentDirectory() override { return directory; }
   LocalTime localTime() override { return time; }
   void writeStandardOutput(std::string_view bytes) override { output.append(bytes); }
