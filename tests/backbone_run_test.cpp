@@ -476,42 +476,48 @@ int shell(const std::string& command, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The real program on the seeded 300-person school, its tables checked by
-// tests/python/check_backbone_tables.py against scipy, numpy and networkx
-// working from the data file alone.
-TEST(BackboneRun, TablesOfTheSeededSchoolAgreeWithScipyNumpyAndNetworkx) {
+// The real program on seeded files, its tables checked by
+// tests/python/check_backbone_tables.py working from the data file alone:
+// the fixed-row test on the 300-person school against scipy, the default
+// two-margin model on a school of classes with T headers against the
+// separate numpy fit and convolution of two_margin_reference.py; numpy for
+// the corrections, networkx for Q in every case.
+TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
   struct Case {
-    std::string level, suffix, levelValue, correction, mode;
+    std::string level, suffix, levelValue, correction, model, generate;
   };
-  const std::vector<Case> cases = {{"5", "05E", "0.05", "bh", "school"},
-                                   {"1", "01E", "0.01", "holm", "planted"},
-                                   {"2", "02E", "0.025", "none", "random"}};
+  const std::vector<Case> cases = {
+      {"5", "05E", "0.05", "bh", "fixedrow", "300 2009"},
+      {"1", "01E", "0.01", "holm", "fixedrow", "--mode planted 300 2009"},
+      {"2", "02E", "0.025", "none", "fixedrow", "--mode random 300 2009"},
+      {"5", "05E", "0.05", "bh", "sdsm", "--class-headers 120 2009"},
+      {"2", "02E", "0.025", "none", "sdsm", "--mode planted 60 7"}};
   const std::string source = QUORVANE_SOURCE_DIR;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.model + " " + c.generate);
     const std::string folder = makeScratchFolder();
     ASSERT_FALSE(folder.empty());
     std::string output;
-    const std::string mode = c.mode == "school" ? "" : " --mode " + c.mode;
-    ASSERT_EQ(shell("/usr/bin/python3 " + source + "/bench/generate_sample.py" + mode +
-                        " 300 2009 " + folder + "/school.dat",
+    ASSERT_EQ(shell("/usr/bin/python3 " + source + "/bench/generate_sample.py " + c.generate + " " +
+                        folder + "/school.dat",
                     output),
               0)
         << output;
-    // The reader recomputes the fixed-row test with scipy.
-    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) +
-                        " --quiet --tables --model fixedrow --null-samples 5 --level " + c.level +
-                        " --correction " + c.correction + " " + folder + "/school.dat",
+    const std::string model = c.model == "sdsm" ? "" : " --model " + c.model;
+    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) + " --quiet --tables" + model +
+                        " --null-samples 5 --level " + c.level + " --correction " + c.correction +
+                        " " + folder + "/school.dat",
                     output),
               0)
         << output;
     const int status =
         shell("/usr/bin/python3 " + source + "/tests/python/check_backbone_tables.py " + folder +
                   "/school.dat " + folder + " school " + c.suffix + " " + c.levelValue + " " +
-                  c.correction,
+                  c.correction + " " + c.model,
               output);
     removeTree(folder);
     if (status == 3) GTEST_SKIP() << output;
-    EXPECT_EQ(status, 0) << c.mode << " " << c.correction << ":\n" << output;
+    EXPECT_EQ(status, 0) << output;
   }
 }
 #endif

@@ -341,6 +341,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--criterion", given(raw.criterionGiven)},
         {"--level", given(raw.levelGiven)},
         {"--correction", given(raw.correctionGiven)},
+        {"--model", given(raw.modelGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--output-dir", given(raw.outputDirectoryGiven)},
@@ -356,6 +357,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
     const std::string analysis = firstGiven({
         {"--html", raw.html},
         {"--correction", given(raw.correctionGiven)},
+        {"--model", given(raw.modelGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--seed", given(raw.seedGiven)},
     });
