@@ -76,6 +76,32 @@ def structureless_classroom(seed):
     return "\r\n".join(lines) + "\r\n"
 
 
+def structureless_school(seed, classes, crossing):
+    """classes structureless classrooms, each headed by a T record; with
+    chance `crossing` a reported group also names a pupil of the next class
+    (who is then named in two classes)."""
+    rng = random.Random(seed)
+    names = generate_sample.make_names(rng, 28 * classes)
+    lines = ["# structureless school, seed %d" % seed]
+    for c in range(classes):
+        lines.append("T ROOM%d" % (c + 1))
+        pupils = list(range(28 * c, 28 * (c + 1)))
+        named = set()
+        for informant in rng.sample(pupils, 25):
+            lines.append("I " + names[informant])
+            for _ in range(rng.randint(3, 6)):
+                size = rng.randint(10, 14) if rng.random() < 1.0 / 3.0 else rng.randint(2, 6)
+                members = rng.sample(pupils, size)
+                named.update(members)
+                if rng.random() < crossing:
+                    members.append(28 * ((c + 1) % classes) + rng.randrange(28))
+                lines.append("G " + " ".join(names[p] for p in members))
+        for k, p in enumerate(pupils):  # everyone on the roster
+            if p not in named:
+                lines.append("G " + names[p] + " " + names[pupils[(k + 1) % 28]])
+    return "\r\n".join(lines) + "\r\n"
+
+
 def planted_classes(seed, classes, size, noise, crossing=0.0):
     """classes classes of `size` pupils, each headed by a T record when
     there are several, planted groups of 3 to 8; 60 % of each class report
@@ -204,6 +230,25 @@ def calibration(binary, folder, small, models):
             shares[(model or "fixedrow", correction)] = tied / count
             print("  %-10s %-6s %3d of %d (%.0f %%)" % (model or "(built in)", correction, tied,
                                                      count, 100.0 * tied / count))
+    if small:
+        return shares
+    # Schools of such classrooms whose reports now and then name a pupil of
+    # the next class: a person named in two classes must not tie by that.
+    schools = []
+    for seed in range(1, count + 1):
+        name = "school%03d.dat" % seed
+        with open(os.path.join(folder, name), "w", newline="") as f:
+            f.write(structureless_school(seed, 6, 0.1))
+        schools.append(name)
+    print("  schools of 6 such classrooms with T headers, 1 report in 10 naming a pupil of the")
+    print("  next class (%d files), bh:" % count)
+    for model in models:
+        extra = ["--null-samples", "0"] + ([] if model is None else ["--model", model])
+        run(binary, folder, schools, extra)
+        tied = sum(1 for name in schools if ties_in(folder, name[:-4], tag_of("bh", model)) > 0)
+        shares[(model or "fixedrow", "school")] = tied / count
+        print("  %-10s %-6s %3d of %d (%.0f %%)" % (model or "(built in)", "bh", tied, count,
+                                                 100.0 * tied / count))
     return shares
 
 

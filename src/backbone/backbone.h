@@ -113,39 +113,49 @@ std::int64_t pairsSharingAClass(const ClassLayout& layout);
 
 // ---------------------------------------------------------------------------
 // The stochastic degree sequence model: the chance that person i is in group
-// k is p_ik = x_i y_k / (1 + x_i y_k) on the cells a class allows, 0 on the
-// others, with x and y fitted so that every person's expected number of
-// groups is g'_i and every group's expected size is s'_k.
+// k of class c is p_ik = x_ic y_k / (1 + x_ic y_k) when c is one of i's
+// classes, 0 otherwise, with x and y fitted so that every person's expected
+// number of groups of each of their classes is the number of that class's
+// groups naming them (g'_ic, summing to g'_i) and every group's expected size
+// is s'_k. A person named in two classes thus keeps where they are named: one
+// x over both would spread their groups evenly over the two classes and make
+// their ties in the class they belong to look far stronger than they are.
+// Each class is fitted as if it were a file of its own.
 //
-// Persons with the same stratum and g'_i share x, groups of the same class
-// and size share y: the fit works on these types. Cells whose value the
-// margins force are fixed first, repeatedly until none is left: a person or
-// group whose remaining margin is 0 (p = 0 on its open cells) or the number of
-// its open cells (p = 1), each fixed cell taken off the margins of the other
-// side. The open cells are then fitted by alternating exact solves: for the
-// persons given y, then for the groups given x, each a one-dimensional
+// A row is a person in one of their classes (the entries of the layout's
+// personClasses); rows of the same class and g'_ic share x, groups of the
+// same class and size share y: the fit works on these types. Cells whose
+// value the margins force are fixed first, repeatedly until none is left: a
+// row or group whose remaining margin is 0 (p = 0 on its open cells) or the
+// number of its open cells (p = 1), each fixed cell taken off the margins of
+// the other side. The open cells are then fitted by alternating exact solves:
+// for the rows given y, then for the groups given x, each a one-dimensional
 // monotone equation solved by Newton's method from below; until every
 // expected margin is within 1e-12 (relative, absolute below 1) of the
 // observed one. Only +, -, *, / are used.
 struct TwoMarginModel {
-  std::vector<std::int32_t> personType;  // per slot 0..N (slot 0: 0)
-  std::vector<std::int32_t> groupType;   // per listed group
-  // The cells of each person type: cellStart per type (+1), the group types
-  // it may be in ascending, p and 1 - p (each made without a subtraction).
+  std::vector<std::int32_t> rowType;    // per row (entry of the layout's personClasses)
+  std::vector<std::size_t> rowStart;    // per slot 0..N+1: where the slot's rows start
+  std::vector<std::int32_t> rowClass;   // per row: its class
+  std::vector<std::int32_t> groupType;  // per listed group
+  std::vector<std::int32_t> typeClass;  // per row type: its class
+  // The cells of each row type: cellStart per type (+1), the group types of
+  // its class ascending, p and 1 - p (each made without a subtraction).
   std::vector<std::size_t> cellStart;
   std::vector<std::int32_t> cellGroupType;
   std::vector<double> cellP;
   std::vector<double> cellQ;
   std::vector<std::int64_t> groupTypeCount;  // groups of each group type
-  double largestMarginError = 0.0;           // max |expected - observed| over persons and groups
+  std::vector<std::int32_t> groupTypeClass;  // the class of each group type
+  double largestMarginError = 0.0;           // max |expected - observed| over rows and groups
   std::int32_t sweeps = 0;                   // alternating solves made
   bool converged = true;                     // within 1e-12; false only if the sweeps ran out
 
   // p_ik for a slot and a listed group (0 where the classes forbid it).
   double probability(std::int32_t slot, std::size_t group) const;
 };
-// Types are numbered in the order of their keys (persons: the ranks of their
-// classes, then g'_i; groups: the rank of their class, then size), so that
+// Types are numbered in the order of their keys (rows: the rank of their
+// class, then g'_ic; groups: the rank of their class, then size), so that
 // the fit and the tails add their terms in an order that the order of the
 // records does not change.
 TwoMarginModel fitTwoMargins(const Incidence& incidence, const ClassLayout& layout);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -174,35 +175,60 @@ void testFixedRow(const ClassLayout& layout, std::vector<PairTest>& pairs) {
   }
 }
 
-// The two-margin test. Persons of one type have the same chances, so the
-// tails are made once per pair of types met, up to the largest c' among its
-// pairs, over the group types both types may be in (each as many trials as
-// it has groups).
-void testSdsm(const TwoMarginModel& model, std::vector<PairTest>& pairs) {
-  auto typePair = [&](const PairTest& pair) {
-    const std::int32_t a = model.personType[at(pair.first)];
-    const std::int32_t b = model.personType[at(pair.second)];
+// The two-margin test. A person's chances are those of their rows, one per
+// class; persons whose rows are of the same types (a profile) have the same
+// chances, so the tails are made once per pair of profiles met, up to the
+// largest c' among its pairs, over the groups of the classes both are in:
+// for each such class, in the order of rank, the group types of that class
+// (each as many trials as it has groups).
+void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
+              std::vector<PairTest>& pairs) {
+  // A profile: the (rank of the class, row type) of each row, by rank.
+  // Profiles are numbered in the order of their content, so that which of
+  // two is first (and so the order of the products below) does not depend
+  // on the slots.
+  using Profile = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  const std::size_t slots = layout.personClassStart.size() - 1;
+  std::vector<Profile> profileOfSlot(slots);
+  std::map<Profile, std::int32_t> profileNumber;
+  for (std::size_t slot = 1; slot < slots; ++slot) {
+    Profile& profile = profileOfSlot[slot];
+    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
+         ++e) {
+      profile.emplace_back(layout.rank[at(layout.personClasses[e])], model.rowType[e]);
+    }
+    std::sort(profile.begin(), profile.end());
+    profileNumber.emplace(profile, 0);
+  }
+  std::vector<const Profile*> profiles;
+  for (auto& [profile, number] : profileNumber) {
+    number = static_cast<std::int32_t>(profiles.size());
+    profiles.push_back(&profile);
+  }
+  std::vector<std::int32_t> profileOf(slots, 0);
+  for (std::size_t slot = 1; slot < slots; ++slot) {
+    profileOf[slot] = profileNumber.at(profileOfSlot[slot]);
+  }
+  profileOfSlot.clear();
+  auto profilePair = [&](const PairTest& pair) {
+    const std::int32_t a = profileOf[at(pair.first)];
+    const std::int32_t b = profileOf[at(pair.second)];
     return std::make_pair(std::min(a, b), std::max(a, b));
   };
   std::vector<std::size_t> order(pairs.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t l, std::size_t r) { return typePair(pairs[l]) < typePair(pairs[r]); });
+  std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+    return profilePair(pairs[l]) < profilePair(pairs[r]);
+  });
   std::vector<double> p;
   std::vector<double> q;
-  for (std::size_t run = 0; run < order.size();) {
-    const auto types = typePair(pairs[order[run]]);
-    std::size_t runEnd = run;
-    std::int64_t largest = 0;
-    for (; runEnd < order.size() && typePair(pairs[order[runEnd]]) == types; ++runEnd) {
-      largest = std::max(largest, pairs[order[runEnd]].together);
-    }
-    p.clear();
-    q.clear();
-    std::size_t a = model.cellStart[at(types.first)];
-    std::size_t b = model.cellStart[at(types.second)];
-    const std::size_t aEnd = model.cellStart[at(types.first) + 1];
-    const std::size_t bEnd = model.cellStart[at(types.second) + 1];
+  // The trials of two row types of one class: their cells, merged by group
+  // type.
+  auto addTrials = [&](std::int32_t first, std::int32_t second) {
+    std::size_t a = model.cellStart[at(first)];
+    std::size_t b = model.cellStart[at(second)];
+    const std::size_t aEnd = model.cellStart[at(first) + 1];
+    const std::size_t bEnd = model.cellStart[at(second) + 1];
     while (a < aEnd && b < bEnd) {
       const std::int32_t u = model.cellGroupType[a];
       if (u < model.cellGroupType[b]) {
@@ -219,6 +245,29 @@ void testSdsm(const TwoMarginModel& model, std::vector<PairTest>& pairs) {
         }
         ++a;
         ++b;
+      }
+    }
+  };
+  for (std::size_t run = 0; run < order.size();) {
+    const auto both = profilePair(pairs[order[run]]);
+    std::size_t runEnd = run;
+    std::int64_t largest = 0;
+    for (; runEnd < order.size() && profilePair(pairs[order[runEnd]]) == both; ++runEnd) {
+      largest = std::max(largest, pairs[order[runEnd]].together);
+    }
+    p.clear();
+    q.clear();
+    // The pair's rows in the order of rank: the first and the second person
+    // of the pair alike, whichever profile is which.
+    const Profile& one = *profiles[at(both.first)];
+    const Profile& other = *profiles[at(both.second)];
+    for (std::size_t a = 0, b = 0; a < one.size() && b < other.size();) {
+      if (one[a].first < other[b].first) {
+        ++a;
+      } else if (other[b].first < one[a].first) {
+        ++b;
+      } else {
+        addTrials(one[a++].second, other[b++].second);
       }
     }
     const std::vector<double> tail = poissonBinomialTails(p, q, largest);
@@ -246,7 +295,7 @@ PairTests testPairs(const Incidence& incidence, PairModel model,
   result.fit.converged = fit.converged;
   result.fit.largestMarginError = fit.largestMarginError;
   result.fit.sweeps = fit.sweeps;
-  testSdsm(fit, result.pairs);
+  testSdsm(layout, fit, result.pairs);
   return result;
 }
 

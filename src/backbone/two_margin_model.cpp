@@ -27,11 +27,11 @@ std::size_t at(std::int64_t value) {
 }
 
 // The types of the fit and the state of their cells while fixed cells are
-// taken off and the open ones fitted.
+// taken off and the open ones fitted. A "person" of the fit is a row: a
+// person in one of their classes.
 struct FitState {
-  std::vector<std::int64_t> typePersons;    // m_t
-  std::vector<std::int64_t> typeDegree;     // g'_i of the type's persons
-  std::vector<std::int32_t> typeSlot;       // a person of the type
+  std::vector<std::int64_t> typePersons;    // m_t: the rows of the type
+  std::vector<std::int64_t> typeDegree;     // g'_ic of the type's rows
   std::vector<std::int64_t> groupSize;      // s'_k of the group type's groups
   std::vector<std::size_t> classTypeStart;  // group types of each class: from here
   std::vector<std::size_t> classTypeEnd;    // to here
@@ -41,65 +41,45 @@ struct FitState {
   std::vector<bool> open;
   std::vector<std::int64_t> personLeft;  // margins not yet met by fixed cells
   std::vector<std::int64_t> groupLeft;
-  std::vector<std::int64_t> personOpen;  // groups still open to each person of the type
-  std::vector<std::int64_t> groupOpen;   // persons still open to each group of the type
+  std::vector<std::int64_t> personOpen;  // groups still open to each row of the type
+  std::vector<std::int64_t> groupOpen;   // rows still open to each group of the type
   std::vector<bool> personFree;          // has open cells to fit
   std::vector<bool> groupFree;
 };
 
-// The types, numbered in the order of their keys: a person type's key is the
-// ranks of its classes, ascending, then g'_i; a group type's the rank of its
-// class, then its size. The numbers fix the order in which every sum of the
-// fit and every tail adds its terms, so keys the order of the records cannot
-// change keep the last bits of the p-values the same for any order.
+// The types, numbered in the order of their keys: a row type's key is the
+// rank of its class, then g'_ic; a group type's the rank of its class, then
+// its size. The numbers fix the order in which every sum of the fit and
+// every tail adds its terms, so keys the order of the records cannot change
+// keep the last bits of the p-values the same for any order.
 void makeTypes(const Incidence& incidence, const ClassLayout& layout, TwoMarginModel& model,
                FitState& state) {
-  const std::vector<std::int64_t> degree = groupsNaming(incidence);
-  // Persons of one stratum share their classes: the stratum stands for them
-  // while the types are found, the ranks order the types afterwards.
-  std::map<std::pair<std::int32_t, std::int64_t>, std::int32_t> byStratum;
-  std::vector<std::int32_t> found(at(incidence.personCount) + 1, 0);
-  std::vector<std::int32_t> firstSlot;
-  for (std::int32_t slot = 1; slot <= incidence.personCount; ++slot) {
-    const auto key = std::make_pair(layout.stratum[at(slot)], degree[at(slot)]);
-    const auto [entry, added] = byStratum.emplace(key, static_cast<std::int32_t>(firstSlot.size()));
-    if (added) firstSlot.push_back(slot);
-    found[at(slot)] = entry->second;
+  model.rowStart = layout.personClassStart;
+  model.rowClass = layout.personClasses;
+  std::map<std::pair<std::int32_t, std::int64_t>, std::int32_t> rowKey;
+  for (std::size_t e = 0; e < layout.personClasses.size(); ++e) {
+    rowKey.emplace(
+        std::make_pair(layout.rank[at(layout.personClasses[e])], layout.personClassGroups[e]), 0);
   }
-  using Key = std::pair<std::vector<std::int32_t>, std::int64_t>;
-  std::vector<Key> keys(firstSlot.size());
-  for (std::size_t t = 0; t < keys.size(); ++t) {
-    const std::size_t slot = at(firstSlot[t]);
-    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
-         ++e) {
-      keys[t].first.push_back(layout.rank[at(layout.personClasses[e])]);
-    }
-    std::sort(keys[t].first.begin(), keys[t].first.end());
-    keys[t].second = degree[slot];
+  std::vector<std::int32_t> classByRank(at(layout.classCount), 0);
+  for (std::int32_t c = 0; c < layout.classCount; ++c) classByRank[at(layout.rank[at(c)])] = c;
+  for (auto& [key, type] : rowKey) {
+    type = static_cast<std::int32_t>(state.typeDegree.size());
+    state.typeDegree.push_back(key.second);
+    model.typeClass.push_back(classByRank[at(key.first)]);
   }
-  std::vector<std::int32_t> byKey(keys.size());
-  for (std::size_t t = 0; t < byKey.size(); ++t) byKey[t] = static_cast<std::int32_t>(t);
-  std::sort(byKey.begin(), byKey.end(),
-            [&](std::int32_t a, std::int32_t b) { return keys[at(a)] < keys[at(b)]; });
-  std::vector<std::int32_t> number(keys.size(), 0);
-  for (std::size_t r = 0; r < byKey.size(); ++r) {
-    number[at(byKey[r])] = static_cast<std::int32_t>(r);
-    state.typeSlot.push_back(firstSlot[at(byKey[r])]);
-    state.typeDegree.push_back(keys[at(byKey[r])].second);
-  }
-  state.typePersons.assign(keys.size(), 0);
-  model.personType.assign(at(incidence.personCount) + 1, 0);
-  for (std::int32_t slot = 1; slot <= incidence.personCount; ++slot) {
-    model.personType[at(slot)] = number[at(found[at(slot)])];
-    state.typePersons[at(model.personType[at(slot)])] += 1;
+  state.typePersons.assign(rowKey.size(), 0);
+  model.rowType.assign(layout.personClasses.size(), 0);
+  for (std::size_t e = 0; e < layout.personClasses.size(); ++e) {
+    model.rowType[e] = rowKey.at(
+        std::make_pair(layout.rank[at(layout.personClasses[e])], layout.personClassGroups[e]));
+    state.typePersons[at(model.rowType[e])] += 1;
   }
   // Group types class by class in the order of rank, sizes ascending within
   // a class, so that a class's types are one range.
-  std::vector<std::int32_t> classByRank(at(layout.classCount), 0);
-  for (std::int32_t c = 0; c < layout.classCount; ++c) classByRank[at(layout.rank[at(c)])] = c;
   model.groupType.assign(incidence.listedGroups(), 0);
   state.classTypeStart.assign(at(layout.classCount), 0);
-  std::vector<std::size_t> classTypeEnd(at(layout.classCount), 0);
+  state.classTypeEnd.assign(at(layout.classCount), 0);
   auto sizeOf = [&](std::size_t k) {
     return static_cast<std::int64_t>(incidence.groupStart[k + 1] - incidence.groupStart[k]);
   };
@@ -114,8 +94,9 @@ void makeTypes(const Incidence& incidence, const ClassLayout& layout, TwoMarginM
       type = static_cast<std::int32_t>(state.groupSize.size());
       state.groupSize.push_back(size);
       model.groupTypeCount.push_back(0);
+      model.groupTypeClass.push_back(c);
     }
-    classTypeEnd[at(c)] = state.groupSize.size();
+    state.classTypeEnd[at(c)] = state.groupSize.size();
     for (std::size_t g = layout.classGroupStart[at(c)]; g < layout.classGroupStart[at(c) + 1];
          ++g) {
       const std::size_t k = at(layout.classGroups[g]);
@@ -123,28 +104,19 @@ void makeTypes(const Incidence& incidence, const ClassLayout& layout, TwoMarginM
       model.groupTypeCount[at(model.groupType[k])] += 1;
     }
   }
-  state.classTypeEnd = std::move(classTypeEnd);
 }
 
-// The cells: for each person type the group types of its classes, and the
-// same cells listed by group type.
-void makeCells(const ClassLayout& layout, TwoMarginModel& model, FitState& state) {
+// The cells: for each row type the group types of its class, and the same
+// cells listed by group type.
+void makeCells(TwoMarginModel& model, FitState& state) {
   const std::size_t personTypes = state.typePersons.size();
   model.cellStart.assign(personTypes + 1, 0);
   for (std::size_t t = 0; t < personTypes; ++t) {
-    const std::size_t slot = at(state.typeSlot[t]);
-    const std::size_t first = model.cellGroupType.size();
-    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
-         ++e) {
-      const std::size_t c = at(layout.personClasses[e]);
-      for (std::size_t u = state.classTypeStart[c]; u < state.classTypeEnd[c]; ++u) {
-        model.cellGroupType.push_back(static_cast<std::int32_t>(u));
-        state.cellPersonType.push_back(static_cast<std::int32_t>(t));
-      }
+    const std::size_t c = at(model.typeClass[t]);
+    for (std::size_t u = state.classTypeStart[c]; u < state.classTypeEnd[c]; ++u) {
+      model.cellGroupType.push_back(static_cast<std::int32_t>(u));
+      state.cellPersonType.push_back(static_cast<std::int32_t>(t));
     }
-    // Ascending group types: the classes' ranges come in the order of rank.
-    std::sort(model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(first),
-              model.cellGroupType.end());
     model.cellStart[t + 1] = model.cellGroupType.size();
   }
   const std::size_t cells = model.cellGroupType.size();
@@ -320,46 +292,60 @@ bool fitOpenCells(TwoMarginModel& model, FitState& state, std::int32_t limit) {
 }
 
 // The cells the margins force, found on the whole observed incidence: with
-// the persons and groups as nodes, an edge from group k to person i where
-// b_ik = 1 and from i to k where b_ik = 0 (allowed cells only), a cell can
-// change in some matrix with the same margins exactly when it lies on a
-// cycle, i.e. when i and k are in one strongly connected component. The
-// components come from Tarjan's algorithm, without recursion. Returns, per
-// cell of the model, -1 when free, else the forced value (0 or 1).
+// the rows and groups as nodes, an edge from group k to row (i, c) where
+// b_ik = 1 and from (i, c) to k where b_ik = 0 (k a group of class c), a
+// cell can change in some matrix with the same margins exactly when it lies
+// on a cycle, i.e. when the row and the group are in one strongly connected
+// component. The components come from Tarjan's algorithm, without
+// recursion. Returns, per cell of the model, -1 when free, else the forced
+// value (0 or 1).
 std::vector<std::int8_t> forcedByTheWholeIncidence(const Incidence& incidence,
                                                    const ClassLayout& layout,
                                                    const TwoMarginModel& model) {
   const std::size_t persons = at(incidence.personCount);
+  const std::size_t rowCount = layout.personClasses.size();
   const std::size_t groups = incidence.listedGroups();
-  const std::size_t nodes = persons + groups;  // person i is node i - 1, group k node persons + k
-  const PersonRows rows = personRows(incidence);
-  // The edges by node: a person's to the allowed groups not naming them, a
-  // group's to its members.
-  std::vector<std::size_t> start(nodes + 1, 0);
-  std::vector<std::size_t> target;
-  auto allowedGroups = [&](std::size_t slot, auto&& use) {
-    std::size_t named = rows.start[slot];
-    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
-         ++e) {
-      const std::size_t c = at(layout.personClasses[e]);
-      for (std::size_t g = layout.classGroupStart[c]; g < layout.classGroupStart[c + 1]; ++g) {
-        const std::int32_t k = layout.classGroups[g];
-        while (named < rows.start[slot + 1] && rows.groups[named] < k) ++named;
-        use(at(k), named < rows.start[slot + 1] && rows.groups[named] == k);
-      }
+  const std::size_t nodes = rowCount + groups;  // row e is node e, group k node rowCount + k
+  const PersonRows named = personRows(incidence);
+  // The groups of row e's class, each with whether it names the row's person.
+  auto groupsOfRow = [&](std::size_t slot, std::size_t e, auto&& use) {
+    const std::size_t c = at(layout.personClasses[e]);
+    std::size_t n = named.start[slot];
+    for (std::size_t g = layout.classGroupStart[c]; g < layout.classGroupStart[c + 1]; ++g) {
+      const std::int32_t k = layout.classGroups[g];
+      while (n < named.start[slot + 1] && named.groups[n] < k) ++n;
+      use(at(k), n < named.start[slot + 1] && named.groups[n] == k);
     }
   };
+  // The row of a group's member: the member's entry of the group's class.
+  std::vector<std::int32_t> classOfGroup(groups, 0);
+  for (std::int32_t c = 0; c < layout.classCount; ++c) {
+    for (std::size_t g = layout.classGroupStart[at(c)]; g < layout.classGroupStart[at(c) + 1];
+         ++g) {
+      classOfGroup[at(layout.classGroups[g])] = c;
+    }
+  }
+  auto rowOf = [&](std::size_t slot, std::int32_t c) {
+    std::size_t e = layout.personClassStart[slot];
+    while (layout.personClasses[e] != c) ++e;
+    return e;
+  };
+  std::vector<std::size_t> start(nodes + 1, 0);
+  std::vector<std::size_t> target;
   for (std::size_t slot = 1; slot <= persons; ++slot) {
-    allowedGroups(slot, [&](std::size_t k, bool in) {
-      if (!in) target.push_back(persons + k);
-    });
-    start[slot] = target.size();
+    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
+         ++e) {
+      groupsOfRow(slot, e, [&](std::size_t k, bool in) {
+        if (!in) target.push_back(rowCount + k);
+      });
+      start[e + 1] = target.size();
+    }
   }
   for (std::size_t k = 0; k < groups; ++k) {
-    for (std::size_t e = incidence.groupStart[k]; e < incidence.groupStart[k + 1]; ++e) {
-      target.push_back(at(incidence.members[e]) - 1);
+    for (std::size_t m = incidence.groupStart[k]; m < incidence.groupStart[k + 1]; ++m) {
+      target.push_back(rowOf(at(incidence.members[m]), classOfGroup[k]));
     }
-    start[persons + k + 1] = target.size();
+    start[rowCount + k + 1] = target.size();
   }
   // Tarjan's strongly connected components, with an explicit stack of
   // (node, next edge) frames.
@@ -402,23 +388,26 @@ std::vector<std::int8_t> forcedByTheWholeIncidence(const Incidence& incidence,
       components += 1;
     }
   }
-  // Persons of a type have the same cells, so one cell of each (person type,
+  // Rows of a type have the same cells, so one cell of each (row type,
   // group type) pair tells for all of them.
   std::vector<std::int8_t> forced(model.cellP.size(), -1);
   std::vector<bool> seen(model.cellP.size(), false);
   for (std::size_t slot = 1; slot <= persons; ++slot) {
-    const std::size_t t = at(model.personType[slot]);
-    allowedGroups(slot, [&](std::size_t k, bool in) {
-      const auto begin =
-          model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(model.cellStart[t]);
-      const auto end =
-          model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(model.cellStart[t + 1]);
-      const std::size_t e = static_cast<std::size_t>(
-          std::lower_bound(begin, end, model.groupType[k]) - model.cellGroupType.begin());
-      if (seen[e]) return;
-      seen[e] = true;
-      if (component[slot - 1] != component[persons + k]) forced[e] = in ? 1 : 0;
-    });
+    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
+         ++e) {
+      const std::size_t t = at(model.rowType[e]);
+      groupsOfRow(slot, e, [&](std::size_t k, bool in) {
+        const auto begin =
+            model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(model.cellStart[t]);
+        const auto end =
+            model.cellGroupType.begin() + static_cast<std::ptrdiff_t>(model.cellStart[t + 1]);
+        const std::size_t cell = static_cast<std::size_t>(
+            std::lower_bound(begin, end, model.groupType[k]) - model.cellGroupType.begin());
+        if (seen[cell]) return;
+        seen[cell] = true;
+        if (component[e] != component[rowCount + k]) forced[cell] = in ? 1 : 0;
+      });
+    }
   }
   return forced;
 }
@@ -450,7 +439,7 @@ TwoMarginModel fitTwoMargins(const Incidence& incidence, const ClassLayout& layo
   TwoMarginModel model;
   FitState state;
   makeTypes(incidence, layout, model, state);
-  makeCells(layout, model, state);
+  makeCells(model, state);
   fixForcedCells(model, state);
   if (!fitOpenCells(model, state, kSweepsBeforeSearch)) {
     const std::vector<std::int8_t> forced = forcedByTheWholeIncidence(incidence, layout, model);
@@ -465,12 +454,15 @@ TwoMarginModel fitTwoMargins(const Incidence& incidence, const ClassLayout& layo
 }
 
 double TwoMarginModel::probability(std::int32_t slot, std::size_t group) const {
-  const std::size_t t = at(personType[at(slot)]);
   const std::int32_t u = groupType[group];
+  const std::int32_t c = groupTypeClass[at(u)];
+  std::size_t e = rowStart[at(slot)];
+  while (e < rowStart[at(slot) + 1] && rowClass[e] != c) ++e;
+  if (e == rowStart[at(slot) + 1]) return 0.0;
+  const std::size_t t = at(rowType[e]);
   const auto begin = cellGroupType.begin() + static_cast<std::ptrdiff_t>(cellStart[t]);
   const auto end = cellGroupType.begin() + static_cast<std::ptrdiff_t>(cellStart[t + 1]);
   const auto found = std::lower_bound(begin, end, u);
-  if (found == end || *found != u) return 0.0;
   return cellP[static_cast<std::size_t>(found - cellGroupType.begin())];
 }
 

@@ -11,13 +11,15 @@ the test reports itself skipped.
 model   lines "persons N", then "group CLASS slot slot ..." per group, then
         "cell slot group p" (the fitted probabilities to check, group
         0-based) and "pair i j c p" (the pair tests to check). A person may be
-        in the groups of the classes whose groups name them. The cells the
-        margins force are found by networkx's strongly connected components
-        of the observed incidence (a cell on no cycle of the graph with an
-        arc group -> person per 1 and person -> group per allowed 0 is
-        fixed at its value); the rest is fitted by the
-        Gauss-Seidel fixed point x_i = g_i / sum_k y_k / (1 + x_i y_k),
-        y_k = s_k / sum_i x_i / (1 + x_i y_k) until every margin is met
+        in the groups of the classes whose groups name them, and has a row of
+        the fit in each such class, whose margin is the number of that
+        class's groups naming them. The cells the margins force are found by
+        networkx's strongly connected components of the observed incidence
+        of the rows (a cell on no cycle of the graph with an arc group -> row
+        per 1 and row -> group per allowed 0 is fixed at its value); the rest
+        is fitted by the Gauss-Seidel fixed point
+        x_r = g_r / sum_k y_k / (1 + x_r y_k),
+        y_k = s_k / sum_r x_r / (1 + x_r y_k) until every margin is met
         within 1e-13. Each pair's count is the convolution of its Bernoulli
         trials p_ik p_jk over the groups both may be in. Prints the largest
         relative differences ("cells", "pairs"), the largest margin error of
@@ -48,28 +50,45 @@ def relative(a, b):
 
 
 def fit(np, persons, groups):
-    """The probability matrix (persons + 1) x len(groups), row 0 unused."""
-    n = persons + 1
-    m = len(groups)
-    b = np.zeros((n, m))
-    for k, (_, members) in enumerate(groups):
-        for i in members:
-            b[i, k] = 1.0
+    """The probability of every person in every group, (persons + 1) x
+    len(groups), row 0 unused: each person's row of the group's class; the
+    allowed cells; and the largest margin error of the rows and groups."""
     classes = {}
-    for k, (c, members) in enumerate(groups):
+    for c, members in groups:
         for i in members:
             classes.setdefault(i, set()).add(c)
+    rows = [(i, c) for i in sorted(classes) for c in sorted(classes[i])]
+    row_of = {key: r for r, key in enumerate(rows)}
+    p_rows, error = fit_rows(np, rows, groups)
+    p = np.zeros((persons + 1, len(groups)))
+    allowed = np.zeros((persons + 1, len(groups)), dtype=bool)
+    for k, (c, _) in enumerate(groups):
+        for i, mine in classes.items():
+            if c in mine:
+                allowed[i, k] = True
+                p[i, k] = p_rows[row_of[(i, c)], k]
+    return p, allowed, error
+
+
+def fit_rows(np, rows, groups):
+    """The fit on the rows (person, class): a row may be in its class's
+    groups only."""
+    n = len(rows)
+    m = len(groups)
+    b = np.zeros((n, m))
     allowed = np.zeros((n, m), dtype=bool)
-    for i, mine in classes.items():
-        for k, (c, _) in enumerate(groups):
-            allowed[i, k] = c in mine
+    for r, (i, c) in enumerate(rows):
+        for k, (gc, members) in enumerate(groups):
+            if gc == c:
+                allowed[r, k] = True
+                b[r, k] = 1.0 if i in members else 0.0
     # A cell is forced when no matrix with the same margins and allowed
     # cells differs there: when it lies on no cycle of the graph with an arc
-    # group -> person for every 1 and person -> group for every allowed 0.
+    # group -> row for every 1 and row -> group for every allowed 0.
     nx = need("networkx")
     graph = nx.DiGraph()
     graph.add_nodes_from(range(n + m))
-    for i in range(1, n):
+    for i in range(n):
         for k in range(m):
             if allowed[i, k]:
                 if b[i, k]:
@@ -82,22 +101,22 @@ def fit(np, persons, groups):
             component[v] = number
     p = np.zeros((n, m))
     open_ = allowed.copy()
-    for i in range(1, n):
+    for i in range(n):
         for k in range(m):
             if allowed[i, k] and component[i] != component[n + k]:
                 p[i, k] = b[i, k]
                 open_[i, k] = False
     row_left = b.sum(axis=1) - (p * ~open_).sum(axis=1)
     col_left = b.sum(axis=0) - (p * ~open_).sum(axis=0)
-    rows = open_.any(axis=1)
+    free_rows = open_.any(axis=1)
     cols = open_.any(axis=0)
-    x = np.where(rows, 1.0, 0.0)
+    x = np.where(free_rows, 1.0, 0.0)
     y = np.where(cols, 1.0, 0.0)
     mask = open_.astype(float)
     for _ in range(2000000):
         d = 1.0 + np.outer(x, y)
         denominator = (mask * (y[None, :] / d)).sum(axis=1)
-        x = np.where(rows, row_left / np.where(rows, denominator, 1.0), 0.0)
+        x = np.where(free_rows, row_left / np.where(free_rows, denominator, 1.0), 0.0)
         d = 1.0 + np.outer(x, y)
         denominator = (mask * (x[:, None] / d)).sum(axis=0)
         y = np.where(cols, col_left / np.where(cols, denominator, 1.0), 0.0)
@@ -111,7 +130,7 @@ def fit(np, persons, groups):
     p = np.where(open_, xy / (1.0 + xy), p)
     error = max(np.abs(p.sum(axis=1) - b.sum(axis=1)).max(),
                 np.abs(p.sum(axis=0) - b.sum(axis=0)).max())
-    return p, allowed, error
+    return p, error
 
 
 def model(lines):
