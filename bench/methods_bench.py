@@ -14,13 +14,23 @@ calibration  structureless classrooms with unequal group sizes: 28 pupils,
              --model, else its one test) and each correction (bh, holm,
              none) at .05: the share of files with at least one backbone
              tie. Nothing ties two pupils, so at most about 5 % should.
+             Then schools of 6 such classrooms, each headed by a T record,
+             one report in 10 also naming a pupil of the next class (the
+             same number of files), under bh.
 recovery     the adjusted Rand index (scikit-learn) of the groups found
              against the planted ones, persons in no group counted as
              groups of one: a one-class file (30 pupils) and a school of 40
              classes of 30, each class headed by a T record, at several
              noise levels (the share of reported members replaced by a
-             classmate of another planted group). Mean over 3 seeds (1
-             with --small).
+             classmate of another planted group), and (not with --small)
+             that school with one report in 10 also naming a pupil of the
+             next class; for each model. Mean over 3 seeds (1 with
+             --small).
+strategies   (not with --small) groups per class against groups of the
+             whole backbone, on the same ties of the crossing school:
+             networkx's Louvain on the whole backbone graph and on each
+             class's ties (a person in the class where their ties weigh
+             most).
 time         the whole run with --tables and 100 samples against the same
              run without tables, on the benchmark's school files of 300,
              1000 and 3000 persons (generate_sample.py), median of 3 (not
@@ -44,18 +54,24 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate_sample  # noqa: E402
 
-# Bounds of --check, loose around the seeded small run (its figures on the
-# day the bounds were set, with the fixed-row test the only model, in
-# brackets):
+# Bounds of --check, set from the seeded small run (its figures, with the
+# default sdsm model, in brackets), loose enough that a change of rounding
+# does not trip them, tight enough that losing the classes or the second
+# margin does:
 #  - fixedrow, no correction: the structureless classrooms give ties (12 of
 #    12): at least half must, or the files have lost their trap.
-#  - sdsm (when offered), bh: at most 3 of the 12 files with a tie.
-#  - recovery at noise 0.1: ARI at least 0.6 for the one-class file (1.000)
-#    and at least 0.5 for the school of 40 classes (0.679).
+#  - sdsm, bh: at most 3 of the 12 files with a tie (0 of 12; the fixed-row
+#    test gives 10 of 12), and of the 12 schools of 6 classrooms whose
+#    reports cross into the next class (0 of 12; the fixed-row test 12 of
+#    12, and one x per person over both of a person's classes gave 17 of 20
+#    such schools a tie).
+#  - recovery at noise 0.1 with the default model: ARI at least 0.8 for the
+#    one-class file (0.953) and for the school of 40 classes (0.967; read
+#    as one population the school gave 0.679).
 CHECK_FIXEDROW_NONE_AT_LEAST = 0.5
 CHECK_SDSM_BH_AT_MOST = 0.25
-CHECK_CLASSROOM_ARI = 0.6
-CHECK_SCHOOL_ARI = 0.5
+CHECK_CLASSROOM_ARI = 0.8
+CHECK_SCHOOL_ARI = 0.8
 
 
 def structureless_classroom(seed):
@@ -230,8 +246,6 @@ def calibration(binary, folder, small, models):
             shares[(model or "fixedrow", correction)] = tied / count
             print("  %-10s %-6s %3d of %d (%.0f %%)" % (model or "(built in)", correction, tied,
                                                      count, 100.0 * tied / count))
-    if small:
-        return shares
     # Schools of such classrooms whose reports now and then name a pupil of
     # the next class: a person named in two classes must not tie by that.
     schools = []
@@ -331,8 +345,10 @@ def strategies(binary, folder, metrics, seeds):
                         classes.setdefault(member, set()).add(current)
             graph = networkx.Graph()
             graph.add_weighted_edges_from((a, b, w) for (a, b), w in ties.items())
+            def louvain(g):  # no ties, no groups
+                return community.louvain_communities(g, seed=1) if g.number_of_edges() else []
             whole = {}
-            for k, part in enumerate(community.louvain_communities(graph, seed=1)):
+            for k, part in enumerate(louvain(graph)):
                 for member in part:
                     whole[member] = str(k + 1)
             weight = {}
@@ -347,7 +363,7 @@ def strategies(binary, folder, metrics, seeds):
                 sub = networkx.Graph()
                 sub.add_weighted_edges_from(
                     (a, b, w) for (a, b), w in ties.items() if home[a] == c and home[b] == c)
-                for k, part in enumerate(community.louvain_communities(sub, seed=1)):
+                for k, part in enumerate(louvain(sub)):
                     for member in part:
                         per_class[member] = c + "." + str(k + 1)
             whole_total += ari_of(metrics, truth, whole)
@@ -408,6 +424,8 @@ def main(argv):
     failures = []
     if shares[("fixedrow", "none")] < CHECK_FIXEDROW_NONE_AT_LEAST:
         failures.append("fixedrow without correction ties too few structureless files")
+    if ("sdsm", "school") in shares and shares[("sdsm", "school")] > CHECK_SDSM_BH_AT_MOST:
+        failures.append("sdsm with bh ties too many structureless schools")
     if ("sdsm", "bh") in shares and shares[("sdsm", "bh")] > CHECK_SDSM_BH_AT_MOST:
         failures.append("sdsm with bh ties too many structureless files")
     default = models[0] or "fixedrow"
