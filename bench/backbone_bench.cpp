@@ -45,8 +45,9 @@ bool readSample(const std::string& path, quorvane::Incidence& incidence,
   const quorvane::Intake intake = quorvane::readNominations(data, report, nullptr);
   if (intake.outcome != quorvane::IntakeOutcome::Complete) return false;
   const quorvane::Population& population = intake.population;
-  incidence = quorvane::incidenceFromRecords(population.nomineeCount, population.groupCount,
-                                             intake.records.members, intake.records.start);
+  incidence = quorvane::incidenceFromRecords(
+      population.nomineeCount, intake.records.members, intake.records.start,
+      intake.records.recordClass, static_cast<std::int32_t>(intake.records.classHeaders.size()));
   nominations = population.nominationCount;
   return true;
 }
@@ -87,9 +88,9 @@ int main(int argc, char** argv) {
   // The analysis a command-line run makes by default.
   const quorvane::RunSettings defaults;
   const quorvane::BackboneOptions options{quorvane::levelProbability(defaults.level.meaning),
-                                          defaults.correction};
+                                          defaults.correction, defaults.model};
   Clock::time_point start = Clock::now();
-  const quorvane::PairTests tests = quorvane::testPairs(incidence);
+  const quorvane::PairTests tests = quorvane::testPairs(incidence, options.model);
   const double testSeconds = secondsSince(start);
   std::vector<double> p;
   for (const quorvane::PairTest& pair : tests.pairs) p.push_back(pair.p);
@@ -172,7 +173,8 @@ int main(int argc, char** argv) {
               check.modularity.percentile95);
 
   std::printf("curveball mixing (uncorrected tests, where the samples have ties):\n");
-  const quorvane::BackboneOptions loose{0.05, quorvane::Correction::None};
+  const quorvane::BackboneOptions loose{0.05, quorvane::Correction::None,
+                                        quorvane::PairModel::Sdsm};
   const std::int64_t trades = quorvane::curveballTrades(incidence);
   mixingFigures(incidence, loose, trades / 5, 20);
   mixingFigures(incidence, loose, trades, 20);

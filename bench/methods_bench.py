@@ -14,13 +14,23 @@ calibration  structureless classrooms with unequal group sizes: 28 pupils,
              --model, else its one test) and each correction (bh, holm,
              none) at .05: the share of files with at least one backbone
              tie. Nothing ties two pupils, so at most about 5 % should.
+             Then schools of 6 such classrooms, each headed by a T record,
+             one report in 10 also naming a pupil of the next class (the
+             same number of files), under bh.
 recovery     the adjusted Rand index (scikit-learn) of the groups found
              against the planted ones, persons in no group counted as
              groups of one: a one-class file (30 pupils) and a school of 40
              classes of 30, each class headed by a T record, at several
              noise levels (the share of reported members replaced by a
-             classmate of another planted group). Mean over 3 seeds (1
-             with --small).
+             classmate of another planted group), and (not with --small)
+             that school with one report in 10 also naming a pupil of the
+             next class; for each model. Mean over 3 seeds (1 with
+             --small).
+strategies   (not with --small) groups per class against groups of the
+             whole backbone, on the same ties of the crossing school:
+             networkx's Louvain on the whole backbone graph and on each
+             class's ties (a person in the class where their ties weigh
+             most).
 time         the whole run with --tables and 100 samples against the same
              run without tables, on the benchmark's school files of 300,
              1000 and 3000 persons (generate_sample.py), median of 3 (not
@@ -44,18 +54,24 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate_sample  # noqa: E402
 
-# Bounds of --check, loose around the seeded small run (its figures on the
-# day the bounds were set, with the fixed-row test the only model, in
-# brackets):
+# Bounds of --check, set from the seeded small run (its figures, with the
+# default sdsm model, in brackets), loose enough that a change of rounding
+# does not trip them, tight enough that losing the classes or the second
+# margin does:
 #  - fixedrow, no correction: the structureless classrooms give ties (12 of
 #    12): at least half must, or the files have lost their trap.
-#  - sdsm (when offered), bh: at most 3 of the 12 files with a tie.
-#  - recovery at noise 0.1: ARI at least 0.6 for the one-class file (1.000)
-#    and at least 0.5 for the school of 40 classes (0.679).
+#  - sdsm, bh: at most 3 of the 12 files with a tie (0 of 12; the fixed-row
+#    test gives 10 of 12), and of the 12 schools of 6 classrooms whose
+#    reports cross into the next class (0 of 12; the fixed-row test 12 of
+#    12, and one x per person over both of a person's classes gave 17 of 20
+#    such schools a tie).
+#  - recovery at noise 0.1 with the default model: ARI at least 0.8 for the
+#    one-class file (0.953) and for the school of 40 classes (0.967; read
+#    as one population the school gave 0.679).
 CHECK_FIXEDROW_NONE_AT_LEAST = 0.5
 CHECK_SDSM_BH_AT_MOST = 0.25
-CHECK_CLASSROOM_ARI = 0.6
-CHECK_SCHOOL_ARI = 0.5
+CHECK_CLASSROOM_ARI = 0.8
+CHECK_SCHOOL_ARI = 0.8
 
 
 def structureless_classroom(seed):
@@ -76,13 +92,40 @@ def structureless_classroom(seed):
     return "\r\n".join(lines) + "\r\n"
 
 
-def planted_classes(seed, classes, size, noise):
+def structureless_school(seed, classes, crossing):
+    """classes structureless classrooms, each headed by a T record; with
+    chance `crossing` a reported group also names a pupil of the next class
+    (who is then named in two classes)."""
+    rng = random.Random(seed)
+    names = generate_sample.make_names(rng, 28 * classes)
+    lines = ["# structureless school, seed %d" % seed]
+    for c in range(classes):
+        lines.append("T ROOM%d" % (c + 1))
+        pupils = list(range(28 * c, 28 * (c + 1)))
+        named = set()
+        for informant in rng.sample(pupils, 25):
+            lines.append("I " + names[informant])
+            for _ in range(rng.randint(3, 6)):
+                size = rng.randint(10, 14) if rng.random() < 1.0 / 3.0 else rng.randint(2, 6)
+                members = rng.sample(pupils, size)
+                named.update(members)
+                if rng.random() < crossing:
+                    members.append(28 * ((c + 1) % classes) + rng.randrange(28))
+                lines.append("G " + " ".join(names[p] for p in members))
+        for k, p in enumerate(pupils):  # everyone on the roster
+            if p not in named:
+                lines.append("G " + names[p] + " " + names[pupils[(k + 1) % 28]])
+    return "\r\n".join(lines) + "\r\n"
+
+
+def planted_classes(seed, classes, size, noise, crossing=0.0):
     """classes classes of `size` pupils, each headed by a T record when
     there are several, planted groups of 3 to 8; 60 % of each class report
     3 to 8 groups, each 2 or more members of one planted group of their
     class, every member replaced with chance `noise` by a classmate of
-    another planted group. Returns the file and the planted group of each
-    name."""
+    another planted group; with chance `crossing` a report also names a
+    pupil of the next class (who is then named in two classes). Returns the
+    file and the planted group of each name."""
     rng = random.Random(seed)
     names = generate_sample.make_names(rng, classes * size)
     truth = {}
@@ -111,6 +154,8 @@ def planted_classes(seed, classes, size, noise):
                     if rng.random() < noise:
                         others = [q for q in pupils if q not in base and q not in members]
                         members[i] = rng.choice(others)
+                if classes > 1 and rng.random() < crossing:
+                    members.append(((c + 1) % classes) * size + rng.randrange(size))
                 named.update(members)
                 reports[-1][1].append(members)
         for group in groups:  # everyone named, beside a planted partner
@@ -153,16 +198,25 @@ def tag_of(correction="bh", model=None):
     return tag
 
 
+def summary_file(folder, base, tag):
+    """The summary of the run just made: its name carries the model's word
+    only where the binary's tags name the model."""
+    path = os.path.join(folder, base + "_SUMMARY_" + tag + ".txt")
+    if not os.path.exists(path):
+        path = os.path.join(folder, base + "_SUMMARY_" + tag.replace("-fixedrow", "") + ".txt")
+    return path
+
+
 def ties_in(folder, base, tag):
-    with open(os.path.join(folder, base + "_SUMMARY_" + tag + ".txt")) as f:
+    with open(summary_file(folder, base, tag)) as f:
         found = re.search(r"^Backbone ties: (\d+),", f.read(), re.M)
     return int(found.group(1))
 
 
-def groups_of(folder, base):
+def groups_of(folder, base, model=None):
     groups = {}
-    with open(os.path.join(folder, base + "_PERSONS_" + tag_of() + ".csv"),
-              encoding="latin-1") as f:
+    with open(summary_file(folder, base, tag_of("bh", model)).replace("_SUMMARY_", "_PERSONS_")
+              .replace(".txt", ".csv"), encoding="latin-1") as f:
         next(f)
         for line in f:
             fields = line.rstrip("\r\n").split(",")
@@ -170,7 +224,7 @@ def groups_of(folder, base):
     return groups
 
 
-def calibration(binary, folder, small):
+def calibration(binary, folder, small, models):
     count = 12 if small else 100
     files = []
     for seed in range(1, count + 1):
@@ -178,7 +232,6 @@ def calibration(binary, folder, small):
         with open(os.path.join(folder, name), "w", newline="") as f:
             f.write(structureless_classroom(seed))
         files.append(name)
-    models = ["sdsm", "fixedrow"] if accepts_model(binary) else [None]
     shares = {}
     print("calibration: %d structureless classrooms with unequal group sizes, level .05" % count)
     print("  %-10s %-6s %s" % ("model", "corr.", "files with a backbone tie"))
@@ -193,33 +246,130 @@ def calibration(binary, folder, small):
             shares[(model or "fixedrow", correction)] = tied / count
             print("  %-10s %-6s %3d of %d (%.0f %%)" % (model or "(built in)", correction, tied,
                                                      count, 100.0 * tied / count))
+    # Schools of such classrooms whose reports now and then name a pupil of
+    # the next class: a person named in two classes must not tie by that.
+    schools = []
+    for seed in range(1, count + 1):
+        name = "school%03d.dat" % seed
+        with open(os.path.join(folder, name), "w", newline="") as f:
+            f.write(structureless_school(seed, 6, 0.1))
+        schools.append(name)
+    print("  schools of 6 such classrooms with T headers, 1 report in 10 naming a pupil of the")
+    print("  next class (%d files), bh:" % count)
+    for model in models:
+        extra = ["--null-samples", "0"] + ([] if model is None else ["--model", model])
+        run(binary, folder, schools, extra)
+        tied = sum(1 for name in schools if ties_in(folder, name[:-4], tag_of("bh", model)) > 0)
+        shares[(model or "fixedrow", "school")] = tied / count
+        print("  %-10s %-6s %3d of %d (%.0f %%)" % (model or "(built in)", "bh", tied, count,
+                                                 100.0 * tied / count))
     return shares
 
 
-def recovery(binary, folder, small, metrics):
+def ari_of(metrics, truth, found):
+    """The adjusted Rand index of found groups (name -> group, "0" for none:
+    each such person a group of their own) against the planted ones."""
+    names = sorted(truth)
+    ours = [found[n] if found.get(n, "0") != "0" else "alone " + n for n in names]
+    return metrics.adjusted_rand_score([truth[n] for n in names], ours)
+
+
+def recovery(binary, folder, small, metrics, models):
     levels = [0.1, 0.3] if small else [0.0, 0.1, 0.2, 0.3, 0.4]
     seeds = [1] if small else [1, 2, 3]
     results = {}
     print("recovery: adjusted Rand index of the groups against the planted ones")
-    print("  %-30s %s" % ("file", "  ".join("noise %.1f" % v for v in levels)))
-    for label, classes in (("one class of 30", 1), ("40 classes of 30 (T headers)", 40)):
-        row = []
-        for noise in levels:
-            total = 0.0
-            for seed in seeds:
-                data, truth = planted_classes(seed, classes, 30, noise)
-                name = "planted%d_%d_%d.dat" % (classes, seed, int(round(100 * noise)))
-                with open(os.path.join(folder, name), "w", newline="") as f:
-                    f.write(data)
-                run(binary, folder, [name], ["--null-samples", "0"])
-                found = groups_of(folder, name[:-4])
-                names = sorted(truth)
-                ours = [found[n] if found[n] != "0" else "alone " + n for n in names]
-                total += metrics.adjusted_rand_score([truth[n] for n in names], ours)
-            row.append(total / len(seeds))
-            results[(classes, noise)] = row[-1]
-        print("  %-30s %s" % (label, "  ".join("%9.3f" % v for v in row)))
+    print("  %-10s %-38s %s" % ("model", "file", "  ".join("noise %.1f" % v for v in levels)))
+    files = [("one class of 30", 1, 0.0), ("40 classes of 30 (T headers)", 40, 0.0)]
+    if not small:
+        files.append(("40 classes, 1 report in 10 crossing", 40, 0.1))
+    for model in models:
+        for label, classes, crossing in files:
+            row = []
+            for noise in levels:
+                total = 0.0
+                for seed in seeds:
+                    data, truth = planted_classes(seed, classes, 30, noise, crossing)
+                    name = "planted%d_%d_%d_%d.dat" % (classes, seed, int(round(100 * noise)),
+                                                       int(round(100 * crossing)))
+                    with open(os.path.join(folder, name), "w", newline="") as f:
+                        f.write(data)
+                    extra = ["--null-samples", "0"] + ([] if model is None else ["--model", model])
+                    run(binary, folder, [name], extra)
+                    total += ari_of(metrics, truth, groups_of(folder, name[:-4], model))
+                row.append(total / len(seeds))
+                results[(model or "fixedrow", classes, crossing, noise)] = row[-1]
+            print("  %-10s %-38s %s" % (model or "(built in)", label,
+                                        "  ".join("%9.3f" % v for v in row)))
     return results
+
+
+def backbone_ties(folder, base, model):
+    """The backbone ties of a run's pairs table, each once, with c'."""
+    ties = {}
+    with open(os.path.join(folder, base + "_PAIRS_" + tag_of("bh", model) + ".csv"),
+              encoding="latin-1") as f:
+        next(f)
+        for line in f:
+            fields = line.rstrip("\r\n").split(",")
+            if fields[-1] == "1":
+                ties[tuple(sorted(fields[:2]))] = int(fields[2])
+    return ties
+
+
+def strategies(binary, folder, metrics, seeds):
+    """Groups per class against groups of the whole backbone, on the same
+    backbone ties of the crossing school: networkx's Louvain (seeded) on the
+    whole backbone graph, and on each class's ties between its persons, a
+    person in the class where their ties weigh most."""
+    networkx = __import__("networkx")
+    community = __import__("networkx.algorithms.community", fromlist=["louvain_communities"])
+    print("groups per class or of the whole backbone (networkx Louvain on the program's ties,")
+    print("  40 classes of 30, 1 report in 10 crossing), adjusted Rand index")
+    print("  %-10s %-18s %s" % ("noise", "whole backbone", "per class"))
+    for noise in (0.1, 0.2):
+        whole_total = per_class_total = 0.0
+        for seed in seeds:
+            data, truth = planted_classes(seed, 40, 30, noise, 0.1)
+            name = "strategy_%d_%d.dat" % (seed, int(round(100 * noise)))
+            with open(os.path.join(folder, name), "w", newline="") as f:
+                f.write(data)
+            run(binary, folder, [name], ["--null-samples", "0"])
+            ties = backbone_ties(folder, name[:-4], None)
+            classes = {}
+            for line in data.split("\r\n"):
+                if line.startswith("T "):
+                    current = line[2:]
+                elif line.startswith("G "):
+                    for member in line.split()[1:]:
+                        classes.setdefault(member, set()).add(current)
+            graph = networkx.Graph()
+            graph.add_weighted_edges_from((a, b, w) for (a, b), w in ties.items())
+            def louvain(g):  # no ties, no groups
+                return community.louvain_communities(g, seed=1) if g.number_of_edges() else []
+            whole = {}
+            for k, part in enumerate(louvain(graph)):
+                for member in part:
+                    whole[member] = str(k + 1)
+            weight = {}
+            for (a, b), w in ties.items():
+                for c in classes[a] & classes[b]:
+                    for member in (a, b):
+                        weight.setdefault(member, {}).setdefault(c, 0)
+                        weight[member][c] += w
+            home = {m: min(by, key=lambda c: (-by[c], c)) for m, by in weight.items()}
+            per_class = {}
+            for c in sorted(set(home.values())):
+                sub = networkx.Graph()
+                sub.add_weighted_edges_from(
+                    (a, b, w) for (a, b), w in ties.items() if home[a] == c and home[b] == c)
+                for k, part in enumerate(louvain(sub)):
+                    for member in part:
+                        per_class[member] = c + "." + str(k + 1)
+            whole_total += ari_of(metrics, truth, whole)
+            per_class_total += ari_of(metrics, truth, per_class)
+        print("  %-10.1f %14.3f %14.3f" % (noise, whole_total / len(seeds),
+                                          per_class_total / len(seeds)))
 
 
 def median_time(command, folder):
@@ -261,9 +411,11 @@ def main(argv):
         return 3
     folder = tempfile.mkdtemp(prefix="quorvane-methods-")
     try:
-        shares = calibration(binary, folder, small)
-        ari = recovery(binary, folder, small, metrics)
+        models = ["sdsm", "fixedrow"] if accepts_model(binary) else [None]
+        shares = calibration(binary, folder, small, models)
+        ari = recovery(binary, folder, small, metrics, models)
         if not small:
+            strategies(binary, folder, metrics, [1, 2, 3])
             timing(binary, folder)
     finally:
         shutil.rmtree(folder)
@@ -272,12 +424,17 @@ def main(argv):
     failures = []
     if shares[("fixedrow", "none")] < CHECK_FIXEDROW_NONE_AT_LEAST:
         failures.append("fixedrow without correction ties too few structureless files")
+    if ("sdsm", "school") in shares and shares[("sdsm", "school")] > CHECK_SDSM_BH_AT_MOST:
+        failures.append("sdsm with bh ties too many structureless schools")
     if ("sdsm", "bh") in shares and shares[("sdsm", "bh")] > CHECK_SDSM_BH_AT_MOST:
         failures.append("sdsm with bh ties too many structureless files")
-    if ari[(1, 0.1)] < CHECK_CLASSROOM_ARI:
-        failures.append("one-class recovery %.3f below %.2f" % (ari[(1, 0.1)], CHECK_CLASSROOM_ARI))
-    if ari[(40, 0.1)] < CHECK_SCHOOL_ARI:
-        failures.append("school recovery %.3f below %.2f" % (ari[(40, 0.1)], CHECK_SCHOOL_ARI))
+    default = models[0] or "fixedrow"
+    if ari[(default, 1, 0.0, 0.1)] < CHECK_CLASSROOM_ARI:
+        failures.append("one-class recovery %.3f below %.2f"
+                        % (ari[(default, 1, 0.0, 0.1)], CHECK_CLASSROOM_ARI))
+    if ari[(default, 40, 0.0, 0.1)] < CHECK_SCHOOL_ARI:
+        failures.append("school recovery %.3f below %.2f"
+                        % (ari[(default, 40, 0.0, 0.1)], CHECK_SCHOOL_ARI))
     for failure in failures:
         print("FAILED: " + failure)
     return 1 if failures else 0

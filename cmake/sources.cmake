@@ -40,6 +40,8 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/backbone/peer_groups.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/pair_counts.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/classes.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/two_margin_model.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/centrality.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/backbone_run.cpp
   ${QUORVANE_SOURCE_DIR}/src/compare/agreement.cpp

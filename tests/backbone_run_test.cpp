@@ -41,6 +41,7 @@ RunSettings optionsFor(bool tables, Correction correction, std::int32_t samples,
   options.matricesWanted = true;
   options.tablesWanted = tables;
   options.correction = correction;
+  options.model = PairModel::FixedRow;  // the values below are the fixed-row test's
   options.nullSamples = samples;
   options.seed = seed;
   options.analysisThreads = 3;
@@ -71,11 +72,12 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
     WholeRun plain;
     runOn(plain, data, optionsFor(false, Correction::BenjaminiHochberg, 100, 20091));
     ASSERT_EQ(plain.summary.status, 0);
-    const std::vector<std::pair<RunSettings, std::string>> variants = {
+    std::vector<std::pair<RunSettings, std::string>> variants = {
         {optionsFor(true, Correction::BenjaminiHochberg, 100, 20091), "05E"},
-        {optionsFor(true, Correction::Holm, 0, 5), "05E-holm"},
-        {optionsFor(true, Correction::None, 7, 123456789), "05E-none"},
+        {optionsFor(true, Correction::Holm, 0, 5), "05E-holm-fixedrow"},
+        {optionsFor(true, Correction::None, 7, 123456789), "05E-none-fixedrow"},
     };
+    variants[0].first.model = PairModel::Sdsm;
     for (const auto& [options, tag] : variants) {
       WholeRun with;
       runOn(with, data, options);
@@ -125,20 +127,21 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   // record, and one for each of A's two positions in {A, A} and for D and E
   // in each {D, E}. Relative centralities 8/7, 6/7; 1, 1, 6/8.
   EXPECT_EQ(
-      run.platform.files["kids_PERSONS_05E.csv"],
+      run.platform.files["kids_PERSONS_05E-fixedrow.csv"],
       crlf({"slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
-            "network_centrality",
-            "1,A,8,14,1,1.1428571428571428,nuclear,nuclear",
-            "2,B,6,12,1,0.8571428571428571,nuclear,nuclear",
-            "3,\"C,C\",6,12,1,0.8571428571428571,nuclear,nuclear", "4,D,8,14,2,1,nuclear,nuclear",
-            "5,E,8,14,2,1,nuclear,nuclear", "6,F,6,12,2,0.75,nuclear,nuclear"}));
-  EXPECT_EQ(run.platform.files["kids_GROUPS_05E.csv"],
+            "network_centrality,class",
+            "1,A,8,14,1,1.1428571428571428,nuclear,nuclear,",
+            "2,B,6,12,1,0.8571428571428571,nuclear,nuclear,",
+            "3,\"C,C\",6,12,1,0.8571428571428571,nuclear,nuclear,", "4,D,8,14,2,1,nuclear,nuclear,",
+            "5,E,8,14,2,1,nuclear,nuclear,", "6,F,6,12,2,0.75,nuclear,nuclear,"}));
+  EXPECT_EQ(run.platform.files["kids_GROUPS_05E-fixedrow.csv"],
             crlf({"group,size,base,centrality_value,centrality,members",
                   "1,3,7,0.875,nuclear,\"A B C,C\"", "2,3,8,1,nuclear,D E F"}));
 
   // Pairs: the header's last four columns, and A-B's values (1/715, BH
   // 15/(4 715), Holm 13/715, a tie) in both orders.
-  const std::vector<std::string> pairs = splitLines(run.platform.files["kids_PAIRS_05E.csv"]);
+  const std::vector<std::string> pairs =
+      splitLines(run.platform.files["kids_PAIRS_05E-fixedrow.csv"]);
   ASSERT_FALSE(pairs.empty());
   EXPECT_EQ(pairs[0].substr(pairs[0].size() - 31), "exact_p,q_value,holm_p,backbone");
   int abRows = 0;
@@ -156,7 +159,7 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
 
   // The graph: each of the 6 backbone ties as two edges, every edge marked
   // by a legacy test or the backbone, groups on the nodes, Q on the graph.
-  const std::string& graph = run.platform.files["kids_TIES_05E.graphml"];
+  const std::string& graph = run.platform.files["kids_TIES_05E-fixedrow.graphml"];
   EXPECT_NE(graph.find("<data key=\"modularity\">0.4986149584487535</data>"), std::string::npos);
   EXPECT_NE(graph.find("<data key=\"name\">F</data><data key=\"nominations\">6</data><data "
                        "key=\"cooccurrences\">12</data><data key=\"group\">2</data></node>"),
@@ -175,11 +178,60 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
 
   std::string summary;
   for (const std::string& line : run.summary.backboneSummary) summary += line + "\r\n";
-  EXPECT_EQ(run.platform.files["kids_SUMMARY_05E.txt"], summary);
-  ASSERT_EQ(run.summary.backboneSummary.size(), 11u);
+  EXPECT_EQ(run.platform.files["kids_SUMMARY_05E-fixedrow.txt"], summary);
+  ASSERT_EQ(run.summary.backboneSummary.size(), 13u);
   EXPECT_EQ(run.summary.backboneSummary[0],
-            "Settings: level 05, criterion E, correction bh, 10 null samples, seed 1; the files of "
-            "this analysis end in _05E.");
+            "Settings: level 05, criterion E, correction bh, model fixedrow, 10 null samples, seed "
+            "1; the files of this analysis end in _05E-fixedrow.");
+}
+
+// Four classes: the records before the first T, ROOM1 (A..E and X), ROOM2
+// (U, V) and ROOM3 (W, X, Y, Z); X is named in ROOM1 and ROOM3.
+const std::string kSchool =
+    "G P3\r\nG P2\r\nG P1 P3\r\n"
+    "T ROOM1\r\nI T1\r\nG A B C\r\nG A B\r\nG B C D\r\nG A D\r\nG C D E\r\nG A E X\r\n"
+    "T ROOM2\r\nG U V\r\nG U\r\n"
+    "T ROOM3\r\nG X Y Z\r\nG Y Z W\r\nG X W Y\r\nG Y Z\r\nG W X Y Z\r\n";
+
+TEST(BackboneRun, SummaryAndPersonsTableShowTheClasses) {
+  WholeRun run;
+  RunSettings options = optionsFor(true, Correction::None, 0, 1);
+  options.model = PairModel::Sdsm;
+  runOn(run, kSchool, options);
+  ASSERT_EQ(run.summary.status, 0);
+  const std::vector<std::string>& lines = run.summary.backboneSummary;
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "Backbone analysis: 14 persons named in 16 groups (n).");
+  EXPECT_EQ(lines[2],
+            "Null model: stochastic degree sequence model (keeps how many groups name each "
+            "person and the size of every group, in expectation; a person is only in groups of "
+            "their classes), fitted to within 1e-12 of both margins.");
+  EXPECT_EQ(lines[3],
+            "Classes: 4: before the first T 3 persons, 3 groups; ROOM1 6 persons, 6 groups; "
+            "ROOM2 2 persons, 2 groups; ROOM3 4 persons, 5 groups.");
+  // 3 + 15 + 1 + 6 pairs share a class.
+  EXPECT_EQ(lines[4].rfind("Pairs tested: 25, the pairs of persons who share a class; ", 0), 0u)
+      << lines[4];
+  const std::vector<std::string> rows = splitLines(run.platform.files["kids_PERSONS_05E-none.csv"]);
+  ASSERT_EQ(rows.size(), 15u);
+  std::map<std::string, std::string> classOf;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const std::vector<std::string> fields = splitAt(rows[r], ",");
+    ASSERT_EQ(fields.size(), 9u) << rows[r];
+    classOf[fields[1]] = fields[8];
+  }
+  EXPECT_EQ(classOf["P1"], "");
+  EXPECT_EQ(classOf["A"], "ROOM1");
+  EXPECT_EQ(classOf["V"], "ROOM2");
+  EXPECT_EQ(classOf["X"], "ROOM1 ROOM3");
+  // No group holds persons of two classes but for X, who belongs to one.
+  for (const std::string& row : splitLines(run.platform.files["kids_GROUPS_05E-none.csv"])) {
+    std::set<std::string> rooms;
+    for (const std::string& name : splitAt(row.substr(row.rfind(',') + 1), " ")) {
+      if (classOf.count(name) != 0 && name != "X") rooms.insert(classOf[name]);
+    }
+    EXPECT_LE(rooms.size(), 1u) << row;
+  }
 }
 
 TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
@@ -192,7 +244,7 @@ TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
   ASSERT_EQ(run.summary.status, 0);
   const std::vector<std::string> rows = splitLines(run.platform.files["kids_PERSONS.csv"]);
   ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(rows[1], "1,A,8,14,,,,");
+  EXPECT_EQ(rows[1], "1,A,8,14,,,,,");
   EXPECT_TRUE(run.summary.backboneSummary.empty());
   EXPECT_EQ(run.platform.files.count("kids_GROUPS_05E.csv"), 0u);
 }
@@ -207,6 +259,7 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     options.jobs = 1;
     options.quiet = quiet;
     options.run.correction = Correction::Holm;
+    options.run.model = PairModel::FixedRow;
     options.run.nullSamples = 5;
     options.run.seed = 42;
     EXPECT_EQ(runBatch(platform, options), 0);
@@ -215,19 +268,21 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
       continue;
     }
     const std::vector<std::string> lines = splitAt(platform.errors, "\n");
-    ASSERT_EQ(lines.size(), 13u) << platform.errors;  // done line, 11 sentences, ""
+    ASSERT_EQ(lines.size(), 15u) << platform.errors;  // done line, 13 sentences, ""
     EXPECT_EQ(lines[0].rfind("kids.dat: 6 persons", 0), 0u) << lines[0];
     EXPECT_EQ(
         lines[1],
-        "Settings: level 05, criterion E, correction holm, 5 null samples, seed 42; the files "
-        "of this analysis end in _05E-holm.");
+        "Settings: level 05, criterion E, correction holm, model fixedrow, 5 null samples, seed "
+        "42; the files of this analysis end in _05E-holm-fixedrow.");
     EXPECT_EQ(lines[2], "Backbone analysis: 6 persons named in 15 groups (n).");
-    EXPECT_EQ(lines[4],
+    EXPECT_EQ(lines[3].rfind("Null model: fixed-row", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "Classes: 1, the whole file (no T record): 6 persons, 15 groups.");
+    EXPECT_EQ(lines[6],
               "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
     // 6 (floor(log2 6) + 5) 5 / 3: each person can trade with the other
     // triad only (see backbone_test.cpp).
-    EXPECT_NE(lines[7].find("(70 trades each, seed 42)."), std::string::npos) << lines[7];
-    EXPECT_EQ(lines[12], "");
+    EXPECT_NE(lines[9].find("(70 trades each, seed 42)."), std::string::npos) << lines[9];
+    EXPECT_EQ(lines[14], "");
   }
 }
 
@@ -308,6 +363,10 @@ SchoolRecords plantedSchool() {
     }
     school.classes.push_back(records);
   }
+  // One person of CLASS1 also named in CLASS2 and CLASS3, once in each, so
+  // that where they belong is decided between classes.
+  school.classes[1].informants[0].groups.push_back({names[0], names[30]});
+  school.classes[2].informants[0].groups.push_back({names[0], names[60]});
   return school;
 }
 
@@ -322,10 +381,11 @@ std::vector<std::vector<std::string>> csvRows(const std::string& table) {
 // The persons, groups and pairs tables and the summary with the slots set
 // aside: a group is known by its members' names in byte order, the rows of
 // each table are sorted.
-std::vector<std::string> tablesWithoutSlots(std::map<std::string, std::string>& files) {
+std::vector<std::string> tablesWithoutSlots(std::map<std::string, std::string>& files,
+                                            const std::string& tag) {
   std::map<std::string, std::string> groupKey{{"0", "none"}};
   std::vector<std::string> out;
-  for (std::vector<std::string> row : csvRows(files["kids_GROUPS_05E.csv"])) {
+  for (std::vector<std::string> row : csvRows(files["kids_GROUPS_" + tag + ".csv"])) {
     std::vector<std::string> members = splitAt(row[5], " ");
     std::sort(members.begin(), members.end());
     std::string key;
@@ -337,7 +397,7 @@ std::vector<std::string> tablesWithoutSlots(std::map<std::string, std::string>& 
     for (const std::string& field : row) text += "," + field;
     out.push_back(text);
   }
-  for (std::vector<std::string> row : csvRows(files["kids_PERSONS_05E.csv"])) {
+  for (std::vector<std::string> row : csvRows(files["kids_PERSONS_" + tag + ".csv"])) {
     if (row[0] == "slot") continue;
     row[0].clear();
     row[4] = groupKey.at(row[4]);
@@ -345,22 +405,25 @@ std::vector<std::string> tablesWithoutSlots(std::map<std::string, std::string>& 
     for (const std::string& field : row) text += "," + field;
     out.push_back(text);
   }
-  for (const std::string& line : splitLines(files["kids_PAIRS_05E.csv"])) {
+  for (const std::string& line : splitLines(files["kids_PAIRS_" + tag + ".csv"])) {
     out.push_back("pair," + line);
   }
   std::sort(out.begin(), out.end());
-  out.push_back(files["kids_SUMMARY_05E.txt"]);
+  out.push_back(files["kids_SUMMARY_" + tag + ".txt"]);
   return out;
 }
 
-TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
+void recordsInAnyOrderGiveTheSameTables(PairModel model) {
   const SchoolRecords school = plantedSchool();
   RunSettings options = optionsFor(true, Correction::BenjaminiHochberg, 10, 7);
+  options.model = model;
   WholeRun first;
   runOn(first, school.text(), options);
   ASSERT_EQ(first.summary.status, 0);
-  const std::vector<std::string> expected = tablesWithoutSlots(first.platform.files);
-  ASSERT_GT(csvRows(first.platform.files["kids_GROUPS_05E.csv"]).size(), 30u);
+  const std::vector<std::string> expected =
+      tablesWithoutSlots(first.platform.files, resultTag(options));
+  ASSERT_GT(csvRows(first.platform.files["kids_GROUPS_" + resultTag(options) + ".csv"]).size(),
+            30u);
 
   enum Shuffle { Informants, GroupsOfAnInformant, MembersOfAGroup, Classes, Everything };
   std::mt19937 random(2026);
@@ -387,9 +450,22 @@ TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
       WholeRun run;
       runOn(run, reordered.text(), options);
       ASSERT_EQ(run.summary.status, 0);
-      EXPECT_EQ(tablesWithoutSlots(run.platform.files), expected)
-          << "shuffle " << static_cast<int>(shuffle) << ", round " << round;
+      const std::vector<std::string> got =
+          tablesWithoutSlots(run.platform.files, resultTag(options));
+      // The first rows that differ, rather than the whole tables.
+      const auto differ = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+      EXPECT_TRUE(differ.first == got.end() && differ.second == expected.end())
+          << "shuffle " << static_cast<int>(shuffle) << ", round " << round << ":\n  "
+          << (differ.first == got.end() ? "(none)" : *differ.first) << "\nexpected\n  "
+          << (differ.second == expected.end() ? "(none)" : *differ.second);
     }
+  }
+}
+
+TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
+  for (PairModel model : {PairModel::Sdsm, PairModel::FixedRow}) {
+    SCOPED_TRACE(model == PairModel::Sdsm ? "sdsm" : "fixedrow");
+    recordsInAnyOrderGiveTheSameTables(model);
   }
 }
 
@@ -405,40 +481,48 @@ int shell(const std::string& command, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The real program on the seeded 300-person school, its tables checked by
-// tests/python/check_backbone_tables.py against scipy, numpy and networkx
-// working from the data file alone.
-TEST(BackboneRun, TablesOfTheSeededSchoolAgreeWithScipyNumpyAndNetworkx) {
+// The real program on seeded files, its tables checked by
+// tests/python/check_backbone_tables.py working from the data file alone:
+// the fixed-row test on the 300-person school against scipy, the default
+// two-margin model on a school of classes with T headers against the
+// separate numpy fit and convolution of two_margin_reference.py; numpy for
+// the corrections, networkx for Q in every case.
+TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
   struct Case {
-    std::string level, suffix, levelValue, correction, mode;
+    std::string level, suffix, levelValue, correction, model, generate;
   };
-  const std::vector<Case> cases = {{"5", "05E", "0.05", "bh", "school"},
-                                   {"1", "01E", "0.01", "holm", "planted"},
-                                   {"2", "02E", "0.025", "none", "random"}};
+  const std::vector<Case> cases = {
+      {"5", "05E", "0.05", "bh", "fixedrow", "300 2009"},
+      {"1", "01E", "0.01", "holm", "fixedrow", "--mode planted 300 2009"},
+      {"2", "02E", "0.025", "none", "fixedrow", "--mode random 300 2009"},
+      {"5", "05E", "0.05", "bh", "sdsm", "--class-headers 120 2009"},
+      {"2", "02E", "0.025", "none", "sdsm", "--mode planted 60 7"}};
   const std::string source = QUORVANE_SOURCE_DIR;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.model + " " + c.generate);
     const std::string folder = makeScratchFolder();
     ASSERT_FALSE(folder.empty());
     std::string output;
-    const std::string mode = c.mode == "school" ? "" : " --mode " + c.mode;
-    ASSERT_EQ(shell("/usr/bin/python3 " + source + "/bench/generate_sample.py" + mode +
-                        " 300 2009 " + folder + "/school.dat",
+    ASSERT_EQ(shell("/usr/bin/python3 " + source + "/bench/generate_sample.py " + c.generate + " " +
+                        folder + "/school.dat",
                     output),
               0)
         << output;
-    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) + " --quiet --tables --null-samples 5 --level " +
-                        c.level + " --correction " + c.correction + " " + folder + "/school.dat",
+    const std::string model = c.model == "sdsm" ? "" : " --model " + c.model;
+    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) + " --quiet --tables" + model +
+                        " --null-samples 5 --level " + c.level + " --correction " + c.correction +
+                        " " + folder + "/school.dat",
                     output),
               0)
         << output;
     const int status =
         shell("/usr/bin/python3 " + source + "/tests/python/check_backbone_tables.py " + folder +
                   "/school.dat " + folder + " school " + c.suffix + " " + c.levelValue + " " +
-                  c.correction,
+                  c.correction + " " + c.model,
               output);
     removeTree(folder);
     if (status == 3) GTEST_SKIP() << output;
-    EXPECT_EQ(status, 0) << c.mode << " " << c.correction << ":\n" << output;
+    EXPECT_EQ(status, 0) << output;
   }
 }
 #endif

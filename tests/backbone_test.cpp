@@ -56,8 +56,9 @@ Sample readSample(const std::string& data) {
   closeFile(report);
   const Population& population = intake.population;
   return Sample{population.roster, population.nominationCount,
-                incidenceFromRecords(population.nomineeCount, population.groupCount,
-                                     intake.records.members, intake.records.start),
+                incidenceFromRecords(population.nomineeCount, intake.records.members,
+                                     intake.records.start, intake.records.recordClass,
+                                     static_cast<std::int32_t>(intake.records.classHeaders.size())),
                 population};
 }
 
@@ -168,7 +169,7 @@ TEST(ExactTest, EverySchoolPairMatchesScipy) {
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
   const Sample sample = readSample(data);
-  const PairTests tests = testPairs(sample.incidence);
+  const PairTests tests = testPairs(sample.incidence, PairModel::FixedRow);
   ASSERT_GT(tests.pairs.size(), 1000u);
   const std::vector<std::int64_t> named = groupsNaming(sample.incidence);
   std::string input;
@@ -222,14 +223,14 @@ TEST(ExactTest, ExtremeTailsMatchScipyAndExactFractions) {
 }
 
 TEST(ExactTest, PairsCountSharedGroupsOnce) {
-  // Records: {1,2,3}, {2,1,2} (2 repeated), {} (no members, still a group),
-  // {3,4}; persons 1..5, person 5 in no group.
-  const Incidence incidence = incidenceFromRecords(5, 4, {1, 2, 3, 2, 1, 2, 3, 4}, {0, 3, 6, 6});
+  // Records: {1,2,3}, {2,1,2} (2 repeated), {} (no members: no group of the
+  // tests), {3,4}; persons 1..5, person 5 in no group.
+  const Incidence incidence = incidenceFromRecords(5, {1, 2, 3, 2, 1, 2, 3, 4}, {0, 3, 6, 6});
   EXPECT_EQ(incidence.members, (std::vector<std::int32_t>{1, 2, 3, 1, 2, 3, 4}));
   EXPECT_EQ(incidence.groupStart, (std::vector<std::size_t>{0, 3, 5, 7}));
   EXPECT_EQ(groupsNaming(incidence), (std::vector<std::int64_t>{0, 2, 2, 2, 1, 0}));
-  const PairTests tests = testPairs(incidence);
-  EXPECT_EQ(tests.totalPairs, 10);
+  const PairTests tests = testPairs(incidence, PairModel::FixedRow);
+  EXPECT_EQ(tests.totalPairs, 6);  // person 5 is in no class: no pair of the family
   struct Expected {
     std::int32_t first, second;
     std::int64_t together;
@@ -241,8 +242,9 @@ TEST(ExactTest, PairsCountSharedGroupsOnce) {
     EXPECT_EQ(tests.pairs[k].second, expected[k].second);
     EXPECT_EQ(tests.pairs[k].together, expected[k].together);
   }
-  // 1 and 2 are both in 2 of 4 groups and share both: C(2,2)C(2,0)/C(4,2).
-  EXPECT_DOUBLE_EQ(tests.pairs[0].p, 1.0 / 6.0);
+  // 1 and 2 are both in 2 of 3 groups and share both: C(2,2)C(1,0)/C(3,2).
+  EXPECT_EQ(incidence.groupCount, 3);
+  EXPECT_DOUBLE_EQ(tests.pairs[0].p, 1.0 / 3.0);
 }
 
 TEST(Corrections, MatchNumpyOverEveryPair) {
@@ -250,7 +252,7 @@ TEST(Corrections, MatchNumpyOverEveryPair) {
   Scratch scratch;
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
-  const PairTests tests = testPairs(readSample(data).incidence);
+  const PairTests tests = testPairs(readSample(data).incidence, PairModel::FixedRow);
   std::vector<double> p;
   for (const PairTest& pair : tests.pairs) p.push_back(pair.p);
   // Ties and exact ones, as the corrections must treat them alike.
@@ -389,7 +391,7 @@ TEST(PeerGroups, RecoverPlantedGroups) {
 TEST(NullModel, CurveballKeepsEveryMarginAndMixes) {
   // Persons 1..6 over 5 groups of sizes 3, 2, 4, 2, 3.
   const Incidence observed =
-      incidenceFromRecords(6, 5, {1, 2, 3, 1, 4, 2, 3, 5, 6, 4, 6, 1, 5, 6}, {0, 3, 5, 9, 11});
+      incidenceFromRecords(6, {1, 2, 3, 1, 4, 2, 3, 5, 6, 4, 6, 1, 5, 6}, {0, 3, 5, 9, 11});
   const std::vector<std::int64_t> named = groupsNaming(observed);
   std::set<std::vector<std::int32_t>> seen;
   for (std::uint64_t s = 0; s < 40; ++s) {
@@ -530,7 +532,7 @@ Incidence incidenceOfGroups(std::int32_t persons,
     start.push_back(members.size());
     members.insert(members.end(), group.begin(), group.end());
   }
-  return incidenceFromRecords(persons, static_cast<std::int64_t>(groups.size()), members, start);
+  return incidenceFromRecords(persons, members, start);
 }
 
 TEST(NullModel, CurveballSamplesEveryMatrixWithTheMarginsEqually) {
@@ -657,7 +659,7 @@ Incidence randomIncidence() {
       members.push_back(static_cast<std::int32_t>(1 + random() % 200));
     }
   }
-  return incidenceFromRecords(200, 600, members, start);
+  return incidenceFromRecords(200, members, start);
 }
 
 // A plain curveball from the published generators (splitmix64 seeding
@@ -767,7 +769,7 @@ TEST(NullModel, CurveballSamplesAreThoseOfThePlainAlgorithm) {
     if (k < 150) members.push_back(1);
     for (int m = 0; m < 3; ++m) members.push_back(static_cast<std::int32_t>(2 + draw() % 40));
   }
-  const Incidence skewed = incidenceFromRecords(41, 170, members, start);
+  const Incidence skewed = incidenceFromRecords(41, members, start);
   std::vector<std::int32_t> thirds(201, 0);
   for (std::size_t slot = 1; slot <= 200; ++slot)
     thirds[slot] = static_cast<std::int32_t>(slot % 3);
@@ -910,7 +912,8 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   ASSERT_EQ(sample.roster, (std::vector<std::string>{"", "A", "B", "C,C", "D", "E", "F"}));
   const BackboneRun bh =
       runBackbone(sample.incidence, sample.nominations,
-                  BackboneOptions{0.05, Correction::BenjaminiHochberg}, NullModelOptions{0, 1, 1});
+                  BackboneOptions{0.05, Correction::BenjaminiHochberg, PairModel::FixedRow},
+                  NullModelOptions{0, 1, 1});
   const PairBackbone ab = pairBackbone(bh, 2, 1);
   EXPECT_NEAR(ab.p, 1.0 / 715, 1e-15);
   EXPECT_NEAR(ab.q, 3.0 / 572, 1e-15);
@@ -942,8 +945,11 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   EXPECT_EQ(backboneSummaryLines(bh),
             (std::vector<std::string>{
                 "Backbone analysis: 6 persons named in 15 groups (n).",
-                "Pairs tested: 15, every pair of persons; 6 of them were named together at least "
-                "once, the others have p = 1.",
+                "Null model: fixed-row (the hypergeometric test of a pair, keeping how many "
+                "groups name each person; the groups of the pair's classes drawn as equals).",
+                "Classes: 1, the whole file (no T record): 6 persons, 15 groups.",
+                "Pairs tested: 15, the pairs of persons who share a class; 6 of them were named "
+                "together at least once, the others have p = 1.",
                 "Backbone ties: 6, the pairs whose Benjamini-Hochberg q-value is at or below 0.05.",
                 "Groups found: 2 (Louvain): 2 groups of 3 members; every person is in a group.",
                 "Modularity Q of the groups on the backbone graph: 0.4986.",
@@ -952,9 +958,9 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
 
   // Holm drops D-F and E-F: F is in no group; {D, E} with base 8 is group 2.
   // m = 18 + 8, Q = 1 - (36^2 + 16^2) / 52^2 = 1152 / 2704.
-  const BackboneRun holmRun =
-      runBackbone(sample.incidence, sample.nominations, BackboneOptions{0.05, Correction::Holm},
-                  NullModelOptions{0, 1, 1});
+  const BackboneRun holmRun = runBackbone(
+      sample.incidence, sample.nominations,
+      BackboneOptions{0.05, Correction::Holm, PairModel::FixedRow}, NullModelOptions{0, 1, 1});
   EXPECT_FALSE(pairBackbone(holmRun, 6, 4).tie);
   EXPECT_EQ(holmRun.analysis.groups.groupOf, (std::vector<std::int32_t>{0, 1, 1, 1, 2, 2, 0}));
   EXPECT_DOUBLE_EQ(holmRun.analysis.groups.modularity, 1152.0 / 2704.0);
@@ -962,34 +968,34 @@ TEST(BackboneFiles, HandWorkedClassroomUnderBothCorrections) {
   appendPersonBackbone(person, holmRun, 6);
   EXPECT_EQ(person, ",0,,,isolated");
   const std::vector<std::string> lines = backboneSummaryLines(holmRun);
-  EXPECT_EQ(lines[2],
+  EXPECT_EQ(lines[4],
             "Backbone ties: 4, the pairs whose Holm-adjusted p-value is at or below 0.05.");
-  EXPECT_EQ(lines[3],
+  EXPECT_EQ(lines[5],
             "Groups found: 2 (Louvain): 1 group of 3 members and 1 group of 2 members; 1 person "
             "has no backbone tie and is in no group.");
-  EXPECT_EQ(lines[4], "Modularity Q of the groups on the backbone graph: 0.4260.");
+  EXPECT_EQ(lines[6], "Modularity Q of the groups on the backbone graph: 0.4260.");
 }
 
 TEST(BackboneFiles, SummaryNamesTheCheckAndItsSeed) {
   const Sample sample = readSample(handWorkedClassroom());
-  const BackboneRun run =
-      runBackbone(sample.incidence, sample.nominations, BackboneOptions{0.025, Correction::None},
-                  NullModelOptions{20, 77, 2});
+  const BackboneRun run = runBackbone(sample.incidence, sample.nominations,
+                                      BackboneOptions{0.025, Correction::None, PairModel::FixedRow},
+                                      NullModelOptions{20, 77, 2});
   const std::vector<std::string> lines = backboneSummaryLines(run);
-  ASSERT_EQ(lines.size(), 10u);
-  EXPECT_EQ(lines[2],
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[4],
             "Backbone ties: 6, the pairs whose exact p-value, uncorrected, is at or below 0.025.");
   // Trades: within each triad the rows are equal or one holds the other
   // (B and C lie in A's groups, F in D's and E's), so each of the 6 persons
   // can trade with the 3 of the other triad only: 6 (floor(log2 6) + 5) 5 / 3
   // = 70.
-  EXPECT_EQ(lines[5],
+  EXPECT_EQ(lines[7],
             "False-positive check: the same analysis on 20 curveball randomisations of the data "
             "that keep how many groups name each person and the size of every group (70 trades "
             "each, seed 77).");
-  EXPECT_EQ(lines[6].rfind("Backbone ties: 6 observed; mean ", 0), 0u) << lines[6];
-  EXPECT_EQ(lines[7].rfind("Groups of 3 or more members: 2 observed; mean ", 0), 0u) << lines[7];
-  EXPECT_EQ(lines[8].rfind("Modularity Q: 0.4986 observed; mean ", 0), 0u) << lines[8];
+  EXPECT_EQ(lines[8].rfind("Backbone ties: 6 observed; mean ", 0), 0u) << lines[8];
+  EXPECT_EQ(lines[9].rfind("Groups of 3 or more members: 2 observed; mean ", 0), 0u) << lines[9];
+  EXPECT_EQ(lines[10].rfind("Modularity Q: 0.4986 observed; mean ", 0), 0u) << lines[10];
   FakePlatform platform;
   Screen screen{&platform};
   OutputSet console{screen};

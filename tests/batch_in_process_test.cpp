@@ -186,7 +186,8 @@ TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
     for (std::size_t slot = 1; slot <= 8; ++slot) {
       EXPECT_EQ(rows[slot], plainRows[slot] + "," + flags[slot - 1]) << slot;
     }
-    EXPECT_EQ(rows[9], statistics ? "9,Tom,0,0,0,,,isolated,1" : "9,Tom,0,0,,,,,1");
+    // Tom's class is the roster's for him.
+    EXPECT_EQ(rows[9], statistics ? "9,Tom,0,0,0,,,isolated,CLASS6A,1" : "9,Tom,0,0,,,,,CLASS6A,1");
   }
 }
 
@@ -248,9 +249,9 @@ using testing::FakePlatform;
 
 // Two waves in folders of their own, each kept below the output folder, and
 // the study tables of both: the rows of each file's table in command-line
-// order after its file and class (CLASSA's header; none in the second file,
-// whose name needs CSV quotes). A data file that cannot be opened gives no
-// rows, and the done line says so.
+// order after its file (the second's name needs CSV quotes); the persons
+// table has its own class column, so no file's class is added to it. A data file that cannot be
+// opened gives no rows, and the done line says so.
 TEST(BatchInProcess, KeptFoldersAndStudyTablesOfEveryFile) {
   FakePlatform platform;
   platform.folders.insert("out");
@@ -274,10 +275,10 @@ TEST(BatchInProcess, KeptFoldersAndStudyTablesOfEveryFile) {
   // Ann: one group position in w1 with one other member; in w2 two
   // positions, each with the two other members of the group.
   EXPECT_EQ(platform.files["out/study_PERSONS.csv"],
-            testing::crlf({"file,class,slot,name,nominations,cooccurrences,group,"
-                           "relative_centrality,centrality,network_centrality",
-                           "w1/a.dat,CLASSA,1,Ann,1,1,,,,", "w1/a.dat,CLASSA,2,Bea,1,1,,,,",
-                           "\"w2/b,c.dat\",,1,Cy,1,2,,,,", "\"w2/b,c.dat\",,2,Ann,2,4,,,,"}));
+            testing::crlf({"file,slot,name,nominations,cooccurrences,group,"
+                           "relative_centrality,centrality,network_centrality,class",
+                           "w1/a.dat,1,Ann,1,1,,,,,CLASSA", "w1/a.dat,2,Bea,1,1,,,,,CLASSA",
+                           "\"w2/b,c.dat\",1,Cy,1,2,,,,,", "\"w2/b,c.dat\",2,Ann,2,4,,,,,"}));
   EXPECT_EQ(platform.files.count("out/study_PAIRS.csv"), 0u);
   EXPECT_NE(platform.errors.find("study: the tables of 2 data files of 3 (left out, as their runs "
                                  "did not complete: w3/gone.dat), 1 result file written\n"),
@@ -303,11 +304,14 @@ TEST(BatchInProcess, StudyTablesOfAStatisticsRunCarryTheTag) {
     const std::vector<std::string> study =
         testing::splitLines(platform.files["study_" + std::string(table) + "_05E-holm.csv"]);
     std::vector<std::string> expected;
-    for (const auto& [file, lead] : {std::pair{"a", "a.dat,,"}, std::pair{"b", "b.dat,B,"}}) {
+    // The persons table has a class column of its own: only the file leads.
+    const bool persons = std::string(table) == "PERSONS";
+    for (const auto& [file, lead] : {std::pair{"a", persons ? "a.dat," : "a.dat,,"},
+                                     std::pair{"b", persons ? "b.dat," : "b.dat,B,"}}) {
       const std::vector<std::string> rows =
           testing::splitLines(platform.files[std::string(file) + "_" + table + "_05E-holm.csv"]);
       ASSERT_FALSE(rows.empty());
-      if (expected.empty()) expected.push_back("file,class," + rows[0]);
+      if (expected.empty()) expected.push_back((persons ? "file," : "file,class,") + rows[0]);
       for (std::size_t k = 1; k < rows.size(); ++k) {
         if (!rows[k].empty()) expected.push_back(lead + rows[k]);
       }

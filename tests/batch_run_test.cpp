@@ -384,7 +384,7 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
                  "  /DELIMITERS=\",\" /QUALIFIER='\"'\n"
                  "  /VARIABLES=slot F8.0 name A40 nominations F8.0 cooccurrences F8.0\n"
                  "    group F8.0 relative_centrality F8.4 centrality A10\n"
-                 "    network_centrality A10.\n"
+                 "    network_centrality A10 class A40.\n"
                  "LIST.\n");
   const int status =
       shellStatus("cd " + shellQuoted(folder_) + " && timeout 60 " + shellQuoted(pspp) +
@@ -394,18 +394,19 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
   EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("error"), std::string::npos) << listing;
   // The listing is PSPP's own CSV: the names come back as they were given;
-  // a run without statistics has no groups, so those fields are missing.
+  // a run without statistics has no groups, so those fields are missing;
+  // every person is in the class of the file's one T record.
   const std::string expected =
       "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
-      "network_centrality\n"
-      "1,\"Smith,J\",6,10,.,.    ,,\n"
-      "2,\"O\"\"Neil\",6,10,.,.    ,,\n"
-      "3,1234,5,9,.,.    ,,\n"
-      "4,Zo\xC3\xAB,4,7,.,.    ,,\n"
-      "5,A<&>B,2,3,.,.    ,,\n"
-      "6,Bea,3,5,.,.    ,,\n"
-      "7,Ann,3,4,.,.    ,,\n"
-      "8,Lone,1,0,.,.    ,,\n";
+      "network_centrality,class\n"
+      "1,\"Smith,J\",6,10,.,.    ,,,AWKWARD\n"
+      "2,\"O\"\"Neil\",6,10,.,.    ,,,AWKWARD\n"
+      "3,1234,5,9,.,.    ,,,AWKWARD\n"
+      "4,Zo\xC3\xAB,4,7,.,.    ,,,AWKWARD\n"
+      "5,A<&>B,2,3,.,.    ,,,AWKWARD\n"
+      "6,Bea,3,5,.,.    ,,,AWKWARD\n"
+      "7,Ann,3,4,.,.    ,,,AWKWARD\n"
+      "8,Lone,1,0,.,.    ,,,AWKWARD\n";
   EXPECT_NE(listing.find(expected), std::string::npos) << listing;
 }
 
@@ -449,13 +450,14 @@ TEST_F(BatchRun, RunsWithDifferentSettingsLeaveTwoCompleteSets) {
   // The summary and the page state every setting, the seed included; the
   // syntax file reads the tables of its own run.
   const std::string settings =
-      "Settings: level 01, criterion Z, correction holm, 100 null samples, seed 7; the files of "
-      "this analysis end in _01Z-holm.";
+      "Settings: level 01, criterion Z, correction holm, model sdsm, 100 null samples, seed 7; the "
+      "files of this analysis end in _01Z-holm.";
   EXPECT_EQ(both["class3a_SUMMARY_01Z-holm.txt"].rfind(settings + "\r\n", 0), 0u);
   EXPECT_NE(both["class3a_MAP_01Z-holm.html"].find(settings), std::string::npos);
   EXPECT_NE(both["class3a_TABLES_01Z-holm.sps"].find("/FILE='class3a_GROUPS_01Z-holm.csv'"),
             std::string::npos);
-  EXPECT_NE(first["class3a_SUMMARY_05E.txt"].find("correction bh, 100 null samples, seed 20091"),
+  EXPECT_NE(first["class3a_SUMMARY_05E.txt"].find(
+                "correction bh, model sdsm, 100 null samples, seed 20091"),
             std::string::npos);
 }
 
@@ -551,7 +553,7 @@ TEST_F(TablesReadByClients, PsppGetsFormulaLikeNamesBackByRemovingTheApostrophe)
                  "  /DELIMITERS=\",\" /QUALIFIER='\"'\n"
                  "  /VARIABLES=slot F8.0 name A40 nominations F8.0 cooccurrences F8.0\n"
                  "    group F8.0 relative_centrality F8.4 centrality A10\n"
-                 "    network_centrality A10.\n"
+                 "    network_centrality A10 class A40.\n"
                  "IF (SUBSTR(name, 1, 1) = \"'\") name = SUBSTR(name, 2).\n"
                  "LIST slot name.\n");
   const int status =

@@ -23,6 +23,7 @@ TEST(CommandLine, DefaultsOfABatchRun) {
   EXPECT_FALSE(options.quiet);
   EXPECT_TRUE(options.syncWanted);
   EXPECT_EQ(options.run.correction, Correction::BenjaminiHochberg);
+  EXPECT_EQ(options.run.model, PairModel::Sdsm);
   EXPECT_EQ(options.run.nullSamples, 100);
 }
 
@@ -42,6 +43,8 @@ TEST(CommandLine, EveryOptionIsRead) {
                                        "--no-sync",
                                        "--correction",
                                        "HOLM",
+                                       "--model",
+                                       "FixedRow",
                                        "--null-samples",
                                        "0",
                                        "--seed",
@@ -60,6 +63,7 @@ TEST(CommandLine, EveryOptionIsRead) {
   EXPECT_TRUE(options.quiet);
   EXPECT_FALSE(options.syncWanted);
   EXPECT_EQ(options.run.correction, Correction::Holm);
+  EXPECT_EQ(options.run.model, PairModel::FixedRow);
   EXPECT_EQ(options.run.nullSamples, 0);
   EXPECT_EQ(options.run.seed, 7u);
   EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"-odd.dat"}));
@@ -73,6 +77,7 @@ TEST(CommandLine, EveryOptionIsRead) {
   ASSERT_EQ(compare.kind, CommandKind::Compare) << compare.message;
   EXPECT_EQ(compare.options.compared, (std::vector<std::string>{"w1.dat", "w2.dat"}));
   EXPECT_EQ(compare.options.run.level.text, "02");
+  EXPECT_EQ(parseCommandLine({"--model", "SDSM", "x.dat"}).options.run.model, PairModel::Sdsm);
 }
 
 TEST(CommandLine, HelpVersionAndCheck) {
@@ -123,6 +128,7 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
        "--jobs takes a whole number from 1 to 4096, not 'two' (try --help)"},
       {{"--correction", "fdr", "a.dat"},
        "--correction takes bh, holm or none, not 'fdr' (try --help)"},
+      {{"--model", "fdsm", "a.dat"}, "--model takes sdsm or fixedrow, not 'fdsm' (try --help)"},
       {{"--null-samples", "-1", "a.dat"},
        "--null-samples takes a whole number from 0 to 1000000, not '-1' (try --help)"},
       {{"--tables"}, "no data file named (try --help)"},
@@ -155,6 +161,10 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
        "--correction does not go with --no-stats: it needs the statistics (try --help)"},
       {{"--no-stats", "--null-samples", "5", "a.dat"},
        "--null-samples does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--no-stats", "--model", "fixedrow", "a.dat"},
+       "--model does not go with --no-stats: it needs the statistics (try --help)"},
+      {{"--check", "--model", "sdsm", "a.dat"},
+       "--model does not go with --check: the check makes no run (try --help)"},
       {{"--check", "--tables", "a.dat"},
        "--tables does not go with --check: the check makes no run (try --help)"},
       {{"--check", "-j", "2", "a.dat"},

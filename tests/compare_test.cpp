@@ -346,9 +346,8 @@ TEST(Context, MeansEqualPandasOnAPlantedPeerEffect) {
   // name of the table is not in the data. The whole analysis finds the
   // planted groups, so partners and mates carry the group's level.
   const Classroom room = plantedClassroom({5, 6, 4, 7, 5, 6}, 12, 12, 7);
-  const Incidence incidence =
-      incidenceFromRecords(room.records.personCount, room.records.countedRecords,
-                           room.records.members, room.records.recordStart);
+  const Incidence incidence = incidenceFromRecords(room.records.personCount, room.records.members,
+                                                   room.records.recordStart);
   const BackboneAnalysis analysis = analyseBackbone(incidence, kRunAnalysis);
   std::mt19937 random(1993);
   std::string csv = "name,motivation,grades\r\n";
@@ -410,9 +409,8 @@ TEST(SplitHalf, WellReportedGroupsAreStableAndAThinlyReportedOneIsNot) {
   // leave room on both sides.
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     const Classroom room = plantedClassroom({5, 6, 5, 6, 4}, 24, 2, seed);
-    const Incidence incidence =
-        incidenceFromRecords(room.records.personCount, room.records.countedRecords,
-                             room.records.members, room.records.recordStart);
+    const Incidence incidence = incidenceFromRecords(room.records.personCount, room.records.members,
+                                                     room.records.recordStart);
     const BackboneAnalysis whole = analyseBackbone(incidence, kRunAnalysis);
     ASSERT_EQ(whole.groups.groupCount, 5) << seed;
     const SplitHalf halves =

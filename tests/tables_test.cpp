@@ -55,11 +55,11 @@ TEST(Tables, PersonsAreListedInSlotOrderWithTheirNamesQuotedWhereNeeded) {
   TableRun run({"Smith,J", "O\"Neil", "1234", "Zo\xC3\xAB"});
   EXPECT_EQ(run.write("p.csv", [&](OutputFile& file) { writePersonsTable(file, run.population); }),
             "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
-            "network_centrality\r\n"
-            "1,\"Smith,J\",1,2,,,,\r\n"
-            "2,\"O\"\"Neil\",2,3,,,,\r\n"
-            "3,1234,1,2,,,,\r\n"
-            "4,Zo\xC3\xAB,1,1,,,,\r\n");
+            "network_centrality,class\r\n"
+            "1,\"Smith,J\",1,2,,,,,\r\n"
+            "2,\"O\"\"Neil\",2,3,,,,,\r\n"
+            "3,1234,1,2,,,,,\r\n"
+            "4,Zo\xC3\xAB,1,1,,,,,\r\n");
 }
 
 TEST(Tables, PairsRunInSlotOrderOfXThenYWithoutPairsNeverTogether) {

@@ -3,9 +3,13 @@
 // same analysis finds groups in randomised data, and the centrality of each
 // person within their group.
 //
-// Owns the exact hypergeometric test of a pair, the Benjamini-Hochberg and
-// Holm corrections over every unordered pair, the backbone ties they select,
-// the Louvain peer groups of the backbone graph, the curveball randomisation
+// Owns the classes of the incidence (who may be in which group), the two
+// null models of a pair (the stochastic degree sequence model fitted to both
+// margins, with its exact Poisson-binomial tail, and the fixed-row
+// hypergeometric test), the Benjamini-Hochberg and Holm corrections over the
+// pairs of persons who share a class, the backbone ties they select, the
+// Louvain peer groups of the backbone graph, class by class, the curveball
+// randomisation
 // of the person-by-group incidence and the false-positive check built on it,
 // and the group and person centrality. It takes plain inputs and returns plain
 // structs: it reads no file, writes nothing and knows nothing of the run, the
@@ -29,16 +33,21 @@ namespace quorvane {
 
 // The person-by-group incidence B: b_ik = 1 when group k names person i at
 // least once. Persons are slots 1..personCount. The groups listed in
-// groupStart are the groups that name anyone; groupCount (n) also counts the
-// groups that name no one, so it is at least the number listed.
+// groupStart are the groups that name anyone; groupCount (n) is their number:
+// a record that names no one is no group of the analysis. Every group belongs
+// to one class (a T record of the data starts one); a person may be in the
+// groups of the classes whose groups name them, and in no other.
 // Invariant: groupStart holds one entry per listed group plus a final one,
 // starts at 0 and never decreases; members[groupStart[k] .. groupStart[k+1])
-// are the distinct slots group k names, in ascending order.
+// are the distinct slots group k names, in ascending order; groupClass holds
+// one class, 0..classCount - 1, per listed group.
 struct Incidence {
   std::int32_t personCount = 0;
   std::int64_t groupCount = 0;
   std::vector<std::int32_t> members;
   std::vector<std::size_t> groupStart{0};
+  std::int32_t classCount = 1;
+  std::vector<std::int32_t> groupClass;
 
   std::size_t listedGroups() const { return groupStart.size() - 1; }
 };
@@ -54,14 +63,113 @@ PersonRows personRows(const Incidence& incidence);
 
 // The incidence of a data file's group records: recordStart[r] is where
 // record r's members start in recordedMembers (1-based slots, a name repeated
-// inside a record listed each time). Repeats inside a record count once;
-// records without members are left out of the list but stay in groupCount.
-Incidence incidenceFromRecords(std::int32_t personCount, std::int64_t groupCount,
+// inside a record listed each time), recordClass[r] its class (0-based, below
+// classCount; empty: every record in class 0 of one). Repeats inside a record
+// count once; records without members are left out.
+Incidence incidenceFromRecords(std::int32_t personCount,
                                const std::vector<std::int32_t>& recordedMembers,
-                               const std::vector<std::size_t>& recordStart);
+                               const std::vector<std::size_t>& recordStart,
+                               const std::vector<std::int32_t>& recordClass = {},
+                               std::int32_t classCount = 1);
 
 // g'_i: the number of groups naming each person (slot 0 unused, 0).
 std::vector<std::int64_t> groupsNaming(const Incidence& incidence);
+
+// ---------------------------------------------------------------------------
+// Classes: which persons may be in which groups.
+
+// Invariant: classGroupStart has classCount + 1 entries and classGroups the
+// listed groups class by class, ascending; personClassStart has personCount + 2
+// entries by slot, personClasses each person's classes ascending and
+// personClassGroups, parallel to it, how many groups of that class name the
+// person (at least 1). Persons with the same classes share a stratum,
+// numbered 1..stratumCount by smallest slot (stratum[0] = 0): the curveball
+// trades keep the constraint by trading only within a stratum. rank puts the
+// classes in an order that does not depend on the order of the records
+// (by their groups, each seen as its members' places in the visiting
+// order), but for classes holding the same groups, which are
+// interchangeable. Wherever the order of classes could change a result (the
+// sums of the fit, a person's home class), it is the order of rank.
+struct ClassLayout {
+  std::int32_t classCount = 0;
+  std::vector<std::size_t> classGroupStart;
+  std::vector<std::int32_t> classGroups;
+  std::vector<std::int64_t> classPersons;  // persons each class allows
+  std::vector<std::size_t> personClassStart;
+  std::vector<std::int32_t> personClasses;
+  std::vector<std::int64_t> personClassGroups;
+  std::vector<std::int32_t> stratum;  // per slot 0..N
+  std::int32_t stratumCount = 0;
+  std::vector<std::int32_t> rank;  // per class: 0..classCount - 1
+};
+// order: every slot 1..N once, in visiting order (see findPeerGroups); empty
+// = slot order.
+ClassLayout classLayout(const Incidence& incidence, const std::vector<std::int32_t>& order = {});
+
+// The multiple-testing family: the unordered pairs of persons who share at
+// least one class, the only pairs the null models let be named together.
+// N(N-1)/2 for one class.
+std::int64_t pairsSharingAClass(const ClassLayout& layout);
+
+// ---------------------------------------------------------------------------
+// The stochastic degree sequence model: the chance that person i is in group
+// k of class c is p_ik = x_ic y_k / (1 + x_ic y_k) when c is one of i's
+// classes, 0 otherwise, with x and y fitted so that every person's expected
+// number of groups of each of their classes is the number of that class's
+// groups naming them (g'_ic, summing to g'_i) and every group's expected size
+// is s'_k. A person named in two classes thus keeps where they are named: one
+// x over both would spread their groups evenly over the two classes and make
+// their ties in the class they belong to look far stronger than they are.
+// Each class is fitted as if it were a file of its own.
+//
+// A row is a person in one of their classes (the entries of the layout's
+// personClasses); rows of the same class and g'_ic share x, groups of the
+// same class and size share y: the fit works on these types. Cells whose
+// value the margins force are fixed first, repeatedly until none is left: a
+// row or group whose remaining margin is 0 (p = 0 on its open cells) or the
+// number of its open cells (p = 1), each fixed cell taken off the margins of
+// the other side. The open cells are then fitted by alternating exact solves:
+// for the rows given y, then for the groups given x, each a one-dimensional
+// monotone equation solved by Newton's method from below; until every
+// expected margin is within 1e-12 (relative, absolute below 1) of the
+// observed one. Only +, -, *, / are used.
+struct TwoMarginModel {
+  std::vector<std::int32_t> rowType;    // per row (entry of the layout's personClasses)
+  std::vector<std::size_t> rowStart;    // per slot 0..N+1: where the slot's rows start
+  std::vector<std::int32_t> rowClass;   // per row: its class
+  std::vector<std::int32_t> groupType;  // per listed group
+  std::vector<std::int32_t> typeClass;  // per row type: its class
+  // The cells of each row type: cellStart per type (+1), the group types of
+  // its class ascending, p and 1 - p (each made without a subtraction).
+  std::vector<std::size_t> cellStart;
+  std::vector<std::int32_t> cellGroupType;
+  std::vector<double> cellP;
+  std::vector<double> cellQ;
+  std::vector<std::int64_t> groupTypeCount;  // groups of each group type
+  std::vector<std::int32_t> groupTypeClass;  // the class of each group type
+  double largestMarginError = 0.0;           // max |expected - observed| over rows and groups
+  std::int32_t sweeps = 0;                   // alternating solves made
+  bool converged = true;                     // within 1e-12; false only if the sweeps ran out
+
+  // p_ik for a slot and a listed group (0 where the classes forbid it).
+  double probability(std::int32_t slot, std::size_t group) const;
+};
+// Types are numbered in the order of their keys (rows: the rank of their
+// class, then g'_ic; groups: the rank of their class, then size), so that
+// the fit and the tails add their terms in an order that the order of the
+// records does not change.
+TwoMarginModel fitTwoMargins(const Incidence& incidence, const ClassLayout& layout);
+
+// P(X >= c) for X the number of successes of independent trials with the
+// success chances p[t] and failure chances q[t] = 1 - p[t] (both given, so
+// that neither is made by a subtraction): every c from 0 to the largest
+// wanted, tail[c]. A dynamic programme over the count 0..largest with the top
+// state absorbing; every step adds and multiplies non-negative numbers, so
+// the relative error stays a few units of rounding per trial, and values
+// below the normal range lose only 2^-1075 absolutely per step (gradual
+// underflow): relative 1e-9 holds for tails down to 1e-300.
+std::vector<double> poissonBinomialTails(const std::vector<double>& p, const std::vector<double>& q,
+                                         std::int64_t largest);
 
 // ---------------------------------------------------------------------------
 // The exact test of a pair.
@@ -81,14 +189,35 @@ struct PairTest {
   double p = 1.0;             // exact upper tail
 };
 
-struct PairTests {
-  std::int64_t totalPairs = 0;  // N(N-1)/2; the pairs not listed have c' = 0 and p = 1
-  std::vector<PairTest> pairs;  // every pair with c' >= 1, by first, then second
+// How the co-occurrence of a pair is tested. Sdsm: c'_ij against the
+// Poisson-binomial distribution of the stochastic degree sequence model, its
+// chances p_ik p_jk over the groups of the classes both may be in. FixedRow:
+// the hypergeometric test with the population of the groups of the classes
+// both may be in (n_ij) and g'_i, g'_j counted within those groups.
+enum class PairModel { Sdsm, FixedRow };
+
+// How closely the two-margin model met the margins, for the summary.
+struct FitReport {
+  bool fitted = false;  // an Sdsm test was made
+  bool converged = true;
+  double largestMarginError = 0.0;
+  std::int32_t sweeps = 0;
 };
 
-// Counts c'_ij for every pair that shares a group and tests it. Memory beyond
-// the result: O(N + size of B).
-PairTests testPairs(const Incidence& incidence);
+struct PairTests {
+  std::int64_t totalPairs = 0;  // the family: pairs sharing a class; the unlisted have p = 1
+  std::vector<PairTest> pairs;  // every pair with c' >= 1, by first, then second
+  FitReport fit;
+};
+
+// Counts c'_ij for every pair that shares a group and tests it under the
+// model. Memory beyond the result: O(N + size of B) and, for Sdsm, one tail
+// table per pair of person types met.
+// order: the visiting order (see findPeerGroups), which makes the fit's sums,
+// and so every last bit of the p-values, independent of the order of the
+// records; empty = slot order.
+PairTests testPairs(const Incidence& incidence, PairModel model,
+                    const std::vector<std::int32_t>& order = {});
 
 // ---------------------------------------------------------------------------
 // Corrections for testing every unordered pair. Both take the p-values of the
@@ -128,8 +257,9 @@ std::vector<BackboneTie> selectBackbone(const PairTests& tests, const std::vecto
 struct PeerGroups {
   std::vector<std::int32_t> groupOf;  // per slot 0..N: 1.. by smallest slot; 0 = no backbone tie
   std::int32_t groupCount = 0;
-  std::vector<std::int32_t> sizes;  // sizes[k - 1]: members of group k
-  double modularity = 0.0;          // Q of the partition on the backbone graph; 0 without ties
+  std::vector<std::int32_t> sizes;    // sizes[k - 1]: members of group k
+  double modularity = 0.0;            // Q of the partition on the backbone graph; 0 without ties
+  std::vector<std::int32_t> classOf;  // classOf[k - 1]: the class of group k (0-based)
 };
 
 // The slots 1..N in the byte order of their names (names per slot, slot 0
@@ -140,6 +270,17 @@ std::vector<std::int32_t> nameOrder(const std::vector<std::string>& names);
 // order: every slot 1..N once, in visiting order; empty = slot order.
 PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
                           const std::vector<std::int32_t>& order = {});
+
+// The peer groups class by class, so that no group spans two classes: each
+// person belongs to the class, among theirs, where their backbone ties weigh
+// most (on a tie the class of lowest rank); Louvain runs on each class's
+// ties between its own persons, visiting them in order (the order the
+// layout was made with). Groups are numbered 1.. by
+// smallest slot over the whole file, and Q is that of the partition on the
+// whole backbone graph. With one class the same as findPeerGroups.
+PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personCount,
+                                 const std::vector<BackboneTie>& ties,
+                                 const std::vector<std::int32_t>& order = {});
 
 // Modularity of any partition of the backbone graph's nodes (groupOf per slot;
 // only the persons with a tie count): (2m sum in_C - sum tot_C^2) / (2m)^2,
@@ -152,11 +293,12 @@ std::int32_t groupsWithAtLeast(const PeerGroups& groups, std::int32_t members);
 // ---------------------------------------------------------------------------
 // The whole analysis of one incidence.
 
-// What the analysis is run with; the run chooses both (the defaults are the
-// run's settings').
+// What the analysis is run with; the run chooses every value (the defaults
+// are the run's settings').
 struct BackboneOptions {
   double level = 0.0;  // 0.05, 0.025 or 0.01; negative: no pair is a tie
   Correction correction = Correction::None;
+  PairModel model = PairModel::FixedRow;
 };
 
 struct BackboneAnalysis {

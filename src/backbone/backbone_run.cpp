@@ -16,17 +16,27 @@ std::vector<std::size_t> pairRowStarts(const PairTests& tests, std::int32_t pers
 
 BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& nominations,
                         const BackboneOptions& options, const NullModelOptions& nullModel,
-                        const std::vector<std::int32_t>& order) {
+                        const std::vector<std::int32_t>& order,
+                        const std::vector<std::string>& classHeaders) {
   BackboneRun run;
+  const ClassLayout layout = classLayout(incidence);
+  run.classHeaders = classHeaders;
+  run.classHeaders.resize(static_cast<std::size_t>(layout.classCount));
+  run.classPersons = layout.classPersons;
+  for (std::size_t c = 0; c + 1 < layout.classGroupStart.size(); ++c) {
+    run.classGroups.push_back(
+        static_cast<std::int64_t>(layout.classGroupStart[c + 1] - layout.classGroupStart[c]));
+  }
   run.options = options;
   run.nullModel = nullModel;
   run.persons = incidence.personCount;
   run.groupRecords = incidence.groupCount;
-  run.trades = curveballTrades(incidence);
+  run.trades = curveballTrades(incidence, layout.stratum);
   run.analysis = analyseBackbone(incidence, options, order);
-  run.centrality = computeCentrality(run.analysis.groups, nominations);
-  if (nullModel.samples > 0)
-    run.check = checkFalsePositives(incidence, options, nullModel, {}, order);
+  run.centrality = computeCentrality(run.analysis.groups, nominations, run.analysis.groups.classOf);
+  if (nullModel.samples > 0) {
+    run.check = checkFalsePositives(incidence, options, nullModel, layout.stratum, order);
+  }
   run.pairRowStart = pairRowStarts(run.analysis.tests, incidence.personCount);
   return run;
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -26,6 +27,10 @@ struct BackboneRun {
   std::int32_t persons = 0;
   std::int64_t groupRecords = 0;  // n
   std::int64_t trades = 0;        // curveball trades per sample
+  // Per class: its header word, the persons it allows and its groups.
+  std::vector<std::string> classHeaders;
+  std::vector<std::int64_t> classPersons;
+  std::vector<std::int64_t> classGroups;
   BackboneAnalysis analysis;
   Centrality centrality;
   FalsePositiveCheck check;
@@ -36,12 +41,16 @@ struct BackboneRun {
 
 // The whole analysis: the observed tests, the correction, the backbone ties
 // and groups, the centrality from the legacy nomination counts, and the
-// false-positive check with nullModel.samples samples (none when 0). order is
-// the visiting order of the peer groups (nameOrder of the roster; empty =
-// slot order).
+// false-positive check with nullModel.samples samples (none when 0), its
+// trades kept within the strata of the classes. order is the visiting order
+// of the peer groups (nameOrder of the roster; empty = slot order).
+// classHeaders names the incidence's classes for the summary (missing words
+// are empty). Each group's centrality is relative to the top group of its
+// class.
 BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& nominations,
                         const BackboneOptions& options, const NullModelOptions& nullModel,
-                        const std::vector<std::int32_t>& order = {});
+                        const std::vector<std::int32_t>& order = {},
+                        const std::vector<std::string>& classHeaders = {});
 
 // The values of the unordered pair {a, b} (a != b). A pair that never shared
 // a group has p = q = Holm = 1 and is no tie.

@@ -79,7 +79,7 @@ std::vector<double> pValues(const PairTests& tests) {
 BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options,
                                  const std::vector<std::int32_t>& order) {
   BackboneAnalysis analysis;
-  analysis.tests = testPairs(incidence);
+  analysis.tests = testPairs(incidence, options.model, order);
   const std::vector<double> p = pValues(analysis.tests);
   analysis.qValues = benjaminiHochberg(p, analysis.tests.totalPairs);
   analysis.holmValues = holm(p, analysis.tests.totalPairs);
@@ -88,7 +88,8 @@ BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptio
       : options.correction == Correction::Holm            ? analysis.holmValues
                                                           : p;
   analysis.ties = selectBackbone(analysis.tests, decisive, options.level);
-  analysis.groups = findPeerGroups(incidence.personCount, analysis.ties, order);
+  analysis.groups = findPeerGroupsByClass(classLayout(incidence, order), incidence.personCount,
+                                          analysis.ties, order);
   return analysis;
 }
 

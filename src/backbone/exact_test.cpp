@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -106,56 +107,206 @@ std::vector<std::int64_t> groupsNaming(const Incidence& incidence) {
   return count;
 }
 
-namespace {}  // namespace
+namespace {
 
-PairTests testPairs(const Incidence& incidence) {
-  const std::int64_t persons = incidence.personCount;
-  PairTests result;
-  result.totalPairs = persons * (persons - 1) / 2;
-  const std::vector<std::int64_t> named = groupsNaming(incidence);
+std::size_t at(std::int64_t value) {
+  return static_cast<std::size_t>(value);
+}
+
+// Every pair that shares a group, with c'_ij, by first then second slot; p
+// is left at 1 for the model to fill in.
+std::vector<PairTest> pairsNamedTogether(const Incidence& incidence) {
+  std::vector<PairTest> pairs;
   const PersonRows byPerson = personRows(incidence);
   // One dense counter row reused for every person: c'_ij for j > i, with
   // the slots touched kept so the row is read and cleared sparsely.
-  std::vector<std::int32_t> together(static_cast<std::size_t>(persons) + 1, 0);
+  std::vector<std::int32_t> together(at(incidence.personCount) + 1, 0);
   std::vector<std::int32_t> touched;
   for (std::int32_t i = 1; i <= incidence.personCount; ++i) {
     touched.clear();
-    const std::size_t si = static_cast<std::size_t>(i);
+    const std::size_t si = at(i);
     for (std::size_t e = byPerson.start[si]; e < byPerson.start[si + 1]; ++e) {
-      const auto k = static_cast<std::size_t>(byPerson.groups[e]);
+      const auto k = at(byPerson.groups[e]);
       // Members are ascending: the partners above i are the tail of the list.
       const auto begin =
           incidence.members.begin() + static_cast<std::ptrdiff_t>(incidence.groupStart[k]);
       const auto end =
           incidence.members.begin() + static_cast<std::ptrdiff_t>(incidence.groupStart[k + 1]);
       for (auto it = std::upper_bound(begin, end, i); it != end; ++it) {
-        std::int32_t& cell = together[static_cast<std::size_t>(*it)];
+        std::int32_t& cell = together[at(*it)];
         if (cell == 0) touched.push_back(*it);
         cell += 1;
       }
     }
     std::sort(touched.begin(), touched.end());
     for (std::int32_t j : touched) {
-      std::int32_t& cell = together[static_cast<std::size_t>(j)];
-      PairTest pair;
-      pair.first = i;
-      pair.second = j;
-      pair.together = cell;
-      pair.p = hypergeometricUpperTail(incidence.groupCount, named[si],
-                                       named[static_cast<std::size_t>(j)], cell);
-      result.pairs.push_back(pair);
+      std::int32_t& cell = together[at(j)];
+      pairs.push_back(PairTest{i, j, cell, 1.0});
       cell = 0;
     }
   }
+  return pairs;
+}
+
+// The fixed-row test with its population from the pair's classes: n_ij the
+// groups of the classes both may be in, g'_i and g'_j counted within them.
+void testFixedRow(const ClassLayout& layout, std::vector<PairTest>& pairs) {
+  for (PairTest& pair : pairs) {
+    std::size_t a = layout.personClassStart[at(pair.first)];
+    std::size_t b = layout.personClassStart[at(pair.second)];
+    const std::size_t aEnd = layout.personClassStart[at(pair.first) + 1];
+    const std::size_t bEnd = layout.personClassStart[at(pair.second) + 1];
+    std::int64_t n = 0;
+    std::int64_t gi = 0;
+    std::int64_t gj = 0;
+    while (a < aEnd && b < bEnd) {
+      if (layout.personClasses[a] < layout.personClasses[b]) {
+        ++a;
+      } else if (layout.personClasses[b] < layout.personClasses[a]) {
+        ++b;
+      } else {
+        const std::size_t c = at(layout.personClasses[a]);
+        n += static_cast<std::int64_t>(layout.classGroupStart[c + 1] - layout.classGroupStart[c]);
+        gi += layout.personClassGroups[a++];
+        gj += layout.personClassGroups[b++];
+      }
+    }
+    pair.p = hypergeometricUpperTail(n, gi, gj, pair.together);
+  }
+}
+
+// The two-margin test. A person's chances are those of their rows, one per
+// class; persons whose rows are of the same types (a profile) have the same
+// chances, so the tails are made once per pair of profiles met, up to the
+// largest c' among its pairs, over the groups of the classes both are in:
+// for each such class, in the order of rank, the group types of that class
+// (each as many trials as it has groups).
+void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
+              std::vector<PairTest>& pairs) {
+  // A profile: the (rank of the class, row type) of each row, by rank.
+  // Profiles are numbered in the order of their content, so that which of
+  // two is first (and so the order of the products below) does not depend
+  // on the slots.
+  using Profile = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  const std::size_t slots = layout.personClassStart.size() - 1;
+  std::vector<Profile> profileOfSlot(slots);
+  std::map<Profile, std::int32_t> profileNumber;
+  for (std::size_t slot = 1; slot < slots; ++slot) {
+    Profile& profile = profileOfSlot[slot];
+    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
+         ++e) {
+      profile.emplace_back(layout.rank[at(layout.personClasses[e])], model.rowType[e]);
+    }
+    std::sort(profile.begin(), profile.end());
+    profileNumber.emplace(profile, 0);
+  }
+  std::vector<const Profile*> profiles;
+  for (auto& [profile, number] : profileNumber) {
+    number = static_cast<std::int32_t>(profiles.size());
+    profiles.push_back(&profile);
+  }
+  std::vector<std::int32_t> profileOf(slots, 0);
+  for (std::size_t slot = 1; slot < slots; ++slot) {
+    profileOf[slot] = profileNumber.at(profileOfSlot[slot]);
+  }
+  profileOfSlot.clear();
+  auto profilePair = [&](const PairTest& pair) {
+    const std::int32_t a = profileOf[at(pair.first)];
+    const std::int32_t b = profileOf[at(pair.second)];
+    return std::make_pair(std::min(a, b), std::max(a, b));
+  };
+  std::vector<std::size_t> order(pairs.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+    return profilePair(pairs[l]) < profilePair(pairs[r]);
+  });
+  std::vector<double> p;
+  std::vector<double> q;
+  // The trials of two row types of one class: their cells, merged by group
+  // type.
+  auto addTrials = [&](std::int32_t first, std::int32_t second) {
+    std::size_t a = model.cellStart[at(first)];
+    std::size_t b = model.cellStart[at(second)];
+    const std::size_t aEnd = model.cellStart[at(first) + 1];
+    const std::size_t bEnd = model.cellStart[at(second) + 1];
+    while (a < aEnd && b < bEnd) {
+      const std::int32_t u = model.cellGroupType[a];
+      if (u < model.cellGroupType[b]) {
+        ++a;
+      } else if (model.cellGroupType[b] < u) {
+        ++b;
+      } else {
+        // 1 - p_a p_b = q_a + p_a q_b: no subtraction near p_a p_b = 1.
+        const double success = model.cellP[a] * model.cellP[b];
+        const double failure = model.cellQ[a] + model.cellP[a] * model.cellQ[b];
+        if (success > 0.0) {
+          p.insert(p.end(), at(model.groupTypeCount[at(u)]), success);
+          q.insert(q.end(), at(model.groupTypeCount[at(u)]), failure);
+        }
+        ++a;
+        ++b;
+      }
+    }
+  };
+  for (std::size_t run = 0; run < order.size();) {
+    const auto both = profilePair(pairs[order[run]]);
+    std::size_t runEnd = run;
+    std::int64_t largest = 0;
+    for (; runEnd < order.size() && profilePair(pairs[order[runEnd]]) == both; ++runEnd) {
+      largest = std::max(largest, pairs[order[runEnd]].together);
+    }
+    p.clear();
+    q.clear();
+    // The pair's rows in the order of rank: the first and the second person
+    // of the pair alike, whichever profile is which.
+    const Profile& one = *profiles[at(both.first)];
+    const Profile& other = *profiles[at(both.second)];
+    for (std::size_t a = 0, b = 0; a < one.size() && b < other.size();) {
+      if (one[a].first < other[b].first) {
+        ++a;
+      } else if (other[b].first < one[a].first) {
+        ++b;
+      } else {
+        addTrials(one[a++].second, other[b++].second);
+      }
+    }
+    const std::vector<double> tail = poissonBinomialTails(p, q, largest);
+    for (; run < runEnd; ++run) {
+      PairTest& pair = pairs[order[run]];
+      pair.p = tail[at(pair.together)];
+    }
+  }
+}
+
+}  // namespace
+
+PairTests testPairs(const Incidence& incidence, PairModel model,
+                    const std::vector<std::int32_t>& order) {
+  PairTests result;
+  const ClassLayout layout = classLayout(incidence, order);
+  result.totalPairs = pairsSharingAClass(layout);
+  result.pairs = pairsNamedTogether(incidence);
+  if (model == PairModel::FixedRow) {
+    testFixedRow(layout, result.pairs);
+    return result;
+  }
+  const TwoMarginModel fit = fitTwoMargins(incidence, layout);
+  result.fit.fitted = true;
+  result.fit.converged = fit.converged;
+  result.fit.largestMarginError = fit.largestMarginError;
+  result.fit.sweeps = fit.sweeps;
+  testSdsm(layout, fit, result.pairs);
   return result;
 }
 
-Incidence incidenceFromRecords(std::int32_t personCount, std::int64_t groupCount,
+Incidence incidenceFromRecords(std::int32_t personCount,
                                const std::vector<std::int32_t>& recordedMembers,
-                               const std::vector<std::size_t>& recordStart) {
+                               const std::vector<std::size_t>& recordStart,
+                               const std::vector<std::int32_t>& recordClass,
+                               std::int32_t classCount) {
   Incidence incidence;
   incidence.personCount = personCount;
-  incidence.groupCount = groupCount;
+  incidence.classCount = recordClass.empty() ? 1 : std::max(1, classCount);
   incidence.members.reserve(recordedMembers.size());
   for (std::size_t r = 0; r < recordStart.size(); ++r) {
     const std::size_t end =
@@ -167,8 +318,12 @@ Incidence incidenceFromRecords(std::int32_t personCount, std::int64_t groupCount
     auto first = incidence.members.begin() + static_cast<std::ptrdiff_t>(begin);
     std::sort(first, incidence.members.end());
     incidence.members.erase(std::unique(first, incidence.members.end()), incidence.members.end());
-    if (incidence.members.size() > begin) incidence.groupStart.push_back(incidence.members.size());
+    if (incidence.members.size() > begin) {
+      incidence.groupStart.push_back(incidence.members.size());
+      incidence.groupClass.push_back(recordClass.empty() ? 0 : recordClass[r]);
+    }
   }
+  incidence.groupCount = static_cast<std::int64_t>(incidence.listedGroups());
   return incidence;
 }
 

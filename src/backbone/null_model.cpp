@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -29,6 +30,8 @@ Incidence incidenceOf(const PersonRows& rows, const Incidence& shape) {
   out.personCount = shape.personCount;
   out.groupCount = shape.groupCount;
   out.groupStart = shape.groupStart;  // group sizes are kept
+  out.classCount = shape.classCount;  // and every group's class
+  out.groupClass = shape.groupClass;
   out.members.resize(shape.members.size());
   std::vector<std::size_t> next(shape.groupStart.begin(), shape.groupStart.end() - 1);
   for (std::int32_t slot = 1; slot <= shape.personCount; ++slot) {
@@ -175,9 +178,10 @@ TradingFloor tradingFloor(std::int32_t personCount, const std::vector<std::int32
 
 // The observed incidence relabelled so that the same records in any order
 // give the same one, and with it the same samples: persons numbered in
-// visiting order (order, or slot order when empty), the groups sorted by
-// their members' new numbers (equal groups are interchangeable), the strata
-// numbered by their first person in the new order.
+// visiting order (order, or slot order when empty), the classes sorted by
+// their groups and the groups by class, then by their members' new numbers
+// (equal groups, or classes, are interchangeable), the strata numbered by
+// their first person in the new order.
 struct Relabelled {
   Incidence incidence;
   std::vector<std::int32_t> stratum;
@@ -191,21 +195,33 @@ Relabelled relabelled(const Incidence& observed, const std::vector<std::int32_t>
     const std::size_t old = order.empty() ? k : static_cast<std::size_t>(order[k - 1]);
     newSlot[old] = static_cast<std::int32_t>(k);
   }
-  std::vector<std::vector<std::int32_t>> groups(observed.listedGroups());
-  for (std::size_t k = 0; k < groups.size(); ++k) {
+  using Group = std::vector<std::int32_t>;
+  const std::size_t classes =
+      observed.groupClass.empty() ? 1 : static_cast<std::size_t>(observed.classCount);
+  std::vector<std::vector<Group>> groupsOf(classes);
+  for (std::size_t k = 0; k < observed.listedGroups(); ++k) {
+    Group group;
     for (std::size_t e = observed.groupStart[k]; e < observed.groupStart[k + 1]; ++e) {
-      groups[k].push_back(newSlot[static_cast<std::size_t>(observed.members[e])]);
+      group.push_back(newSlot[static_cast<std::size_t>(observed.members[e])]);
     }
-    std::sort(groups[k].begin(), groups[k].end());
+    std::sort(group.begin(), group.end());
+    const std::size_t c =
+        observed.groupClass.empty() ? 0 : static_cast<std::size_t>(observed.groupClass[k]);
+    groupsOf[c].push_back(std::move(group));
   }
-  std::sort(groups.begin(), groups.end());
+  for (std::vector<Group>& inClass : groupsOf) std::sort(inClass.begin(), inClass.end());
+  std::sort(groupsOf.begin(), groupsOf.end());
   Relabelled out;
   out.incidence.personCount = observed.personCount;
   out.incidence.groupCount = observed.groupCount;
+  out.incidence.classCount = static_cast<std::int32_t>(classes);
   out.incidence.members.reserve(observed.members.size());
-  for (const std::vector<std::int32_t>& group : groups) {
-    out.incidence.members.insert(out.incidence.members.end(), group.begin(), group.end());
-    out.incidence.groupStart.push_back(out.incidence.members.size());
+  for (std::size_t c = 0; c < classes; ++c) {
+    for (const Group& group : groupsOf[c]) {
+      out.incidence.members.insert(out.incidence.members.end(), group.begin(), group.end());
+      out.incidence.groupStart.push_back(out.incidence.members.size());
+      out.incidence.groupClass.push_back(static_cast<std::int32_t>(c));
+    }
   }
   if (!stratum.empty()) {
     out.stratum.assign(persons + 1, 0);
@@ -222,6 +238,17 @@ Relabelled relabelled(const Incidence& observed, const std::vector<std::int32_t>
 // Trades that change their row each person is expected to take part in,
 // beyond log2 of the persons (see curveballTrades).
 constexpr std::int64_t kTradesBeyondLog = 4;
+
+// The figures of one sample by the whole analysis, for the models and
+// classes the fast route of pair_counts does not cover.
+SampleFigures figuresOf(const Incidence& sample, const BackboneOptions& options) {
+  const BackboneAnalysis analysis = analyseBackbone(sample, options);
+  SampleFigures figures;
+  figures.ties = static_cast<std::int64_t>(analysis.ties.size());
+  figures.groupsOfThree = groupsWithAtLeast(analysis.groups, 3);
+  figures.modularity = analysis.groups.modularity;
+  return figures;
+}
 
 }  // namespace
 
@@ -370,11 +397,14 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   // Workers take the next sample index until none is left; each result goes
   // to its own slot, so the outcome does not depend on who made it.
   std::atomic<std::size_t> nextSample{0};
+  // The fast route tests the fixed-row model over one class; every other
+  // analysis is made whole, sample by sample.
+  const bool fastRoute = analysis.model == PairModel::FixedRow && start.incidence.classCount <= 1;
   auto work = [&]() {
     for (std::size_t s = nextSample++; s < samples; s = nextSample++) {
       const Incidence sample =
           curveballSample(start.incidence, options.seed, s, trades, start.stratum);
-      check.samples[s] = sampleFigures(sample, analysis);
+      check.samples[s] = fastRoute ? sampleFigures(sample, analysis) : figuresOf(sample, analysis);
     }
   };
   // Fewer threads than asked for give the same result, only later.

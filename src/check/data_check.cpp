@@ -224,11 +224,11 @@ void checkNames(Checking& checking) {
   checkNearSpellings(checking, firstOfKey, keys);
 }
 
-// Every name the roster of the file's class does not hold, with the roster
+// Every name the roster of the file's classes does not hold, with the roster
 // names nearest to it (those within reach, at the least distance).
 void checkAgainstRoster(Checking& checking, const Roster& wholeRoster) {
   const Population& population = checking.intake.population;
-  const Roster roster = rosterOfClass(wholeRoster, checking.intake.classHeader);
+  const Roster roster = rosterOfClasses(wholeRoster, checking.intake.records.classHeaders);
   std::vector<std::u32string> rosterKeys;
   rosterKeys.reserve(roster.entries.size());
   for (const Roster::Entry& entry : roster.entries) {

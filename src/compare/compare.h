@@ -213,6 +213,10 @@ struct InformantRecords {
   std::vector<std::size_t> recordStart;   // one per record: where its members start
   std::vector<std::int32_t> informantOf;  // per record: 0 before the first I line, then 1, 2...
   std::int64_t countedRecords = 0;
+  // Per record: its class (empty: one class), and how many classes there
+  // are, so that each half is analysed with the classes of the whole.
+  std::vector<std::int32_t> recordClass;
+  std::int32_t classCount = 1;
 };
 
 struct SplitHalfOptions {

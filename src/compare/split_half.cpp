@@ -48,16 +48,17 @@ std::size_t recordEnd(const InformantRecords& records, std::size_t r) {
 Incidence halfIncidence(const InformantRecords& records, const std::vector<unsigned char>& inHalf) {
   std::vector<std::int32_t> members;
   std::vector<std::size_t> start;
-  std::int64_t groups = 0;
+  std::vector<std::int32_t> classOfRecord;
   for (std::size_t r = 0; r < static_cast<std::size_t>(records.countedRecords); ++r) {
     if (!inHalf[index(records.informantOf[r])]) continue;
     start.push_back(members.size());
+    if (!records.recordClass.empty()) classOfRecord.push_back(records.recordClass[r]);
     members.insert(members.end(),
                    records.members.begin() + static_cast<std::ptrdiff_t>(records.recordStart[r]),
                    records.members.begin() + static_cast<std::ptrdiff_t>(recordEnd(records, r)));
-    groups += 1;
   }
-  return incidenceFromRecords(records.personCount, groups, members, start);
+  return incidenceFromRecords(records.personCount, members, start, classOfRecord,
+                              records.classCount);
 }
 
 // For each group of the whole, the member pairs the half's groups keep

@@ -53,14 +53,28 @@ class TokenReader {
 };
 
 // The members of every group record, in order, kept by intake until the
-// co-occurrence table is built from them.
+// co-occurrence table is built from them, and the class each record belongs
+// to. Every T record starts a class; the records before the first T form a
+// class of their own when there is one; a file without T is one class. A
+// class's header word is the word of its T record, empty for the records
+// before the first T. Invariant: recordClass has one entry per record (as
+// start), each below classHeaders.size(), never decreasing; there is at least
+// one class once intake has read a group record.
 struct GroupRecords {
-  std::vector<Person> members;     // all records' members, in order
-  std::vector<std::size_t> start;  // where each record's members start
+  std::vector<Person> members;            // all records' members, in order
+  std::vector<std::size_t> start;         // where each record's members start
+  std::vector<std::int32_t> recordClass;  // per record: index into classHeaders
+  std::vector<std::string> classHeaders;  // per class, in the order read
   // Per record: the I records read before it (0 before the first), so a
   // record's informant is known when the informants are split.
   std::vector<std::int32_t> informantOf;
 };
+
+// The header words of the classes whose group records name each person, in
+// byte order, each word once, joined by one blank, per slot 0..nomineeCount
+// (slot 0 empty); empty words (the class before the first T) are left out,
+// so the field is empty for a file without T.
+std::vector<std::string> classWordsOfPersons(Person persons, const GroupRecords& records);
 
 enum class IntakeOutcome {
   Complete,

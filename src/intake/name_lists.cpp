@@ -1,6 +1,8 @@
 #include "intake/name_lists.h"
 
+#include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace quorvane {
 namespace {
@@ -78,13 +80,16 @@ bool rosterFromCsv(const CsvTable& table, std::string_view fileName, Roster& ros
   return true;
 }
 
-Roster rosterOfClass(const Roster& roster, std::string_view classWord) {
+Roster rosterOfClasses(const Roster& roster, const std::vector<std::string>& classWords) {
   bool anyClass = false;
   for (const Roster::Entry& entry : roster.entries) anyClass = anyClass || !entry.className.empty();
-  if (classWord.empty() || !anyClass) return roster;
+  const std::unordered_set<std::string> words(classWords.begin(), classWords.end());
+  const bool anyWord = std::any_of(words.begin(), words.end(),
+                                   [](const std::string& word) { return !word.empty(); });
+  if (!anyWord || !anyClass) return roster;
   Roster ofClass;
   for (const Roster::Entry& entry : roster.entries) {
-    if (!entry.className.empty() && entry.className != classWord) continue;
+    if (!entry.className.empty() && words.count(entry.className) == 0) continue;
     ofClass.indexOf.emplace(entry.name, ofClass.entries.size());
     ofClass.entries.push_back(entry);
   }

@@ -55,9 +55,10 @@ struct NameAliases {
 bool rosterFromCsv(const CsvTable& table, std::string_view fileName, Roster& roster,
                    std::string& error);
 
-// The roster entries of one class: those whose class is classWord or empty;
-// every entry when classWord is empty or no entry has a class.
-Roster rosterOfClass(const Roster& roster, std::string_view classWord);
+// The roster entries of a file's classes (the header words of its T
+// records): those whose class is one of classWords or empty; every entry
+// when no word is given (a file without T) or no entry has a class.
+Roster rosterOfClasses(const Roster& roster, const std::vector<std::string>& classWords);
 
 // The aliases of a file with the columns name and use. Returns false with
 // error set when the file cannot serve, a chain or a cycle naming each of

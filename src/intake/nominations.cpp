@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
 #include "intake/intake.h"
@@ -20,6 +21,7 @@ struct Reading {
   Intake& result;
   std::unordered_map<std::string, Person> rosterSlot;
   std::vector<Person> groupMembers;
+  bool classStarted = false;  // a T record, or a group record before the first T, was read
 };
 
 // The name the word is read as: its alias's use, if it has one.
@@ -89,6 +91,8 @@ void readHeaderRecord(Reading& reading) {
   reading.words.next();
   trace(reading, TracedKind::Header, "T", reading.words.token());
   if (reading.result.classHeader.empty()) reading.result.classHeader = reading.words.token();
+  reading.result.records.classHeaders.push_back(reading.words.token());
+  reading.classStarted = true;
   OutputFile& report = reading.report;
   endLine(report);
   writeLine(report, "DATA FILE HEADER:");
@@ -127,6 +131,12 @@ IntakeOutcome readGroupRecord(Reading& reading, bool hasKindWord) {
   for (Person slot : members) population.coOccurrenceTotal[slotOf(slot)] += others;
   writePairLines(reading, members);
   writeSubjectiveLine(reading, "=");
+  // The records before the first T make a class of their own.
+  if (!reading.classStarted) {
+    records.classHeaders.emplace_back();
+    reading.classStarted = true;
+  }
+  records.recordClass.push_back(static_cast<std::int32_t>(records.classHeaders.size()) - 1);
   records.start.push_back(records.members.size());
   records.informantOf.push_back(static_cast<std::int32_t>(population.informantCount));
   records.members.insert(records.members.end(), members.begin(), members.end());
@@ -143,12 +153,52 @@ void addSaturating(Cell& cell, Count amount) {
 
 }  // namespace
 
+std::vector<std::string> classWordsOfPersons(Person persons, const GroupRecords& records) {
+  // The classes of each person, in the order met: a record's class is the
+  // same as or later than every earlier record's, so comparing with the last
+  // class noted is enough to note each once.
+  std::vector<std::int32_t> lastClass(slotOf(persons) + 1, -1);
+  std::vector<std::vector<std::string_view>> each(slotOf(persons) + 1);
+  for (std::size_t r = 0; r < records.start.size(); ++r) {
+    const std::size_t end =
+        r + 1 < records.start.size() ? records.start[r + 1] : records.members.size();
+    const std::int32_t c = records.recordClass[r];
+    const std::string& word = records.classHeaders[static_cast<std::size_t>(c)];
+    for (std::size_t e = records.start[r]; e < end; ++e) {
+      const std::size_t slot = slotOf(records.members[e]);
+      if (lastClass[slot] == c) continue;
+      lastClass[slot] = c;
+      if (!word.empty()) each[slot].push_back(word);
+    }
+  }
+  // In byte order, each word once, so that the order of the classes in the
+  // file does not show.
+  std::vector<std::string> words(each.size());
+  for (std::size_t slot = 0; slot < each.size(); ++slot) {
+    std::vector<std::string_view>& mine = each[slot];
+    std::sort(mine.begin(), mine.end());
+    mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+    for (std::string_view word : mine) {
+      if (!words[slot].empty()) words[slot].push_back(' ');
+      words[slot].append(word);
+    }
+  }
+  return words;
+}
+
 Intake readNominations(InputFile& data, OutputFile& report, OutputFile* subjectiveFile,
                        RecordTrace* recordTrace, const NameAliases* aliases) {
   Intake result;
   if (aliases != nullptr) result.aliasUses.resize(aliases->aliases.size());
-  Reading reading{
-      TokenReader(data, report), report, subjectiveFile, recordTrace, aliases, result, {}, {}};
+  Reading reading{TokenReader(data, report),
+                  report,
+                  subjectiveFile,
+                  recordTrace,
+                  aliases,
+                  result,
+                  {},
+                  {},
+                  false};
   endLine(report);
   writeLine(report, "INFORMANTS AND THEIR NOMINATIONS (as they were found):");
 

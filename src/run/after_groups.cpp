@@ -45,9 +45,11 @@ Analysed analyseDataFile(Platform& platform, const std::string& name, const RunS
     return result;
   }
   const Population& population = intake.population;
-  const Incidence incidence = incidenceFromRecords(population.nomineeCount, population.groupCount,
-                                                   intake.records.members, intake.records.start);
-  const BackboneOptions options{levelProbability(settings.level.meaning), settings.correction};
+  const Incidence incidence = incidenceFromRecords(
+      population.nomineeCount, intake.records.members, intake.records.start,
+      intake.records.recordClass, static_cast<std::int32_t>(intake.records.classHeaders.size()));
+  const BackboneOptions options{levelProbability(settings.level.meaning), settings.correction,
+                                settings.model};
   BackboneAnalysis analysis = analyseBackbone(incidence, options, nameOrder(population.roster));
   result.persons.names = std::move(intake.population.roster);
   result.persons.groupOf = std::move(analysis.groups.groupOf);

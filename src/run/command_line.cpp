@@ -8,8 +8,9 @@
 namespace quorvane {
 namespace {
 
-// The text of --help; {criterion}, {level}, {correction}, {samples}, {seed}
-// and {splits} stand for the defaults, which are written once, in RunSettings.
+// The text of --help; {criterion}, {level}, {correction}, {model}, {samples},
+// {seed} and {splits} stand for the defaults, which are written once, in
+// RunSettings.
 constexpr std::string_view kUsage =
     "usage: quorvane                      the console dialogue\n"
     "       quorvane [OPTIONS] FILE...    one run per data file, no questions\n"
@@ -37,6 +38,8 @@ constexpr std::string_view kUsage =
     "  --correction bh|holm|none\n"
     "                        what decides a backbone tie in the tables\n"
     "                        (default {correction})\n"
+    "  --model sdsm|fixedrow the null model of a pair's backbone test\n"
+    "                        (default {model})\n"
     "  --null-samples R      randomised samples of the false-positive check\n"
     "                        (default {samples}; 0 for none)\n"
     "  --seed S              seed of those samples (default {seed})\n"
@@ -134,6 +137,7 @@ struct RawArguments {
   std::string criterion;
   std::string level;
   std::string correction;
+  std::string model;
   std::string jobs;
   std::string nullSamples;
   std::string seed;
@@ -150,6 +154,7 @@ struct RawArguments {
   CLI::Option* criterionGiven = nullptr;
   CLI::Option* levelGiven = nullptr;
   CLI::Option* correctionGiven = nullptr;
+  CLI::Option* modelGiven = nullptr;
   CLI::Option* jobsGiven = nullptr;
   CLI::Option* nullSamplesGiven = nullptr;
   CLI::Option* seedGiven = nullptr;
@@ -191,6 +196,32 @@ std::string describe(Correction correction) {
   return std::string();
 }
 
+// The words --model takes, the model of each and what it keeps.
+struct ModelName {
+  std::string_view name;
+  PairModel model;
+  std::string_view keeps;
+};
+const ModelName kModels[] = {
+    {modelWord(PairModel::Sdsm), PairModel::Sdsm, "both margins, within classes"},
+    {modelWord(PairModel::FixedRow), PairModel::FixedRow, "the persons' margins, within classes"},
+};
+
+std::optional<PairModel> modelNamed(const std::string& name) {
+  for (const ModelName& entry : kModels) {
+    if (entry.name == name) return entry.model;
+  }
+  return std::nullopt;
+}
+
+// "sdsm: both margins, within classes".
+std::string describe(PairModel model) {
+  for (const ModelName& entry : kModels) {
+    if (entry.model == model) return std::string(entry.name) + ": " + std::string(entry.keeps);
+  }
+  return std::string();
+}
+
 // CLI11 reads the words; the values are judged below, so that every message
 // names the accepted values in our own words.
 std::optional<std::string> readArguments(const std::vector<std::string>& arguments, CLI::App& app,
@@ -208,6 +239,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.criterionGiven = app.add_option("--criterion", raw.criterion);
   raw.levelGiven = app.add_option("--level", raw.level);
   raw.correctionGiven = app.add_option("--correction", raw.correction);
+  raw.modelGiven = app.add_option("--model", raw.model);
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
   raw.seedGiven = app.add_option("--seed", raw.seed);
@@ -252,6 +284,11 @@ std::optional<std::string> judgeRunSettings(const RawArguments& raw, RunSettings
     std::optional<Correction> correction = correctionNamed(lowerCase(raw.correction));
     if (!correction) return "--correction takes bh, holm or none, not '" + raw.correction + "'";
     run.correction = *correction;
+  }
+  if (given(raw.modelGiven)) {
+    std::optional<PairModel> model = modelNamed(lowerCase(raw.model));
+    if (!model) return "--model takes sdsm or fixedrow, not '" + raw.model + "'";
+    run.model = *model;
   }
   if (given(raw.nullSamplesGiven)) {
     std::optional<std::int64_t> samples = wholeNumber<std::int64_t>(raw.nullSamples);
@@ -328,6 +365,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--criterion", given(raw.criterionGiven)},
         {"--level", given(raw.levelGiven)},
         {"--correction", given(raw.correctionGiven)},
+        {"--model", given(raw.modelGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--output-dir", given(raw.outputDirectoryGiven)},
@@ -361,6 +399,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
     const std::string analysis = firstGiven({
         {"--html", raw.html},
         {"--correction", given(raw.correctionGiven)},
+        {"--model", given(raw.modelGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--attributes", !raw.attributes.empty()},
@@ -429,6 +468,7 @@ std::string usageWithDefaults() {
   // The option's word for the level: "5" for "05".
   put("{level}", defaults.level.text.substr(1));
   put("{correction}", describe(defaults.correction));
+  put("{model}", describe(defaults.model));
   put("{samples}", std::to_string(defaults.nullSamples));
   put("{seed}", std::to_string(defaults.seed));
   put("{splits}", std::to_string(defaults.splitHalves));

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "run/run_settings.h"
+
 namespace quorvane {
 namespace {
 
@@ -137,6 +139,7 @@ MapPageInput mapPageInputFor(const Population& population, const BackboneRun& ba
   input.level = heading.level;
   input.criterion = heading.criterion;
   input.correction = correctionName(backbone.options.correction);
+  input.model = std::string(modelWord(backbone.options.model));
   input.hasSeed = backbone.nullModel.samples > 0;
   input.seed = backbone.nullModel.seed;
   input.nullCheck = mapNullCheck(backbone);
@@ -145,6 +148,32 @@ MapPageInput mapPageInputFor(const Population& population, const BackboneRun& ba
   input.groups = mapGroups(backbone);
   input.ties = mapTies(backbone, pairs);
   return input;
+}
+
+void addPageClasses(MapPageInput& input, const GroupRecords& records, const BackboneRun& backbone) {
+  const bool named = std::any_of(records.classHeaders.begin(), records.classHeaders.end(),
+                                 [](const std::string& word) { return !word.empty(); });
+  if (!named) return;
+  for (const std::string& word : records.classHeaders) input.classes.push_back(MapClass{word});
+  const std::vector<std::int32_t>& groupOf = backbone.analysis.groups.groupOf;
+  const std::vector<std::int32_t>& classOf = backbone.analysis.groups.classOf;
+  for (std::size_t k = 0; k < input.persons.size(); ++k) {
+    const std::size_t slot = k + 1;
+    const std::int32_t group = slot < groupOf.size() ? groupOf[slot] : 0;
+    if (group > 0 && static_cast<std::size_t>(group) <= classOf.size()) {
+      input.persons[k].classIndex = classOf[static_cast<std::size_t>(group - 1)];
+    }
+  }
+  for (std::size_t r = 0; r < records.start.size() && r < records.recordClass.size(); ++r) {
+    const std::size_t end =
+        r + 1 < records.start.size() ? records.start[r + 1] : records.members.size();
+    for (std::size_t m = records.start[r]; m < end; ++m) {
+      const std::size_t k = static_cast<std::size_t>(records.members[m] - 1);
+      if (k < input.persons.size() && input.persons[k].classIndex < 0) {
+        input.persons[k].classIndex = records.recordClass[r];
+      }
+    }
+  }
 }
 
 void addPageAttributes(MapPageInput& input, const AttributeTable& table,

@@ -14,6 +14,7 @@
 
 #include "backbone/backbone_run.h"
 #include "compare/compare.h"
+#include "intake/intake.h"
 #include "intake/population.h"
 #include "picture/picture.h"
 
@@ -33,12 +34,16 @@ struct MapPageHeading {
 // once, as a legacy-only tie (weight: its co-occurrences). The summary is
 // the backbone summary's sentences, as given; the correction, the seed and
 // the false-positive check (each sample's groups of 3 or more and backbone
-// ties) are the backbone run's. The data file's classes are not known here
-// yet: the page shows the whole file as one.
+// ties) are the backbone run's, and so is the model.
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
                              const std::vector<PairResult>& pairs,
                              const std::vector<std::string>& summary,
                              const MapPageHeading& heading);
+
+// Gives the page the data file's classes when its header words name any
+// (in header order): each person in the class of their peer group, or, in
+// no group, in the class of the first record that names them.
+void addPageClasses(MapPageInput& input, const GroupRecords& records, const BackboneRun& backbone);
 
 // Gives the page's persons table the attributes of an attribute file and
 // their peer contexts (scores made for the same roster, slot k at person

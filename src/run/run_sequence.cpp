@@ -157,27 +157,32 @@ BackboneRun analyseBackboneOf(RunState& state) {
   const RunSettings& settings = state.settings;
   startPhase(state, "Testing pairs and finding peer groups...");
   const Incidence incidence =
-      incidenceFromRecords(population.nomineeCount, population.groupCount,
-                           state.intake.records.members, state.intake.records.start);
-  const BackboneOptions analysis{levelProbability(settings.level.meaning), settings.correction};
+      incidenceFromRecords(population.nomineeCount, state.intake.records.members,
+                           state.intake.records.start, state.intake.records.recordClass,
+                           static_cast<std::int32_t>(state.intake.records.classHeaders.size()));
+  const BackboneOptions analysis{levelProbability(settings.level.meaning), settings.correction,
+                                 settings.model};
   const NullModelOptions nullModel{
       settings.nullSamples, settings.seed,
       static_cast<std::int32_t>(std::max(1u, settings.analysisThreads))};
   return runBackbone(incidence, population.nominationCount, analysis, nullModel,
-                     nameOrder(population.roster));
+                     nameOrder(population.roster), state.intake.records.classHeaders);
 }
 
 // The persons table and the syntax that reads the tables, with the roster of
-// the file's class when there is a roster, and the groups table's stability
-// column when split halves were made.
+// the file's classes when there is a roster, and the groups table's
+// stability column when split halves were made.
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
                          bool groupStability = false) {
-  const Roster roster = state.settings.roster == nullptr
-                            ? Roster{}
-                            : rosterOfClass(*state.settings.roster, state.intake.classHeader);
+  const Roster roster =
+      state.settings.roster == nullptr
+          ? Roster{}
+          : rosterOfClasses(*state.settings.roster, state.intake.records.classHeaders);
   const Roster* classRoster = state.settings.roster == nullptr ? nullptr : &roster;
+  const std::vector<std::string> classWords =
+      classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
   writeResult(state, state.files.personsTableFileName, [&](OutputFile& file) {
-    writePersonsTable(file, state.intake.population, backbone, classRoster);
+    writePersonsTable(file, state.intake.population, backbone, &classWords, classRoster);
   });
   // The syntax lies beside the tables and names them by their last part.
   const Platform& platform = state.platform;
@@ -188,7 +193,8 @@ void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
   const TableNames names{lastPart(files.personsTableFileName), lastPart(files.pairsTableFileName),
                          lastPart(files.groupsTableFileName)};
   writeResult(state, files.tablesSyntaxFileName, [&](OutputFile& file) {
-    writeTablesSyntax(file, names, state.intake.population, backbone, classRoster, groupStability);
+    writeTablesSyntax(file, names, state.intake.population, backbone, &classWords, classRoster,
+                      groupStability);
   });
 }
 
@@ -199,8 +205,13 @@ SplitHalf splitHalvesOf(RunState& state, const BackboneRun& backbone) {
   const GroupRecords& records = state.intake.records;
   // Only the end of the data makes a record without a kind word, and it
   // comes last: the first n records are the groups.
-  const InformantRecords informants{population.nomineeCount, records.members, records.start,
-                                    records.informantOf, population.groupCount};
+  const InformantRecords informants{population.nomineeCount,
+                                    records.members,
+                                    records.start,
+                                    records.informantOf,
+                                    population.groupCount,
+                                    records.recordClass,
+                                    static_cast<std::int32_t>(records.classHeaders.size())};
   const SplitHalfOptions options{
       state.settings.splitHalves, state.settings.seed,
       static_cast<std::int32_t>(std::max(1u, state.settings.analysisThreads))};
@@ -252,6 +263,7 @@ void writeMapPageOf(RunState& state, const BackboneRun& backbone,
   MapPageInput input = mapPageInputFor(
       state.intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
+  addPageClasses(input, state.intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
   writeResult(state, state.files.mapPageFileName,
               [&](OutputFile& file) { writeText(file, mapPageText(input)); });

@@ -34,6 +34,10 @@ std::string_view correctionWord(Correction correction) {
   return "bh";
 }
 
+std::string_view modelWord(PairModel model) {
+  return model == PairModel::FixedRow ? "fixedrow" : "sdsm";
+}
+
 std::string resultTag(const RunSettings& settings) {
   const RunSettings defaults;
   std::string tag = settings.level.text + settings.criterion;
@@ -41,16 +45,19 @@ std::string resultTag(const RunSettings& settings) {
     tag += "-";
     tag += correctionWord(settings.correction);
   }
-  // The null model's word follows here when it is not the default.
+  if (settings.model != defaults.model) {
+    tag += "-";
+    tag += modelWord(settings.model);
+  }
   return tag;
 }
 
 std::string settingsSentence(const RunSettings& settings) {
   return "Settings: level " + settings.level.text + ", criterion " + settings.criterion +
-         ", correction " + std::string(correctionWord(settings.correction)) + ", " +
-         std::to_string(settings.nullSamples) + " null samples, seed " +
-         std::to_string(settings.seed) + "; the files of this analysis end in _" +
-         resultTag(settings) + ".";
+         ", correction " + std::string(correctionWord(settings.correction)) + ", model " +
+         std::string(modelWord(settings.model)) + ", " + std::to_string(settings.nullSamples) +
+         " null samples, seed " + std::to_string(settings.seed) +
+         "; the files of this analysis end in _" + resultTag(settings) + ".";
 }
 
 }  // namespace quorvane

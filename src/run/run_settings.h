@@ -2,11 +2,11 @@
 //
 // Owns the one value a run is configured by, with every default written
 // once, here: what the run makes (statistics, matrices, tables, the page),
-// the significance criterion and level, the backbone's correction, the
-// false-positive check's samples, seed and threads, and what follows the
-// groups (the attribute table, the split halves). The dialogue and the
-// command line each fill it; the run sequence reads it and hands each phase
-// the pieces it needs. A level is decoded once, where its text enters, into
+// the significance criterion and level, the backbone's correction and null
+// model, the false-positive check's samples, seed and threads, and what
+// follows the groups (the attribute table, the split halves). The dialogue
+// and the command line each fill it; the run sequence reads it and hands
+// each phase the pieces it needs. A level is decoded once, where its text enters, into
 // a LevelSetting.
 #pragma once
 
@@ -47,6 +47,7 @@ struct RunSettings {
   bool pageWanted = false;    // or for the map page (in a statistics run)
   // The backbone analysis of a statistics run with tables or the page.
   Correction correction = Correction::BenjaminiHochberg;
+  PairModel model = PairModel::Sdsm;
   std::int64_t nullSamples = 100;
   std::uint64_t seed = 20091;
   unsigned analysisThreads = 1;  // for the false-positive check; at least 1
@@ -66,6 +67,8 @@ void dropStatistics(RunSettings& settings);
 
 // The word --correction takes for a correction: "bh", "holm" or "none".
 std::string_view correctionWord(Correction correction);
+// The word --model takes for a null model: "sdsm" or "fixedrow".
+std::string_view modelWord(PairModel model);
 
 // What ends the names of a statistics run's new files (tables, summary,
 // page): the level and the criterion ("05E"), then each analysis setting

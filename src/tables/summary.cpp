@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -32,6 +33,49 @@ std::string decidingValueName(Correction correction) {
   return "exact p-value, uncorrected,";
 }
 
+std::string modelSentence(const BackboneRun& run) {
+  if (run.options.model == PairModel::FixedRow) {
+    return "Null model: fixed-row (the hypergeometric test of a pair, keeping how many groups "
+           "name each person; the groups of the pair's classes drawn as equals).";
+  }
+  const FitReport& fit = run.analysis.tests.fit;
+  return std::string(
+             "Null model: stochastic degree sequence model (keeps how many groups name each "
+             "person and the size of every group, in expectation; a person is only in groups of "
+             "their classes), ") +
+         (fit.converged ? "fitted to within 1e-12 of both margins."
+                        : "fitted to within " + shortestText(fit.largestMarginError) +
+                              " of the margins only: some p-values are approximate.");
+}
+
+// "Classes: 1, the whole file (no T record): 6 persons, 15 groups." or
+// "Classes: 3: before the first T 4 persons, 5 groups; A1 20 persons, ...",
+// the classes in the byte order of their header words (the records before
+// the first T first), so that the order of the classes in the file does not
+// change the sentence.
+std::string classesSentence(const BackboneRun& run) {
+  auto counts = [&](std::size_t c) {
+    return plural(run.classPersons[c], "person", "persons") + ", " +
+           plural(run.classGroups[c], "group", "groups");
+  };
+  const std::size_t classes = run.classPersons.size();
+  if (classes == 1 && run.classHeaders[0].empty()) {
+    return "Classes: 1, the whole file (no T record): " + counts(0) + ".";
+  }
+  std::vector<std::size_t> byWord(classes);
+  for (std::size_t c = 0; c < classes; ++c) byWord[c] = c;
+  std::stable_sort(byWord.begin(), byWord.end(), [&](std::size_t a, std::size_t b) {
+    return run.classHeaders[a] < run.classHeaders[b];
+  });
+  std::string out = "Classes: " + countText(static_cast<std::int64_t>(classes)) + ": ";
+  for (std::size_t c : byWord) {
+    if (c != byWord.front()) out += "; ";
+    out += run.classHeaders[c].empty() ? std::string("before the first T") : run.classHeaders[c];
+    out += " " + counts(c);
+  }
+  return out + ".";
+}
+
 // "3 groups of 8 members, 10 groups of 7 members and 1 group of 2 members".
 std::string sizesSentence(const std::vector<std::int32_t>& sizes) {
   std::map<std::int32_t, std::int64_t, std::greater<>> tally;
@@ -54,8 +98,10 @@ std::vector<std::string> backboneSummaryLines(const BackboneRun& run) {
   std::vector<std::string> lines;
   lines.push_back("Backbone analysis: " + plural(run.persons, "person", "persons") + " named in " +
                   plural(run.groupRecords, "group", "groups") + " (n).");
+  lines.push_back(modelSentence(run));
+  lines.push_back(classesSentence(run));
   lines.push_back("Pairs tested: " + countText(analysis.tests.totalPairs) +
-                  ", every pair of persons; " +
+                  ", the pairs of persons who share a class; " +
                   countText(static_cast<std::int64_t>(analysis.tests.pairs.size())) +
                   " of them were named together at least once, the others have p = 1.");
   lines.push_back("Backbone ties: " + countText(static_cast<std::int64_t>(analysis.ties.size())) +

@@ -51,11 +51,11 @@ bool isTie(const PairResult& pair) {
 void appendPersonsHeader(std::string& out) {
   out.append(
       "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
-      "network_centrality");
+      "network_centrality,class");
 }
 
 void appendPersonRow(std::string& out, const Population& population, Person p,
-                     const BackboneRun* backbone) {
+                     const BackboneRun* backbone, const std::vector<std::string>* classWords) {
   appendCount(out, p);
   out.push_back(',');
   appendCsvTextCell(out, population.name(p));
@@ -68,29 +68,34 @@ void appendPersonRow(std::string& out, const Population& population, Person p,
   } else {
     out.append(",,,,");
   }
+  out.push_back(',');
+  if (classWords != nullptr) appendCsvField(out, (*classWords)[slotOf(p)]);
 }
 
 namespace {
 
-// A roster person the data never names, in slot `slot`.
-void appendUnnamedRow(std::string& out, Count slot, const std::string& name, bool analysed) {
+// A roster person the data never names, in slot `slot`, with the roster's
+// class for them.
+void appendUnnamedRow(std::string& out, Count slot, const Roster::Entry& entry, bool analysed) {
   appendCount(out, slot);
   out.push_back(',');
-  appendCsvTextCell(out, name);
-  out.append(analysed ? ",0,0,0,,,isolated,1" : ",0,0,,,,,1");
+  appendCsvTextCell(out, entry.name);
+  out.append(analysed ? ",0,0,0,,,isolated," : ",0,0,,,,,");
+  appendCsvTextCell(out, entry.className);
+  out.append(",1");
 }
 
 }  // namespace
 
 void writePersonsTable(OutputFile& file, const Population& population, const BackboneRun* backbone,
-                       const Roster* roster) {
+                       const std::vector<std::string>* classWords, const Roster* roster) {
   std::string gathered;
   appendPersonsHeader(gathered);
   if (roster != nullptr) gathered.append(",on_roster");
   gathered.append(kCsvLineEnd);
   std::vector<bool> named(roster != nullptr ? roster->entries.size() : 0, false);
   for (Person p = 1; p <= population.nomineeCount; ++p) {
-    appendPersonRow(gathered, population, p, backbone);
+    appendPersonRow(gathered, population, p, backbone, classWords);
     if (roster != nullptr) {
       auto entry = roster->indexOf.find(population.name(p));
       const bool onRoster = entry != roster->indexOf.end();
@@ -103,7 +108,7 @@ void writePersonsTable(OutputFile& file, const Population& population, const Bac
   Count slot = population.nomineeCount;
   for (std::size_t k = 0; k < named.size(); ++k) {
     if (named[k]) continue;
-    appendUnnamedRow(gathered, ++slot, roster->entries[k].name, backbone != nullptr);
+    appendUnnamedRow(gathered, ++slot, roster->entries[k], backbone != nullptr);
     gathered.append(kCsvLineEnd);
     writeRowsOnceFull(file, gathered);
   }

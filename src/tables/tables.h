@@ -35,17 +35,23 @@ namespace quorvane {
 bool isTie(const PairResult& pair);
 
 // BASE_PERSONS.csv: slot,name,nominations,cooccurrences,group,
-// relative_centrality,centrality,network_centrality; the last four are empty
-// without a backbone analysis (a run without statistics). With the roster of
-// the file's class, the column on_roster (1 or 0) follows, and the roster's
-// persons the data never names follow the named ones, in roster order,
-// their slots continuing: 0 nominations and co-occurrences, group 0 (empty
-// without a backbone analysis), no centrality.
+// relative_centrality,centrality,network_centrality,class; group and the
+// three centrality fields are empty without a backbone analysis (a run
+// without statistics). class is the person's entry of classWords (per slot;
+// the header words of the person's classes), empty when none is given. With
+// the roster of the file's classes, the column on_roster (1 or 0) follows,
+// and the roster's persons the data never names follow the named ones, in
+// roster order, their slots continuing: 0 nominations and co-occurrences,
+// group 0 (empty without a backbone analysis), no centrality, the roster's
+// class for them.
 void appendPersonsHeader(std::string& out);
 void appendPersonRow(std::string& out, const Population& population, Person p,
-                     const BackboneRun* backbone = nullptr);
+                     const BackboneRun* backbone = nullptr,
+                     const std::vector<std::string>* classWords = nullptr);
 void writePersonsTable(OutputFile& file, const Population& population,
-                       const BackboneRun* backbone = nullptr, const Roster* roster = nullptr);
+                       const BackboneRun* backbone = nullptr,
+                       const std::vector<std::string>* classWords = nullptr,
+                       const Roster* roster = nullptr);
 
 // BASE_PAIRS_<level><criterion>.csv: x,y,together,x_nominations,
 // y_nominations,groups,cp,ex,z,pj,pb,z_significant,p_significant,exact_p,
@@ -92,18 +98,21 @@ struct TableNames {
 // PSPP and SPSS that reads the persons table into the dataset `persons`
 // and, with a backbone analysis, the pairs and groups tables into `pairs`
 // and `groups`; every column typed (counts and flags F, statistics F or E
-// as wide as needed, text A as wide as its longest value). The tables are
-// named relative to the folder the syntax is run from, which is its own.
+// as wide as needed, text A as wide as its longest value; classWords and
+// roster as the persons table was written with). The tables are named
+// relative to the folder the syntax is run from, which is its own.
 // groupStability: the groups table has the split halves' stability column.
 void writeTablesSyntax(OutputFile& file, const TableNames& names, const Population& population,
-                       const BackboneRun* backbone, const Roster* roster = nullptr,
-                       bool groupStability = false);
+                       const BackboneRun* backbone,
+                       const std::vector<std::string>* classWords = nullptr,
+                       const Roster* roster = nullptr, bool groupStability = false);
 
 // The study tables of several data files together (--combined NAME):
 // NAME_PERSONS, NAME_PAIRS and NAME_GROUPS with the tag of the runs. Each
 // holds the rows of every file's table in the order the files are given,
 // after two columns: file (the data file as given) and class (its header
-// word, empty without one); the other columns and their text are the
+// word, empty without one), or only file for a table with a class column
+// of its own (the persons table); the other columns and their text are the
 // file's table's own, copied. copyStudyRows copies one file's table from
 // `table`, the header line too when withHeader (the first file's); every
 // row of a table is one line, as no field holds a line end. False when

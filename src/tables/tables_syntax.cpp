@@ -14,7 +14,7 @@ constexpr std::size_t kLongestString = 32767;
 // a whole number; a statistic keeps every digit it is written with (the
 // width of a delimited field does not cut numbers), the format only says how
 // it is shown.
-enum class ColumnKind { Count, Flag, Fraction, Probability, Word, Name, Members };
+enum class ColumnKind { Count, Flag, Fraction, Probability, Word, Name, Classes, Members };
 
 struct ColumnType {
   std::string_view name;
@@ -30,6 +30,7 @@ constexpr ColumnType kColumnTypes[] = {
     {"relative_centrality", ColumnKind::Fraction},
     {"centrality", ColumnKind::Word},
     {"network_centrality", ColumnKind::Word},
+    {"class", ColumnKind::Classes},
     {"on_roster", ColumnKind::Flag},
     {"x", ColumnKind::Name},
     {"y", ColumnKind::Name},
@@ -58,20 +59,28 @@ constexpr ColumnType kColumnTypes[] = {
 // The longest values of the text columns, in bytes (at least 1).
 struct TextWidths {
   std::size_t name = 1;
+  std::size_t classes = 1;
   std::size_t members = 1;
 };
 
 TextWidths textWidthsOf(const Population& population, const BackboneRun* backbone,
-                        const Roster* roster) {
+                        const std::vector<std::string>* classWords, const Roster* roster) {
   TextWidths widths;
   for (Person p = 1; p <= population.nomineeCount; ++p) {
     widths.name = std::max(widths.name, population.name(p).size());
   }
+  if (classWords != nullptr) {
+    for (const std::string& words : *classWords) {
+      widths.classes = std::max(widths.classes, words.size());
+    }
+  }
   if (roster != nullptr) {
     for (const Roster::Entry& entry : roster->entries) {
       widths.name = std::max(widths.name, entry.name.size());
+      widths.classes = std::max(widths.classes, entry.className.size());
     }
   }
+  widths.classes = std::min(widths.classes, kLongestString);
   if (backbone == nullptr) return widths;
   // A group's members: its names, one blank between two.
   const PeerGroups& groups = backbone->analysis.groups;
@@ -105,6 +114,8 @@ std::string formatOf(std::string_view column, const TextWidths& widths) {
       return "A10";
     case ColumnKind::Name:
       return "A" + std::to_string(widths.name);
+    case ColumnKind::Classes:
+      return "A" + std::to_string(widths.classes);
     case ColumnKind::Members:
       return "A" + std::to_string(widths.members);
   }
@@ -157,8 +168,9 @@ void appendReading(std::string& out, const std::string& fileName, const std::str
 }  // namespace
 
 void writeTablesSyntax(OutputFile& file, const TableNames& names, const Population& population,
-                       const BackboneRun* backbone, const Roster* roster, bool groupStability) {
-  const TextWidths widths = textWidthsOf(population, backbone, roster);
+                       const BackboneRun* backbone, const std::vector<std::string>* classWords,
+                       const Roster* roster, bool groupStability) {
+  const TextWidths widths = textWidthsOf(population, backbone, classWords, roster);
   std::string out =
       "* The tables of one run. Run this syntax from the folder it is in: the\r\n"
       "* tables are named relative to it.\r\n";

@@ -77,9 +77,11 @@ void checkTable(const quorvane::Population& tables, const quorvane::CoOccurrence
 
 void checkBackbone(const quorvane::Population& tables, const quorvane::GroupRecords& records) {
   const quorvane::Incidence incidence = quorvane::incidenceFromRecords(
-      tables.nomineeCount, tables.groupCount, records.members, records.start);
+      tables.nomineeCount, records.members, records.start, records.recordClass,
+      static_cast<std::int32_t>(records.classHeaders.size()));
   const quorvane::BackboneAnalysis analysis = quorvane::analyseBackbone(
-      incidence, quorvane::BackboneOptions{0.05, quorvane::Correction::BenjaminiHochberg});
+      incidence, quorvane::BackboneOptions{0.05, quorvane::Correction::BenjaminiHochberg,
+                                           quorvane::PairModel::Sdsm});
   for (std::size_t k = 0; k < analysis.tests.pairs.size(); ++k) {
     const double p = analysis.tests.pairs[k].p;
     require(p >= 0.0 && p <= 1.0);

@@ -2,14 +2,18 @@
 """Check the backbone columns and files of one command-line run against an
 analysis made here from the data file, with scipy, numpy and networkx.
 
-    check_backbone_tables.py DATA_FILE FOLDER BASE SUFFIX LEVEL CORRECTION
+    check_backbone_tables.py DATA_FILE FOLDER BASE SUFFIX LEVEL CORRECTION MODEL
 
 DATA_FILE is a plain data file (comments start a line with "#"; "T" and "I"
-records take one word; every other line is one group: its first word the
-kind word, the rest its members). FOLDER holds the run's result files, BASE
-is its base name, SUFFIX its level and criterion ("05E"), LEVEL the level as
-a number, CORRECTION bh, holm or none. Prints one line per failed check and
-exits 1 if any failed; exits 3 when a module is missing.
+records take one word, a "T" record starts a class; every other line is one
+group: its first word the kind word, the rest its members). FOLDER holds
+the run's result files, BASE is its base name, SUFFIX its level and
+criterion ("05E"), LEVEL the level as a number, CORRECTION bh, holm or
+none, MODEL sdsm or fixedrow. The p-values are made here: fixedrow by
+scipy's hypergeometric tail over the groups of the classes both persons may
+be in; sdsm by two_margin_reference.py's numpy fit and convolution. The
+family is the pairs of persons who share a class. Prints one line per
+failed check and exits 1 if any failed; exits 3 when a module is missing.
 """
 
 import importlib
@@ -49,14 +53,42 @@ def close(a, b, relative):
 
 
 def read_groups(path):
+    """The groups that name someone, each as (class, set of names); the
+    records before the first T are class 0, each T starts the next."""
     groups = []
+    klass = 0
     with open(path, "rb") as f:
         for raw in f.read().decode("latin-1").split("\r\n"):
             words = raw.split()
+            if words and words[0] == "T":
+                klass += 1
             if not words or words[0].startswith("#") or words[0] in ("T", "I"):
                 continue
-            groups.append(set(words[1:]))
+            if len(words) > 1:
+                groups.append((klass, set(words[1:])))
     return groups
+
+
+def sdsm_p_values(groups, keys, together):
+    """The two-margin model's p-values of the pairs `keys`, from the
+    reference's own fit and convolution."""
+    np = need("numpy")
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    reference = need("two_margin_reference")
+    names = sorted({name for _, members in groups for name in members})
+    slot = {name: i + 1 for i, name in enumerate(names)}
+    p, allowed, error = reference.fit(np, len(names),
+                                      [(c, [slot[m] for m in members]) for c, members in groups])
+    check(error < 1e-11, "reference fit margins %r" % error)
+    values = []
+    for a, b in keys:
+        i, j = slot[a], slot[b]
+        pmf = np.array([1.0])
+        for k in np.nonzero(allowed[i] & allowed[j])[0]:
+            success = p[i, k] * p[j, k]
+            pmf = np.convolve(pmf, [(1.0 - p[i, k]) + p[i, k] * (1.0 - p[j, k]), success])
+        values.append(float(pmf[together[(a, b)]:].sum()))
+    return values
 
 
 def adjusted(p, total):
@@ -82,9 +114,11 @@ def rating(value):
 
 
 def main():
-    data, folder, base, suffix, level, correction = sys.argv[1:7]
+    data, folder, base, suffix, level, correction, model = sys.argv[1:8]
     # The analysis's files carry the correction when it is not the default.
     tag = suffix if correction == "bh" else suffix + "-" + correction
+    if model != "sdsm":
+        tag += "-" + model
     level = float(level)
     stats = need("scipy.stats")
     pandas = need("pandas")
@@ -92,23 +126,34 @@ def main():
     community = need("networkx.algorithms.community")
 
     groups = read_groups(data)
-    n = len(groups)
-    named = {}
-    together = {}
-    for group in groups:
+    classes = {}  # the classes of each name
+    for c, group in groups:
         for name in group:
-            named[name] = named.get(name, 0) + 1
+            classes.setdefault(name, set()).add(c)
+    together = {}
+    for _, group in groups:
         for a, b in itertools.combinations(sorted(group), 2):
             together[(a, b)] = together.get((a, b), 0) + 1
+
+    def hypergeometric(a, b):
+        """The fixed-row test within the classes both may be in."""
+        shared = classes[a] & classes[b]
+        within = [members for c, members in groups if c in shared]
+        return float(stats.hypergeom.sf(together[(a, b)] - 1, len(within),
+                                        sum(1 for m in within if a in m),
+                                        sum(1 for m in within if b in m)))
 
     text = {"name": str, "x": str, "y": str, "centrality": str, "network_centrality": str,
             "members": str}
     people = text_cells(pandas.read_csv(os.path.join(folder, base + "_PERSONS_" + tag + ".csv"),
                                         dtype=text, keep_default_na=False, encoding="latin-1"))
-    persons = len(people)
-    total = persons * (persons - 1) // 2
+    # The family: the pairs of persons who share a class.
+    total = sum(1 for a, b in itertools.combinations(sorted(classes), 2) if classes[a] & classes[b])
     keys = sorted(together)
-    p = [float(stats.hypergeom.sf(together[k] - 1, n, named[k[0]], named[k[1]])) for k in keys]
+    if model == "sdsm":
+        p = sdsm_p_values(groups, keys, together)
+    else:
+        p = [hypergeometric(*k) for k in keys]
     bh, holm = adjusted(p, total)
     decisive = {"bh": bh, "holm": holm, "none": p}[correction]
     expected = {k: (p[i], bh[i], holm[i], decisive[i] <= level) for i, k in enumerate(keys)}
@@ -126,7 +171,8 @@ def main():
             continue
         rows += 1
         e_p, e_q, e_holm, e_tie = expected[key]
-        check(close(row.exact_p, e_p, 1e-9), "%s-%s: p %r, scipy %r" % (*key, row.exact_p, e_p))
+        check(close(row.exact_p, e_p, 1e-9),
+              "%s-%s: p %r, reference %r" % (*key, row.exact_p, e_p))
         check(close(row.q_value, e_q, 1e-9), "%s-%s: q %r, numpy %r" % (*key, row.q_value, e_q))
         check(close(row.holm_p, e_holm, 1e-9),
               "%s-%s: holm %r, numpy %r" % (*key, row.holm_p, e_holm))
@@ -159,15 +205,44 @@ def main():
     for k, names in members.items():
         counts = sorted((nominations[m] for m in names), reverse=True)
         bases[k] = (counts[0] + counts[1]) / 2 if len(counts) > 1 else counts[0]
-    top = max(bases.values(), default=1)
+    # A group lies within one class: its members' home class, the class among
+    # a person's where their backbone ties weigh most (each tie counting for
+    # every class its two persons share), on a tie the class first in the
+    # ranking of classes by content (a class is its groups, each the sorted
+    # places of its members in the byte order of the names, the groups
+    # sorted; lists compared element by element). A group's centrality is
+    # relative to the top base of its class.
+    place = {name: i + 1 for i, name in enumerate(sorted(classes))}
+    content = {}
+    for c, group in groups:
+        content.setdefault(c, []).append(sorted(place[m] for m in group))
+    rank = {c: r for r, c in enumerate(sorted(content, key=lambda c: sorted(content[c])))}
+    weight = {}
+    for a, b in ties:
+        for c in classes[a] & classes[b]:
+            for name in (a, b):
+                weight.setdefault(name, {}).setdefault(c, 0)
+                weight[name][c] += together[(a, b)]
+    home = {}
+    for name, by_class in weight.items():
+        home[name] = min(by_class, key=lambda c: (-by_class[c], rank[c]))
+    class_of = {}
+    for k, names in members.items():
+        homes = {home[m] for m in names}
+        check(len(homes) == 1, "group %d has members of homes %s" % (k, homes))
+        class_of[k] = min(homes)
+    tops = {}
+    for k, c in class_of.items():
+        tops[c] = max(tops.get(c, 0), bases[k])
+    relative = {k: bases[k] / tops[class_of[k]] for k in members}
     for row in table.itertuples():
         names = members.get(row.group, [])
         check(row.members == " ".join(names), "group %d members" % row.group)
         check(row.size == len(names), "group %d size" % row.group)
         check(close(row.base, bases[row.group], 1e-15), "group %d base" % row.group)
-        check(close(row.centrality_value, bases[row.group] / top, 1e-15),
+        check(close(row.centrality_value, relative[row.group], 1e-15),
               "group %d centrality value" % row.group)
-        check(row.centrality == rating(bases[row.group] / top), "group %d rating" % row.group)
+        check(row.centrality == rating(relative[row.group]), "group %d rating" % row.group)
     # The combined centrality: the person's rating within the group against
     # the group's rating.
     combined = {("nuclear", "nuclear"): "nuclear", ("secondary", "nuclear"): "secondary",
@@ -180,7 +255,7 @@ def main():
         rho = row.nominations / bases[row.group]
         check(close(float(row.relative_centrality), rho, 1e-15), "%s relative" % row.name)
         check(row.centrality == rating(rho), "%s rating" % row.name)
-        expected_network = combined.get((rating(rho), rating(bases[row.group] / top)),
+        expected_network = combined.get((rating(rho), rating(relative[row.group])),
                                         "peripheral")
         check(row.network_centrality == expected_network, "%s network" % row.name)
 
@@ -208,8 +283,8 @@ def main():
     if failures:
         print("%d checks failed" % len(failures))
         return 1
-    print("backbone tables agree: %d pairs sharing a group, %d ties, %d groups, Q %.4f"
-          % (len(expected), len(ties), len(members), q))
+    print("backbone tables agree (%s): %d pairs sharing a group of %d sharing a class, %d ties, "
+          "%d groups, Q %.4f" % (model, len(expected), total, len(ties), len(members), q))
     return 0
 
 

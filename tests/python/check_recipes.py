@@ -1,6 +1,7 @@
 """Runs the reading recipes of docs/tables.md in a folder of tables and checks
 what they read: the numeric columns are numbers, the text columns text, and
-the study table holds every file's rows after its file and class.
+the study table holds every file's rows after its file, each person with
+their class.
 
     check_recipes.py FOLDER TABLES_MD python|r ROWS
 
@@ -51,7 +52,8 @@ def check_python(folder, markdown, rows):
     for column in ("size", "base", "centrality_value"):
         numeric(names["groups"], column)
     study = names["study"]
-    if list(study.columns[:4]) != ["file", "class", "slot", "name"]:
+    # The persons table has its own class column: only the file leads.
+    if list(study.columns[:3]) != ["file", "slot", "name"] or study.columns[-1] != "class":
         failures.append("study columns %s" % list(study.columns))
     if len(study) != rows:
         failures.append("study rows %d, not %d" % (len(study), rows))
@@ -72,7 +74,8 @@ def check_r(folder, markdown, rows):
     script = recipe(markdown, "# R") + (
         "stopifnot(is.numeric(persons$relative_centrality), is.numeric(pairs$exact_p),\n"
         "          is.numeric(study$relative_centrality), is.character(study$name),\n"
-        "          identical(names(study)[1:2], c('file', 'class')), nrow(study) == %d)\n" % rows)
+        "          identical(names(study)[1:3], c('file', 'slot', 'name')),\n"
+        "          identical(names(study)[ncol(study)], 'class'), nrow(study) == %d)\n" % rows)
     done = subprocess.run([rscript, "-e", script], cwd=folder, capture_output=True, text=True)
     print(done.stdout + done.stderr)
     return 0 if done.returncode == 0 else 1

@@ -58,12 +58,14 @@ bool mapPageInputFromData(const std::string& dataFileName, const std::string& by
   }
   const Population& population = intake.population;
   const CoOccurrenceTable table = buildCoOccurrenceTable(population, intake.records);
-  const Incidence incidence = incidenceFromRecords(population.nomineeCount, population.groupCount,
-                                                   intake.records.members, intake.records.start);
+  const Incidence incidence = incidenceFromRecords(
+      population.nomineeCount, intake.records.members, intake.records.start,
+      intake.records.recordClass, static_cast<std::int32_t>(intake.records.classHeaders.size()));
   const BackboneRun backbone = runBackbone(
       incidence, population.nominationCount,
-      BackboneOptions{levelProbability(significanceLevelFor("05")), Correction::BenjaminiHochberg},
-      NullModelOptions{20, 20091, 1});
+      BackboneOptions{levelProbability(significanceLevelFor("05")), Correction::BenjaminiHochberg,
+                      PairModel::Sdsm},
+      NullModelOptions{20, 20091, 1}, nameOrder(population.roster), intake.records.classHeaders);
   const std::vector<PairResult> pairs = pairResults(
       population, table, significanceTestFor("E", significanceLevelFor("05")), &backbone);
   input = mapPageInputFor(population, backbone, pairs, backboneSummaryLines(backbone),
