@@ -413,6 +413,32 @@ std::vector<std::string> tablesWithoutSlots(std::map<std::string, std::string>& 
   return out;
 }
 
+// A school file with T headers, run with --html: the page shows the classes
+// in header order behind a table of contents, one picture each, with every
+// person in the class of their group.
+TEST(BackboneRun, TheMapPageOfASchoolShowsItsClasses) {
+  const SchoolRecords school = plantedSchool();
+  RunSettings options = optionsFor(false, Correction::BenjaminiHochberg, 5, 7);
+  options.model = PairModel::Sdsm;
+  options.pageWanted = true;
+  WholeRun run;
+  runOn(run, school.text(), options);
+  ASSERT_EQ(run.summary.status, 0);
+  const std::string& page = run.platform.files["kids_MAP_05E.html"];
+  ASSERT_FALSE(page.empty());
+  EXPECT_NE(page.find("<h2 id=\"contents\">Classes</h2>"), std::string::npos);
+  std::size_t last = 0;
+  for (std::size_t c = 1; c <= 8; ++c) {
+    const std::string entry = "\"><bdi>CLASS" + std::to_string(c) + "</bdi></a></td>";
+    const std::size_t at = page.find(entry);
+    ASSERT_NE(at, std::string::npos) << entry;
+    EXPECT_GT(at, last) << "CLASS" << c << " out of header order";
+    last = at;
+  }
+  EXPECT_EQ(page.find("\"><bdi>CLASS9</bdi></a></td>"), std::string::npos);
+  EXPECT_NE(page.find("sdsm"), std::string::npos);
+}
+
 void recordsInAnyOrderGiveTheSameTables(PairModel model) {
   const SchoolRecords school = plantedSchool();
   RunSettings options = optionsFor(true, Correction::BenjaminiHochberg, 10, 7);
