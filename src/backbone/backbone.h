@@ -17,7 +17,8 @@
 // come from the module's own generator; the false-positive check gives the
 // same result for any number of threads.
 //
-// Memory: O(N + ties + size of the incidence); no N x N table is built.
+// Memory: O(N + ties + size of the incidence) and 24 bytes per pair named
+// together (its test) with 24 per distinct p-value; no N x N table is built.
 #pragma once
 
 #include <cstddef>
@@ -159,10 +160,31 @@ struct BackboneOptions {
   Correction correction = Correction::None;
 };
 
+// Both corrections give a pair a value that depends on its p alone (tied
+// p-values get equal values, and a larger p never a smaller one), so the
+// adjusted values are kept once per distinct p-value, not once per pair: a
+// file's pairs share few margins, and so few p-values. Only the p-values
+// below the first whose q-value and Holm value are both 1 are kept.
+struct AdjustedValues {
+  std::vector<double> p;  // ascending, distinct
+  std::vector<double> q;  // parallel to p
+  std::vector<double> holm;
+};
+
+// The values benjaminiHochberg and holm give the listed pairs, bit for bit,
+// made from the distinct p-values and their counts.
+AdjustedValues adjustValues(const PairTests& tests);
+
+struct Adjusted {
+  double q = 1.0;
+  double holm = 1.0;
+};
+// The adjusted values of a listed pair's p-value (1 and 1 for one not kept).
+Adjusted adjustedValue(const AdjustedValues& values, double p);
+
 struct BackboneAnalysis {
   PairTests tests;
-  std::vector<double> qValues;  // parallel to tests.pairs
-  std::vector<double> holmValues;
+  AdjustedValues adjusted;
   std::vector<BackboneTie> ties;
   PeerGroups groups;
 };

@@ -41,10 +41,10 @@ PairBackbone pairBackbone(const BackboneRun& run, Person a, Person b) {
       begin, end, second, [](const PairTest& pair, Person slot) { return pair.second < slot; });
   PairBackbone values;
   if (found == end || found->second != second) return values;
-  const std::size_t k = static_cast<std::size_t>(found - pairs.begin());
   values.p = found->p;
-  values.q = run.analysis.qValues[k];
-  values.holm = run.analysis.holmValues[k];
+  const Adjusted adjusted = adjustedValue(run.analysis.adjusted, found->p);
+  values.q = adjusted.q;
+  values.holm = adjusted.holm;
   const double decisive = run.options.correction == Correction::BenjaminiHochberg ? values.q
                           : run.options.correction == Correction::Holm            ? values.holm
                                                                                   : values.p;
