@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "reliability/reliability.h"
 #include "run/exit_status.h"
 #include "run/map_input.h"
+#include "run/memory_estimate.h"
 #include "run/run.h"
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
@@ -289,6 +292,34 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
   state.backboneSummary = std::move(summaryLines);
 }
 
+// Whether the run's peak, as the sizes intake found give it, fits in the
+// machine's memory; if not, says so. A run the system would end part way is
+// refused before its analysis starts, its earlier results untouched.
+bool fitsInMemory(RunState& state) {
+  const RunSettings& settings = state.settings;
+  const std::uint64_t memory = state.platform.physicalMemoryBytes();
+  if (memory == 0) return true;
+  const Population& population = state.intake.population;
+  MemoryDemand demand;
+  demand.persons = population.nomineeCount;
+  demand.groups = static_cast<std::int64_t>(state.intake.records.start.size());
+  demand.memberships = static_cast<std::int64_t>(state.intake.records.members.size());
+  demand.table = settings.matricesWanted || settings.statsWanted;
+  demand.analysis =
+      settings.statsWanted && (settings.tablesWanted || settings.pageWanted ||
+                               settings.attributes != nullptr || settings.splitHalves > 0);
+  demand.pairTables = settings.statsWanted && (settings.tablesWanted || settings.pageWanted);
+  if (demand.analysis) {
+    demand.pairsTogether = pairsNamedTogether(state.coOccurrence);
+    demand.checkThreads = std::min<std::int64_t>(std::max(1u, settings.analysisThreads),
+                                                 std::max<std::int64_t>(0, settings.nullSamples));
+  }
+  if (estimatedPeakBytes(demand) <= memory) return true;
+  consoleFailure(state.console, "NOT ENOUGH MEMORY: " + settings.dataFileName +
+                                    " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
+  return false;
+}
+
 // Intake to the last phase. Returns false when intake stopped at the roster's
 // capacity or at a failing read of the data file (the message has been shown).
 bool runPhases(RunState& state) {
@@ -321,6 +352,7 @@ bool runPhases(RunState& state) {
   if (state.settings.matricesWanted || state.settings.statsWanted) {
     state.coOccurrence = buildCoOccurrenceTable(population, state.intake.records);
   }
+  if (!fitsInMemory(state)) return false;
   if (state.settings.matricesWanted) writeMatrices(state);
   const SignificanceTest test =
       significanceTestFor(state.settings.criterion, state.settings.level.meaning);
