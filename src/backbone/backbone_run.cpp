@@ -1,6 +1,7 @@
 #include "backbone/backbone_run.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvane {
 namespace {
@@ -52,9 +53,11 @@ PairBackbone pairBackbone(const BackboneRun& run, Person a, Person b) {
   return values;
 }
 
-std::vector<PairResult> pairResults(const Population& population, const CoOccurrenceTable& table,
-                                    const SignificanceTest& test, const BackboneRun* backbone) {
-  std::vector<PairResult> pairs;
+namespace {
+
+template <typename Visit>
+void visitPairResults(const Population& population, const CoOccurrenceTable& table,
+                      const SignificanceTest& test, const BackboneRun* backbone, Visit&& visit) {
   for (Person x = 1; x <= table.size; ++x) {
     const Cell* row = table.row(x);
     for (Person y = 1; y <= table.size; ++y) {
@@ -70,10 +73,33 @@ std::vector<PairResult> pairResults(const Population& population, const CoOccurr
         pair.analysed = true;
         pair.backbone = pairBackbone(*backbone, x, y);
       }
-      pairs.push_back(pair);
+      visit(pair);
     }
   }
+}
+
+}  // namespace
+
+std::vector<PairResult> pairResults(const Population& population, const CoOccurrenceTable& table,
+                                    const SignificanceTest& test, const BackboneRun* backbone) {
+  std::vector<PairResult> pairs;
+  visitPairResults(population, table, test, backbone,
+                   [&pairs](const PairResult& pair) { pairs.push_back(pair); });
   return pairs;
+}
+
+PairResults::PairResults(const Population& population, const CoOccurrenceTable& table,
+                         const SignificanceTest& test, const BackboneRun* backbone)
+    : population_(&population), table_(&table), test_(test), backbone_(backbone) {}
+
+PairResults::PairResults(std::vector<PairResult> listed) : listed_(std::move(listed)) {}
+
+void PairResults::forEach(const std::function<void(const PairResult&)>& visit) const {
+  if (population_ == nullptr) {
+    for (const PairResult& pair : listed_) visit(pair);
+    return;
+  }
+  visitPairResults(*population_, *table_, test_, backbone_, visit);
 }
 
 }  // namespace quorvane

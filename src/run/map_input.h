@@ -36,8 +36,7 @@ struct MapPageHeading {
 // ties) are the backbone run's. The data file's classes are not known here
 // yet: the page shows the whole file as one.
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
-                             const std::vector<PairResult>& pairs,
-                             const std::vector<std::string>& summary,
+                             const PairResults& pairs, const std::vector<std::string>& summary,
                              const MapPageHeading& heading);
 
 // Gives the page's persons table the attributes of an attribute file and

@@ -4,14 +4,14 @@ namespace quorvane {
 namespace {
 
 // The constants, in bytes, of the formula in the README.
-constexpr std::uint64_t kBase = 4u << 20;        // program, buffers, the writer's blocks
-constexpr std::uint64_t kPerPerson = 200;        // roster, counts, slots of the analysis
-constexpr std::uint64_t kPerMembership = 12;     // the records (and the incidence twice)
-constexpr std::uint64_t kPerGroup = 24;          // where each record starts, its informant
-constexpr std::uint64_t kPerCell = 4;            // the co-occurrence table: N x N cells
-constexpr std::uint64_t kPerPairAnalysed = 24;   // each pair's exact test
-constexpr std::uint64_t kPerPairTabled = 200;    // both ordered pairs' results
-constexpr std::uint64_t kPerPairChecked = 24;    // a sample's pairs, per thread
+constexpr std::uint64_t kBase = 4u << 20;       // program, buffers, the writer's blocks
+constexpr std::uint64_t kPerPerson = 200;       // roster, counts, slots of the analysis
+constexpr std::uint64_t kPerMembership = 12;    // the records (and the incidence twice)
+constexpr std::uint64_t kPerGroup = 24;         // where each record starts, its informant
+constexpr std::uint64_t kPerCell = 4;           // the co-occurrence table: N x N cells
+constexpr std::uint64_t kPerPairAnalysed = 24;  // each pair's exact test
+constexpr std::uint64_t kPerPairTabled = 200;   // both ordered pairs' results
+constexpr std::uint64_t kPerPairChecked = 24;   // a sample's pairs, per thread
 
 std::uint64_t count(std::int64_t value) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;

@@ -222,8 +222,7 @@ void writeContextTableOf(RunState& state, const BackboneRun& backbone,
 // The tables of a statistics run: the persons, the pairs, the graph of their
 // ties, the peer groups (with their stability when split halves were made)
 // and the backbone summary.
-void writeBackboneTables(RunState& state, const BackboneRun& backbone,
-                         const std::vector<PairResult>& pairs,
+void writeBackboneTables(RunState& state, const BackboneRun& backbone, const PairResults& pairs,
                          const std::vector<std::string>& summaryLines, const SplitHalf* halves) {
   const Population& population = state.intake.population;
   const FileNames& files = state.files;
@@ -240,8 +239,7 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone,
               [&](OutputFile& file) { writeSummary(file, summaryLines); });
 }
 
-void writeMapPageOf(RunState& state, const BackboneRun& backbone,
-                    const std::vector<PairResult>& pairs,
+void writeMapPageOf(RunState& state, const BackboneRun& backbone, const PairResults& pairs,
                     const std::vector<std::string>& summaryLines, const ContextScores* scores) {
   startPhase(state, "Drawing the map page...");
   const RunSettings& settings = state.settings;
@@ -266,8 +264,7 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
     return;
   }
   const BackboneRun backbone = analyseBackboneOf(state);
-  const std::vector<PairResult> pairs =
-      pairResults(state.intake.population, state.coOccurrence, test, &backbone);
+  const PairResults pairs(state.intake.population, state.coOccurrence, test, &backbone);
   std::vector<std::string> summaryLines = backboneSummaryLines(backbone);
   summaryLines.insert(summaryLines.begin(), settingsSentence(settings));
   SplitHalf halves;
