@@ -833,6 +833,16 @@ TEST(NullModel, SameResultOnOneAndEightThreads) {
   // Another seed gives other samples.
   const FalsePositiveCheck other = checkFalsePositives(incidence, options, {12, 100, 8});
   EXPECT_NE(other.modularity.mean, one.modularity.mean);
+  // The progress, told from eight threads one call at a time, counts every
+  // sample once, up to the total.
+  std::vector<std::int64_t> told;
+  NullModelOptions counted{12, 99, 8};
+  counted.progress = [&told](std::int64_t done, std::int64_t total) {
+    EXPECT_EQ(total, 12);
+    told.push_back(done);
+  };
+  EXPECT_EQ(checkFalsePositives(incidence, options, counted).modularity.mean, one.modularity.mean);
+  EXPECT_EQ(told, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 // The check's own route to a sample's figures must agree with the full

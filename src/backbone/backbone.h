@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,9 +219,17 @@ std::int64_t curveballTrades(const Incidence& observed,
 // What the check is run with; the run chooses every value (its defaults
 // are the run's settings').
 struct NullModelOptions {
+  NullModelOptions() = default;
+  // The three numbers; the progress, when wanted, is set apart.
+  NullModelOptions(std::int64_t samples_, std::uint64_t seed_, std::int32_t threads_)
+      : samples(samples_), seed(seed_), threads(threads_) {}
+
   std::int64_t samples = 0;  // R
   std::uint64_t seed = 0;
   std::int32_t threads = 1;  // at least 1; the result does not depend on it
+  // Told the samples done of the total after each sample, one call at a
+  // time, from whichever thread made it; may be empty.
+  std::function<void(std::int64_t done, std::int64_t total)> progress;
 };
 
 struct SampleFigures {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -369,12 +370,19 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   const std::int64_t trades = curveballTrades(start.incidence, start.stratum);
   // Workers take the next sample index until none is left; each result goes
   // to its own slot, so the outcome does not depend on who made it.
+  // A worker holds one sample (its incidence and its pairs' tests) at a
+  // time: each is dropped once its figures are kept.
   std::atomic<std::size_t> nextSample{0};
+  std::int64_t done = 0;  // guarded by progressLock
+  std::mutex progressLock;
   auto work = [&]() {
     for (std::size_t s = nextSample++; s < samples; s = nextSample++) {
-      const Incidence sample =
-          curveballSample(start.incidence, options.seed, s, trades, start.stratum);
-      check.samples[s] = sampleFigures(sample, analysis);
+      check.samples[s] = sampleFigures(
+          curveballSample(start.incidence, options.seed, s, trades, start.stratum), analysis);
+      if (options.progress) {
+        std::lock_guard<std::mutex> guard(progressLock);
+        options.progress(++done, static_cast<std::int64_t>(samples));
+      }
     }
   };
   // Fewer threads than asked for give the same result, only later.

@@ -156,9 +156,17 @@ BackboneRun analyseBackboneOf(RunState& state) {
       incidenceFromRecords(population.nomineeCount, population.groupCount,
                            state.intake.records.members, state.intake.records.start);
   const BackboneOptions analysis{levelProbability(settings.level.meaning), settings.correction};
-  const NullModelOptions nullModel{
-      settings.nullSamples, settings.seed,
-      static_cast<std::int32_t>(std::max(1u, settings.analysisThreads))};
+  NullModelOptions nullModel;
+  nullModel.samples = settings.nullSamples;
+  nullModel.seed = settings.seed;
+  nullModel.threads = static_cast<std::int32_t>(std::max(1u, settings.analysisThreads));
+  // The check can take minutes: the batch's progress line follows its samples.
+  if (state.onPhase) {
+    nullModel.progress = [&state](std::int64_t done, std::int64_t total) {
+      state.onPhase("Testing pairs and finding peer groups... false-positive check, " +
+                    std::to_string(done) + " of " + std::to_string(total) + " samples");
+    };
+  }
   return runBackbone(incidence, population.nominationCount, analysis, nullModel,
                      nameOrder(population.roster));
 }
