@@ -109,11 +109,11 @@ TEST(BatchInProcess, AFailingFileDoesNotStopTheOthers) {
 // same file fits.
 TEST(BatchInProcess, AFileTooLargeForTheMemoryIsRefusedBeforeWriting) {
   std::string big = "G";
-  for (int k = 1; k <= 600; ++k) big += " P" + std::to_string(k);
+  for (int k = 1; k <= 800; ++k) big += " P" + std::to_string(k);
   big += "\n";
   for (bool tables : {true, false}) {
     FakePlatform platform;
-    platform.memory = std::uint64_t{16} << 20;
+    platform.memory = std::uint64_t{14} << 20;
     platform.files["big.dat"] = big;
     platform.files["small.dat"] =
         testing::readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat");

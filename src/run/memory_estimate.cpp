@@ -3,15 +3,16 @@
 namespace quorvane {
 namespace {
 
-// The constants, in bytes, of the formula in the README.
-constexpr std::uint64_t kBase = 4u << 20;       // program, buffers, the writer's blocks
-constexpr std::uint64_t kPerPerson = 200;       // roster, counts, slots of the analysis
-constexpr std::uint64_t kPerMembership = 12;    // the records (and the incidence twice)
-constexpr std::uint64_t kPerGroup = 24;         // where each record starts, its informant
-constexpr std::uint64_t kPerCell = 4;           // the co-occurrence table: N x N cells
-constexpr std::uint64_t kPerPairAnalysed = 24;  // each pair's exact test
-constexpr std::uint64_t kPerPairTabled = 200;   // both ordered pairs' results
-constexpr std::uint64_t kPerPairChecked = 24;   // a sample's pairs, per thread
+// The constants, in bytes, of the formula in the README, each at or a
+// little below what bench/memory_bench.sh measured.
+constexpr std::uint64_t kBase = 8u << 20;          // program, buffers, the writer's blocks
+constexpr std::uint64_t kPerPerson = 200;          // roster, counts, slots of the analysis
+constexpr std::uint64_t kPerMembership = 10;       // the records as read
+constexpr std::uint64_t kPerGroup = 24;            // where each record starts, its informant
+constexpr std::uint64_t kPerCell = 4;              // the co-occurrence table: N x N cells
+constexpr std::uint64_t kPerPairAnalysed = 24;     // each pair's exact test
+constexpr std::uint64_t kPerMembershipCheck = 12;  // a sample's incidence, by group and by person
+constexpr std::uint64_t kPerGroupCheck = 8;        // where its groups start
 
 std::uint64_t count(std::int64_t value) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
@@ -26,10 +27,9 @@ std::uint64_t estimatedPeakBytes(const MemoryDemand& demand) {
                         kPerGroup * count(demand.groups);
   if (demand.table) bytes += kPerCell * persons * persons;
   if (demand.analysis) {
-    bytes += kPerPairAnalysed * pairs + kPerMembership * count(demand.memberships);
-    if (demand.pairTables) bytes += kPerPairTabled * pairs;
-    bytes += count(demand.checkThreads) *
-             (kPerPairChecked * pairs + kPerMembership * count(demand.memberships));
+    bytes += kPerPairAnalysed * pairs;
+    bytes += count(demand.checkThreads) * (kPerMembershipCheck * count(demand.memberships) +
+                                           kPerGroupCheck * count(demand.groups));
   }
   return bytes;
 }

@@ -3,8 +3,8 @@
 // machine's memory is refused before its analysis starts instead of being
 // ended by the system part way.
 //
-// The formula and its measured constants are in the README ("Size of the
-// results") and bench/README.md (bench/memory_bench.sh measures them).
+// The formula is the README's ("Memory", under Output files); its constants
+// are those bench/memory_bench.sh measured (bench/README.md, "Memory").
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,6 @@ struct MemoryDemand {
   std::int64_t memberships = 0;    // the incidence's size: names in group records
   bool table = false;              // the co-occurrence table (statistics or matrices)
   bool analysis = false;           // the backbone analysis (tables or the page)
-  bool pairTables = false;         // the pairs table, the graph or the page
   std::int64_t checkThreads = 0;   // threads of the false-positive check (0: no check)
 };
 

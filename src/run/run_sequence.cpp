@@ -313,7 +313,6 @@ bool fitsInMemory(RunState& state) {
   demand.analysis =
       settings.statsWanted && (settings.tablesWanted || settings.pageWanted ||
                                settings.attributes != nullptr || settings.splitHalves > 0);
-  demand.pairTables = settings.statsWanted && (settings.tablesWanted || settings.pageWanted);
   if (demand.analysis) {
     demand.pairsTogether = pairsNamedTogether(state.coOccurrence);
     demand.checkThreads = std::min<std::int64_t>(std::max(1u, settings.analysisThreads),
