@@ -117,8 +117,7 @@ TEST(BackboneRun, EachPhaseReachesTheCallerAsItsProgressLineIsShown) {
   ASSERT_NE(check, named.end());
   for (int done = 1; done <= 5; ++done) {
     ASSERT_LT(check + done, named.end());
-    EXPECT_EQ(check[done],
-              testing + " false-positive check, " + std::to_string(done) + " of 5 samples");
+    EXPECT_EQ(check[done], "False-positive check: " + std::to_string(done) + " of 5 samples");
   }
   named.erase(check + 1, check + 6);
   EXPECT_EQ(named, shown);

@@ -163,8 +163,8 @@ BackboneRun analyseBackboneOf(RunState& state) {
   // The check can take minutes: the batch's progress line follows its samples.
   if (state.onPhase) {
     nullModel.progress = [&state](std::int64_t done, std::int64_t total) {
-      state.onPhase("Testing pairs and finding peer groups... false-positive check, " +
-                    std::to_string(done) + " of " + std::to_string(total) + " samples");
+      state.onPhase("False-positive check: " + std::to_string(done) + " of " +
+                    std::to_string(total) + " samples");
     };
   }
   return runBackbone(incidence, population.nominationCount, analysis, nullModel,
