@@ -12,7 +12,7 @@ CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 WERROR ?= ON
 
 .PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench \
-	bench-targets bench-methods map-example clean \
+	bench-targets bench-memory bench-methods map-example clean \
 	format check-format
 
 all: build
@@ -97,6 +97,14 @@ bench-targets: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane 1000 3000 $(if $(filter 1,$(BENCH_LARGE)),10000)
 	BATCH_PERSONS=0 bench/batch_bench.sh $(BUILD_DIR)/quorvane
 	bench/backbone_bench.sh $(BUILD_DIR) 3000
+
+# Peak memory (GNU time) of whole runs on the inputs that need the most:
+# one group of 5000 members and a 24 MB data file with many groups per
+# person (and the 10000-person sample with BENCH_LARGE=1), plain, with
+# --tables, --tables --null-samples 0 and --html.
+bench-memory: build
+	tools/test-prerequisites.sh time
+	bench/memory_bench.sh $(BUILD_DIR)/quorvane
 
 # The peer-group analysis measured: false ties in structureless classrooms
 # for each model and correction, recovery of planted groups, run times.

@@ -98,7 +98,8 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
 }
 
 // A batch's progress comes from the phases a run names as they start: the
-// same phases, in the same order, as the progress lines the console shows.
+// same phases, in the same order, as the progress lines the console shows;
+// between them, only for the caller, the check's samples done of the total.
 TEST(BackboneRun, EachPhaseReachesTheCallerAsItsProgressLineIsShown) {
   WholeRun run;
   run.platform.files["kids.dat"] = kClassroom;
@@ -113,6 +114,14 @@ TEST(BackboneRun, EachPhaseReachesTheCallerAsItsProgressLineIsShown) {
       },
       CommitOptions{}, [&named](std::string_view phase) { named.emplace_back(phase); });
   ASSERT_EQ(run.summary.status, 0);
+  const std::string testing = "Testing pairs and finding peer groups...";
+  const auto check = std::find(named.begin(), named.end(), testing);
+  ASSERT_NE(check, named.end());
+  for (int done = 1; done <= 5; ++done) {
+    ASSERT_LT(check + done, named.end());
+    EXPECT_EQ(check[done], "False-positive check: " + std::to_string(done) + " of 5 samples");
+  }
+  named.erase(check + 1, check + 6);
   EXPECT_EQ(named, shown);
   EXPECT_EQ(named.front(), "Writing informants and their nominations...");
   EXPECT_EQ(named.back(), "Drawing the map page...");

@@ -272,6 +272,36 @@ TEST(Corrections, MatchNumpyOverEveryPair) {
   EXPECT_GT(result.at("significant"), 100);  // the school has real ties to find
 }
 
+// The values kept once per distinct p-value are those of the per-pair
+// corrections (checked against numpy above), bit for bit, for every pair of
+// the school and of a file whose pairs tie in p at the edges of the kept
+// values (p = 0, p = 1, q below 1 with Holm at 1).
+TEST(Corrections, KeptOncePerPValueAsPerPair) {
+  SKIP_WITHOUT_PYTHON();
+  Scratch scratch;
+  const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
+  ASSERT_FALSE(data.empty());
+  PairTests school = testPairs(readSample(data).incidence, PairModel::FixedRow);
+  PairTests edges;
+  edges.totalPairs = 40;
+  for (double p : {0.5, 0.0, 1e-3, 0.5, 1.0, 1e-3, 0.02, 0.0, 1.0, 0.03}) {
+    edges.pairs.push_back(PairTest{1, static_cast<std::int32_t>(edges.pairs.size()) + 2, 1, p});
+  }
+  for (const PairTests* tests : {&school, &edges}) {
+    std::vector<double> p;
+    for (const PairTest& pair : tests->pairs) p.push_back(pair.p);
+    const std::vector<double> q = benjaminiHochberg(p, tests->totalPairs);
+    const std::vector<double> h = holm(p, tests->totalPairs);
+    const AdjustedValues kept = adjustValues(*tests);
+    EXPECT_LT(kept.p.size(), p.size());
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const Adjusted adjusted = adjustedValue(kept, p[k]);
+      ASSERT_EQ(adjusted.q, q[k]) << "pair " << k << ", p = " << p[k];
+      ASSERT_EQ(adjusted.holm, h[k]) << "pair " << k << ", p = " << p[k];
+    }
+  }
+}
+
 TEST(Corrections, SmallCasesByHand) {
   struct Case {
     std::vector<double> p;
@@ -805,6 +835,16 @@ TEST(NullModel, SameResultOnOneAndEightThreads) {
   // Another seed gives other samples.
   const FalsePositiveCheck other = checkFalsePositives(incidence, options, {12, 100, 8});
   EXPECT_NE(other.modularity.mean, one.modularity.mean);
+  // The progress, told from eight threads one call at a time, counts every
+  // sample once, up to the total.
+  std::vector<std::int64_t> told;
+  NullModelOptions counted{12, 99, 8};
+  counted.progress = [&told](std::int64_t done, std::int64_t total) {
+    EXPECT_EQ(total, 12);
+    told.push_back(done);
+  };
+  EXPECT_EQ(checkFalsePositives(incidence, options, counted).modularity.mean, one.modularity.mean);
+  EXPECT_EQ(told, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 // The check's own route to a sample's figures must agree with the full

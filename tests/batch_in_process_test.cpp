@@ -4,6 +4,7 @@
 // files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -100,6 +101,40 @@ TEST(BatchInProcess, AFailingFileDoesNotStopTheOthers) {
             "two.dat: 5 persons, 4 groups, 1 result file written; 2 findings: run quorvane "
             "--check two.dat\n");
   EXPECT_FALSE(platform.files["two_Info.txt"].empty());
+}
+
+// A file whose analysis the machine's memory cannot hold is refused after
+// intake, before any of its results is put in place: its earlier results
+// stay, and the batch goes on with the next file. Without the tables the
+// same file fits.
+TEST(BatchInProcess, AFileTooLargeForTheMemoryIsRefusedBeforeWriting) {
+  std::string big = "G";
+  for (int k = 1; k <= 800; ++k) big += " P" + std::to_string(k);
+  big += "\n";
+  for (bool tables : {true, false}) {
+    FakePlatform platform;
+    platform.memory = std::uint64_t{14} << 20;
+    platform.files["big.dat"] = big;
+    platform.files["small.dat"] =
+        testing::readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat");
+    platform.files["big_1_NET_OUT_05E.txt"] = "earlier results";
+    BatchOptions options;
+    options.dataFiles = {"big.dat", "small.dat"};
+    options.run.tablesWanted = tables;
+    options.run.matricesWanted = false;
+    options.jobs = 1;
+    const int status = runBatch(platform, options);
+    const bool refused = platform.errors.find(
+                             "NOT ENOUGH MEMORY: big.dat NEEDS MORE MEMORY THAN THIS MACHINE "
+                             "HAS\n") != std::string::npos;
+    EXPECT_EQ(refused, tables) << platform.errors;
+    EXPECT_EQ(status, tables ? kExitIncomplete : kExitSuccess) << platform.errors;
+    EXPECT_EQ(platform.files["big_1_NET_OUT_05E.txt"] == "earlier results", tables);
+    std::size_t bigResults = 0;
+    for (const auto& file : platform.files) bigResults += file.first.rfind("big_", 0) == 0;
+    EXPECT_EQ(bigResults, tables ? 1u : 4u);  // the report, the map, two kappa files
+    EXPECT_EQ(platform.files.count("small_PERSONS_05E.csv"), tables ? 1u : 0u);
+  }
 }
 
 std::string checkFixture(const std::string& name) {

@@ -21,11 +21,13 @@
 // come from the module's own generator; the false-positive check gives the
 // same result for any number of threads.
 //
-// Memory: O(N + ties + size of the incidence); no N x N table is built.
+// Memory: O(N + ties + size of the incidence) and 24 bytes per pair named
+// together (its test) with 24 per distinct p-value; no N x N table is built.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -301,10 +303,31 @@ struct BackboneOptions {
   PairModel model = PairModel::FixedRow;
 };
 
+// Both corrections give a pair a value that depends on its p alone (tied
+// p-values get equal values, and a larger p never a smaller one), so the
+// adjusted values are kept once per distinct p-value, not once per pair: a
+// file's pairs share few margins, and so few p-values. Only the p-values
+// below the first whose q-value and Holm value are both 1 are kept.
+struct AdjustedValues {
+  std::vector<double> p;  // ascending, distinct
+  std::vector<double> q;  // parallel to p
+  std::vector<double> holm;
+};
+
+// The values benjaminiHochberg and holm give the listed pairs, bit for bit,
+// made from the distinct p-values and their counts.
+AdjustedValues adjustValues(const PairTests& tests);
+
+struct Adjusted {
+  double q = 1.0;
+  double holm = 1.0;
+};
+// The adjusted values of a listed pair's p-value (1 and 1 for one not kept).
+Adjusted adjustedValue(const AdjustedValues& values, double p);
+
 struct BackboneAnalysis {
   PairTests tests;
-  std::vector<double> qValues;  // parallel to tests.pairs
-  std::vector<double> holmValues;
+  AdjustedValues adjusted;
   std::vector<BackboneTie> ties;
   PeerGroups groups;
 };
@@ -338,9 +361,17 @@ std::int64_t curveballTrades(const Incidence& observed,
 // What the check is run with; the run chooses every value (its defaults
 // are the run's settings').
 struct NullModelOptions {
+  NullModelOptions() = default;
+  // The three numbers; the progress, when wanted, is set apart.
+  NullModelOptions(std::int64_t samples_, std::uint64_t seed_, std::int32_t threads_)
+      : samples(samples_), seed(seed_), threads(threads_) {}
+
   std::int64_t samples = 0;  // R
   std::uint64_t seed = 0;
   std::int32_t threads = 1;  // at least 1; the result does not depend on it
+  // Told the samples done of the total after each sample, one call at a
+  // time, from whichever thread made it; may be empty.
+  std::function<void(std::int64_t done, std::int64_t total)> progress;
 };
 
 struct SampleFigures {

@@ -1,6 +1,7 @@
 #include "backbone/backbone_run.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvane {
 namespace {
@@ -51,10 +52,10 @@ PairBackbone pairBackbone(const BackboneRun& run, Person a, Person b) {
       begin, end, second, [](const PairTest& pair, Person slot) { return pair.second < slot; });
   PairBackbone values;
   if (found == end || found->second != second) return values;
-  const std::size_t k = static_cast<std::size_t>(found - pairs.begin());
   values.p = found->p;
-  values.q = run.analysis.qValues[k];
-  values.holm = run.analysis.holmValues[k];
+  const Adjusted adjusted = adjustedValue(run.analysis.adjusted, found->p);
+  values.q = adjusted.q;
+  values.holm = adjusted.holm;
   const double decisive = run.options.correction == Correction::BenjaminiHochberg ? values.q
                           : run.options.correction == Correction::Holm            ? values.holm
                                                                                   : values.p;
@@ -62,9 +63,11 @@ PairBackbone pairBackbone(const BackboneRun& run, Person a, Person b) {
   return values;
 }
 
-std::vector<PairResult> pairResults(const Population& population, const CoOccurrenceTable& table,
-                                    const SignificanceTest& test, const BackboneRun* backbone) {
-  std::vector<PairResult> pairs;
+namespace {
+
+template <typename Visit>
+void visitPairResults(const Population& population, const CoOccurrenceTable& table,
+                      const SignificanceTest& test, const BackboneRun* backbone, Visit&& visit) {
   for (Person x = 1; x <= table.size; ++x) {
     const Cell* row = table.row(x);
     for (Person y = 1; y <= table.size; ++y) {
@@ -80,10 +83,33 @@ std::vector<PairResult> pairResults(const Population& population, const CoOccurr
         pair.analysed = true;
         pair.backbone = pairBackbone(*backbone, x, y);
       }
-      pairs.push_back(pair);
+      visit(pair);
     }
   }
+}
+
+}  // namespace
+
+std::vector<PairResult> pairResults(const Population& population, const CoOccurrenceTable& table,
+                                    const SignificanceTest& test, const BackboneRun* backbone) {
+  std::vector<PairResult> pairs;
+  visitPairResults(population, table, test, backbone,
+                   [&pairs](const PairResult& pair) { pairs.push_back(pair); });
   return pairs;
+}
+
+PairResults::PairResults(const Population& population, const CoOccurrenceTable& table,
+                         const SignificanceTest& test, const BackboneRun* backbone)
+    : population_(&population), table_(&table), test_(test), backbone_(backbone) {}
+
+PairResults::PairResults(std::vector<PairResult> listed) : listed_(std::move(listed)) {}
+
+void PairResults::forEach(const std::function<void(const PairResult&)>& visit) const {
+  if (population_ == nullptr) {
+    for (const PairResult& pair : listed_) visit(pair);
+    return;
+  }
+  visitPairResults(*population_, *table_, test_, backbone_, visit);
 }
 
 }  // namespace quorvane

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -82,5 +84,27 @@ struct PairResult {
 std::vector<PairResult> pairResults(const Population& population, const CoOccurrenceTable& table,
                                     const SignificanceTest& test,
                                     const BackboneRun* backbone = nullptr);
+
+// The same pairs, made one at a time as they are visited and never kept, so
+// that the tables and the page that show every pair hold one at a time; or
+// pairs listed by the caller.
+class PairResults {
+ public:
+  PairResults(const Population& population, const CoOccurrenceTable& table,
+              const SignificanceTest& test, const BackboneRun* backbone = nullptr);
+  // Not explicit: a list serves wherever pairs are asked for.
+  PairResults(std::vector<PairResult> listed);
+  PairResults(std::initializer_list<PairResult> listed) : listed_(listed) {}
+
+  // Calls visit with each pair, in the order above (or the list's).
+  void forEach(const std::function<void(const PairResult&)>& visit) const;
+
+ private:
+  const Population* population_ = nullptr;  // null: the listed pairs
+  const CoOccurrenceTable* table_ = nullptr;
+  SignificanceTest test_{};
+  const BackboneRun* backbone_ = nullptr;
+  std::vector<PairResult> listed_;
+};
 
 }  // namespace quorvane

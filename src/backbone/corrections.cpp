@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -65,29 +67,72 @@ std::vector<BackboneTie> selectBackbone(const PairTests& tests, const std::vecto
   return ties;
 }
 
-namespace {
-
-std::vector<double> pValues(const PairTests& tests) {
-  std::vector<double> p;
-  p.reserve(tests.pairs.size());
-  for (const PairTest& pair : tests.pairs) p.push_back(pair.p);
-  return p;
+AdjustedValues adjustValues(const PairTests& tests) {
+  // The distinct p-values with how many pairs have each, ascending.
+  std::unordered_map<double, std::int64_t> counts;
+  for (const PairTest& pair : tests.pairs) counts[pair.p] += 1;
+  std::vector<std::pair<double, std::int64_t>> distinct(counts.begin(), counts.end());
+  counts = {};
+  std::sort(distinct.begin(), distinct.end());
+  AdjustedValues values;
+  values.p.reserve(distinct.size());
+  for (const auto& value : distinct) values.p.push_back(value.first);
+  values.q.assign(distinct.size(), 1.0);
+  values.holm.assign(distinct.size(), 1.0);
+  const double m = static_cast<double>(tests.totalPairs);
+  // benjaminiHochberg's running minimum: over a run of tied p-values its
+  // smallest term is the one of the run's last rank (x / j falls as j
+  // grows, in floating point too), so one step per run gives its values.
+  std::int64_t through = static_cast<std::int64_t>(tests.pairs.size());
+  double running = 1.0;
+  for (std::size_t d = distinct.size(); d-- > 0;) {
+    const double p = distinct[d].first;
+    running = std::min(running, m * p / static_cast<double>(through));
+    values.q[d] = std::max(running, p);
+    through -= distinct[d].second;
+  }
+  // holm's running maximum: the largest term of a run is the one of its
+  // first rank (the largest factor).
+  std::int64_t before = 0;
+  running = 0.0;
+  for (std::size_t d = 0; d < distinct.size(); ++d) {
+    const double factor = static_cast<double>(tests.totalPairs - before);
+    running = std::max(running, std::min(1.0, factor * distinct[d].first));
+    values.holm[d] = running;
+    before += distinct[d].second;
+  }
+  // Both rise with p: past the first p-value where both are 1 they stay 1.
+  std::size_t kept = 0;
+  while (kept < distinct.size() && (values.q[kept] < 1.0 || values.holm[kept] < 1.0)) ++kept;
+  values.p.resize(kept);
+  values.q.resize(kept);
+  values.holm.resize(kept);
+  values.p.shrink_to_fit();
+  values.q.shrink_to_fit();
+  values.holm.shrink_to_fit();
+  return values;
 }
 
-}  // namespace
+Adjusted adjustedValue(const AdjustedValues& values, double p) {
+  const auto found = std::lower_bound(values.p.begin(), values.p.end(), p);
+  if (found == values.p.end() || *found != p) return {};
+  const auto k = static_cast<std::size_t>(found - values.p.begin());
+  return Adjusted{values.q[k], values.holm[k]};
+}
 
 BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options,
                                  const std::vector<std::int32_t>& order) {
   BackboneAnalysis analysis;
   analysis.tests = testPairs(incidence, options.model, order);
-  const std::vector<double> p = pValues(analysis.tests);
-  analysis.qValues = benjaminiHochberg(p, analysis.tests.totalPairs);
-  analysis.holmValues = holm(p, analysis.tests.totalPairs);
-  const std::vector<double>& decisive =
-      options.correction == Correction::BenjaminiHochberg ? analysis.qValues
-      : options.correction == Correction::Holm            ? analysis.holmValues
-                                                          : p;
-  analysis.ties = selectBackbone(analysis.tests, decisive, options.level);
+  analysis.adjusted = adjustValues(analysis.tests);
+  for (const PairTest& pair : analysis.tests.pairs) {
+    const Adjusted adjusted = adjustedValue(analysis.adjusted, pair.p);
+    const double decisive = options.correction == Correction::BenjaminiHochberg ? adjusted.q
+                            : options.correction == Correction::Holm            ? adjusted.holm
+                                                                                : pair.p;
+    if (decisive <= options.level)
+      analysis.ties.push_back(BackboneTie{pair.first, pair.second, pair.together});
+  }
   analysis.groups = findPeerGroupsByClass(classLayout(incidence, order), incidence.personCount,
                                           analysis.ties, order);
   return analysis;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -396,15 +397,23 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   const std::int64_t trades = curveballTrades(start.incidence, start.stratum);
   // Workers take the next sample index until none is left; each result goes
   // to its own slot, so the outcome does not depend on who made it.
+  // A worker holds one sample (its incidence and its pairs' tests) at a
+  // time: each is dropped once its figures are kept.
   std::atomic<std::size_t> nextSample{0};
   // The fast route tests the fixed-row model over one class; every other
   // analysis is made whole, sample by sample.
   const bool fastRoute = analysis.model == PairModel::FixedRow && start.incidence.classCount <= 1;
+  std::int64_t done = 0;  // guarded by progressLock
+  std::mutex progressLock;
   auto work = [&]() {
     for (std::size_t s = nextSample++; s < samples; s = nextSample++) {
       const Incidence sample =
           curveballSample(start.incidence, options.seed, s, trades, start.stratum);
       check.samples[s] = fastRoute ? sampleFigures(sample, analysis) : figuresOf(sample, analysis);
+      if (options.progress) {
+        std::lock_guard<std::mutex> guard(progressLock);
+        options.progress(++done, static_cast<std::int64_t>(samples));
+      }
     }
   };
   // Fewer threads than asked for give the same result, only later.

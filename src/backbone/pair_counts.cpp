@@ -37,14 +37,18 @@ class TailMemo {
   std::unordered_map<std::uint64_t, double> tails_;
 };
 
-// Every pair sharing a group, by first, then second, as testPairs lists them.
-std::vector<CountedPair> countPairs(const Incidence& incidence) {
+// The pairs sharing a group whose p is at or below keep, by first, then
+// second, as testPairs lists them; listed counts every pair sharing a group.
+// No correction lets a pair pass with p above its level, so a sample keeps
+// only the few pairs that can pass, not all of them.
+std::vector<CountedPair> countPairs(const Incidence& incidence, double keep, std::int64_t& listed) {
   const std::vector<std::int64_t> named = groupsNaming(incidence);
   const PersonRows byPerson = personRows(incidence);
   TailMemo memo(incidence.groupCount);
   std::vector<std::int32_t> together(static_cast<std::size_t>(incidence.personCount) + 1, 0);
   std::vector<std::int32_t> touched;
   std::vector<CountedPair> pairs;
+  listed = 0;
   for (std::int32_t i = 1; i <= incidence.personCount; ++i) {
     touched.clear();
     const std::size_t si = static_cast<std::size_t>(i);
@@ -61,27 +65,32 @@ std::vector<CountedPair> countPairs(const Incidence& incidence) {
       }
     }
     std::sort(touched.begin(), touched.end());
+    listed += static_cast<std::int64_t>(touched.size());
     for (std::int32_t j : touched) {
       std::int32_t& cell = together[static_cast<std::size_t>(j)];
-      pairs.push_back(
-          {i, j, cell, memo.upperTail(named[si], named[static_cast<std::size_t>(j)], cell)});
+      const double p = memo.upperTail(named[si], named[static_cast<std::size_t>(j)], cell);
+      if (p <= keep) pairs.push_back({i, j, cell, p});
       cell = 0;
     }
   }
   return pairs;
 }
 
+// Room for the rounding of the products and quotients the corrections
+// compare with their level; the ranks are exact.
+constexpr double kRoom = 1.0 + 1e-9;
+
 // The largest p-value that Benjamini-Hochberg lets through: q_(r) <= level
 // exactly when some rank j >= r has m p_(j) / j <= level (and p <= level),
 // so the pairs passing are those with p at or below p_(k*) for the largest
 // such rank k*, ties included. Only p-values below level * (listed pairs) /
 // m can have such a rank, and they are the smallest: only they are sorted.
+// pairs holds at least those (every listed pair with p <= level).
 // Returns a negative value when none passes.
-double benjaminiHochbergCutoff(const std::vector<CountedPair>& pairs, std::int64_t totalTests,
-                               double level) {
+double benjaminiHochbergCutoff(const std::vector<CountedPair>& pairs, std::int64_t listed,
+                               std::int64_t totalTests, double level) {
   const double m = static_cast<double>(totalTests);
-  // A little room for the rounding of m p / j; the ranks below are exact.
-  const double candidate = level * static_cast<double>(pairs.size()) / m * (1.0 + 1e-9);
+  const double candidate = level * static_cast<double>(listed) / m * kRoom;
   std::vector<double> small;
   for (const CountedPair& pair : pairs) {
     if (pair.p <= candidate) small.push_back(pair.p);
@@ -103,8 +112,10 @@ std::vector<BackboneTie> tiesPassing(const std::vector<CountedPair>& pairs, doub
   return ties;
 }
 
-// Holm is left to the full correction: it is no default and rarely passes
-// anything in a sample.
+// Holm is left to the full correction, over the pairs kept: they are the
+// smallest p-values of the listed pairs, all of each value, so they take
+// their own ranks and adjusted values; a pair not kept has p above the
+// level, so (m - r) p, with m - r >= 1 at any rank, is above it too.
 std::vector<BackboneTie> holmTies(const std::vector<CountedPair>& pairs, std::int64_t totalTests,
                                   double level) {
   std::vector<double> p;
@@ -124,11 +135,12 @@ std::vector<BackboneTie> holmTies(const std::vector<CountedPair>& pairs, std::in
 SampleFigures sampleFigures(const Incidence& sample, const BackboneOptions& options) {
   const std::int64_t persons = sample.personCount;
   const std::int64_t totalTests = persons * (persons - 1) / 2;
-  const std::vector<CountedPair> pairs = countPairs(sample);
+  std::int64_t listed = 0;
+  const std::vector<CountedPair> pairs = countPairs(sample, options.level * kRoom, listed);
   std::vector<BackboneTie> ties;
   switch (options.correction) {
     case Correction::BenjaminiHochberg:
-      ties = tiesPassing(pairs, benjaminiHochbergCutoff(pairs, totalTests, options.level));
+      ties = tiesPassing(pairs, benjaminiHochbergCutoff(pairs, listed, totalTests, options.level));
       break;
     case Correction::Holm:
       ties = holmTies(pairs, totalTests, options.level);

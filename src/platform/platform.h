@@ -147,6 +147,8 @@ class Platform {
   virtual bool standardInputIsTerminal() = 0;
   // Whether progress may be drawn on standard error (a batch run's console).
   virtual bool standardErrorIsTerminal() { return false; }
+  // The machine's physical memory in bytes; 0 when the system does not say.
+  virtual std::uint64_t physicalMemoryBytes() { return 0; }
   // Whether the name is an existing directory (a batch run's output folder).
   virtual bool isDirectory(const std::string& name) {
     (void)name;

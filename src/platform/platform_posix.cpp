@@ -655,6 +655,13 @@ class PosixPlatform : public SystemPlatform {
     return false;
   }
 
+  std::uint64_t physicalMemoryBytes() override {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  }
+
   Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : input_.nextStreamKey(); }
   void prepareForKeys() override {
     if (inputIsTerminal_) enterKeyMode();

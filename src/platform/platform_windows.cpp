@@ -422,6 +422,13 @@ class WindowsPlatform : public SystemPlatform {
     return false;
   }
 
+  std::uint64_t physicalMemoryBytes() override {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    if (::GlobalMemoryStatusEx(&status) == 0) return 0;
+    return static_cast<std::uint64_t>(status.ullTotalPhys);
+  }
+
   Key readKey() override { return inputIsTerminal_ ? readConsoleKey() : stream_.nextStreamKey(); }
   void prepareForKeys() override {
     if (inputIsTerminal_) enterKeyMode();

@@ -71,7 +71,7 @@ std::vector<MapGroup> mapGroups(const BackboneRun& backbone) {
 
 // Backbone ties first, then each pair marked by a legacy test and not in the
 // backbone, once for both of its orders.
-std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<PairResult>& pairs) {
+std::vector<MapTie> mapTies(const BackboneRun& backbone, const PairResults& pairs) {
   std::vector<MapTie> ties;
   ties.reserve(backbone.analysis.ties.size());
   for (const BackboneTie& tie : backbone.analysis.ties) {
@@ -79,20 +79,20 @@ std::vector<MapTie> mapTies(const BackboneRun& backbone, const std::vector<PairR
                           static_cast<std::int32_t>(tie.weight), true});
   }
   std::vector<std::pair<Person, Person>> legacyOnly;
-  for (const PairResult& pair : pairs) {
+  pairs.forEach([&legacyOnly](const PairResult& pair) {
     const bool marked = pair.statistics.zSignificant || pair.statistics.pSignificant;
-    if (!marked || pair.backbone.tie) continue;
+    if (!marked || pair.backbone.tie) return;
     legacyOnly.emplace_back(std::min(pair.x, pair.y), std::max(pair.x, pair.y));
-  }
+  });
   std::sort(legacyOnly.begin(), legacyOnly.end());
   legacyOnly.erase(std::unique(legacyOnly.begin(), legacyOnly.end()), legacyOnly.end());
-  for (const PairResult& pair : pairs) {
-    if (pair.x > pair.y) continue;
+  pairs.forEach([&](const PairResult& pair) {
+    if (pair.x > pair.y) return;
     if (!std::binary_search(legacyOnly.begin(), legacyOnly.end(), std::make_pair(pair.x, pair.y)))
-      continue;
+      return;
     ties.push_back(MapTie{indexOf(pair.x), indexOf(pair.y),
                           static_cast<std::int32_t>(pair.counts.together), false});
-  }
+  });
   return ties;
 }
 
@@ -131,8 +131,7 @@ MapNullCheck mapNullCheck(const BackboneRun& backbone) {
 }  // namespace
 
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
-                             const std::vector<PairResult>& pairs,
-                             const std::vector<std::string>& summary,
+                             const PairResults& pairs, const std::vector<std::string>& summary,
                              const MapPageHeading& heading) {
   MapPageInput input;
   input.dataFileName = heading.dataFileName;

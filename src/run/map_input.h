@@ -36,8 +36,7 @@ struct MapPageHeading {
 // the false-positive check (each sample's groups of 3 or more and backbone
 // ties) are the backbone run's, and so is the model.
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
-                             const std::vector<PairResult>& pairs,
-                             const std::vector<std::string>& summary,
+                             const PairResults& pairs, const std::vector<std::string>& summary,
                              const MapPageHeading& heading);
 
 // Gives the page the data file's classes when its header words name any

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "reliability/reliability.h"
 #include "run/exit_status.h"
 #include "run/map_input.h"
+#include "run/memory_estimate.h"
 #include "run/run.h"
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
@@ -162,9 +165,17 @@ BackboneRun analyseBackboneOf(RunState& state) {
                            static_cast<std::int32_t>(state.intake.records.classHeaders.size()));
   const BackboneOptions analysis{levelProbability(settings.level.meaning), settings.correction,
                                  settings.model};
-  const NullModelOptions nullModel{
-      settings.nullSamples, settings.seed,
-      static_cast<std::int32_t>(std::max(1u, settings.analysisThreads))};
+  NullModelOptions nullModel;
+  nullModel.samples = settings.nullSamples;
+  nullModel.seed = settings.seed;
+  nullModel.threads = static_cast<std::int32_t>(std::max(1u, settings.analysisThreads));
+  // The check can take minutes: the batch's progress line follows its samples.
+  if (state.onPhase) {
+    nullModel.progress = [&state](std::int64_t done, std::int64_t total) {
+      state.onPhase("False-positive check: " + std::to_string(done) + " of " +
+                    std::to_string(total) + " samples");
+    };
+  }
   return runBackbone(incidence, population.nominationCount, analysis, nullModel,
                      nameOrder(population.roster), state.intake.records.classHeaders);
 }
@@ -237,8 +248,7 @@ void writeContextTableOf(RunState& state, const BackboneRun& backbone,
 // The tables of a statistics run: the persons, the pairs, the graph of their
 // ties, the peer groups (with their stability when split halves were made)
 // and the backbone summary.
-void writeBackboneTables(RunState& state, const BackboneRun& backbone,
-                         const std::vector<PairResult>& pairs,
+void writeBackboneTables(RunState& state, const BackboneRun& backbone, const PairResults& pairs,
                          const std::vector<std::string>& summaryLines, const SplitHalf* halves) {
   const Population& population = state.intake.population;
   const FileNames& files = state.files;
@@ -255,8 +265,7 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone,
               [&](OutputFile& file) { writeSummary(file, summaryLines); });
 }
 
-void writeMapPageOf(RunState& state, const BackboneRun& backbone,
-                    const std::vector<PairResult>& pairs,
+void writeMapPageOf(RunState& state, const BackboneRun& backbone, const PairResults& pairs,
                     const std::vector<std::string>& summaryLines, const ContextScores* scores) {
   startPhase(state, "Drawing the map page...");
   const RunSettings& settings = state.settings;
@@ -282,8 +291,7 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
     return;
   }
   const BackboneRun backbone = analyseBackboneOf(state);
-  const std::vector<PairResult> pairs =
-      pairResults(state.intake.population, state.coOccurrence, test, &backbone);
+  const PairResults pairs(state.intake.population, state.coOccurrence, test, &backbone);
   std::vector<std::string> summaryLines = backboneSummaryLines(backbone);
   summaryLines.insert(summaryLines.begin(), settingsSentence(settings));
   SplitHalf halves;
@@ -306,6 +314,33 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
                    settings.attributes != nullptr ? &scores : nullptr);
   }
   state.backboneSummary = std::move(summaryLines);
+}
+
+// Whether the run's peak, as the sizes intake found give it, fits in the
+// machine's memory; if not, says so. A run the system would end part way is
+// refused before its analysis starts, its earlier results untouched.
+bool fitsInMemory(RunState& state) {
+  const RunSettings& settings = state.settings;
+  const std::uint64_t memory = state.platform.physicalMemoryBytes();
+  if (memory == 0) return true;
+  const Population& population = state.intake.population;
+  MemoryDemand demand;
+  demand.persons = population.nomineeCount;
+  demand.groups = static_cast<std::int64_t>(state.intake.records.start.size());
+  demand.memberships = static_cast<std::int64_t>(state.intake.records.members.size());
+  demand.table = settings.matricesWanted || settings.statsWanted;
+  demand.analysis =
+      settings.statsWanted && (settings.tablesWanted || settings.pageWanted ||
+                               settings.attributes != nullptr || settings.splitHalves > 0);
+  if (demand.analysis) {
+    demand.pairsTogether = pairsNamedTogether(state.coOccurrence);
+    demand.checkThreads = std::min<std::int64_t>(std::max(1u, settings.analysisThreads),
+                                                 std::max<std::int64_t>(0, settings.nullSamples));
+  }
+  if (estimatedPeakBytes(demand) <= memory) return true;
+  consoleFailure(state.console, "NOT ENOUGH MEMORY: " + settings.dataFileName +
+                                    " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
+  return false;
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
@@ -340,6 +375,7 @@ bool runPhases(RunState& state) {
   if (state.settings.matricesWanted || state.settings.statsWanted) {
     state.coOccurrence = buildCoOccurrenceTable(population, state.intake.records);
   }
+  if (!fitsInMemory(state)) return false;
   if (state.settings.matricesWanted) writeMatrices(state);
   const SignificanceTest test =
       significanceTestFor(state.settings.criterion, state.settings.level.meaning);

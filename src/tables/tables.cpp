@@ -175,16 +175,15 @@ void appendPairRow(std::string& out, const Population& population, const PairRes
   appendFlag(out, pair.backbone.tie);
 }
 
-void writePairsTable(OutputFile& file, const Population& population,
-                     const std::vector<PairResult>& pairs) {
+void writePairsTable(OutputFile& file, const Population& population, const PairResults& pairs) {
   std::string gathered;
   appendPairsHeader(gathered);
   gathered.append(kCsvLineEnd);
-  for (const PairResult& pair : pairs) {
+  pairs.forEach([&](const PairResult& pair) {
     appendPairRow(gathered, population, pair);
     gathered.append(kCsvLineEnd);
     writeRowsOnceFull(file, gathered);
-  }
+  });
   writeRows(file, gathered);
 }
 
@@ -265,8 +264,8 @@ void appendTieEdge(std::string& out, const PairResult& pair) {
   out.append("</edge>\n");
 }
 
-void writeTiesGraph(OutputFile& file, const Population& population,
-                    const std::vector<PairResult>& pairs, const BackboneRun* backbone) {
+void writeTiesGraph(OutputFile& file, const Population& population, const PairResults& pairs,
+                    const BackboneRun* backbone) {
   std::string gathered =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
@@ -286,11 +285,11 @@ void writeTiesGraph(OutputFile& file, const Population& population,
     appendPersonNode(gathered, population, p, backbone);
     writeRowsOnceFull(file, gathered);
   }
-  for (const PairResult& pair : pairs) {
-    if (!isTie(pair)) continue;
+  pairs.forEach([&](const PairResult& pair) {
+    if (!isTie(pair)) return;
     appendTieEdge(gathered, pair);
     writeRowsOnceFull(file, gathered);
-  }
+  });
   gathered.append("  </graph>\n</graphml>\n");
   writeRows(file, gathered);
 }

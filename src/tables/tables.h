@@ -58,8 +58,7 @@ void writePersonsTable(OutputFile& file, const Population& population,
 // q_value,holm_p,backbone.
 void appendPairsHeader(std::string& out);
 void appendPairRow(std::string& out, const Population& population, const PairResult& pair);
-void writePairsTable(OutputFile& file, const Population& population,
-                     const std::vector<PairResult>& pairs);
+void writePairsTable(OutputFile& file, const Population& population, const PairResults& pairs);
 
 // BASE_TIES_<level><criterion>.graphml: a directed graph, one node per roster
 // person (isolates included; with a backbone analysis each with its peer
@@ -69,8 +68,8 @@ void appendGraphKeys(std::string& out);
 void appendPersonNode(std::string& out, const Population& population, Person p,
                       const BackboneRun* backbone = nullptr);
 void appendTieEdge(std::string& out, const PairResult& pair);
-void writeTiesGraph(OutputFile& file, const Population& population,
-                    const std::vector<PairResult>& pairs, const BackboneRun* backbone = nullptr);
+void writeTiesGraph(OutputFile& file, const Population& population, const PairResults& pairs,
+                    const BackboneRun* backbone = nullptr);
 
 // The persons table's group, relative_centrality, centrality and
 // network_centrality fields of person p, each preceded by a comma: group 0,

@@ -85,11 +85,11 @@ void checkBackbone(const quorvane::Population& tables, const quorvane::GroupReco
   for (std::size_t k = 0; k < analysis.tests.pairs.size(); ++k) {
     const double p = analysis.tests.pairs[k].p;
     require(p >= 0.0 && p <= 1.0);
-    require(analysis.qValues[k] >= p && analysis.qValues[k] <= 1.0);
+    const quorvane::Adjusted adjusted = quorvane::adjustedValue(analysis.adjusted, p);
+    require(adjusted.q >= p && adjusted.q <= 1.0);
     // Holm's values are never below BH's in exact arithmetic; the roundings
     // of the two may differ by a unit in the last place.
-    require(analysis.holmValues[k] >= analysis.qValues[k] * (1.0 - 1e-15) &&
-            analysis.holmValues[k] <= 1.0);
+    require(adjusted.holm >= adjusted.q * (1.0 - 1e-15) && adjusted.holm <= 1.0);
   }
   std::vector<bool> tied(static_cast<std::size_t>(tables.nomineeCount) + 1, false);
   for (const quorvane::BackboneTie& tie : analysis.ties) {

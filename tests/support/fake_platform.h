@@ -55,6 +55,9 @@ class FakePlatform : public Platform {
   std::string directory = "/data";
   LocalTime time{2009, 3, 7, 9, 5, 3};
   char separator = '/';
+  std::uint64_t memory = std::uint64_t{64} << 30;  // physical memory, bytes
+
+  std::uint64_t physicalMemoryBytes() override { return memory; }
 
   std::unique_ptr<WritableHandle> createFile(const std::string& name, std::string& reason) override;
   std::unique_ptr<WritableHandle> createReplacement(const std::string& name,

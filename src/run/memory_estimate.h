@@ -1,0 +1,33 @@
+// memory_estimate: how much memory a run of one data file needs at its peak,
+// from the sizes intake has found, so that a file that cannot fit in the
+// machine's memory is refused before its analysis starts instead of being
+// ended by the system part way.
+//
+// The formula is the README's ("Memory", under Output files); its constants
+// are those bench/memory_bench.sh measured (bench/README.md, "Memory").
+#pragma once
+
+#include <cstdint>
+
+#include "intake/population.h"
+
+namespace quorvane {
+
+struct MemoryDemand {
+  std::int64_t persons = 0;        // N
+  std::int64_t pairsTogether = 0;  // P: unordered pairs named together
+  std::int64_t groups = 0;         // n: group records
+  std::int64_t memberships = 0;    // the incidence's size: names in group records
+  bool table = false;              // the co-occurrence table (statistics or matrices)
+  bool analysis = false;           // the backbone analysis (tables or the page)
+  std::int64_t checkThreads = 0;   // threads of the false-positive check (0: no check)
+};
+
+// The estimated peak in bytes; a little below what the benchmark measured,
+// so that a file refused would surely not have fit.
+std::uint64_t estimatedPeakBytes(const MemoryDemand& demand);
+
+// P: the unordered pairs whose cell is at least 1.
+std::int64_t pairsNamedTogether(const CoOccurrenceTable& table);
+
+}  // namespace quorvane
