@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/exit_status.h"
+#include "run/memory_estimate.h"
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"
 #include "support/test_text.h"
@@ -124,6 +125,28 @@ TEST(RunSequence, OutOfMemoryNamesTheMachinesMemory) {
       "NOT ENOUGH MEMORY: kids.dat NEEDS MORE MEMORY THAN THIS MACHINE HAS\n";
   ASSERT_GE(run.console().size(), tail.size());
   EXPECT_EQ(run.console().substr(run.console().size() - tail.size()), tail);
+}
+
+// A check whose samples are analysed whole holds every pair a sample names
+// together on each thread: on a smaller machine it runs on fewer threads,
+// never on none. By hand: 1000 pairs at 32 bytes make 32000 bytes a thread
+// beside the rest, which is the same for every thread count.
+TEST(RunSequence, TheCheckRunsOnTheThreadsTheMemoryAllows) {
+  MemoryDemand demand;
+  demand.persons = 100;
+  demand.pairsTogether = 1000;
+  demand.analysis = true;
+  demand.wholeSamples = true;
+  demand.checkThreads = 15;
+  MemoryDemand one = demand;
+  one.checkThreads = 1;
+  const std::uint64_t base = estimatedPeakBytes(one) - 32000;
+  EXPECT_EQ(estimatedPeakBytes(demand), base + 15 * 32000);
+  EXPECT_EQ(checkThreadsWithin(demand, base + 15 * 32000), 15);
+  EXPECT_EQ(checkThreadsWithin(demand, base + 4 * 32000 + 31999), 4);
+  EXPECT_EQ(checkThreadsWithin(demand, base), 1);
+  demand.wholeSamples = false;  // the fast route keeps only the pairs that may pass
+  EXPECT_EQ(checkThreadsWithin(demand, base), 15);
 }
 
 // A data file saved as UTF-16 is refused with its reason and the question

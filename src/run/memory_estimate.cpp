@@ -13,6 +13,7 @@ constexpr std::uint64_t kPerCell = 4;              // the co-occurrence table: N
 constexpr std::uint64_t kPerPairAnalysed = 24;     // each pair's exact test
 constexpr std::uint64_t kPerMembershipCheck = 12;  // a sample's incidence, by group and by person
 constexpr std::uint64_t kPerGroupCheck = 8;        // where its groups start
+constexpr std::uint64_t kPerPairSample = 32;       // a sample's pair, when analysed whole
 
 std::uint64_t count(std::int64_t value) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
@@ -28,10 +29,17 @@ std::uint64_t estimatedPeakBytes(const MemoryDemand& demand) {
   if (demand.table) bytes += kPerCell * persons * persons;
   if (demand.analysis) {
     bytes += kPerPairAnalysed * pairs;
-    bytes += count(demand.checkThreads) * (kPerMembershipCheck * count(demand.memberships) +
-                                           kPerGroupCheck * count(demand.groups));
+    const std::uint64_t perSample = kPerMembershipCheck * count(demand.memberships) +
+                                    kPerGroupCheck * count(demand.groups) +
+                                    (demand.wholeSamples ? kPerPairSample * pairs : 0);
+    bytes += count(demand.checkThreads) * perSample;
   }
   return bytes;
+}
+
+std::int64_t checkThreadsWithin(MemoryDemand demand, std::uint64_t budget) {
+  while (demand.checkThreads > 1 && estimatedPeakBytes(demand) > budget) --demand.checkThreads;
+  return demand.checkThreads;
 }
 
 std::int64_t pairsNamedTogether(const CoOccurrenceTable& table) {

@@ -21,11 +21,21 @@ struct MemoryDemand {
   bool table = false;              // the co-occurrence table (statistics or matrices)
   bool analysis = false;           // the backbone analysis (tables or the page)
   std::int64_t checkThreads = 0;   // threads of the false-positive check (0: no check)
+  // Each sample analysed whole (the two-margin model, or several classes):
+  // a sample then holds every pair it names together, not only those that
+  // may pass.
+  bool wholeSamples = false;
 };
 
 // The estimated peak in bytes; a little below what the benchmark measured,
 // so that a file refused would surely not have fit.
 std::uint64_t estimatedPeakBytes(const MemoryDemand& demand);
+
+// The threads of the check, at most demand.checkThreads and at least 1, for
+// which the estimated peak stays within budget bytes: a machine with less
+// memory runs the same samples on fewer threads (the result does not depend
+// on how many).
+std::int64_t checkThreadsWithin(MemoryDemand demand, std::uint64_t budget);
 
 // P: the unordered pairs whose cell is at least 1.
 std::int64_t pairsNamedTogether(const CoOccurrenceTable& table);

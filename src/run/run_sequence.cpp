@@ -168,7 +168,9 @@ BackboneRun analyseBackboneOf(RunState& state) {
   NullModelOptions nullModel;
   nullModel.samples = settings.nullSamples;
   nullModel.seed = settings.seed;
-  nullModel.threads = static_cast<std::int32_t>(std::max(1u, settings.analysisThreads));
+  nullModel.threads = static_cast<std::int32_t>(
+      state.checkThreads > 0 ? state.checkThreads
+                             : static_cast<std::int64_t>(std::max(1u, settings.analysisThreads)));
   // The check can take minutes: the batch's progress line follows its samples.
   if (state.onPhase) {
     nullModel.progress = [&state](std::int64_t done, std::int64_t total) {
@@ -336,6 +338,14 @@ bool fitsInMemory(RunState& state) {
     demand.pairsTogether = pairsNamedTogether(state.coOccurrence);
     demand.checkThreads = std::min<std::int64_t>(std::max(1u, settings.analysisThreads),
                                                  std::max<std::int64_t>(0, settings.nullSamples));
+    demand.wholeSamples =
+        settings.model != PairModel::FixedRow || state.intake.records.classHeaders.size() > 1;
+    // The check may take half the machine's memory; beyond that it runs on
+    // fewer threads, down to one.
+    if (demand.checkThreads > 1) {
+      demand.checkThreads = checkThreadsWithin(demand, memory / 2);
+      state.checkThreads = demand.checkThreads;
+    }
   }
   if (estimatedPeakBytes(demand) <= memory) return true;
   consoleFailure(state.console, "NOT ENOUGH MEMORY: " + settings.dataFileName +

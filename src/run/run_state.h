@@ -48,6 +48,9 @@ struct RunState {
   Screen console;     // the dialogue's screen, or the redirected lines
   OutputSet outputs;  // the result files, their commit and failures
   RunSettings settings;
+  // The false-positive check's threads as the machine's memory allows
+  // (fitsInMemory); 0 until decided, when the settings' count stands.
+  std::int64_t checkThreads = 0;
   FileNames files;
   std::string currentDirectory;
   CommitOptions commit;   // how the result files are put in place at the end
