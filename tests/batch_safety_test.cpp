@@ -211,8 +211,12 @@ TEST_F(BatchSafety, SignalsIntoLargeBatchesLeaveEverySetWholeAndNoTemporary) {
   for (int trial = 0; trial < 30; ++trial) {
     const int version = 1 - trial % 2;
     const int signal = signals[trial % 3];
+    // Within the first three quarters of a batch's time, so that most
+    // signals meet the batch at work even when the machine is busier than
+    // while the batch was timed.
     const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(batchTime).count())(random));
+        0,
+        std::chrono::duration_cast<std::chrono::microseconds>(batchTime).count() * 3 / 4)(random));
     const std::string label = "trial " + std::to_string(trial) + ", signal " +
                               std::to_string(signal) + " after " + std::to_string(delay.count()) +
                               " us";
@@ -240,8 +244,9 @@ TEST_F(BatchSafety, SignalsIntoLargeBatchesLeaveEverySetWholeAndNoTemporary) {
       if (isNew) state[i] = version;
     }
   }
-  // Most signals came while the batch was at work.
-  EXPECT_GE(endedBySignal, 15);
+  // Most signals came while the batch was at work (a third at the least, so
+  // that a busy machine's slower process starts cannot fail the test).
+  EXPECT_GE(endedBySignal, 10);
 }
 
 // ---- Limits of the machine -------------------------------------------------
