@@ -24,6 +24,7 @@
 #include "backbone/pair_counts.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
+#include "support/reference_scripts.h"
 #include "support/test_files.h"
 #include "tables/tables.h"
 
@@ -74,28 +75,8 @@ constexpr bool kHavePython = true;
 constexpr bool kHavePython = false;  // no /usr/bin/python3 under Wine
 #endif
 
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a command, returning its exit status and standard output.
-int runCommand(const std::string& command, std::string& output) {
-#ifndef _WIN32
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#else
-  (void)command;
-  (void)output;
-  return -1;
-#endif
-}
+using testing::runShellCommand;
+using testing::shellQuoted;
 
 const std::string kPython = "/usr/bin/python3";
 const std::string kGenerator = std::string(QUORVANE_SOURCE_DIR) + "/bench/generate_sample.py";
@@ -116,8 +97,8 @@ std::string generate(const std::string& folder, const std::string& mode, int per
     const std::string plain = kPython + " " + shellQuoted(kGenerator) + " " +
                               std::to_string(persons) + " " + std::to_string(seed) + " " +
                               shellQuoted(data);
-    if (runCommand(plain, output) != 0) return std::string();
-  } else if (runCommand(command, output) != 0) {
+    if (runShellCommand(plain, output) != 0) return std::string();
+  } else if (runShellCommand(command, output) != 0) {
     return std::string();
   }
   if (truth != nullptr) *truth = testing::readFileBytes(truthFile);
@@ -132,7 +113,7 @@ std::map<std::string, double> reference(const std::string& folder, const std::st
   const std::string file = folder + "/" + command + ".txt";
   testing::writeFileBytes(file, input);
   std::string output;
-  const int status = runCommand(
+  const int status = runShellCommand(
       kPython + " " + shellQuoted(kReference) + " " + command + " " + shellQuoted(file) + " 2>&1",
       output);
   if (status == 3) {

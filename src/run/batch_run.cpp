@@ -264,6 +264,17 @@ RunSettings runSettingsFor(const Platform& platform, const BatchOptions& options
   return run;
 }
 
+// The roster, the aliases and the attribute table the options name. False,
+// with the one-line message, when one cannot be read or used.
+bool readListsOf(Platform& platform, const BatchOptions& options, StudyLists& lists,
+                 AttributeTable& attributes, std::string& error) {
+  if (!readStudyLists(platform, options.rosterFile, options.aliasesFile, lists, error)) {
+    return false;
+  }
+  return options.attributesFile.empty() ||
+         readAttributesFile(platform, options.attributesFile, attributes, error);
+}
+
 int usageError(Platform& platform, const std::string& message) {
   platform.writeStandardError("quorvane: " + message + "\n");
   return kExitUsage;
@@ -506,13 +517,9 @@ int runBatch(Platform& platform, const BatchOptions& options) {
     }
   }
   StudyLists lists;
-  std::string listError;
-  if (!readStudyLists(platform, options.rosterFile, options.aliasesFile, lists, listError)) {
-    return usageError(platform, listError);
-  }
   AttributeTable attributes;
-  if (!options.attributesFile.empty() &&
-      !readAttributesFile(platform, options.attributesFile, attributes, listError)) {
+  std::string listError;
+  if (!readListsOf(platform, options, lists, attributes, listError)) {
     return usageError(platform, listError);
   }
   BatchWork work;
@@ -557,13 +564,9 @@ int runBatch(Platform& platform, const BatchOptions& options) {
 
 int runDataChecks(Platform& platform, const BatchOptions& options) {
   StudyLists lists;
-  std::string listError;
-  if (!readStudyLists(platform, options.rosterFile, options.aliasesFile, lists, listError)) {
-    return usageError(platform, listError);
-  }
   AttributeTable attributes;
-  if (!options.attributesFile.empty() &&
-      !readAttributesFile(platform, options.attributesFile, attributes, listError)) {
+  std::string listError;
+  if (!readListsOf(platform, options, lists, attributes, listError)) {
     return usageError(platform, listError);
   }
   CheckOptions check;
