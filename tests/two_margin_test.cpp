@@ -120,6 +120,22 @@ TEST(FixedRow, PopulationComesFromThePairsClasses) {
   EXPECT_DOUBLE_EQ(ax->p, 4.0 / 6.0);
 }
 
+// A file the fuzzer found: the roundings of a tail's sums took a p-value a
+// few units in the last place past 1 (1.0000000000000018). Every p-value is
+// a probability.
+TEST(TwoMarginModel, TailsStayWithinZeroAndOne) {
+  const std::string data = testing::readFileBytes(std::string(QUORVANE_FIXTURES_DIR) +
+                                                  "/regressions/tail_rounding_past_one.dat");
+  ASSERT_FALSE(data.empty());
+  const Intake intake = readData(data);
+  const PairTests tests = testPairs(incidenceOf(intake), PairModel::Sdsm);
+  ASSERT_FALSE(tests.pairs.empty());
+  for (const PairTest& pair : tests.pairs) {
+    EXPECT_GE(pair.p, 0.0) << pair.first << "-" << pair.second;
+    EXPECT_LE(pair.p, 1.0) << pair.first << "-" << pair.second;
+  }
+}
+
 TEST(TwoMarginModel, PublishedThreeByThree) {
   // Rows (0,0,1), (0,1,0), (1,0,1): groups {3}, {2}, {1, 3}.
   const Incidence incidence = incidenceFromRecords(3, {3, 2, 1, 3}, {0, 1, 2});

@@ -480,9 +480,11 @@ std::vector<double> poissonBinomialTails(const std::vector<double>& p, const std
     for (std::size_t a = top - 1; a > 0; --a) below[a] = below[a] * q[t] + below[a - 1] * p[t];
     below[0] *= q[t];
   }
+  // The roundings of the sums may take a tail a few units in the last place
+  // past 1; a probability is at most 1.
   std::vector<double> tail(top + 1, 0.0);
-  tail[top] = beyond;
-  for (std::size_t c = top; c > 1; --c) tail[c - 1] = tail[c] + below[c - 1];
+  tail[top] = std::min(1.0, beyond);
+  for (std::size_t c = top; c > 1; --c) tail[c - 1] = std::min(1.0, tail[c] + below[c - 1]);
   tail[0] = 1.0;
   return tail;
 }
