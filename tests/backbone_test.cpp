@@ -109,23 +109,7 @@ std::string generate(const std::string& folder, const std::string& mode, int per
 // (with the reason) when python or one of its modules is missing.
 std::map<std::string, double> reference(const std::string& folder, const std::string& command,
                                         const std::string& input, std::string& skipped) {
-  std::map<std::string, double> values;
-  const std::string file = folder + "/" + command + ".txt";
-  testing::writeFileBytes(file, input);
-  std::string output;
-  const int status = runShellCommand(
-      kPython + " " + shellQuoted(kReference) + " " + command + " " + shellQuoted(file) + " 2>&1",
-      output);
-  if (status == 3) {
-    skipped = output;
-    return values;
-  }
-  EXPECT_EQ(status, 0) << output;
-  std::istringstream lines(output);
-  std::string key;
-  double value;
-  while (lines >> key >> value) values[key] = value;
-  return values;
+  return testing::pythonReference(kReference, folder, command, input, skipped);
 }
 
 #define SKIP_WITHOUT_PYTHON() \
