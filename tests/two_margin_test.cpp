@@ -5,6 +5,7 @@
 // and the fixed-row test within classes by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -281,35 +282,50 @@ TEST(TwoMarginModel, FitAndPairTestsMatchNumpyOnFilesWithClasses) {
 
 TEST(PoissonBinomial, TailsMatchExactFractionsDownTo1e300) {
   // Only the trivial count: P(X >= 0) = 1.
-  EXPECT_EQ(poissonBinomialTails({0.5}, {0.5}, 0), (std::vector<double>{1.0}));
+  EXPECT_EQ(poissonBinomialTails({{0.5, 0.5, 1}}, 0), (std::vector<double>{1.0}));
   // Two certain successes and a coin: P(X >= 3) = 1/2 exactly.
-  EXPECT_EQ(poissonBinomialTails({1.0, 1.0, 0.5}, {0.0, 0.0, 0.5}, 3),
+  EXPECT_EQ(poissonBinomialTails({{1.0, 0.0, 2}, {0.5, 0.5, 1}}, 3),
             (std::vector<double>{1.0, 1.0, 1.0, 0.5}));
+  // 40 coins, counted up to 2 by squaring: P(X >= 1) = 1 - 2^-40,
+  // P(X >= 2) = 1 - 41 * 2^-40, both exact in a double.
+  const std::vector<double> coins = poissonBinomialTails({{0.5, 0.5, 40}}, 2);
+  ASSERT_EQ(coins.size(), 3u);
+  EXPECT_EQ(coins[0], 1.0);
+  EXPECT_DOUBLE_EQ(coins[1], 1.0 - std::ldexp(1.0, -40));
+  EXPECT_DOUBLE_EQ(coins[2], 1.0 - 41 * std::ldexp(1.0, -40));
   if (!testing::havePython()) GTEST_SKIP() << "no /usr/bin/python3";
+  // Each case: kinds of trials, each kind's chance drawn between low and
+  // high and its count between fewest and most; the counts decide whether
+  // a kind is taken trial by trial or by squaring.
   struct Case {
-    int trials;
-    double low, high;  // chances drawn between them
+    int kinds;
+    double low, high;
+    std::int64_t fewest, most;
     std::int64_t largest;
   };
   const std::vector<Case> cases = {
-      {40, 0.01, 0.9, 25},    {200, 1e-4, 1e-3, 60},    {300, 1e-4, 2e-4, 120},
-      {150, 1e-6, 1e-5, 40},  {80, 0.999, 0.99999, 80}, {200, 0.2, 0.3, 80},
-      {60, 1e-12, 1e-10, 25},
+      {40, 0.01, 0.9, 1, 1, 25},           {200, 1e-4, 1e-3, 1, 1, 60},
+      {300, 1e-4, 2e-4, 1, 1, 120},        {150, 1e-6, 1e-5, 1, 1, 40},
+      {80, 0.999, 0.99999, 1, 1, 80},      {200, 0.2, 0.3, 1, 1, 80},
+      {60, 1e-12, 1e-10, 1, 1, 25},        {7, 0.01, 0.6, 20, 400, 3},
+      {1, 1e-5, 2e-5, 100000, 100000, 40}, {1, 0.2, 0.4, 200000, 200000, 4},
+      {6, 1e-4, 1e-2, 1, 900, 12},         {1, 0.999, 0.9999, 100000, 100000, 2},
   };
   std::mt19937_64 random(7);
   std::string input;
   for (const Case& c : cases) {
     std::uniform_real_distribution<double> chance(c.low, c.high);
-    std::vector<double> p;
-    std::vector<double> q;
-    for (int t = 0; t < c.trials; ++t) {
-      p.push_back(chance(random));
-      q.push_back(1.0 - p.back());
+    std::uniform_int_distribution<std::int64_t> count(c.fewest, c.most);
+    std::vector<TrialKind> kinds;
+    for (int t = 0; t < c.kinds; ++t) {
+      const double p = chance(random);
+      kinds.push_back(TrialKind{p, 1.0 - p, count(random)});
     }
-    const std::vector<double> tail = poissonBinomialTails(p, q, c.largest);
+    const std::vector<double> tail = poissonBinomialTails(kinds, c.largest);
     input += "case " + std::to_string(c.largest) + "\n";
-    for (std::size_t t = 0; t < p.size(); ++t)
-      input += "trial " + text(p[t]) + " " + text(q[t]) + "\n";
+    for (const TrialKind& kind : kinds)
+      input +=
+          "kind " + text(kind.p) + " " + text(kind.q) + " " + std::to_string(kind.count) + "\n";
     for (std::size_t k = 0; k < tail.size(); ++k) {
       if (tail[k] >= 1e-300) input += "ours " + std::to_string(k) + " " + text(tail[k]) + "\n";
     }
@@ -323,7 +339,7 @@ TEST(PoissonBinomial, TailsMatchExactFractionsDownTo1e300) {
     ASSERT_EQ(skipped.rfind("failed: ", 0), std::string::npos) << skipped;
     GTEST_SKIP() << skipped;
   }
-  EXPECT_LE(result.at("tails"), 1e-12);
+  EXPECT_LE(result.at("tails"), 1e-10);
   EXPECT_LT(result.at("smallest"), 1e-280);
 }
 

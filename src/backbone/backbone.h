@@ -162,16 +162,26 @@ struct TwoMarginModel {
 // records does not change.
 TwoMarginModel fitTwoMargins(const Incidence& incidence, const ClassLayout& layout);
 
-// P(X >= c) for X the number of successes of independent trials with the
-// success chances p[t] and failure chances q[t] = 1 - p[t] (both given, so
-// that neither is made by a subtraction): every c from 0 to the largest
-// wanted, tail[c]. A dynamic programme over the count 0..largest with the top
-// state absorbing; every step adds and multiplies non-negative numbers, so
-// the relative error stays a few units of rounding per trial, and values
-// below the normal range lose only 2^-1075 absolutely per step (gradual
-// underflow): relative 1e-9 holds for tails down to 1e-300.
-std::vector<double> poissonBinomialTails(const std::vector<double>& p, const std::vector<double>& q,
-                                         std::int64_t largest);
+// Trials of one kind: `count` independent trials, each a success with chance
+// p and a failure with chance q = 1 - p (both given, so that neither is made
+// by a subtraction).
+struct TrialKind {
+  double p = 0.0;
+  double q = 1.0;
+  std::int64_t count = 1;
+};
+
+// P(X >= c) for X the number of successes of the trials of every kind: every
+// c from 0 to the largest wanted, tail[c]. The count is kept over
+// 0..largest with the top state absorbing (at least largest). A few trials
+// of a kind are taken one by one; many are taken as a power of the one
+// trial's capped count by repeated squaring, so a kind of a million groups
+// costs some forty products of capped counts, not a million steps. Every
+// step adds and multiplies non-negative numbers, so the relative error stays
+// a few units of rounding per step, and values below the normal range lose
+// only 2^-1075 absolutely per step (gradual underflow): relative 1e-9 holds
+// for tails down to 1e-300.
+std::vector<double> poissonBinomialTails(const std::vector<TrialKind>& kinds, std::int64_t largest);
 
 // ---------------------------------------------------------------------------
 // The exact test of a pair.

@@ -220,10 +220,9 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
   std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
     return profilePair(pairs[l]) < profilePair(pairs[r]);
   });
-  std::vector<double> p;
-  std::vector<double> q;
+  std::vector<TrialKind> kinds;
   // The trials of two row types of one class: their cells, merged by group
-  // type.
+  // type, each type's groups one kind.
   auto addTrials = [&](std::int32_t first, std::int32_t second) {
     std::size_t a = model.cellStart[at(first)];
     std::size_t b = model.cellStart[at(second)];
@@ -239,10 +238,8 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
         // 1 - p_a p_b = q_a + p_a q_b: no subtraction near p_a p_b = 1.
         const double success = model.cellP[a] * model.cellP[b];
         const double failure = model.cellQ[a] + model.cellP[a] * model.cellQ[b];
-        if (success > 0.0) {
-          p.insert(p.end(), at(model.groupTypeCount[at(u)]), success);
-          q.insert(q.end(), at(model.groupTypeCount[at(u)]), failure);
-        }
+        if (success > 0.0)
+          kinds.push_back(TrialKind{success, failure, model.groupTypeCount[at(u)]});
         ++a;
         ++b;
       }
@@ -255,8 +252,7 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
     for (; runEnd < order.size() && profilePair(pairs[order[runEnd]]) == both; ++runEnd) {
       largest = std::max(largest, pairs[order[runEnd]].together);
     }
-    p.clear();
-    q.clear();
+    kinds.clear();
     // The pair's rows in the order of rank: the first and the second person
     // of the pair alike, whichever profile is which.
     const Profile& one = *profiles[at(both.first)];
@@ -270,7 +266,7 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
         addTrials(one[a++].second, other[b++].second);
       }
     }
-    const std::vector<double> tail = poissonBinomialTails(p, q, largest);
+    const std::vector<double> tail = poissonBinomialTails(kinds, largest);
     for (; run < runEnd; ++run) {
       PairTest& pair = pairs[order[run]];
       pair.p = tail[at(pair.together)];

@@ -466,26 +466,88 @@ double TwoMarginModel::probability(std::int32_t slot, std::size_t group) const {
   return cellP[static_cast<std::size_t>(found - cellGroupType.begin())];
 }
 
-std::vector<double> poissonBinomialTails(const std::vector<double>& p, const std::vector<double>& q,
+namespace {
+
+// A count capped at top = mass.size() - 1: mass[a] = P(X = a) below the top,
+// mass[top] = P(X >= top).
+using CappedCount = std::vector<double>;
+
+void addTrial(CappedCount& mass, double p, double q) {
+  const std::size_t top = mass.size() - 1;
+  mass[top] += mass[top - 1] * p;
+  for (std::size_t a = top - 1; a > 0; --a) mass[a] = mass[a] * q + mass[a - 1] * p;
+  mass[0] *= q;
+}
+
+// The capped count of the sum of two independent capped counts: capping is
+// monotone, so a sum at or past the top is at the top whatever was capped.
+void addCapped(const CappedCount& one, const CappedCount& other, CappedCount& sum) {
+  const std::size_t top = one.size() - 1;
+  std::fill(sum.begin(), sum.end(), 0.0);
+  for (std::size_t a = 0; a <= top; ++a) {
+    if (one[a] == 0.0) continue;
+    for (std::size_t b = 0; b <= top; ++b) sum[std::min(a + b, top)] += one[a] * other[b];
+  }
+}
+
+std::int64_t bitLength(std::int64_t value) {
+  std::int64_t bits = 0;
+  for (; value > 0; value >>= 1) ++bits;
+  return bits;
+}
+
+// Adds `kind.count` trials to mass: one by one while that is cheaper than
+// squaring (count steps of top products against some 2 log2(count) products
+// of top^2), otherwise by the binary powers of the one trial's count.
+void addTrials(CappedCount& mass, const TrialKind& kind, CappedCount& power, CappedCount& square,
+               CappedCount& scratch) {
+  const std::size_t top = mass.size() - 1;
+  const auto topCount = static_cast<std::int64_t>(top);
+  if (kind.count <= 2 * bitLength(kind.count) * topCount) {
+    for (std::int64_t t = 0; t < kind.count; ++t) addTrial(mass, kind.p, kind.q);
+    return;
+  }
+  std::fill(square.begin(), square.end(), 0.0);
+  square[0] = kind.q;
+  square[1] += kind.p;
+  std::fill(power.begin(), power.end(), 0.0);
+  power[0] = 1.0;
+  for (std::int64_t rest = kind.count;;) {
+    if (rest & 1) {
+      addCapped(power, square, scratch);
+      power.swap(scratch);
+    }
+    rest >>= 1;
+    if (rest == 0) break;
+    addCapped(square, square, scratch);
+    square.swap(scratch);
+  }
+  addCapped(mass, power, scratch);
+  mass.swap(scratch);
+}
+
+}  // namespace
+
+std::vector<double> poissonBinomialTails(const std::vector<TrialKind>& kinds,
                                          std::int64_t largest) {
-  // below[a] = P(X = a) for a < largest; beyond = P(X >= largest). They sum
-  // to 1, so the largest of them never drops below 1 / (largest + 1), and the
-  // count's top state needs no subtraction.
+  // The masses sum to 1, so the largest of them never drops below
+  // 1 / (largest + 1), and the top state needs no subtraction.
   const std::size_t top = at(largest);
-  std::vector<double> below(top, 0.0);
-  double beyond = top == 0 ? 1.0 : 0.0;
-  if (top > 0) below[0] = 1.0;
-  for (std::size_t t = 0; t < p.size() && top > 0; ++t) {
-    beyond += below[top - 1] * p[t];
-    for (std::size_t a = top - 1; a > 0; --a) below[a] = below[a] * q[t] + below[a - 1] * p[t];
-    below[0] *= q[t];
+  std::vector<double> tail(top + 1, 0.0);
+  tail[0] = 1.0;
+  if (top == 0) return tail;
+  CappedCount mass(top + 1, 0.0);
+  mass[0] = 1.0;
+  CappedCount power(top + 1);
+  CappedCount square(top + 1);
+  CappedCount scratch(top + 1);
+  for (const TrialKind& kind : kinds) {
+    if (kind.count > 0 && kind.p > 0.0) addTrials(mass, kind, power, square, scratch);
   }
   // The roundings of the sums may take a tail a few units in the last place
   // past 1; a probability is at most 1.
-  std::vector<double> tail(top + 1, 0.0);
-  tail[top] = std::min(1.0, beyond);
-  for (std::size_t c = top; c > 1; --c) tail[c - 1] = std::min(1.0, tail[c] + below[c - 1]);
-  tail[0] = 1.0;
+  tail[top] = std::min(1.0, mass[top]);
+  for (std::size_t c = top; c > 1; --c) tail[c - 1] = std::min(1.0, tail[c] + mass[c - 1]);
   return tail;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Independent figures for the two-margin null model: a separate fit of the
 stochastic degree sequence model with numpy, the Poisson-binomial tails by
-numpy convolution, and exact tails in rational arithmetic.
+numpy convolution, and exact tails in rational arithmetic (binomial sums
+of each kind of trials, then their convolution).
 
     two_margin_reference.py COMMAND INPUT_FILE
 
@@ -24,15 +25,15 @@ model   lines "persons N", then "group CLASS slot slot ..." per group, then
         trials p_ik p_jk over the groups both may be in. Prints the largest
         relative differences ("cells", "pairs"), the largest margin error of
         the reference fit ("margins") and the smallest p ("smallest").
-tails   blocks "case LARGEST", "trial p q" lines and "ours c tail" lines:
-        P(X >= c) in exact rational arithmetic from the given p and q.
+tails   blocks "case LARGEST", "kind p q count" lines (count trials of
+        chances p and q) and "ours c tail" lines: P(X >= c) in exact
+        rational arithmetic from the given p and q.
         Prints the largest relative difference ("tails") and the smallest
         exact tail ("smallest").
 """
 
 import importlib
 import sys
-from fractions import Fraction
 
 
 def need(module):
@@ -175,21 +176,80 @@ def model(lines):
     print("count %d" % len(pairs))
 
 
-def exact_tails(trials, largest):
-    below = [Fraction(0)] * largest
-    beyond = Fraction(1) if largest == 0 else Fraction(0)
-    if largest > 0:
-        below[0] = Fraction(1)
-    for p, q in trials:
-        if largest == 0:
-            break
-        beyond += below[largest - 1] * p
-        for a in range(largest - 1, 0, -1):
-            below[a] = below[a] * q + below[a - 1] * p
-        below[0] *= q
-    tails = [beyond] * (largest + 1)
-    for c in range(largest - 1, -1, -1):
-        tails[c] = tails[c + 1] + below[c]
+# Exact dyadic rationals n / 2^e as (n, e): every double is one, and sums and
+# products of them stay so without the greatest common divisors of Fraction,
+# which a million trials (numbers of millions of bits) would make too slow.
+def dyadic(value):
+    n, d = float(value).as_integer_ratio()
+    return (n, d.bit_length() - 1)
+
+
+def dyadic_add(a, b):
+    e = max(a[1], b[1])
+    return ((a[0] << (e - a[1])) + (b[0] << (e - b[1])), e)
+
+
+def dyadic_mul(a, b):
+    return (a[0] * b[0], a[1] + b[1])
+
+
+def dyadic_power(a, k):
+    return (a[0] ** k, a[1] * k)
+
+
+def dyadic_float(a):
+    return a[0] / (1 << a[1])  # int / int rounds correctly at any size
+
+
+ZERO = (0, 0)
+
+
+def kind_count(p, q, count, largest):
+    """The capped count of `count` trials p, q: P(X = j) for j < largest and
+    P(X >= largest) last, with the given p and q (p + q need not be 1)."""
+    from math import comb
+
+    (a, ea), (b, eb) = p, q
+    mass = [ZERO] * (largest + 1)
+    below = ZERO
+    last = min(count, largest - 1)
+    # One power of millions of bits, shared by every term: C(count, j) a^j
+    # b^(count - j) = b^(count - last) * C(count, j) a^j b^(last - j).
+    shared = b ** (count - last)
+    for j in range(last + 1):
+        term = (shared * (comb(count, j) * a ** j * b ** (last - j)), ea * j + eb * (count - j))
+        mass[j] = term
+        below = dyadic_add(below, term)
+    whole = dyadic_power(dyadic_add(p, q), count)
+    e = max(whole[1], below[1])
+    mass[largest] = ((whole[0] << (e - whole[1])) - (below[0] << (e - below[1])), e)
+    return mass
+
+
+def capped_sum(one, other, largest):
+    total = [ZERO] * (largest + 1)
+    for a, x in enumerate(one):
+        if x[0] == 0:
+            continue
+        for b, y in enumerate(other):
+            if y[0] != 0:
+                s = min(a + b, largest)
+                total[s] = dyadic_add(total[s], dyadic_mul(x, y))
+    return total
+
+
+def exact_tails(kinds, largest):
+    if largest == 0:
+        return [1.0]
+    mass = [ZERO] * (largest + 1)
+    mass[0] = (1, 0)
+    for p, q, count in kinds:
+        mass = capped_sum(mass, kind_count(p, q, count, largest), largest)
+    tails = [0.0] * (largest + 1)
+    running = ZERO
+    for c in range(largest, -1, -1):
+        running = dyadic_add(running, mass[c])
+        tails[c] = dyadic_float(running)
     return tails
 
 
@@ -197,16 +257,16 @@ def tails(lines):
     worst = 0.0
     smallest = 1.0
     largest = 0
-    trials = []
+    kinds = []
     ours = []
 
     def finish():
         nonlocal worst, smallest
         if not ours:
             return
-        exact = exact_tails(trials, largest)
+        exact = exact_tails(kinds, largest)
         for c, value in ours:
-            reference = float(exact[c])
+            reference = exact[c]
             worst = max(worst, relative(value, reference))
             if reference > 0:
                 smallest = min(smallest, reference)
@@ -216,10 +276,10 @@ def tails(lines):
         if words[0] == "case":
             finish()
             largest = int(words[1])
-            trials = []
+            kinds = []
             ours = []
-        elif words[0] == "trial":
-            trials.append((Fraction(float(words[1])), Fraction(float(words[2]))))
+        elif words[0] == "kind":
+            kinds.append((dyadic(words[1]), dyadic(words[2]), int(words[3])))
         elif words[0] == "ours":
             ours.append((int(words[1]), float(words[2])))
     finish()
