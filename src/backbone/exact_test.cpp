@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -210,16 +211,50 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
     profileOf[slot] = profileNumber.at(profileOfSlot[slot]);
   }
   profileOfSlot.clear();
-  auto profilePair = [&](const PairTest& pair) {
-    const std::int32_t a = profileOf[at(pair.first)];
-    const std::int32_t b = profileOf[at(pair.second)];
-    return std::make_pair(std::min(a, b), std::max(a, b));
+  // The pairs by pair of profiles: each pair of profiles met gets a run
+  // number from a hash, and a counting sort lists the pairs run by run, in
+  // time linear in the pairs (a comparison sort of them took a quarter of an
+  // analysis). Persons are at most 20000, so pairs and runs fit 32 bits.
+  struct ProfileRun {
+    std::int32_t one = 0;
+    std::int32_t other = 0;
+    std::int64_t largest = 0;
+    std::uint32_t firstPair = 0;  // into order
   };
-  std::vector<std::size_t> order(pairs.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
-    return profilePair(pairs[l]) < profilePair(pairs[r]);
-  });
+  std::vector<ProfileRun> runs;
+  std::unordered_map<std::uint64_t, std::uint32_t> runOfProfiles;
+  std::vector<std::uint32_t> runOfPair(pairs.size());
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const std::int32_t a = profileOf[at(pairs[k].first)];
+    const std::int32_t b = profileOf[at(pairs[k].second)];
+    const std::int32_t one = std::min(a, b);
+    const std::int32_t other = std::max(a, b);
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(one) << 32) | static_cast<std::uint32_t>(other);
+    const auto [found, fresh] =
+        runOfProfiles.try_emplace(key, static_cast<std::uint32_t>(runs.size()));
+    if (fresh) runs.push_back(ProfileRun{one, other, 0, 0});
+    ProfileRun& run = runs[found->second];
+    run.largest = std::max(run.largest, pairs[k].together);
+    run.firstPair += 1;  // for now: the run's pairs
+    runOfPair[k] = found->second;
+  }
+  runOfProfiles = {};
+  std::uint32_t listed = 0;
+  for (ProfileRun& run : runs) {
+    const std::uint32_t count = run.firstPair;
+    run.firstPair = listed;
+    listed += count;
+  }
+  std::vector<std::uint32_t> order(pairs.size());
+  {
+    std::vector<std::uint32_t> next(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) next[r] = runs[r].firstPair;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      order[next[runOfPair[k]]++] = static_cast<std::uint32_t>(k);
+    }
+  }
+  runOfPair = {};
   std::vector<TrialKind> kinds;
   // The trials of two row types of one class: their cells, merged by group
   // type, each type's groups one kind.
@@ -245,18 +280,14 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
       }
     }
   };
-  for (std::size_t run = 0; run < order.size();) {
-    const auto both = profilePair(pairs[order[run]]);
-    std::size_t runEnd = run;
-    std::int64_t largest = 0;
-    for (; runEnd < order.size() && profilePair(pairs[order[runEnd]]) == both; ++runEnd) {
-      largest = std::max(largest, pairs[order[runEnd]].together);
-    }
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const ProfileRun& run = runs[r];
+    const std::size_t runEnd = r + 1 < runs.size() ? runs[r + 1].firstPair : order.size();
     kinds.clear();
     // The pair's rows in the order of rank: the first and the second person
     // of the pair alike, whichever profile is which.
-    const Profile& one = *profiles[at(both.first)];
-    const Profile& other = *profiles[at(both.second)];
+    const Profile& one = *profiles[at(run.one)];
+    const Profile& other = *profiles[at(run.other)];
     for (std::size_t a = 0, b = 0; a < one.size() && b < other.size();) {
       if (one[a].first < other[b].first) {
         ++a;
@@ -266,9 +297,9 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
         addTrials(one[a++].second, other[b++].second);
       }
     }
-    const std::vector<double> tail = poissonBinomialTails(kinds, largest);
-    for (; run < runEnd; ++run) {
-      PairTest& pair = pairs[order[run]];
+    const std::vector<double> tail = poissonBinomialTails(kinds, run.largest);
+    for (std::size_t k = run.firstPair; k < runEnd; ++k) {
+      PairTest& pair = pairs[order[k]];
       pair.p = tail[at(pair.together)];
     }
   }
