@@ -114,14 +114,19 @@ TEST(BackboneRun, EachPhaseReachesTheCallerAsItsProgressLineIsShown) {
       },
       CommitOptions{}, [&named](std::string_view phase) { named.emplace_back(phase); });
   ASSERT_EQ(run.summary.status, 0);
-  const std::string testing = "Testing pairs and finding peer groups...";
-  const auto check = std::find(named.begin(), named.end(), testing);
-  ASSERT_NE(check, named.end());
+  // The check's progress comes while the legacy files are written, sample
+  // after sample; without it the phases are the console's progress lines.
+  std::vector<std::string> progress;
+  std::erase_if(named, [&progress](const std::string& phase) {
+    if (phase.rfind("False-positive check: ", 0) != 0) return false;
+    progress.push_back(phase);
+    return true;
+  });
+  std::vector<std::string> expected;
   for (int done = 1; done <= 5; ++done) {
-    ASSERT_LT(check + done, named.end());
-    EXPECT_EQ(check[done], "False-positive check: " + std::to_string(done) + " of 5 samples");
+    expected.push_back("False-positive check: " + std::to_string(done) + " of 5 samples");
   }
-  named.erase(check + 1, check + 6);
+  EXPECT_EQ(progress, expected);
   EXPECT_EQ(named, shown);
   EXPECT_EQ(named.front(), "Writing informants and their nominations...");
   EXPECT_EQ(named.back(), "Drawing the map page...");

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
 #include "tables/tables.h"
+#include "text/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -25,7 +27,10 @@ namespace {
 // phase callback (a batch run's progress).
 void startPhase(RunState& state, std::string_view phase) {
   consoleLine(state.console, "  ~ " + std::string(phase));
-  if (state.onPhase) state.onPhase(phase);
+  if (state.onPhase) {
+    std::lock_guard<std::mutex> guard(state.phaseLock);
+    state.onPhase(phase);
+  }
 }
 
 // Creates one result file; a file that cannot be created has been reported
@@ -154,11 +159,12 @@ void writeStatistics(RunState& state, const SignificanceTest& test) {
 }
 
 // The exact tests, backbone, peer groups, centrality and false-positive
-// check of a statistics run with tables.
+// check of a statistics run with tables. It reads only what intake made and
+// the settings, so it may run on a thread of its own beside the legacy
+// files' phases.
 BackboneRun analyseBackboneOf(RunState& state) {
   const Population& population = state.intake.population;
   const RunSettings& settings = state.settings;
-  startPhase(state, "Testing pairs and finding peer groups...");
   const Incidence incidence =
       incidenceFromRecords(population.nomineeCount, state.intake.records.members,
                            state.intake.records.start, state.intake.records.recordClass,
@@ -174,6 +180,7 @@ BackboneRun analyseBackboneOf(RunState& state) {
   // The check can take minutes: the batch's progress line follows its samples.
   if (state.onPhase) {
     nullModel.progress = [&state](std::int64_t done, std::int64_t total) {
+      std::lock_guard<std::mutex> guard(state.phaseLock);
       state.onPhase("False-positive check: " + std::to_string(done) + " of " +
                     std::to_string(total) + " samples");
     };
@@ -284,7 +291,8 @@ void writeMapPageOf(RunState& state, const BackboneRun& backbone, const PairResu
 // other programs (the persons in every run, the rest in a statistics run) and
 // the map page of a statistics run; both rest on the backbone analysis and
 // its summary, which are made once.
-void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
+void writeTablesAndPage(RunState& state, const SignificanceTest& test,
+                        const BackboneRun* analysed) {  // made when statsWanted
   const RunSettings& settings = state.settings;
   if (!settings.statsWanted) {
     if (!settings.tablesWanted) return;
@@ -292,7 +300,8 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test) {
     writePersonsTableOf(state, nullptr);
     return;
   }
-  const BackboneRun backbone = analyseBackboneOf(state);
+  startPhase(state, "Testing pairs and finding peer groups...");
+  const BackboneRun& backbone = *analysed;
   const PairResults pairs(state.intake.population, state.coOccurrence, test, &backbone);
   std::vector<std::string> summaryLines = backboneSummaryLines(backbone);
   summaryLines.insert(summaryLines.begin(), settingsSentence(settings));
@@ -386,13 +395,24 @@ bool runPhases(RunState& state) {
     state.coOccurrence = buildCoOccurrenceTable(population, state.intake.records);
   }
   if (!fitsInMemory(state)) return false;
-  if (state.settings.matricesWanted) writeMatrices(state);
-  const SignificanceTest test =
-      significanceTestFor(state.settings.criterion, state.settings.level.meaning);
-  if (state.settings.statsWanted) writeStatistics(state, test);
-  if (state.settings.tablesWanted || state.settings.pageWanted ||
-      state.settings.attributes != nullptr || state.settings.splitHalves > 0) {
-    writeTablesAndPage(state, test);
+  const RunSettings& settings = state.settings;
+  const bool beyondLegacy = settings.tablesWanted || settings.pageWanted ||
+                            settings.attributes != nullptr || settings.splitHalves > 0;
+  // The backbone analysis reads only what intake made, so it runs on a
+  // thread of its own while the legacy matrices and statistics are written
+  // (its false-positive check is most of what the tables cost); its result
+  // is taken where the tables begin, after the legacy files as before. A
+  // thread that cannot start leaves the analysis to this one.
+  std::optional<BackboneRun> backbone;
+  WorkerPool beside([&state, &backbone] { backbone = analyseBackboneOf(state); });
+  if (settings.statsWanted && beyondLegacy) beside.startThread();
+  if (settings.matricesWanted) writeMatrices(state);
+  const SignificanceTest test = significanceTestFor(settings.criterion, settings.level.meaning);
+  if (settings.statsWanted) writeStatistics(state, test);
+  if (beyondLegacy) {
+    beside.join();  // the analysis's own failure (memory) is thrown here
+    if (settings.statsWanted && !backbone) backbone = analyseBackboneOf(state);
+    writeTablesAndPage(state, test, backbone ? &*backbone : nullptr);
   }
   return true;
 }

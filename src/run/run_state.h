@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,9 @@ struct FileNames {
 };
 
 // Called as each phase of a run starts, with the phase's name (its progress
-// line without the leading "  ~ ").
+// line without the leading "  ~ "). A run calls it from one thread at a time
+// (its phases and the false-positive check's progress come from different
+// threads, one after the other under RunState::phaseLock).
 using PhaseCallback = std::function<void(std::string_view phase)>;
 
 struct RunState {
@@ -55,6 +58,7 @@ struct RunState {
   std::string currentDirectory;
   CommitOptions commit;   // how the result files are put in place at the end
   PhaseCallback onPhase;  // may be empty
+  std::mutex phaseLock;   // one onPhase call at a time
   // False for a command-line run: the options are set before the run, no
   // question is asked and no end screen is shown.
   bool dialogue = true;
