@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -12,6 +13,16 @@ namespace {
 // The margins are met within 1e-12 absolutely; the sweeps aim a little
 // closer, as the sums over the fixed cells round on their own.
 constexpr double kMarginTolerance = 0.5e-12;
+
+// How close a person's margin can be told to be met: kMarginTolerance, or,
+// for margins of a thousand groups and more, the rounding of the sum that
+// tells it (each of its terms off by a few units of rounding, and the sum by
+// one unit a term): a margin of 2000 over seven group types cannot be shown
+// within 1e-12 by such a sum, and sweeping on for it only stalls the fit.
+double marginTolerance(double target, double terms) {
+  const double rounding = (terms + 4.0) * std::numeric_limits<double>::epsilon() * target;
+  return std::max(kMarginTolerance, rounding);
+}
 // The fit of the open cells stops as soon as the margins are met (tens to a
 // few hundred sweeps on the seeded schools). When it has not after
 // kSweepsBeforeSearch, some open cell is likely forced in a way no single
@@ -269,15 +280,19 @@ bool fitOpenCells(TwoMarginModel& model, FitState& state, std::int32_t limit) {
     }
     // The groups have just been solved; the persons' margins tell whether
     // the alternation has settled.
-    double worst = 0.0;
-    for (std::size_t t = 0; t < personTypes && worst <= kMarginTolerance; ++t) {
+    bool settled = true;
+    for (std::size_t t = 0; t < personTypes && settled; ++t) {
       if (!state.personFree[t]) continue;
       double sum = 0.0;
-      personCells(t)([&](double w, double v) { sum += w * (x[t] * v / (1.0 + x[t] * v)); });
+      double terms = 0.0;
+      personCells(t)([&](double w, double v) {
+        sum += w * (x[t] * v / (1.0 + x[t] * v));
+        terms += 1.0;
+      });
       const double target = static_cast<double>(state.personLeft[t]);
-      worst = std::max(worst, sum > target ? sum - target : target - sum);
+      settled = (sum > target ? sum - target : target - sum) <= marginTolerance(target, terms);
     }
-    if (worst <= kMarginTolerance) {
+    if (settled) {
       model.converged = true;
       break;
     }

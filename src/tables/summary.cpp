@@ -43,9 +43,13 @@ std::string modelSentence(const BackboneRun& run) {
              "Null model: stochastic degree sequence model (keeps how many groups name each "
              "person and the size of every group, in expectation; a person is only in groups of "
              "their classes), ") +
-         (fit.converged ? "fitted to within 1e-12 of both margins."
-                        : "fitted to within " + shortestText(fit.largestMarginError) +
-                              " of the margins only: some p-values are approximate.");
+         (!fit.converged ? "fitted to within " + shortestText(fit.largestMarginError) +
+                               " of the margins only: some p-values are approximate."
+          : fit.largestMarginError <= 1e-12
+              ? std::string("fitted to within 1e-12 of both margins.")
+              // Margins of thousands of groups: as close as sums of that size round.
+              : "fitted to within " + shortestText(fit.largestMarginError) +
+                    " of both margins, as close as sums of their size can tell.");
 }
 
 // "Classes: 1, the whole file (no T record): 6 persons, 15 groups." or
