@@ -308,6 +308,32 @@ TEST_F(BatchSafety, MemoryLimitsGiveNotEnoughMemoryNeverAnAbort) {
   EXPECT_GE(outOfMemory, 2u);
 }
 
+// The memory a run may use is the lower of the machine's and the address
+// space's limit; when the formula says the file cannot fit, the run stops
+// after intake, before any matrix file is even opened.
+TEST_F(BatchSafety, AnAddressSpaceTheFormulaCannotFitIsRefusedBeforeTheMatrices) {
+  if (sanitizedBuild()) GTEST_SKIP() << "the sanitizers need more address space than ulimit -v";
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  writeFileBytes(path("big.dat"), largeGroupData());
+  for (const std::string& name : kLargeResults) writeFileBytes(path(name), "earlier " + name);
+  const int status = shellStatus("cd '" + folder_ +
+                                 "' && timeout 60 bash -c 'ulimit -v 20000; exec /usr/bin/strace "
+                                 "-f -qq -e trace=openat -o trace.txt " +
+                                 kBinary + " --tables --html big.dat' > out.txt 2>&1");
+  const std::string console = readFileBytes(path("out.txt"));
+  EXPECT_EQ(status, 1) << console;
+  EXPECT_EQ(
+      console.rfind("NOT ENOUGH MEMORY: big.dat NEEDS MORE MEMORY THAN THIS MACHINE HAS\n", 0), 0u)
+      << console;
+  const std::string trace = readFileBytes(path("trace.txt"));
+  EXPECT_NE(trace.find("big.dat"), std::string::npos) << "the data file was read";
+  EXPECT_EQ(trace.find("COOC4WORD"), std::string::npos) << trace;
+  for (const std::string& name : kLargeResults) {
+    EXPECT_EQ(readFileBytes(path(name)), "earlier " + name) << name;
+  }
+  EXPECT_EQ(temporariesIn(folder_), std::vector<std::string>{});
+}
+
 TEST_F(BatchSafety, AThreadLimitRunsTheBatchOnFewerThreads) {
   if (geteuid() != 0) GTEST_SKIP() << "the limit binds only another user: the test runs as root";
   if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";

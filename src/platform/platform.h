@@ -147,8 +147,10 @@ class Platform {
   virtual bool standardInputIsTerminal() = 0;
   // Whether progress may be drawn on standard error (a batch run's console).
   virtual bool standardErrorIsTerminal() { return false; }
-  // The machine's physical memory in bytes; 0 when the system does not say.
-  virtual std::uint64_t physicalMemoryBytes() { return 0; }
+  // The memory this process may use, in bytes: the machine's physical
+  // memory, or the limit of the process's address space when that is lower
+  // (ulimit -v); 0 when the system does not say.
+  virtual std::uint64_t usableMemoryBytes() { return 0; }
   // Whether the name is an existing directory (a batch run's output folder).
   virtual bool isDirectory(const std::string& name) {
     (void)name;

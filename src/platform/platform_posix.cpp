@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -655,11 +656,18 @@ class PosixPlatform : public SystemPlatform {
     return false;
   }
 
-  std::uint64_t physicalMemoryBytes() override {
+  std::uint64_t usableMemoryBytes() override {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || pageSize <= 0) return 0;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    std::uint64_t bytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    // A limited address space ends the run at its limit however much the
+    // machine has.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      bytes = std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(limit.rlim_cur));
+    }
+    return bytes;
   }
 
   Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : input_.nextStreamKey(); }

@@ -422,7 +422,7 @@ class WindowsPlatform : public SystemPlatform {
     return false;
   }
 
-  std::uint64_t physicalMemoryBytes() override {
+  std::uint64_t usableMemoryBytes() override {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof(status);
     if (::GlobalMemoryStatusEx(&status) == 0) return 0;

@@ -332,7 +332,7 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
 // refused before its analysis starts, its earlier results untouched.
 bool fitsInMemory(RunState& state) {
   const RunSettings& settings = state.settings;
-  const std::uint64_t memory = state.platform.physicalMemoryBytes();
+  const std::uint64_t memory = state.platform.usableMemoryBytes();
   if (memory == 0) return true;
   const Population& population = state.intake.population;
   MemoryDemand demand;

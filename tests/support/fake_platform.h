@@ -57,7 +57,7 @@ class FakePlatform : public Platform {
   char separator = '/';
   std::uint64_t memory = std::uint64_t{64} << 30;  // physical memory, bytes
 
-  std::uint64_t physicalMemoryBytes() override { return memory; }
+  std::uint64_t usableMemoryBytes() override { return memory; }
 
   std::unique_ptr<WritableHandle> createFile(const std::string& name, std::string& reason) override;
   std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
