@@ -3,13 +3,15 @@
 // is never written and is reported as the data file; a symbolic link to any
 // other file is followed, its target gets the new content and the link
 // stays a link; temporary files left by a killed run go once they are old;
-// large earlier versions are replaced whole and given back by the end.
+// large earlier versions are replaced whole and given back by the end, and
+// stay whole until the rename while their pages are dropped from memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -216,6 +218,40 @@ TEST_F(ResultNames, ReplacedVersionIsLetGoByThePlatformsEnd) {
     EXPECT_EQ(readFileBytes(path("large.txt")), "new\r\n");
   }
   EXPECT_TRUE(openRemovedFiles().empty());
+}
+
+// The pages of the version being replaced are dropped from memory as the
+// new one is written: its bytes on the disk stay whole and readable under
+// its name until the rename, and stay its name's when the new version is
+// never committed.
+TEST_F(ResultNames, EarlierVersionStaysWholeUntilTheRename) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  auto replace = [&](const std::string& bytes, bool commit) {
+    std::string reason;
+    std::unique_ptr<WritableHandle> next = platform->createReplacement(path("large.txt"), reason);
+    ASSERT_NE(next, nullptr) << reason;
+    next->expectSync(true);
+    for (std::size_t at = 0; at < bytes.size(); at += std::size_t{1} << 18) {
+      const std::size_t size = std::min(bytes.size() - at, std::size_t{1} << 18);
+      ASSERT_TRUE(next->write(bytes.data() + at, size, reason)) << reason;
+    }
+    ASSERT_TRUE(next->close(reason)) << reason;
+    ASSERT_TRUE(next->finish(true, reason)) << reason;
+    if (commit) {
+      ASSERT_TRUE(next->commit(true, reason)) << reason;
+    }
+  };
+  std::string earlier(std::size_t{12} << 20, 'x');
+  for (std::size_t at = 0; at < earlier.size(); at += 4099) earlier[at] = '\n';
+  const std::string later(std::size_t{10} << 20, 'y');
+  replace(earlier, true);  // synced: its pages in memory are all on the disk
+  replace(later, false);
+  EXPECT_TRUE(readFileBytes(path("large.txt")) == earlier);
+  replace(later, true);
+  EXPECT_TRUE(readFileBytes(path("large.txt")) == later);
+  for (const std::string& name : filesIn(folder_)) {
+    EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+  }
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ struct OutputSet {
   FileIdentity dataFile{};
   // Closed result files waiting for commitOutputs, in the order of creation.
   std::vector<OutputCommit> completed{};
-  // Writes the result files' full buffers; made by the first openOutput and
+  // Writes the result files' full buffers; made by the first openOutput, or
+  // given beforehand (a batch's worker keeps one for all its runs), and
   // shared with every file opened in this set.
   std::shared_ptr<WriteBehind> writer = nullptr;
 };

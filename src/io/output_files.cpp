@@ -169,7 +169,7 @@ bool openOutput(OutputFile& file, OutputSet& outputs, const std::string& name) {
     return false;
   }
   file.handle->expectSync(outputs.syncResults);
-  if (!file.buffer) file.buffer = std::make_unique_for_overwrite<char[]>(kWriteBlockCapacity);
+  if (!file.buffer) file.buffer = file.writer->takeBlock();
   return true;
 }
 
@@ -273,6 +273,7 @@ void closeFile(OutputFile& file) {
   if (!file.handle->close(reason)) reportWriteFailure(file, reason);
   file.limit = kOutputBufferSize;  // the next file opened with it starts small
   file.handedOver = 0;
+  file.writer->giveBack(std::move(file.buffer));
   if (file.failed || file.outputs == nullptr) {
     file.handle.reset();  // removes the unfinished file
     return;
@@ -285,7 +286,10 @@ void abandonOutput(OutputFile& file) {
   if (!file.handle) return;
   // The writer may still hold blocks of this file: they are written (into
   // the temporary file) before its handle goes.
-  if (file.writer) file.writer->forget(file);
+  if (file.writer) {
+    file.writer->forget(file);
+    file.writer->giveBack(std::move(file.buffer));
+  }
   file.handle.reset();
   file.buffered = 0;
   file.limit = kOutputBufferSize;

@@ -56,13 +56,7 @@ void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr
     jobDone_.wait(lock, [this] { return queue_.size() <= kMaxBlocksInFlight / 2; });
     callerWaits_ = false;
   }
-  std::unique_ptr<char[]> next;
-  if (spareBlocks_.empty()) {
-    next = std::make_unique_for_overwrite<char[]>(kWriteBlockCapacity);
-  } else {
-    next = std::move(spareBlocks_.back());
-    spareBlocks_.pop_back();
-  }
+  std::unique_ptr<char[]> next = takeSpareOrNewBlock();
   // The writer cannot see the block before it is queued.
   std::memcpy(next.get(), block.get() + size, carried);
   queue_.push_back(Job{&handle, &file, std::move(block), size});
@@ -70,6 +64,28 @@ void WriteBehind::hand(WritableHandle& handle, OutputFile& file, std::unique_ptr
   const bool wake = threadAsleep_ && queue_.size() >= kWakeBatch;
   lock.unlock();
   if (wake) jobQueued_.notify_one();
+}
+
+std::unique_ptr<char[]> WriteBehind::takeSpareOrNewBlock() {
+  if (spareBlocks_.empty()) return std::make_unique_for_overwrite<char[]>(kWriteBlockCapacity);
+  std::unique_ptr<char[]> block = std::move(spareBlocks_.back());
+  spareBlocks_.pop_back();
+  return block;
+}
+
+std::unique_ptr<char[]> WriteBehind::takeBlock() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return takeSpareOrNewBlock();
+}
+
+void WriteBehind::giveBack(std::unique_ptr<char[]> block) noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keepSpare(std::move(block));
+}
+
+void WriteBehind::keepSpare(std::unique_ptr<char[]> block) noexcept {
+  // Within the capacity reserved at the start: no allocation.
+  if (block && spareBlocks_.size() < kMaxSpareBlocks) spareBlocks_.push_back(std::move(block));
 }
 
 void WriteBehind::writeHere(WritableHandle& handle, OutputFile& file, const char* data,
@@ -101,7 +117,7 @@ void WriteBehind::writeJobs() {
     const bool written = writeBlock(*job.handle, job.block.get(), job.size, reason);
     lock.lock();
     if (!written) failures_.push_back({job.file, std::move(reason)});
-    if (spareBlocks_.size() < kMaxBlocksInFlight) spareBlocks_.push_back(std::move(job.block));
+    keepSpare(std::move(job.block));
     writing_ = false;
     if (callerWaits_ && queue_.size() <= callerWakesAt_) jobDone_.notify_one();
   }

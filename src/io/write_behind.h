@@ -13,7 +13,9 @@
 // reports it there. It never creates, opens or closes a file; the handles it
 // writes to stay owned by their files, which settle before they go away.
 // Should no thread be available, every block is written as it is handed
-// over, with the same results.
+// over, with the same results. One writer may serve one run after another
+// (a worker of a batch keeps its own): the thread and the blocks stay, and
+// nothing of a run is left in it once its files are closed or forgotten.
 #pragma once
 
 #include <condition_variable>
@@ -39,6 +41,12 @@ inline constexpr std::size_t kWriteBlockSize = std::size_t{1} << 18;
 inline constexpr std::size_t kWriteBlockSlack = std::size_t{1} << 16;
 inline constexpr std::size_t kWriteBlockCapacity = kWriteBlockSize + kWriteBlockSlack;
 inline constexpr std::size_t kMaxBlocksInFlight = 8;
+// Blocks kept for the next ones a file or the writer needs: those in flight
+// and those of the files open at once. A writer that outlives a run (one per
+// worker of a batch) hands them to the next run, so a run allocates no block
+// the one before gave back, and no block is given back to the system and
+// taken again, page by page, between runs.
+inline constexpr std::size_t kMaxSpareBlocks = 24;
 // A sleeping thread is woken once this many blocks wait (or at a settle), so
 // that it is not woken for every block.
 inline constexpr std::size_t kWakeBatch = 2;
@@ -50,7 +58,7 @@ struct WriteFailure {
 
 class WriteBehind {
  public:
-  WriteBehind() = default;
+  WriteBehind() { spareBlocks_.reserve(kMaxSpareBlocks); }
   // Writes whatever is still queued, then ends the thread.
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
@@ -64,6 +72,13 @@ class WriteBehind {
   // block can be had.
   void hand(WritableHandle& handle, OutputFile& file, std::unique_ptr<char[]>& block,
             std::size_t size, std::size_t carried = 0);
+
+  // A block of kWriteBlockCapacity bytes for a file to fill: a spare one
+  // when there is one. Throws std::bad_alloc when none can be had.
+  std::unique_ptr<char[]> takeBlock();
+  // Keeps a file's block, which it no longer fills, for the next file; it is
+  // freed when kMaxSpareBlocks are kept already. Needs no memory.
+  void giveBack(std::unique_ptr<char[]> block) noexcept;
 
   // Waits until every block handed over so far has been written, then writes
   // `size` bytes at `data` for `handle` in the caller's thread; a failure
@@ -90,6 +105,9 @@ class WriteBehind {
   };
 
   void startThread();
+  // With the lock held.
+  std::unique_ptr<char[]> takeSpareOrNewBlock();
+  void keepSpare(std::unique_ptr<char[]> block) noexcept;
   void writeJobs();
   void waitUntilIdle(std::unique_lock<std::mutex>& lock);
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -198,7 +200,9 @@ class PosixReplacement : public WritableHandle {
         temporary_(std::move(temporary)),
         destination_(std::move(destination)),
         slot_(holdForCleanup(temporary_)),
-        replacedVersions_(replacedVersions) {}
+        replacedVersions_(replacedVersions) {
+    holdOldVersion();
+  }
   ~PosixReplacement() override {
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) ::unlink(temporary_.c_str());
@@ -210,6 +214,7 @@ class PosixReplacement : public WritableHandle {
       reason = failure_;
       return false;
     }
+    if (written_ + size > droppedTo_) dropOldVersionsPages(written_ + size);
     if (!writeAll(fd_, data, size, &reason)) {
       giveBackSpace(reason);
       return false;
@@ -222,7 +227,12 @@ class PosixReplacement : public WritableHandle {
   // writeback takes the bytes when it likes. Sent early, they were throttled
   // by the disk's write limiter inside sync_file_range, which in a batch of
   // 60 schools of 300 on 15 threads cost 134 ms of the workers' 3 s.
-  void expectSync(bool sync) override { early_ = sync; }
+  void expectSync(bool sync) override {
+    early_ = sync;
+#ifdef __linux__
+    if (replaced_ >= 0 && holdsOnlyWrittenPages(replaced_, sync)) droppedTo_ = 0;
+#endif
+  }
   // The descriptor stays open for the sync at the commit; the bytes start
   // on their way to the disk now.
   bool close(std::string&) override {
@@ -237,7 +247,6 @@ class PosixReplacement : public WritableHandle {
     return true;
   }
   bool commit(bool, std::string& reason) override {
-    holdOldVersion();
     if (::rename(temporary_.c_str(), destination_.c_str()) != 0) return fail(reason);
     committed_ = true;
     releaseCleanup(slot_);
@@ -245,7 +254,9 @@ class PosixReplacement : public WritableHandle {
     if (replaced_ >= 0) replacedVersions_.letGo(std::exchange(replaced_, -1));
     return true;
   }
-  std::string destination() const override { return destination_; }
+  std::string destination() const override {
+    return destination_;
+  }
 
  private:
   bool fail(std::string& reason) {
@@ -262,8 +273,8 @@ class PosixReplacement : public WritableHandle {
     }
   }
 
-  // Keeps the version the rename replaces open, when it is a regular file
-  // that the rename would otherwise free at once.
+  // Keeps the version the rename will replace open from now on, when it is
+  // a regular file that the rename would otherwise free at once.
   void holdOldVersion() {
     const int fd = ::open(destination_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return;
@@ -274,6 +285,48 @@ class PosixReplacement : public WritableHandle {
     }
     ::close(fd);
   }
+
+  // The old version's bytes stay on the disk, and readable, until the
+  // rename; only the copies the system keeps of them in memory go, a step
+  // ahead of the new version's bytes, which then take the pages just given
+  // back instead of free memory the system must first prepare. Held to the
+  // end, the 5.7 GB of a school of 10000 made the run take 11 to 15 s
+  // instead of 4.6 to 6 s when the machine had free memory, nearly all of
+  // the difference spent preparing fresh pages. Dropped all at once before
+  // the writing, the pages lay free too long to be the ones taken again:
+  // preparing pages then took a third of a run. Pages not yet on the disk
+  // are kept: dropping them would first write out bytes about to be freed.
+  void dropOldVersionsPages(std::size_t end) {
+#ifdef __linux__
+    ::posix_fadvise(replaced_, static_cast<off_t>(droppedTo_),
+                    static_cast<off_t>(end + kDropStep - droppedTo_), POSIX_FADV_DONTNEED);
+#endif
+    droppedTo_ = end + kDropStep;
+  }
+
+#ifdef __linux__
+  // Whether none of the file's pages in memory wait to be written. The
+  // system tells since Linux 6.5; before, a run that syncs guesses that the
+  // results it replaces were synced too.
+  static bool holdsOnlyWrittenPages(int fd, bool sync) {
+    struct {
+      std::uint64_t offset = 0;
+      std::uint64_t length = 0;  // to the end of the file
+    } range;
+    struct {
+      std::uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+    } pages{};
+#if defined(SYS_cachestat)
+    constexpr long kCachestat = SYS_cachestat;
+#elif defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__riscv)
+    constexpr long kCachestat = 451;  // not yet named by this system's headers
+#else
+    constexpr long kCachestat = -1;
+#endif
+    if (kCachestat < 0 || ::syscall(kCachestat, fd, &range, &pages, 0u) != 0) return sync;
+    return pages.cached > 0 && pages.dirty == 0 && pages.writeback == 0;
+  }
+#endif
 
   // Linux can start writing a file's bytes to the disk without waiting for
   // them, so that the sync at the commit finds little left to do.
@@ -288,11 +341,16 @@ class PosixReplacement : public WritableHandle {
   }
 
   static constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
+  static constexpr std::size_t kDropStep = std::size_t{4} << 20;
+  static constexpr std::size_t kNeverDropped = ~std::size_t{0};
 
   int fd_;
   std::size_t written_ = 0;
   std::size_t startedToDisk_ = 0;
   bool early_ = true;  // the bytes are started on their way to the disk early
+  // The old version's pages in memory are dropped up to here; kNeverDropped
+  // when they are kept.
+  std::size_t droppedTo_ = kNeverDropped;
   std::string temporary_;
   std::string destination_;
   int slot_;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -176,7 +177,8 @@ class DoneWhenLeft {
   BatchWork& work_;
 };
 
-void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::size_t index) {
+void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::size_t index,
+            const std::shared_ptr<WriteBehind>& writer) {
   const DoneWhenLeft counted(work);
   work.summaries[index].status = kExitIncomplete;  // until the run says otherwise
   const RunSettings& run = work.runs[index];
@@ -190,8 +192,8 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
   };
   RunSummary summary;
   try {
-    summary =
-        runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit, onPhase);
+    summary = runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit,
+                                 onPhase, writer);
   } catch (const std::bad_alloc&) {
     // Not even the message found room inside the run; the batch goes on.
     summary = RunSummary{};
@@ -203,11 +205,25 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
   work.summaries[index] = std::move(summary);
 }
 
+// Each worker's runs share one writer: its thread is started once, and the
+// blocks of one run's files serve the next run's. Made afresh for each run,
+// a batch of 60 schools of 300 on 15 threads started 60 writer threads and
+// took a block of 320 KiB from the system for every result file and every
+// block in flight, each given back at its run's end and faulted in page by
+// page again, while the threads contended for the lock of the process's
+// memory map (45 instead of 90 threads, 16 000 instead of 20 500 page
+// faults a batch).
 void workOnRuns(Platform& platform, BatchConsole& console, BatchWork& work) {
+  std::shared_ptr<WriteBehind> writer;
+  try {
+    writer = std::make_shared<WriteBehind>();
+  } catch (const std::bad_alloc&) {
+    // Each run then makes its own.
+  }
   for (;;) {
     const std::size_t index = work.next.fetch_add(1);
     if (index >= work.runs.size()) return;
-    runOne(platform, console, work, index);
+    runOne(platform, console, work, index, writer);
   }
 }
 

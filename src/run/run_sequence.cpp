@@ -466,8 +466,10 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
 
 RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
                               const std::string& currentDirectory, ConsoleRedirect console,
-                              const CommitOptions& commit, PhaseCallback onPhase) {
+                              const CommitOptions& commit, PhaseCallback onPhase,
+                              std::shared_ptr<WriteBehind> writer) {
   RunState state(platform);
+  state.outputs.writer = std::move(writer);
   state.dialogue = false;
   state.onPhase = std::move(onPhase);
   state.commit = commit;
