@@ -319,6 +319,26 @@ TEST_F(WindowsEndToEnd, RunWithoutConsoleOutputWritesItsFiles) {
   }
 }
 
+// A result name too long for the folder is reported where the file would be
+// made, before the phase that writes it, as on Linux: the report (9
+// characters more than the data file's base) fits, the matrices (14 more) do
+// not.
+TEST_F(WindowsEndToEnd, AResultNameTooLongIsReportedWhereItsFileWouldBeMade) {
+  const std::string base(242, 'a');
+  ASSERT_TRUE(writeFileBytes(in(base + ".dat"), example_));
+  ExeRun run = runQuorvaneExe(folder_, base + ".dat\nn\ny\nq\n");
+  expectFinished(run);
+  EXPECT_EQ(run.exitStatus, 1u) << run.output;
+  const std::size_t failure = run.output.find("CANNOT WRITE " + base + "_COOC4WORD.txt (");
+  const std::size_t phase =
+      run.output.find("  ~ Writing co-occurence matrix for display in Word...");
+  ASSERT_NE(failure, std::string::npos) << run.output;
+  ASSERT_NE(phase, std::string::npos) << run.output;
+  EXPECT_LT(failure, phase) << run.output;
+  EXPECT_EQ(run.output.find("CANNOT WRITE " + base + "_Info.txt"), std::string::npos) << run.output;
+  EXPECT_FALSE(readFileBytes(in(base + "_Info.txt")).empty());
+}
+
 TEST_F(WindowsEndToEnd, ResultFileHeldOpenElsewhereIsReportedAndKept) {
   const std::string report = in("class4b_Info.txt");
   ASSERT_TRUE(writeFileBytes(report, "earlier results\r\n"));
