@@ -325,7 +325,29 @@ TEST_F(WindowsEndToEnd, RunWithoutConsoleOutputWritesItsFiles) {
 // not.
 TEST_F(WindowsEndToEnd, AResultNameTooLongIsReportedWhereItsFileWouldBeMade) {
   const std::string base(242, 'a');
-  ASSERT_TRUE(writeFileBytes(in(base + ".dat"), example_));
+  // The test's own full paths would pass the 260 characters of the system's
+  // narrow-character calls; the program, like a user, names the files
+  // relative to its folder.
+  char previous[MAX_PATH + 1];
+  GetCurrentDirectoryA(sizeof previous, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+  // Its files are removed by those names too, before the folder goes.
+  struct Back {
+    const char* folder;
+    ~Back() {
+      WIN32_FIND_DATAA entry;
+      HANDLE search = FindFirstFileA("*", &entry);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            DeleteFileA(entry.cFileName);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+      }
+      SetCurrentDirectoryA(folder);
+    }
+  } back{previous};
+  ASSERT_TRUE(writeFileBytes(base + ".dat", example_));
   ExeRun run = runQuorvaneExe(folder_, base + ".dat\nn\ny\nq\n");
   expectFinished(run);
   EXPECT_EQ(run.exitStatus, 1u) << run.output;
@@ -336,7 +358,7 @@ TEST_F(WindowsEndToEnd, AResultNameTooLongIsReportedWhereItsFileWouldBeMade) {
   ASSERT_NE(phase, std::string::npos) << run.output;
   EXPECT_LT(failure, phase) << run.output;
   EXPECT_EQ(run.output.find("CANNOT WRITE " + base + "_Info.txt"), std::string::npos) << run.output;
-  EXPECT_FALSE(readFileBytes(in(base + "_Info.txt")).empty());
+  EXPECT_FALSE(readFileBytes(base + "_Info.txt").empty());
 }
 
 TEST_F(WindowsEndToEnd, ResultFileHeldOpenElsewhereIsReportedAndKept) {
