@@ -319,6 +319,48 @@ TEST_F(WindowsEndToEnd, RunWithoutConsoleOutputWritesItsFiles) {
   }
 }
 
+// A result name too long for the folder is reported where the file would be
+// made, before the phase that writes it, as on Linux: the report (9
+// characters more than the data file's base) fits, the matrices (14 more) do
+// not.
+TEST_F(WindowsEndToEnd, AResultNameTooLongIsReportedWhereItsFileWouldBeMade) {
+  const std::string base(242, 'a');
+  // The test's own full paths would pass the 260 characters of the system's
+  // narrow-character calls; the program, like a user, names the files
+  // relative to its folder.
+  char previous[MAX_PATH + 1];
+  GetCurrentDirectoryA(sizeof previous, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+  // Its files are removed by those names too, before the folder goes.
+  struct Back {
+    const char* folder;
+    ~Back() {
+      WIN32_FIND_DATAA entry;
+      HANDLE search = FindFirstFileA("*", &entry);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            DeleteFileA(entry.cFileName);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+      }
+      SetCurrentDirectoryA(folder);
+    }
+  } back{previous};
+  ASSERT_TRUE(writeFileBytes(base + ".dat", example_));
+  ExeRun run = runQuorvaneExe(folder_, base + ".dat\nn\ny\nq\n");
+  expectFinished(run);
+  EXPECT_EQ(run.exitStatus, 1u) << run.output;
+  const std::size_t failure = run.output.find("CANNOT WRITE " + base + "_COOC4WORD.txt (");
+  const std::size_t phase =
+      run.output.find("  ~ Writing co-occurence matrix for display in Word...");
+  ASSERT_NE(failure, std::string::npos) << run.output;
+  ASSERT_NE(phase, std::string::npos) << run.output;
+  EXPECT_LT(failure, phase) << run.output;
+  EXPECT_EQ(run.output.find("CANNOT WRITE " + base + "_Info.txt"), std::string::npos) << run.output;
+  EXPECT_FALSE(readFileBytes(base + "_Info.txt").empty());
+}
+
 TEST_F(WindowsEndToEnd, ResultFileHeldOpenElsewhereIsReportedAndKept) {
   const std::string report = in("class4b_Info.txt");
   ASSERT_TRUE(writeFileBytes(report, "earlier results\r\n"));

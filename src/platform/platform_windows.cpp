@@ -307,6 +307,21 @@ class WindowsPlatform : public SystemPlatform {
     return std::make_unique<WindowsWritable>(handle);
   }
 
+  // Whether a file of this name, not there now, can be made; if not, the
+  // system's reason.
+  static bool nameCanBeCreated(const std::string& name, std::string& reason) {
+    HANDLE probe = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS) return true;  // made meanwhile by someone else
+      reason = systemReason(error);
+      return false;
+    }
+    CloseHandle(probe);
+    return true;
+  }
+
   std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
                                                     std::string& reason) override {
     if (name.empty()) return refuse(ERROR_FILE_NOT_FOUND, reason);
@@ -318,6 +333,12 @@ class WindowsPlatform : public SystemPlatform {
     if (!exists) {
       const DWORD error = GetLastError();
       if (error != ERROR_FILE_NOT_FOUND) return refuse(error, reason);
+      // A name reported only as absent may still be one the folder cannot
+      // hold (too long for it): the temporary file's short name would not
+      // tell until the rename at the end. A probe of the name itself, made
+      // and deleted at once (deleted on close, so no end of the process
+      // leaves it), tells here.
+      if (!nameCanBeCreated(name, reason)) return nullptr;
     }
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       reason = directoryReason();

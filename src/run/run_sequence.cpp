@@ -274,17 +274,45 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
               [&](OutputFile& file) { writeSummary(file, summaryLines); });
 }
 
-void writeMapPageOf(RunState& state, const BackboneRun& backbone, const PairResults& pairs,
-                    const std::vector<std::string>& summaryLines, const ContextScores* scores) {
-  startPhase(state, "Drawing the map page...");
+// The map page's text. It reads only what intake and the analysis made, so
+// it may be made beside the legacy files' phases.
+std::string mapPageTextOf(const RunState& state, const BackboneRun& backbone,
+                          const PairResults& pairs, const std::vector<std::string>& summaryLines,
+                          const ContextScores* scores) {
   const RunSettings& settings = state.settings;
   MapPageInput input = mapPageInputFor(
       state.intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
   addPageClasses(input, state.intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
-  writeResult(state, state.files.mapPageFileName,
-              [&](OutputFile& file) { writeText(file, mapPageText(input)); });
+  return mapPageText(input);
+}
+
+// What the tables and the page rest on: the analysis, the summary's lines
+// (the settings, then the analysis's), the attributes' context scores and,
+// when no split halves are asked for (their lines end the summary the page
+// shows), the page's text. None of it writes a file or a console line, so
+// it is made on a thread of its own while the legacy files are written.
+struct BeyondLegacy {
+  BackboneRun backbone;
+  std::vector<std::string> summaryLines;
+  ContextScores scores;  // when attributes were given
+  std::optional<std::string> pageText;
+};
+
+BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
+  const RunSettings& settings = state.settings;
+  BeyondLegacy made;
+  made.backbone = analyseBackboneOf(state);
+  made.summaryLines = backboneSummaryLines(made.backbone);
+  made.summaryLines.insert(made.summaryLines.begin(), settingsSentence(settings));
+  if (settings.attributes != nullptr) made.scores = contextScoresOf(state, made.backbone);
+  if (settings.pageWanted && settings.splitHalves == 0) {
+    const PairResults pairs(state.intake.population, state.coOccurrence, test, &made.backbone);
+    made.pageText = mapPageTextOf(state, made.backbone, pairs, made.summaryLines,
+                                  settings.attributes != nullptr ? &made.scores : nullptr);
+  }
+  return made;
 }
 
 // What a command-line run asks for beyond the legacy files: the tables for
@@ -292,7 +320,7 @@ void writeMapPageOf(RunState& state, const BackboneRun& backbone, const PairResu
 // the map page of a statistics run; both rest on the backbone analysis and
 // its summary, which are made once.
 void writeTablesAndPage(RunState& state, const SignificanceTest& test,
-                        const BackboneRun* analysed) {  // made when statsWanted
+                        BeyondLegacy* made) {  // made when statsWanted
   const RunSettings& settings = state.settings;
   if (!settings.statsWanted) {
     if (!settings.tablesWanted) return;
@@ -301,10 +329,9 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
     return;
   }
   startPhase(state, "Testing pairs and finding peer groups...");
-  const BackboneRun& backbone = *analysed;
+  const BackboneRun& backbone = made->backbone;
   const PairResults pairs(state.intake.population, state.coOccurrence, test, &backbone);
-  std::vector<std::string> summaryLines = backboneSummaryLines(backbone);
-  summaryLines.insert(summaryLines.begin(), settingsSentence(settings));
+  std::vector<std::string> summaryLines = std::move(made->summaryLines);
   SplitHalf halves;
   const SplitHalf* halvesMade = nullptr;
   if (settings.splitHalves > 0) {
@@ -315,14 +342,15 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
     }
   }
   if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines, halvesMade);
-  ContextScores scores;
-  if (settings.attributes != nullptr) {
-    scores = contextScoresOf(state, backbone);
-    writeContextTableOf(state, backbone, scores);
-  }
+  const ContextScores* scores = settings.attributes != nullptr ? &made->scores : nullptr;
+  if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
   if (settings.pageWanted) {
-    writeMapPageOf(state, backbone, pairs, summaryLines,
-                   settings.attributes != nullptr ? &scores : nullptr);
+    startPhase(state, "Drawing the map page...");
+    const std::string page = made->pageText
+                                 ? std::move(*made->pageText)
+                                 : mapPageTextOf(state, backbone, pairs, summaryLines, scores);
+    writeResult(state, state.files.mapPageFileName,
+                [&](OutputFile& file) { writeText(file, page); });
   }
   state.backboneSummary = std::move(summaryLines);
 }
@@ -398,21 +426,22 @@ bool runPhases(RunState& state) {
   const RunSettings& settings = state.settings;
   const bool beyondLegacy = settings.tablesWanted || settings.pageWanted ||
                             settings.attributes != nullptr || settings.splitHalves > 0;
-  // The backbone analysis reads only what intake made, so it runs on a
-  // thread of its own while the legacy matrices and statistics are written
-  // (its false-positive check is most of what the tables cost); its result
-  // is taken where the tables begin, after the legacy files as before. A
-  // thread that cannot start leaves the analysis to this one.
-  std::optional<BackboneRun> backbone;
-  WorkerPool beside([&state, &backbone] { backbone = analyseBackboneOf(state); });
+  // The backbone analysis and the page's text read only what intake made,
+  // so they are made on a thread of its own while the legacy matrices and
+  // statistics are written (the false-positive check and the page's layout
+  // are most of what the tables and the page cost); they are taken where
+  // the tables begin, after the legacy files as before. A thread that cannot
+  // start leaves them to this one.
+  const SignificanceTest test = significanceTestFor(settings.criterion, settings.level.meaning);
+  std::optional<BeyondLegacy> made;
+  WorkerPool beside([&state, &test, &made] { made = beyondLegacyOf(state, test); });
   if (settings.statsWanted && beyondLegacy) beside.startThread();
   if (settings.matricesWanted) writeMatrices(state);
-  const SignificanceTest test = significanceTestFor(settings.criterion, settings.level.meaning);
   if (settings.statsWanted) writeStatistics(state, test);
   if (beyondLegacy) {
     beside.join();  // the analysis's own failure (memory) is thrown here
-    if (settings.statsWanted && !backbone) backbone = analyseBackboneOf(state);
-    writeTablesAndPage(state, test, backbone ? &*backbone : nullptr);
+    if (settings.statsWanted && !made) made = beyondLegacyOf(state, test);
+    writeTablesAndPage(state, test, made ? &*made : nullptr);
   }
   return true;
 }
