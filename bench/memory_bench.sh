@@ -19,9 +19,9 @@
 # (memberships), and for each run (statistics and matrices, -j 1,
 # --no-sync): the wall time and the peak resident memory under GNU time
 # (/usr/bin/time -v, Debian's `time` package) of the plain run, --tables,
-# --tables --null-samples 0 and --html. BENCH_THREADS (default: every
-# processor) is the threads of the false-positive check, which uses every
-# processor. Figures only; nothing is asserted.
+# --tables --null-samples 0 and --html (the false-positive check on every
+# processor), and beside them the README's formula for the same sizes.
+# Figures only; nothing is asserted.
 
 set -euo pipefail
 export LC_ALL=C
@@ -43,6 +43,7 @@ if [ ! -x /usr/bin/time ]; then
     exit 1
 fi
 
+threads=$(nproc 2>/dev/null || echo 1)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-memory.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
@@ -107,6 +108,15 @@ for name in "${cases[@]}"; do
     pairs=$(sed -n 's/.*; \([0-9]*\) of them were named together.*/\1/p' "$folder/data_SUMMARY_05E.txt")
     read -r groups memberships < <(awk '$1 == "G" { g += 1; m += NF - 1 } END { print g, m }' "$folder/data.dat")
     echo "$name: $bytes bytes, N = $persons persons, P = $pairs pairs named together, n = $groups groups, $memberships memberships"
+    # The README's formula with these sizes; the default model analyses each
+    # sample whole (S = 32 P).
+    awk -v N="$persons" -v P="$pairs" -v n="$groups" -v M="$memberships" -v T="$threads" 'BEGIN {
+        mib = 1048576
+        plain = 12e6 + 4 * N * N + 10 * M + 24 * n
+        analysis = plain + 32 * P
+        check = analysis + T * (12 * M + 8 * n + 32 * P)
+        printf "  formula (T = %d): plain %.1f MiB, --tables --null-samples 0 %.1f MiB, --tables %.1f MiB\n",
+            T, plain / mib, analysis / mib, check / mib }'
     printf '  %-36s %s\n' "statistics and matrices" "$(measure "$folder")"
     printf '  %-36s %s\n' "--tables" "$(measure "$folder" --tables)"
     printf '  %-36s %s\n' "--tables --null-samples 0" "$(measure "$folder" --tables --null-samples 0)"
