@@ -227,9 +227,12 @@ struct PairTests {
 // table per pair of person types met.
 // order: the visiting order (see findPeerGroups), which makes the fit's sums,
 // and so every last bit of the p-values, independent of the order of the
-// records; empty = slot order.
+// records; empty = slot order. room: a list whose memory the result's pairs
+// take (emptied first), so that the samples of the false-positive check,
+// analysed one after another, reuse one list instead of faulting in a fresh
+// one each.
 PairTests testPairs(const Incidence& incidence, PairModel model,
-                    const std::vector<std::int32_t>& order = {});
+                    const std::vector<std::int32_t>& order = {}, std::vector<PairTest> room = {});
 
 // ---------------------------------------------------------------------------
 // Corrections for testing every unordered pair. Both take the p-values of the
@@ -343,8 +346,10 @@ struct BackboneAnalysis {
 };
 
 // order: the visiting order of the peer groups (see findPeerGroups).
+// room: as for testPairs.
 BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options,
-                                 const std::vector<std::int32_t>& order = {});
+                                 const std::vector<std::int32_t>& order = {},
+                                 std::vector<PairTest> room = {});
 
 // ---------------------------------------------------------------------------
 // The false-positive check: the same analysis on randomisations of B that keep

@@ -121,9 +121,10 @@ Adjusted adjustedValue(const AdjustedValues& values, double p) {
 }
 
 BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options,
-                                 const std::vector<std::int32_t>& order) {
+                                 const std::vector<std::int32_t>& order,
+                                 std::vector<PairTest> room) {
   BackboneAnalysis analysis;
-  analysis.tests = testPairs(incidence, options.model, order);
+  analysis.tests = testPairs(incidence, options.model, order, std::move(room));
   analysis.adjusted = adjustValues(analysis.tests);
   for (const PairTest& pair : analysis.tests.pairs) {
     const Adjusted adjusted = adjustedValue(analysis.adjusted, pair.p);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -115,9 +116,10 @@ std::size_t at(std::int64_t value) {
 }
 
 // Every pair that shares a group, with c'_ij, by first then second slot; p
-// is left at 1 for the model to fill in.
-std::vector<PairTest> pairsNamedTogether(const Incidence& incidence) {
-  std::vector<PairTest> pairs;
+// is left at 1 for the model to fill in. The pairs go into `pairs`, emptied
+// first, whose memory they reuse.
+std::vector<PairTest> pairsNamedTogether(const Incidence& incidence, std::vector<PairTest> pairs) {
+  pairs.clear();
   const PersonRows byPerson = personRows(incidence);
   // One dense counter row reused for every person: c'_ij for j > i, with
   // the slots touched kept so the row is read and cleared sparsely.
@@ -308,11 +310,11 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
 }  // namespace
 
 PairTests testPairs(const Incidence& incidence, PairModel model,
-                    const std::vector<std::int32_t>& order) {
+                    const std::vector<std::int32_t>& order, std::vector<PairTest> room) {
   PairTests result;
   const ClassLayout layout = classLayout(incidence, order);
   result.totalPairs = pairsSharingAClass(layout);
-  result.pairs = pairsNamedTogether(incidence);
+  result.pairs = pairsNamedTogether(incidence, std::move(room));
   if (model == PairModel::FixedRow) {
     testFixedRow(layout, result.pairs);
     return result;

@@ -242,12 +242,16 @@ constexpr std::int64_t kTradesBeyondLog = 4;
 
 // The figures of one sample by the whole analysis, for the models and
 // classes the fast route of pair_counts does not cover.
-SampleFigures figuresOf(const Incidence& sample, const BackboneOptions& options) {
-  const BackboneAnalysis analysis = analyseBackbone(sample, options);
+// room: the pairs' list of the worker's previous sample, handed back for
+// the next.
+SampleFigures figuresOf(const Incidence& sample, const BackboneOptions& options,
+                        std::vector<PairTest>& room) {
+  BackboneAnalysis analysis = analyseBackbone(sample, options, {}, std::move(room));
   SampleFigures figures;
   figures.ties = static_cast<std::int64_t>(analysis.ties.size());
   figures.groupsOfThree = groupsWithAtLeast(analysis.groups, 3);
   figures.modularity = analysis.groups.modularity;
+  room = std::move(analysis.tests.pairs);
   return figures;
 }
 
@@ -406,10 +410,12 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   std::int64_t done = 0;  // guarded by progressLock
   std::mutex progressLock;
   auto work = [&]() {
+    std::vector<PairTest> room;  // one list of pairs for all of this worker's samples
     for (std::size_t s = nextSample++; s < samples; s = nextSample++) {
       const Incidence sample =
           curveballSample(start.incidence, options.seed, s, trades, start.stratum);
-      check.samples[s] = fastRoute ? sampleFigures(sample, analysis) : figuresOf(sample, analysis);
+      check.samples[s] =
+          fastRoute ? sampleFigures(sample, analysis) : figuresOf(sample, analysis, room);
       if (options.progress) {
         std::lock_guard<std::mutex> guard(progressLock);
         options.progress(++done, static_cast<std::int64_t>(samples));
