@@ -19,6 +19,23 @@ BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& no
                         const BackboneOptions& options, const NullModelOptions& nullModel,
                         const std::vector<std::int32_t>& order,
                         const std::vector<std::string>& classHeaders) {
+  BackboneRun run =
+      runObservedBackbone(incidence, nominations, options, nullModel, order, classHeaders);
+  run.check = falsePositiveCheckOf(run, incidence, order);
+  return run;
+}
+
+FalsePositiveCheck falsePositiveCheckOf(const BackboneRun& run, const Incidence& incidence,
+                                        const std::vector<std::int32_t>& order) {
+  if (run.nullModel.samples <= 0) return FalsePositiveCheck{};
+  return checkFalsePositives(incidence, run.options, run.nullModel, classLayout(incidence).stratum,
+                             order);
+}
+
+BackboneRun runObservedBackbone(const Incidence& incidence, const std::vector<Count>& nominations,
+                                const BackboneOptions& options, const NullModelOptions& nullModel,
+                                const std::vector<std::int32_t>& order,
+                                const std::vector<std::string>& classHeaders) {
   BackboneRun run;
   const ClassLayout layout = classLayout(incidence);
   run.classHeaders = classHeaders;
@@ -35,9 +52,6 @@ BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& no
   run.trades = curveballTrades(incidence, layout.stratum);
   run.analysis = analyseBackbone(incidence, options, order);
   run.centrality = computeCentrality(run.analysis.groups, nominations, run.analysis.groups.classOf);
-  if (nullModel.samples > 0) {
-    run.check = checkFalsePositives(incidence, options, nullModel, layout.stratum, order);
-  }
   run.pairRowStart = pairRowStarts(run.analysis.tests, incidence.personCount);
   return run;
 }

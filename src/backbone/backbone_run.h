@@ -54,6 +54,18 @@ BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& no
                         const std::vector<std::int32_t>& order = {},
                         const std::vector<std::string>& classHeaders = {});
 
+// runBackbone in two steps, for a caller with other work to do while the
+// check runs: everything but the check (run.check left empty), then the
+// check's figures for run.check, read from the run (its options and
+// nullModel) and the same incidence and order. Only reads the run, so other
+// threads may read it meanwhile.
+BackboneRun runObservedBackbone(const Incidence& incidence, const std::vector<Count>& nominations,
+                                const BackboneOptions& options, const NullModelOptions& nullModel,
+                                const std::vector<std::int32_t>& order,
+                                const std::vector<std::string>& classHeaders);
+FalsePositiveCheck falsePositiveCheckOf(const BackboneRun& run, const Incidence& incidence,
+                                        const std::vector<std::int32_t>& order);
+
 // The values of the unordered pair {a, b} (a != b). A pair that never shared
 // a group has p = q = Holm = 1 and is no tie.
 struct PairBackbone {

@@ -820,7 +820,10 @@ constexpr std::string_view kScript =
 }  // namespace
 
 std::string mapPageText(const MapPageInput& input) {
-  MapLayout layout = layoutMap(input);
+  return mapPageText(input, layoutMap(input));
+}
+
+std::string mapPageText(const MapPageInput& input, const MapLayout& layout) {
   Census census = censusOf(input);
 
   Page page;

@@ -241,6 +241,10 @@ MapLayout layoutMap(const MapPageInput& input);
 
 // The whole page, UTF-8, lines ended by CR LF; the caller writes it.
 std::string mapPageText(const MapPageInput& input);
+// The same with the map laid out beforehand: layoutMap of an input with the
+// same classes, persons and ties (the layout reads nothing else), so that a
+// caller can lay the map out before the summary is known.
+std::string mapPageText(const MapPageInput& input, const MapLayout& layout);
 
 // ---- Text helpers (shared with the tests) ----------------------------------
 

@@ -158,19 +158,18 @@ void writeStatistics(RunState& state, const SignificanceTest& test) {
   writeClosingNote(state.report, files.subjectiveFileName, files.objectiveFileName);
 }
 
-// The exact tests, backbone, peer groups, centrality and false-positive
-// check of a statistics run with tables. It reads only what intake made and
-// the settings, so it may run on a thread of its own beside the legacy
-// files' phases.
-BackboneRun analyseBackboneOf(RunState& state) {
-  const Population& population = state.intake.population;
+// The incidence of the groups intake kept, for the backbone analysis.
+Incidence incidenceOf(const RunState& state) {
+  const GroupRecords& records = state.intake.records;
+  return incidenceFromRecords(state.intake.population.nomineeCount, records.members, records.start,
+                              records.recordClass,
+                              static_cast<std::int32_t>(records.classHeaders.size()));
+}
+
+// The false-positive check's samples, seed, threads (as the machine's
+// memory allows) and progress line.
+NullModelOptions nullModelOf(RunState& state) {
   const RunSettings& settings = state.settings;
-  const Incidence incidence =
-      incidenceFromRecords(population.nomineeCount, state.intake.records.members,
-                           state.intake.records.start, state.intake.records.recordClass,
-                           static_cast<std::int32_t>(state.intake.records.classHeaders.size()));
-  const BackboneOptions analysis{levelProbability(settings.level.meaning), settings.correction,
-                                 settings.model};
   NullModelOptions nullModel;
   nullModel.samples = settings.nullSamples;
   nullModel.seed = settings.seed;
@@ -185,8 +184,7 @@ BackboneRun analyseBackboneOf(RunState& state) {
                     std::to_string(total) + " samples");
     };
   }
-  return runBackbone(incidence, population.nominationCount, analysis, nullModel,
-                     nameOrder(population.roster), state.intake.records.classHeaders);
+  return nullModel;
 }
 
 // The persons table and the syntax that reads the tables, with the roster of
@@ -274,18 +272,18 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
               [&](OutputFile& file) { writeSummary(file, summaryLines); });
 }
 
-// The map page's text. It reads only what intake and the analysis made, so
+// The map page's input. It reads only what intake and the analysis made, so
 // it may be made beside the legacy files' phases.
-std::string mapPageTextOf(const RunState& state, const BackboneRun& backbone,
-                          const PairResults& pairs, const std::vector<std::string>& summaryLines,
-                          const ContextScores* scores) {
+MapPageInput mapPageInputOf(const RunState& state, const BackboneRun& backbone,
+                            const PairResults& pairs, const std::vector<std::string>& summaryLines,
+                            const ContextScores* scores) {
   const RunSettings& settings = state.settings;
   MapPageInput input = mapPageInputFor(
       state.intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
   addPageClasses(input, state.intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
-  return mapPageText(input);
+  return input;
 }
 
 // What the tables and the page rest on: the analysis, the summary's lines
@@ -302,15 +300,36 @@ struct BeyondLegacy {
 
 BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
   const RunSettings& settings = state.settings;
+  const Population& population = state.intake.population;
+  const Incidence incidence = incidenceOf(state);
+  const std::vector<std::int32_t> order = nameOrder(population.roster);
   BeyondLegacy made;
-  made.backbone = analyseBackboneOf(state);
-  made.summaryLines = backboneSummaryLines(made.backbone);
+  made.backbone = runObservedBackbone(incidence, population.nominationCount,
+                                      BackboneOptions{levelProbability(settings.level.meaning),
+                                                      settings.correction, settings.model},
+                                      nullModelOf(state), order, state.intake.records.classHeaders);
+  const BackboneRun& backbone = made.backbone;
+  const PairResults pairs(population, state.coOccurrence, test, &backbone);
+  if (settings.attributes != nullptr) made.scores = contextScoresOf(state, backbone);
+  const ContextScores* scores = settings.attributes != nullptr ? &made.scores : nullptr;
+  const bool pageHere = settings.pageWanted && settings.splitHalves == 0;
+  // The map's layout rests on the observed analysis alone (not on the check
+  // or the summary), so it is made on a thread of its own while the check
+  // runs; the check's figures join the run once both are done.
+  std::optional<MapLayout> layout;
+  {
+    WorkerPool layoutBeside(
+        [&] { layout = layoutMap(mapPageInputOf(state, backbone, pairs, {}, scores)); });
+    if (pageHere && backbone.nullModel.samples > 0) layoutBeside.startThread();
+    FalsePositiveCheck check = falsePositiveCheckOf(backbone, incidence, order);
+    layoutBeside.join();
+    made.backbone.check = std::move(check);
+  }
+  made.summaryLines = backboneSummaryLines(backbone);
   made.summaryLines.insert(made.summaryLines.begin(), settingsSentence(settings));
-  if (settings.attributes != nullptr) made.scores = contextScoresOf(state, made.backbone);
-  if (settings.pageWanted && settings.splitHalves == 0) {
-    const PairResults pairs(state.intake.population, state.coOccurrence, test, &made.backbone);
-    made.pageText = mapPageTextOf(state, made.backbone, pairs, made.summaryLines,
-                                  settings.attributes != nullptr ? &made.scores : nullptr);
+  if (pageHere) {
+    const MapPageInput input = mapPageInputOf(state, backbone, pairs, made.summaryLines, scores);
+    made.pageText = layout ? mapPageText(input, *layout) : mapPageText(input);
   }
   return made;
 }
@@ -346,9 +365,9 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
   if (settings.pageWanted) {
     startPhase(state, "Drawing the map page...");
-    const std::string page = made->pageText
-                                 ? std::move(*made->pageText)
-                                 : mapPageTextOf(state, backbone, pairs, summaryLines, scores);
+    const std::string page =
+        made->pageText ? std::move(*made->pageText)
+                       : mapPageText(mapPageInputOf(state, backbone, pairs, summaryLines, scores));
     writeResult(state, state.files.mapPageFileName,
                 [&](OutputFile& file) { writeText(file, page); });
   }
