@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "run/run_settings.h"
 #include "stats/pair_statistics.h"
+#include "support/reference_curveball.h"
 
 namespace {
 
@@ -68,6 +69,41 @@ void mixingFigures(const quorvane::Incidence& observed, const quorvane::Backbone
   std::printf("  %8lld trades per sample: mean ties %.1f, groups of 3+ %.2f, Q %.4f (%d samples)\n",
               static_cast<long long>(trades), ties / samples, groups / samples, q / samples,
               samples);
+}
+
+// The same under the fixed-row model, whose samples take the fast route,
+// beside the floor of making the same samples: the plain curveball of the
+// tests (tests/support/reference_curveball.h). Medians of five.
+void fixedRowFigures(const quorvane::Incidence& incidence, quorvane::BackboneOptions options,
+                     std::uint64_t seed, int samples) {
+  options.model = quorvane::PairModel::FixedRow;
+  const std::int64_t trades = quorvane::curveballTrades(incidence);
+  std::vector<double> observed, perSample, ours, plain;
+  for (int r = 0; r < 5; ++r) {
+    Clock::time_point start = Clock::now();
+    const quorvane::BackboneAnalysis a = quorvane::analyseBackbone(incidence, options);
+    observed.push_back(secondsSince(start));
+    start = Clock::now();
+    quorvane::checkFalsePositives(incidence, options, {samples, seed, 1});
+    perSample.push_back(secondsSince(start) / samples);
+    start = Clock::now();
+    const quorvane::Incidence sample =
+        quorvane::curveballSample(incidence, seed, static_cast<std::uint64_t>(r), trades);
+    ours.push_back(secondsSince(start));
+    start = Clock::now();
+    const std::vector<std::int32_t> members = quorvane::testing::referenceCurveball(
+        incidence, seed, static_cast<std::uint64_t>(r), trades, {});
+    plain.push_back(secondsSince(start));
+    if (a.tests.pairs.empty() || members != sample.members) std::printf("  (samples differ)\n");
+  }
+  for (std::vector<double>* v : {&observed, &perSample, &ours, &plain})
+    std::sort(v->begin(), v->end());
+  std::printf(
+      "fixed-row: observed analysis %.4f s; the check per sample on one thread %.4f s (%.2f x); "
+      "the curveball sample %.4f s (%.2f x); the plain curveball of the same sample %.4f s "
+      "(%.2f x)\n",
+      observed[2], perSample[2], perSample[2] / observed[2], ours[2], ours[2] / observed[2],
+      plain[2], plain[2] / observed[2]);
 }
 
 }  // namespace
@@ -150,9 +186,14 @@ int main(int argc, char** argv) {
   std::vector<double> figures;
   for (int r = 0; r < 5; ++r) {
     start = Clock::now();
-    const quorvane::SampleFigures f = quorvane::sampleFigures(one, options);
+    // A sample's figures as the check makes them: by the fast route under
+    // the fixed-row model, by the whole analysis otherwise.
+    const std::int64_t sampleTies =
+        options.model == quorvane::PairModel::FixedRow
+            ? quorvane::sampleFigures(one, options).ties
+            : static_cast<std::int64_t>(quorvane::analyseBackbone(one, options).ties.size());
     figures.push_back(secondsSince(start));
-    if (f.ties < 0) return 1;
+    if (sampleTies < 0) return 1;
   }
   std::sort(figures.begin(), figures.end());
   std::printf(
@@ -161,6 +202,8 @@ int main(int argc, char** argv) {
       "the observed analysis (medians; %d samples a round)\n",
       observed[2], perSample[1], mixing[2], figures[2], perSample[1] / observed[2],
       oneThreadSamples);
+
+  fixedRowFigures(incidence, options, seed, oneThreadSamples);
 
   start = Clock::now();
   const quorvane::FalsePositiveCheck check =

@@ -8,7 +8,9 @@
 # and prints:
 #   - the bench program's figures: the observed analysis phase by phase
 #     (tests, corrections, groups, centrality), the false-positive check's
-#     cost per sample on one thread against the observed analysis, the check with
+#     cost per sample on one thread against the observed analysis (also
+#     under the fixed-row model, beside the plain curveball of the tests
+#     making the same samples: the floor of the samples), the check with
 #     BENCH_SAMPLES samples (default 100) on BENCH_THREADS threads (default:
 #     all processors), and the curveball mixing check (T / 5, T and 10 T
 #     trades, T the check's own);
