@@ -137,6 +137,26 @@ TEST(BatchInProcess, AFileTooLargeForTheMemoryIsRefusedBeforeWriting) {
   }
 }
 
+// Two files that each fit in the machine's memory but not together, run at
+// once: the second waits for the first's share and both complete.
+TEST(BatchInProcess, FilesThatFitOnlyOneAtATimeBothComplete) {
+  std::string big = "G";
+  for (int k = 1; k <= 800; ++k) big += " P" + std::to_string(k);
+  big += "\n";
+  FakePlatform platform;
+  platform.memory = std::uint64_t{14} << 20;  // each needs some 11 MB
+  platform.files["one.dat"] = big;
+  platform.files["two.dat"] = big;
+  BatchOptions options;
+  options.dataFiles = {"one.dat", "two.dat"};
+  options.run.matricesWanted = false;
+  options.jobs = 2;
+  EXPECT_EQ(runBatch(platform, options), kExitSuccess) << platform.errors;
+  EXPECT_EQ(platform.errors.find("NOT ENOUGH MEMORY"), std::string::npos) << platform.errors;
+  EXPECT_EQ(platform.files.count("one_1_NET_OUT_05E.txt"), 1u);
+  EXPECT_EQ(platform.files.count("two_1_NET_OUT_05E.txt"), 1u);
+}
+
 std::string checkFixture(const std::string& name) {
   return testing::readFileBytes(std::string(QUORVANE_FIXTURES_DIR) + "/check/" + name);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run/exit_status.h"
@@ -147,6 +149,35 @@ TEST(RunSequence, TheCheckRunsOnTheThreadsTheMemoryAllows) {
   EXPECT_EQ(checkThreadsWithin(demand, base), 1);
   demand.wholeSamples = false;  // the fast route keeps only the pairs that may pass
   EXPECT_EQ(checkThreadsWithin(demand, base), 15);
+}
+
+// The runs made at once share the memory in the order they ask for it: a
+// share that fits is refused while an earlier one waits for room, so small
+// files cannot keep a large one waiting for ever; a share given back lets
+// the waiting one go on.
+TEST(RunSequence, MemorySharesAreGivenInTheOrderAsked) {
+  MemoryBudget budget(10);
+  budget.take(6);
+  EXPECT_FALSE(budget.tryTake(6));
+  ASSERT_TRUE(budget.tryTake(4));  // fits, nobody waits
+  budget.giveBack(4);
+  std::atomic<bool> taken{false};
+  std::thread large([&] {
+    budget.take(6);
+    taken = true;
+  });
+  // Once the large share waits, a small one that would fit is not given.
+  while (budget.tryTake(1)) budget.giveBack(1);
+  EXPECT_FALSE(taken);
+  budget.giveBack(6);
+  large.join();
+  EXPECT_TRUE(taken);
+  EXPECT_TRUE(budget.tryTake(4));
+  EXPECT_FALSE(budget.tryTake(1));  // 10 of 10 taken
+  budget.giveBack(4);
+  budget.giveBack(6);
+  EXPECT_TRUE(budget.tryTake(10));
+  budget.giveBack(10);
 }
 
 // A data file saved as UTF-16 is refused with its reason and the question

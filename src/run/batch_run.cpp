@@ -93,6 +93,9 @@ struct BatchWork {
   std::string phase;     // the phase a run is in, for a single file
   std::mutex phaseLock;
   std::condition_variable finished;
+  // The memory the runs made at once share (none for one run at a time, or
+  // when the system does not say how much there is).
+  std::unique_ptr<MemoryBudget> memory;
 };
 
 // How many findings the data check has for the file (0 when it cannot be
@@ -193,7 +196,7 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
   RunSummary summary;
   try {
     summary = runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit,
-                                 onPhase, writer);
+                                 onPhase, RunShares{writer, work.memory.get()});
   } catch (const std::bad_alloc&) {
     // Not even the message found room inside the run; the batch goes on.
     summary = RunSummary{};
@@ -561,6 +564,10 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   const std::string harmed = resultNamedAsData(platform, work.runs);
   if (!harmed.empty()) return usageError(platform, harmed);
   work.summaries.resize(work.runs.size());
+  const std::uint64_t memory = platform.usableMemoryBytes();
+  if (jobsFor(options, work.runs.size()) > 1 && memory > 0) {
+    work.memory = std::make_unique<MemoryBudget>(memory);
+  }
 
   BatchConsole console(platform);
   if (options.keepFolders) createResultFolders(platform, console, work.runs);

@@ -71,15 +71,11 @@ struct RunSummary {
 // The result files replace their earlier versions together at the end, as
 // `commit` says; a run that stops early leaves them as they were. Memory
 // running out ends the run with notEnoughMemoryLine; the exception
-// std::bad_alloc leaves it only when even that cannot be shown. A writer,
-// when given, writes the result files' buffers instead of one of the run's
-// own, so that runs one after another share its thread and blocks; it must
-// serve no other run at the same time.
+// std::bad_alloc leaves it only when even that cannot be shown.
 RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
                               const std::string& currentDirectory, ConsoleRedirect console,
                               const CommitOptions& commit = CommitOptions{},
-                              PhaseCallback onPhase = nullptr,
-                              std::shared_ptr<WriteBehind> writer = nullptr);
+                              PhaseCallback onPhase = nullptr, RunShares shares = RunShares{});
 
 // What a run that ran out of memory shows: "NOT ENOUGH MEMORY: name NEEDS
 // MORE MEMORY THAN THIS MACHINE HAS".

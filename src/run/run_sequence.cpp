@@ -374,6 +374,18 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
   state.backboneSummary = std::move(summaryLines);
 }
 
+// The run's share of the memory of the files run at once, held to its end;
+// a run whose share does not fit beside the others' waits for them.
+void takeMemoryShare(RunState& state, std::uint64_t peak) {
+  MemoryBudget* budget = state.memoryBudget;
+  if (budget == nullptr) return;
+  if (!budget->tryTake(peak)) {
+    startPhase(state, "Waiting for memory that files run at once hold...");
+    budget->take(peak);
+  }
+  state.memoryShare.emplace(*budget, peak);
+}
+
 // Whether the run's peak, as the sizes intake found give it, fits in the
 // machine's memory; if not, says so. A run the system would end part way is
 // refused before its analysis starts, its earlier results untouched.
@@ -403,7 +415,11 @@ bool fitsInMemory(RunState& state) {
       state.checkThreads = demand.checkThreads;
     }
   }
-  if (estimatedPeakBytes(demand) <= memory) return true;
+  const std::uint64_t peak = estimatedPeakBytes(demand);
+  if (peak <= memory) {
+    takeMemoryShare(state, peak);
+    return true;
+  }
   consoleFailure(state.console, "NOT ENOUGH MEMORY: " + settings.dataFileName +
                                     " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
   return false;
@@ -515,9 +531,10 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
 RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
                               const std::string& currentDirectory, ConsoleRedirect console,
                               const CommitOptions& commit, PhaseCallback onPhase,
-                              std::shared_ptr<WriteBehind> writer) {
+                              RunShares shares) {
   RunState state(platform);
-  state.outputs.writer = std::move(writer);
+  state.outputs.writer = std::move(shares.writer);
+  state.memoryBudget = shares.memory;
   state.dialogue = false;
   state.onPhase = std::move(onPhase);
   state.commit = commit;

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "intake/population.h"
 #include "io/io.h"
 #include "platform/platform.h"
+#include "run/memory_estimate.h"
 #include "run/run_settings.h"
 
 namespace quorvane {
@@ -46,7 +49,20 @@ struct FileNames {
 // threads, one after the other under RunState::phaseLock).
 using PhaseCallback = std::function<void(std::string_view phase)>;
 
+// What a batch's runs share. A writer, when given, writes the result files'
+// buffers instead of one of the run's own, so that runs one after another
+// share its thread and blocks; it must serve no other run at the same time.
+// A memory budget, when given, is shared by the runs made at once: a run
+// takes its estimated peak from it (waiting for its turn and room) before
+// its heavy phases, and gives it back at its end.
+struct RunShares {
+  std::shared_ptr<WriteBehind> writer;
+  MemoryBudget* memory = nullptr;
+};
+
 struct RunState {
+  // Given back last, once everything else of the run is gone.
+  std::optional<MemoryShare> memoryShare;
   Platform& platform;
   Screen console;     // the dialogue's screen, or the redirected lines
   OutputSet outputs;  // the result files, their commit and failures
@@ -56,9 +72,10 @@ struct RunState {
   std::int64_t checkThreads = 0;
   FileNames files;
   std::string currentDirectory;
-  CommitOptions commit;   // how the result files are put in place at the end
-  PhaseCallback onPhase;  // may be empty
-  std::mutex phaseLock;   // one onPhase call at a time
+  CommitOptions commit;                  // how the result files are put in place at the end
+  PhaseCallback onPhase;                 // may be empty
+  MemoryBudget* memoryBudget = nullptr;  // shared by the runs made at once, if any
+  std::mutex phaseLock;                  // one onPhase call at a time
   // False for a command-line run: the options are set before the run, no
   // question is asked and no end screen is shown.
   bool dialogue = true;
