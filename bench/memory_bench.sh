@@ -113,7 +113,7 @@ for name in "${cases[@]}"; do
     awk -v N="$persons" -v P="$pairs" -v n="$groups" -v M="$memberships" -v T="$threads" 'BEGIN {
         mib = 1048576
         plain = 12e6 + 4 * N * N + 10 * M + 24 * n
-        analysis = plain + 32 * P
+        analysis = plain + 32 * P + 8 * M + 12 * n
         check = analysis + T * (12 * M + 8 * n + 32 * P)
         printf "  formula (T = %d): plain %.1f MiB, --tables --null-samples 0 %.1f MiB, --tables %.1f MiB\n",
             T, plain / mib, analysis / mib, check / mib }'
