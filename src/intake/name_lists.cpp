@@ -7,14 +7,6 @@
 namespace quorvane {
 namespace {
 
-std::string fault(std::string_view fileName, std::size_t line, std::string_view what) {
-  std::string text(fileName);
-  if (line > 0) text += ":" + std::to_string(line);
-  text += ": ";
-  text += what;
-  return text;
-}
-
 // A data file splits words at every byte up to 32, and "#" where a word
 // would begin starts a comment: such a name could never be read from one.
 bool canBeADataWord(std::string_view name) {
@@ -29,12 +21,12 @@ bool checkName(std::string_view name, std::string_view column, std::string_view 
                std::size_t line, std::string& error) {
   if (canBeADataWord(name)) return true;
   if (name.empty()) {
-    error = fault(fileName, line, "the " + std::string(column) + " is empty");
+    error = csvFault(fileName, line, 0, "the " + std::string(column) + " is empty");
   } else {
-    error = fault(fileName, line,
-                  "'" + std::string(name) +
-                      "' cannot be a word of a data file (a blank, a control character or a "
-                      "leading #)");
+    error = csvFault(fileName, line, 0,
+                     "'" + std::string(name) +
+                         "' cannot be a word of a data file (a blank, a control character or a "
+                         "leading #)");
   }
   return false;
 }
@@ -42,7 +34,8 @@ bool checkName(std::string_view name, std::string_view column, std::string_view 
 std::optional<std::size_t> requiredColumn(const CsvTable& table, std::string_view name,
                                           std::string_view fileName, std::string& error) {
   std::optional<std::size_t> column = table.column(name);
-  if (!column) error = fault(fileName, 0, "no column '" + std::string(name) + "' in the header");
+  if (!column)
+    error = csvFault(fileName, 0, 0, "no column '" + std::string(name) + "' in the header");
   return column;
 }
 
@@ -62,7 +55,8 @@ bool rosterFromCsv(const CsvTable& table, std::string_view fileName, Roster& ros
     if (informantColumn) {
       const std::string& flag = row.fields[*informantColumn];
       if (flag != "1" && flag != "0" && !flag.empty()) {
-        error = fault(fileName, row.line, "informant takes 1, 0 or nothing, not '" + flag + "'");
+        error =
+            csvFault(fileName, row.line, 0, "informant takes 1, 0 or nothing, not '" + flag + "'");
         return false;
       }
       entry.informant = flag == "1";
@@ -70,9 +64,9 @@ bool rosterFromCsv(const CsvTable& table, std::string_view fileName, Roster& ros
     if (classColumn) entry.className = row.fields[*classColumn];
     auto [earlier, added] = roster.indexOf.emplace(entry.name, roster.entries.size());
     if (!added) {
-      error = fault(fileName, row.line,
-                    "'" + entry.name + "' is on the roster already (line " +
-                        std::to_string(table.rows[earlier->second].line) + ")");
+      error = csvFault(fileName, row.line, 0,
+                       "'" + entry.name + "' is on the roster already (line " +
+                           std::to_string(table.rows[earlier->second].line) + ")");
       return false;
     }
     roster.entries.push_back(std::move(entry));
@@ -133,9 +127,9 @@ bool aliasesFromCsv(const CsvTable& table, std::string_view fileName, NameAliase
     if (!checkName(alias.use, "use", fileName, row.line, error)) return false;
     auto [earlier, added] = aliases.indexOf.emplace(alias.name, aliases.aliases.size());
     if (!added) {
-      error = fault(fileName, row.line,
-                    "'" + alias.name + "' has an alias already (line " +
-                        std::to_string(aliases.aliases[earlier->second].line) + ")");
+      error = csvFault(fileName, row.line, 0,
+                       "'" + alias.name + "' has an alias already (line " +
+                           std::to_string(aliases.aliases[earlier->second].line) + ")");
       return false;
     }
     aliases.aliases.push_back(std::move(alias));
@@ -144,10 +138,10 @@ bool aliasesFromCsv(const CsvTable& table, std::string_view fileName, NameAliase
     if (aliases.find(aliases.aliases[k].use) == aliases.aliases.size()) continue;
     bool cycle = false;
     const std::string names = chainFrom(aliases, k, cycle);
-    error =
-        fault(fileName, aliases.aliases[k].line,
-              cycle ? "a cycle of aliases: " + names
-                    : "a chain of aliases: " + names + " (give each name the last one as its use)");
+    error = csvFault(
+        fileName, aliases.aliases[k].line, 0,
+        cycle ? "a cycle of aliases: " + names
+              : "a chain of aliases: " + names + " (give each name the last one as its use)");
     return false;
   }
   return true;

@@ -51,14 +51,6 @@ std::string spreadSentence(const SpreadSummary& spread) {
          figureText(spread.percentile95, 4);
 }
 
-std::string fault(std::string_view fileName, std::size_t line, std::string_view what) {
-  std::string text(fileName);
-  if (line > 0) text += ":" + std::to_string(line);
-  text += ": ";
-  text += what;
-  return text;
-}
-
 bool wholeNumber(const std::string& field, std::int32_t& value) {
   const char* end = field.data() + field.size();
   const std::from_chars_result result = std::from_chars(field.data(), end, value);
@@ -73,8 +65,8 @@ bool findColumns(const CsvTable& table, std::string_view fileName,
   for (std::string_view name : names) {
     const std::optional<std::size_t> column = table.column(name);
     if (!column) {
-      error = fault(fileName, 0,
-                    "no column '" + std::string(name) + "': not a table of a run with --tables");
+      error = csvFault(fileName, 0, 0,
+                       "no column '" + std::string(name) + "': not a table of a run with --tables");
       return false;
     }
     columns.push_back(*column);
@@ -101,11 +93,11 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
     const std::string& group = row.fields[columns[2]];
     std::int32_t number = 0;
     if (group.empty()) {
-      error = fault(personsFile, row.line, "no group: the table of a run without statistics");
+      error = csvFault(personsFile, row.line, 0, "no group: the table of a run without statistics");
       return false;
     }
     if (!wholeNumber(group, number) || number < 0) {
-      error = fault(personsFile, row.line, "the group '" + group + "' is not a whole number");
+      error = csvFault(personsFile, row.line, 0, "the group '" + group + "' is not a whole number");
       return false;
     }
     analysed.names.push_back(row.fields[columns[0]]);
@@ -114,7 +106,7 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
   // The names are in place now: the views into them stay valid.
   for (std::size_t s = 1; s < analysed.names.size(); ++s) {
     if (!slotOf.emplace(analysed.names[s], static_cast<std::int32_t>(s)).second) {
-      error = fault(personsFile, 0, "the name '" + analysed.names[s] + "' is given twice");
+      error = csvFault(personsFile, 0, 0, "the name '" + analysed.names[s] + "' is given twice");
       return false;
     }
   }
@@ -126,8 +118,8 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
     const auto y = slotOf.find(row.fields[columns[1]]);
     if (x == slotOf.end() || y == slotOf.end()) {
       const std::string& name = x == slotOf.end() ? row.fields[columns[0]] : row.fields[columns[1]];
-      error = fault(pairsFile, row.line,
-                    "'" + name + "' is not a person of " + std::string(personsFile));
+      error = csvFault(pairsFile, row.line, 0,
+                       "'" + name + "' is not a person of " + std::string(personsFile));
       return false;
     }
     // Both orders of a tie are rows; the one with the lower slot first is kept.

@@ -34,23 +34,13 @@ struct Cursor {
   }
 };
 
-std::string faultAt(std::string_view fileName, std::size_t line, std::size_t column,
-                    std::string_view what) {
-  std::string text(fileName);
-  text += ":" + std::to_string(line);
-  if (column > 0) text += ":" + std::to_string(column);
-  text += ": ";
-  text += what;
-  return text;
-}
-
 // Finds the first byte that is not part of well-formed UTF-8, if any.
 bool checkUtf8(Cursor cursor, std::string_view fileName, std::string& error) {
   while (!cursor.atEnd()) {
     const Utf8Sequence sequence = decodeUtf8(cursor.bytes.substr(cursor.at));
     const std::size_t length = sequence.length;
     if (!sequence.wellFormed) {
-      error = faultAt(fileName, cursor.line, cursor.column, "not UTF-8 text");
+      error = csvFault(fileName, cursor.line, cursor.column, "not UTF-8 text");
       return false;
     }
     for (std::size_t k = 0; k < length; ++k) cursor.take();
@@ -65,7 +55,7 @@ bool readQuotedField(Cursor& cursor, std::string_view fileName, std::string& fie
   cursor.take();
   for (;;) {
     if (cursor.atEnd()) {
-      error = faultAt(fileName, line, column, "a quoted field is not closed");
+      error = csvFault(fileName, line, column, "a quoted field is not closed");
       return false;
     }
     const char c = cursor.take();
@@ -78,7 +68,7 @@ bool readQuotedField(Cursor& cursor, std::string_view fileName, std::string& fie
     }
   }
   if (cursor.atEnd() || cursor.peek() == ',' || cursor.atLineEnd()) return true;
-  error = faultAt(fileName, cursor.line, cursor.column, "text after a closing double quote");
+  error = csvFault(fileName, cursor.line, cursor.column, "text after a closing double quote");
   return false;
 }
 
@@ -86,8 +76,8 @@ bool readPlainField(Cursor& cursor, std::string_view fileName, std::string& fiel
                     std::string& error) {
   while (!cursor.atEnd() && cursor.peek() != ',' && !cursor.atLineEnd()) {
     if (cursor.peek() == '"') {
-      error = faultAt(fileName, cursor.line, cursor.column,
-                      "a double quote inside a field that does not start with one");
+      error = csvFault(fileName, cursor.line, cursor.column,
+                       "a double quote inside a field that does not start with one");
       return false;
     }
     field.push_back(cursor.take());
@@ -127,11 +117,11 @@ bool checkHeader(const std::vector<std::string>& header, std::size_t line,
   std::unordered_set<std::string_view> seen;
   for (const std::string& name : header) {
     if (name.empty()) {
-      error = faultAt(fileName, line, 0, "the header row has an empty column name");
+      error = csvFault(fileName, line, 0, "the header row has an empty column name");
       return false;
     }
     if (!seen.insert(name).second) {
-      error = faultAt(fileName, line, 0, "the header row names the column '" + name + "' twice");
+      error = csvFault(fileName, line, 0, "the header row names the column '" + name + "' twice");
       return false;
     }
   }
@@ -145,6 +135,16 @@ std::optional<std::size_t> CsvTable::column(std::string_view name) const {
     if (header[k] == name) return k;
   }
   return std::nullopt;
+}
+
+std::string csvFault(std::string_view fileName, std::size_t line, std::size_t column,
+                     std::string_view what) {
+  std::string text(fileName);
+  if (line > 0) text += ":" + std::to_string(line);
+  if (column > 0) text += ":" + std::to_string(column);
+  text += ": ";
+  text += what;
+  return text;
 }
 
 bool readCsv(std::string_view bytes, std::string_view fileName, CsvTable& table,
@@ -166,15 +166,15 @@ bool readCsv(std::string_view bytes, std::string_view fileName, CsvTable& table,
       continue;
     }
     if (fields.size() != table.header.size()) {
-      error = faultAt(fileName, line, 0,
-                      std::to_string(fields.size()) + " fields where the header has " +
-                          std::to_string(table.header.size()));
+      error = csvFault(fileName, line, 0,
+                       std::to_string(fields.size()) + " fields where the header has " +
+                           std::to_string(table.header.size()));
       return false;
     }
     table.rows.push_back(CsvRow{line, std::move(fields)});
   }
   if (!haveHeader) {
-    error = faultAt(fileName, cursor.line, 0, "no header row");
+    error = csvFault(fileName, cursor.line, 0, "no header row");
     return false;
   }
   return true;

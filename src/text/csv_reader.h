@@ -43,4 +43,11 @@ struct CsvTable {
 bool readCsv(std::string_view bytes, std::string_view fileName, CsvTable& table,
              std::string& error);
 
+// The message of a fault in such a file: "<fileName>:<line>:<column>: <what>",
+// the line or the column left out when 0 (a fault of the whole file, or of
+// a whole row); for the readers of the rows too, so that every message of a
+// table reads alike.
+std::string csvFault(std::string_view fileName, std::size_t line, std::size_t column,
+                     std::string_view what);
+
 }  // namespace quorvane
