@@ -22,18 +22,10 @@ chisquare    lines "x df p": the largest relative difference of p from
              scipy.stats.chi2.sf(x, df).
 """
 
-import importlib
 import sys
 from fractions import Fraction
 from math import comb
-
-
-def need(module):
-    try:
-        return importlib.import_module(module)
-    except ImportError:
-        print("missing " + module)
-        sys.exit(3)
+from reference_common import need
 
 
 def relative(a, b):

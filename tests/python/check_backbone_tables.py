@@ -16,31 +16,12 @@ family is the pairs of persons who share a class. Prints one line per
 failed check and exits 1 if any failed; exits 3 when a module is missing.
 """
 
-import importlib
 import itertools
 import os
 import sys
+from reference_common import need, text_cells
 
 failures = []
-
-
-def need(module):
-    try:
-        return importlib.import_module(module)
-    except ImportError:
-        print("missing " + module)
-        sys.exit(3)
-
-
-def text_cells(table, columns=("name", "x", "y", "members")):
-    """The tables quote a text cell that a spreadsheet would take for a
-    formula behind one apostrophe (and one that begins with an apostrophe):
-    removing it gives the text back."""
-    for column in columns:
-        if column in table.columns:
-            table[column] = table[column].map(
-                lambda v: v[1:] if isinstance(v, str) and v.startswith("'") else v)
-    return table
 
 
 def check(condition, message):

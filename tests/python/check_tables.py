@@ -19,19 +19,9 @@ import sys
 import networkx
 import numpy
 import pandas
+from reference_common import text_cells
 
 failures = []
-
-
-def text_cells(table, columns=("name", "x", "y", "members")):
-    """The tables quote a text cell that a spreadsheet would take for a
-    formula behind one apostrophe (and one that begins with an apostrophe):
-    removing it gives the text back."""
-    for column in columns:
-        if column in table.columns:
-            table[column] = table[column].map(
-                lambda v: v[1:] if isinstance(v, str) and v.startswith("'") else v)
-    return table
 
 
 def check(condition, message):

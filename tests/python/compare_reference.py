@@ -26,17 +26,9 @@ waves       four lines: the persons table of A, of B, the pairs table of A,
             the groups (sklearn; a person in group 0 is a group of one).
 """
 
-import importlib
 import math
 import sys
-
-
-def need(module):
-    try:
-        return importlib.import_module(module)
-    except ImportError:
-        print("missing " + module)
-        sys.exit(3)
+from reference_common import need
 
 
 def log(lines):

@@ -32,16 +32,8 @@ tails   blocks "case LARGEST", "kind p q count" lines (count trials of
         exact tail ("smallest").
 """
 
-import importlib
 import sys
-
-
-def need(module):
-    try:
-        return importlib.import_module(module)
-    except ImportError:
-        print("missing " + module)
-        sys.exit(3)
+from reference_common import need
 
 
 def relative(a, b):
