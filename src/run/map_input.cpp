@@ -108,6 +108,8 @@ std::string correctionName(Correction correction) {
   return "none";
 }
 
+}  // namespace
+
 // The check's figures as the summary states them, with every sample's value
 // for the page's histograms.
 MapNullCheck mapNullCheck(const BackboneRun& backbone) {
@@ -127,8 +129,6 @@ MapNullCheck mapNullCheck(const BackboneRun& backbone) {
   }
   return check;
 }
-
-}  // namespace
 
 MapPageInput mapPageInputFor(const Population& population, const BackboneRun& backbone,
                              const PairResults& pairs, const std::vector<std::string>& summary,

@@ -39,6 +39,10 @@ MapPageInput mapPageInputFor(const Population& population, const BackboneRun& ba
                              const PairResults& pairs, const std::vector<std::string>& summary,
                              const MapPageHeading& heading);
 
+// The false-positive check's figures as the summary states them, with every
+// sample's value for the page's histograms (none when no samples were made).
+MapNullCheck mapNullCheck(const BackboneRun& backbone);
+
 // Gives the page the data file's classes when its header words name any
 // (in header order): each person in the class of their peer group, or, in
 // no group, in the class of the first record that names them.

@@ -314,12 +314,14 @@ BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
   const ContextScores* scores = settings.attributes != nullptr ? &made.scores : nullptr;
   const bool pageHere = settings.pageWanted && settings.splitHalves == 0;
   // The map's layout rests on the observed analysis alone (not on the check
-  // or the summary), so it is made on a thread of its own while the check
-  // runs; the check's figures join the run once both are done.
+  // or the summary), so the page's input is made before the check and laid
+  // out on a thread of its own while the check runs; the check's figures and
+  // the summary join the input once both are done.
+  std::optional<MapPageInput> input;
+  if (pageHere) input = mapPageInputOf(state, backbone, pairs, {}, scores);
   std::optional<MapLayout> layout;
   {
-    WorkerPool layoutBeside(
-        [&] { layout = layoutMap(mapPageInputOf(state, backbone, pairs, {}, scores)); });
+    WorkerPool layoutBeside([&] { layout = layoutMap(*input); });
     if (pageHere && backbone.nullModel.samples > 0) layoutBeside.startThread();
     FalsePositiveCheck check = falsePositiveCheckOf(backbone, incidence, order);
     layoutBeside.join();
@@ -328,8 +330,9 @@ BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
   made.summaryLines = backboneSummaryLines(backbone);
   made.summaryLines.insert(made.summaryLines.begin(), settingsSentence(settings));
   if (pageHere) {
-    const MapPageInput input = mapPageInputOf(state, backbone, pairs, made.summaryLines, scores);
-    made.pageText = layout ? mapPageText(input, *layout) : mapPageText(input);
+    input->nullCheck = mapNullCheck(backbone);
+    input->summary = made.summaryLines;
+    made.pageText = layout ? mapPageText(*input, *layout) : mapPageText(*input);
   }
   return made;
 }
