@@ -28,8 +28,7 @@ BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& no
 FalsePositiveCheck falsePositiveCheckOf(const BackboneRun& run, const Incidence& incidence,
                                         const std::vector<std::int32_t>& order) {
   if (run.nullModel.samples <= 0) return FalsePositiveCheck{};
-  return checkFalsePositives(incidence, run.options, run.nullModel, classLayout(incidence).stratum,
-                             order);
+  return checkFalsePositives(incidence, run.options, run.nullModel, run.stratum, order);
 }
 
 BackboneRun runObservedBackbone(const Incidence& incidence, const std::vector<Count>& nominations,
@@ -49,7 +48,8 @@ BackboneRun runObservedBackbone(const Incidence& incidence, const std::vector<Co
   run.nullModel = nullModel;
   run.persons = incidence.personCount;
   run.groupRecords = incidence.groupCount;
-  run.trades = curveballTrades(incidence, layout.stratum);
+  run.stratum = layout.stratum;
+  run.trades = curveballTrades(incidence, run.stratum);
   run.analysis = analyseBackbone(incidence, options, order);
   run.centrality = computeCentrality(run.analysis.groups, nominations, run.analysis.groups.classOf);
   run.pairRowStart = pairRowStarts(run.analysis.tests, incidence.personCount);

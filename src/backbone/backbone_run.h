@@ -33,6 +33,7 @@ struct BackboneRun {
   std::vector<std::string> classHeaders;
   std::vector<std::int64_t> classPersons;
   std::vector<std::int64_t> classGroups;
+  std::vector<std::int32_t> stratum;  // each slot's class: the check trades within them
   BackboneAnalysis analysis;
   Centrality centrality;
   FalsePositiveCheck check;
