@@ -56,6 +56,22 @@ bool debianPythonReadsTables() {
   return shellStatus(kDebianPython + " -c 'import pandas, networkx' > /dev/null 2>&1") == 0;
 }
 
+// PSPP run on a syntax file from the file's folder, its listing written as
+// CSV (out.csv there): the exit status, the listing, and PSPP's own output.
+struct PsppRun {
+  int status = -1;
+  std::string listing;
+  std::string messages;
+};
+PsppRun runPspp(const std::string& pspp, const std::string& folder, const std::string& syntax) {
+  PsppRun run;
+  run.status = shellStatus("cd " + shellQuoted(folder) + " && timeout 60 " + shellQuoted(pspp) +
+                           " " + syntax + " -O format=csv -o out.csv > pspp.txt 2>&1");
+  run.listing = readFileBytes(folder + "/out.csv");
+  run.messages = readFileBytes(folder + "/pspp.txt");
+  return run;
+}
+
 class BatchRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -386,11 +402,9 @@ TEST_F(TablesReadByClients, PsppReadsThePersonsTableWithoutWarnings) {
                  "    group F8.0 relative_centrality F8.4 centrality A10\n"
                  "    network_centrality A10 class A40.\n"
                  "LIST.\n");
-  const int status =
-      shellStatus("cd " + shellQuoted(folder_) + " && timeout 60 " + shellQuoted(pspp) +
-                  " read.sps -O format=csv -o out.csv > pspp.txt 2>&1");
-  const std::string listing = readFileBytes(path("out.csv"));
-  ASSERT_EQ(status, 0) << listing << readFileBytes(path("pspp.txt"));
+  const PsppRun run = runPspp(pspp, folder_, "read.sps");
+  const std::string& listing = run.listing;
+  ASSERT_EQ(run.status, 0) << listing << run.messages;
   EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("error"), std::string::npos) << listing;
   // The listing is PSPP's own CSV: the names come back as they were given;
@@ -521,11 +535,9 @@ TEST_F(StudyRun, PsppReadsTheTablesFromTheSyntaxFilesFolderWhereverItIs) {
   writeFileBytes(path("moved/list.sps"), syntax +
                                              "LIST.\nDATASET ACTIVATE pairs.\n"
                                              "DESCRIPTIVES exact_p z.\n");
-  const int status =
-      shellStatus("cd " + shellQuoted(path("moved")) + " && timeout 60 " + shellQuoted(pspp) +
-                  " list.sps -O format=csv -o out.csv > pspp.txt 2>&1");
-  const std::string listing = readFileBytes(path("moved/out.csv"));
-  ASSERT_EQ(status, 0) << listing << readFileBytes(path("moved/pspp.txt"));
+  const PsppRun run = runPspp(pspp, path("moved"), "list.sps");
+  const std::string& listing = run.listing;
+  ASSERT_EQ(run.status, 0) << listing << run.messages;
   EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("error"), std::string::npos) << listing;
   // class4b.dat by hand: A1 named in 2 groups, B2 and C3 in 2, D4 and E5
@@ -556,11 +568,9 @@ TEST_F(TablesReadByClients, PsppGetsFormulaLikeNamesBackByRemovingTheApostrophe)
                  "    network_centrality A10 class A40.\n"
                  "IF (SUBSTR(name, 1, 1) = \"'\") name = SUBSTR(name, 2).\n"
                  "LIST slot name.\n");
-  const int status =
-      shellStatus("cd " + shellQuoted(folder_) + " && timeout 60 " + shellQuoted(pspp) +
-                  " read.sps -O format=csv -o out.csv > pspp.txt 2>&1");
-  const std::string listing = readFileBytes(path("out.csv"));
-  ASSERT_EQ(status, 0) << listing << readFileBytes(path("pspp.txt"));
+  const PsppRun run = runPspp(pspp, folder_, "read.sps");
+  const std::string& listing = run.listing;
+  ASSERT_EQ(run.status, 0) << listing << run.messages;
   EXPECT_EQ(listing.find("warning"), std::string::npos) << listing;
   // The persons in the order the data first names them.
   const std::string expected =
