@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,7 +43,8 @@ class NearSpellingIndex {
 
  private:
   std::vector<std::u32string> names_;
-  std::unordered_map<std::string, std::vector<std::size_t>> spellings_;
+  // Spellings by key (see near_spellings.cpp); a key may stand for several.
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> spellings_;
 };
 
 }  // namespace quorvane
