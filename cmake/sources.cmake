@@ -35,7 +35,8 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/check/near_spellings.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/check_listing.cpp
   ${QUORVANE_SOURCE_DIR}/src/check/attribute_check.cpp
-  ${QUORVANE_SOURCE_DIR}/src/backbone/exact_test.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/pair_tests.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/incidence.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/corrections.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/peer_groups.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
@@ -63,11 +64,11 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/run_sequence.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/data_check_command.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/command_line.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/batch_run.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/study_lists.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/after_groups.cpp)
+  ${QUORVANE_SOURCE_DIR}/src/commands/data_check_command.cpp
+  ${QUORVANE_SOURCE_DIR}/src/commands/command_line.cpp
+  ${QUORVANE_SOURCE_DIR}/src/commands/batch_run.cpp
+  ${QUORVANE_SOURCE_DIR}/src/commands/study_lists.cpp
+  ${QUORVANE_SOURCE_DIR}/src/commands/after_groups.cpp)
 if(WIN32)
   list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/platform/platform_windows.cpp)
 else()

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "run/after_groups.h"
-#include "run/batch_run.h"
-#include "run/command_line.h"
+#include "commands/after_groups.h"
+#include "commands/batch_run.h"
+#include "commands/command_line.h"
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "run/version.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "run/after_groups.h"
-#include "run/batch_run.h"
+#include "commands/after_groups.h"
+#include "commands/batch_run.h"
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "support/attribute_text.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/batch_run.h"
+#include "commands/batch_run.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"

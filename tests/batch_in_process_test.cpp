@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/batch_run.h"
+#include "commands/batch_run.h"
 #include "run/exit_status.h"
 #include "support/in_process_run.h"
 #include "support/test_files.h"

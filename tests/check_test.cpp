@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/near_spellings.h"
+#include "commands/data_check_command.h"
 #include "intake/name_lists.h"
 #include "run/exit_status.h"
 #include "run/run.h"

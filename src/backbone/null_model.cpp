@@ -12,7 +12,7 @@
 #include "backbone/backbone.h"
 #include "backbone/pair_counts.h"
 #include "backbone/random_stream.h"
-#include "text/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace quorvane {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "backbone/random_stream.h"
 #include "compare/compare.h"
-#include "text/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace quorvane {
 namespace {

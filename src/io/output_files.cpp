@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "io/io.h"
-#include "text/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace quorvane {
 

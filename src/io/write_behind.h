@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "text/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace quorvane {
 

@@ -30,7 +30,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_shared.h"
-#include "text/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace quorvane {
 namespace {

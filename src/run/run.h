@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "check/check.h"
 #include "platform/platform.h"
 #include "run/run_state.h"
 
@@ -31,19 +30,6 @@ namespace quorvane {
 // replace the earlier ones only at the end, just before the end screen, as
 // `commit` says; a run that stops before leaves them as they were.
 int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{});
-
-// The data check of every named file, in order: each listing on standard
-// output, a file that cannot be opened as one line
-// "CANNOT OPEN DATA FILE: <name> (<reason>)". Writes no file. Returns
-// kExitNoData when some file could not be opened or read to its end, else
-// kExitIncomplete when something was found, else kExitSuccess. Only the
-// kinds options.shown names are listed, with its roster and aliases. With
-// an attribute table, each listing also names the table's names that the
-// data file does not name (on their lines of attributesFile).
-int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
-                 const CheckOptions& options = CheckOptions{},
-                 const AttributeTable* attributes = nullptr,
-                 const std::string& attributesFile = std::string());
 
 // Where the console lines of a run without a dialogue go (see Screen).
 using ConsoleRedirect = std::function<void(std::string_view line, bool failure)>;

@@ -18,7 +18,7 @@
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
 #include "tables/tables.h"
-#include "text/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace quorvane {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_line.h"
 #include "platform/platform.h"
-#include "run/command_line.h"
 
 namespace quorvane {
 

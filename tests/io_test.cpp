@@ -1,5 +1,7 @@
 // The io layer: output columns, page breaks, line reading, the end of the
 // data, failing writes, the piped console and the date and time texts.
+#include "io/io.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "io/io.h"
 #include "support/fake_platform.h"
 
 namespace quorvane::testing {

@@ -12,8 +12,8 @@
 
 #include <string>
 
+#include "commands/command_line.h"
 #include "platform/platform.h"
-#include "run/command_line.h"
 #include "run/run_settings.h"
 
 namespace quorvane {

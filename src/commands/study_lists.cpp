@@ -1,4 +1,4 @@
-#include "run/study_lists.h"
+#include "commands/study_lists.h"
 
 #include <memory>
 

@@ -1,4 +1,5 @@
-// worker_pool: the threads that share one piece of work.
+// worker_pool: the threads that share one piece of work, the ground floor's
+// one room that starts threads (src/text beside it stays pure).
 //
 // Owns starting and joining every thread the program runs beside its own:
 // each runs the same work (typically "take the next item until none is

@@ -1,6 +1,7 @@
+#include "commands/data_check_command.h"
+
 #include "check/check.h"
 #include "run/exit_status.h"
-#include "run/run.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "run/batch_run.h"
+#include "commands/batch_run.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,11 +15,12 @@
 #include <utility>
 
 #include "check/check.h"
+#include "commands/data_check_command.h"
+#include "commands/study_lists.h"
 #include "run/exit_status.h"
 #include "run/run.h"
-#include "run/study_lists.h"
 #include "tables/tables.h"
-#include "text/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace quorvane {
 namespace {

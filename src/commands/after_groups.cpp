@@ -1,15 +1,15 @@
-#include "run/after_groups.h"
+#include "commands/after_groups.h"
 
 #include <string_view>
 #include <utility>
 
 #include "backbone/backbone_run.h"
+#include "commands/study_lists.h"
 #include "compare/compare.h"
 #include "intake/intake.h"
 #include "io/io.h"
 #include "run/exit_status.h"
 #include "run/run.h"
-#include "run/study_lists.h"
 #include "stats/pair_statistics.h"
 #include "tables/compare_tables.h"
 
