@@ -373,6 +373,11 @@ Incidence curveballSample(const Incidence& observed, std::uint64_t seed, std::ui
 std::int64_t curveballTrades(const Incidence& observed,
                              const std::vector<std::int32_t>& stratum = {});
 
+// Whether some trade can change the incidence, the curveball's trades kept
+// within the classes' strata (curveballTrades > 0): when none can, every
+// sample of the check is the observed incidence.
+bool samplesCanDiffer(const Incidence& observed);
+
 // What the check is run with; the run chooses every value (its defaults
 // are the run's settings').
 struct NullModelOptions {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "intake/intake.h"
 #include "intake/population.h"
 
 namespace quorvane {
@@ -29,6 +30,13 @@ struct MemoryDemand {
   // a sample then holds every pair it names together, not only those that
   // may pass.
   bool wholeSamples = false;
+  // The pairs one sample can name together (pairsASampleCanName): a sample
+  // keeps the group sizes, not the pairs, and names 4 to 5 times the
+  // observed pairs in a school.
+  std::int64_t samplePairs = 0;
+  // False when no trade can change the incidence: the check then analyses
+  // the observed incidence once, on one thread, for every sample.
+  bool samplesVary = true;
 };
 
 // The estimated peak in bytes; a little below what the benchmark measured,
@@ -43,6 +51,11 @@ std::int64_t checkThreadsWithin(MemoryDemand demand, std::uint64_t budget);
 
 // P: the unordered pairs whose cell is at least 1.
 std::int64_t pairsNamedTogether(const CoOccurrenceTable& table);
+
+// The most pairs a sample of the check can name together: C(s, 2) for each
+// group of s members, and within each class no more than the pairs of the
+// persons its groups name (C(N, 2) over all).
+std::int64_t pairsASampleCanName(const GroupRecords& records, Person persons);
 
 // The memory the runs made at once share. A run takes its estimated peak
 // before its heavy phases and gives it back when it ends. Shares are given

@@ -411,6 +411,10 @@ bool fitsInMemory(RunState& state) {
                                                  std::max<std::int64_t>(0, settings.nullSamples));
     demand.wholeSamples =
         settings.model != PairModel::FixedRow || state.intake.records.classHeaders.size() > 1;
+    if (demand.checkThreads > 0) {
+      demand.samplePairs = pairsASampleCanName(state.intake.records, population.nomineeCount);
+      demand.samplesVary = samplesCanDiffer(incidenceOf(state));
+    }
     // The check may take half the machine's memory; beyond that it runs on
     // fewer threads, down to one.
     if (demand.checkThreads > 1) {
