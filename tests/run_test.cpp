@@ -155,14 +155,15 @@ TEST(RunSequence, TheCheckRunsOnTheThreadsTheMemoryAllows) {
   MemoryDemand more = one;
   more.samplePairs = 8000;
   EXPECT_GT(estimatedPeakBytes(more), estimatedPeakBytes(one));
-  // When no trade can change the incidence the check analyses it once: one
-  // thread, with the observed pairs.
+  // When no trade can change the incidence the check analyses it once, on
+  // one thread, with the observed pairs: the threads asked for cost nothing.
   MemoryDemand fixed = demand;
   fixed.samplesVary = false;
-  MemoryDemand observedOnce = one;
-  observedOnce.samplePairs = demand.pairsTogether;
-  EXPECT_EQ(estimatedPeakBytes(fixed), estimatedPeakBytes(observedOnce));
-  EXPECT_EQ(checkThreadsWithin(fixed, estimatedPeakBytes(observedOnce)), 15);
+  MemoryDemand fixedOne = fixed;
+  fixedOne.checkThreads = 1;
+  EXPECT_EQ(estimatedPeakBytes(fixed), estimatedPeakBytes(fixedOne));
+  EXPECT_LT(estimatedPeakBytes(fixed), estimatedPeakBytes(one));
+  EXPECT_EQ(checkThreadsWithin(fixed, estimatedPeakBytes(fixedOne)), 15);
   demand.wholeSamples = false;  // the fast route keeps only the pairs that may pass
   EXPECT_EQ(checkThreadsWithin(demand, base), 15);
 }

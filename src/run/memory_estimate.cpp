@@ -7,18 +7,22 @@ namespace quorvane {
 namespace {
 
 // The constants, in bytes, of the formula in the README, each at or a
-// little below what bench/memory_bench.sh measured.
-constexpr std::uint64_t kBase = 8u << 20;            // program, buffers, the writer's blocks
-constexpr std::uint64_t kPerPerson = 200;            // roster, counts, slots of the analysis
-constexpr std::uint64_t kPerMembership = 10;         // the records as read
-constexpr std::uint64_t kPerGroup = 24;              // where each record starts, its informant
-constexpr std::uint64_t kPerCell = 4;                // the co-occurrence table: N x N cells
-constexpr std::uint64_t kPerPairAnalysed = 24;       // each pair's exact test
+// little above what bench/memory_bench.sh measured (bench/README.md,
+// "Memory"), so that the estimate is not below a run's peak.
+constexpr std::uint64_t kBase = 5767168;      // program, buffers, the writer's blocks (5.5 MiB)
+constexpr std::uint64_t kPerPerson = 2200;    // roster, counts, a statistics page's rows
+constexpr std::uint64_t kPerMembership = 12;  // the records as read
+constexpr std::uint64_t kPerGroup = 24;       // where each record starts, its informant
+constexpr std::uint64_t kPerCell = 4;         // the co-occurrence table: N x N cells
+constexpr std::uint64_t kAnalysisBase = 1u << 20;    // the tables' writers
+constexpr std::uint64_t kPerPairAnalysed = 33;       // each pair's exact test, its run and place
 constexpr std::uint64_t kPerMembershipAnalysed = 8;  // the incidence, by group and by person
 constexpr std::uint64_t kPerGroupAnalysed = 12;      // where its groups start, their classes
-constexpr std::uint64_t kPerMembershipCheck = 12;    // a sample's incidence, by group and by person
+constexpr std::uint64_t kPerMembershipCheck = 12;    // a sample's incidence, by group and person
 constexpr std::uint64_t kPerGroupCheck = 8;          // where its groups start
-constexpr std::uint64_t kPerPairSample = 32;         // a sample's pair, when analysed whole
+constexpr std::uint64_t kPerPairSample = 59;         // a pair a sample can name, analysed whole
+// The observed pairs, analysed once for every sample.
+constexpr std::uint64_t kPerPairObservedSample = 30;
 
 std::uint64_t count(std::int64_t value) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
@@ -29,7 +33,9 @@ std::uint64_t count(std::int64_t value) {
 std::uint64_t estimatedPeakBytes(const MemoryDemand& demand) {
   const std::uint64_t persons = count(demand.persons);
   const std::uint64_t pairs = count(demand.pairsTogether);
-  const std::uint64_t samplePairs = demand.samplesVary ? count(demand.samplePairs) : pairs;
+  const std::uint64_t samplePairBytes = demand.samplesVary
+                                            ? kPerPairSample * count(demand.samplePairs)
+                                            : kPerPairObservedSample * pairs;
   const std::uint64_t sampleThreads = demand.samplesVary
                                           ? count(demand.checkThreads)
                                           : std::min<std::uint64_t>(1, count(demand.checkThreads));
@@ -37,11 +43,12 @@ std::uint64_t estimatedPeakBytes(const MemoryDemand& demand) {
                         kPerGroup * count(demand.groups);
   if (demand.table) bytes += kPerCell * persons * persons;
   if (demand.analysis) {
-    bytes += kPerPairAnalysed * pairs + kPerMembershipAnalysed * count(demand.memberships) +
+    bytes += kAnalysisBase + kPerPairAnalysed * pairs +
+             kPerMembershipAnalysed * count(demand.memberships) +
              kPerGroupAnalysed * count(demand.groups);
     const std::uint64_t perSample = kPerMembershipCheck * count(demand.memberships) +
                                     kPerGroupCheck * count(demand.groups) +
-                                    (demand.wholeSamples ? kPerPairSample * samplePairs : 0);
+                                    (demand.wholeSamples ? samplePairBytes : 0);
     bytes += sampleThreads * perSample;
   }
   return bytes;
