@@ -96,12 +96,13 @@ bench: build
 bench-targets: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane 1000 3000 $(if $(filter 1,$(BENCH_LARGE)),10000)
 	BATCH_PERSONS=0 bench/batch_bench.sh $(BUILD_DIR)/quorvane
-	bench/backbone_bench.sh $(BUILD_DIR) 3000
+	bench/backbone_bench.sh $(BUILD_DIR) 1000 3000
+	bench/large_counts_bench.sh $(BUILD_DIR)/quorvane
 
-# Peak memory (GNU time) of whole runs on the inputs that need the most:
-# one group of 5000 members and a 24 MB data file with many groups per
-# person (and the 10000-person sample with BENCH_LARGE=1), plain, with
-# --tables, --tables --null-samples 0 and --html.
+# Peak memory (GNU time) of whole runs beside the run's own estimate: the
+# schools of 1000 and 3000, one group of 5000 members and the two 24 MB
+# files (and the schools of 10000 and 20000 with BENCH_LARGE=1), plain,
+# with --tables --null-samples 0 and with --tables.
 bench-memory: build
 	tools/test-prerequisites.sh time
 	bench/memory_bench.sh $(BUILD_DIR)/quorvane

@@ -9,13 +9,13 @@ namespace {
 // The constants, in bytes, of the formula in the README, each at or a
 // little above what bench/memory_bench.sh measured (bench/README.md,
 // "Memory"), so that the estimate is not below a run's peak.
-constexpr std::uint64_t kBase = 5767168;          // program, buffers, the writer's blocks (5.5 MiB)
-constexpr std::uint64_t kPerPerson = 2200;        // roster, counts, a statistics page's rows
-constexpr std::uint64_t kPerMembership = 12;      // the records as read
-constexpr std::uint64_t kPerGroup = 24;           // where each record starts, its informant
-constexpr std::uint64_t kPerCell = 4;             // the co-occurrence table: N x N cells
-constexpr std::uint64_t kAnalysisBase = 1310720;  // the tables' writers
-constexpr std::uint64_t kPerPairAnalysed = 33;    // each pair's exact test, its run and place
+constexpr std::uint64_t kBase = 6u << 20;            // program, buffers, the writer's blocks
+constexpr std::uint64_t kPerPerson = 2200;           // roster, counts, a statistics page's rows
+constexpr std::uint64_t kPerMembership = 12;         // the records as read
+constexpr std::uint64_t kPerGroup = 24;              // where each record starts, its informant
+constexpr std::uint64_t kPerCell = 4;                // the co-occurrence table: N x N cells
+constexpr std::uint64_t kAnalysisBase = 1310720;     // the tables' writers
+constexpr std::uint64_t kPerPairAnalysed = 33;       // each pair's exact test, its run and place
 constexpr std::uint64_t kPerMembershipAnalysed = 8;  // the incidence, by group and by person
 constexpr std::uint64_t kPerGroupAnalysed = 12;      // where its groups start, their classes
 constexpr std::uint64_t kPerMembershipCheck = 12;    // a sample's incidence, by group and person
