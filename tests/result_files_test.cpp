@@ -63,15 +63,14 @@ TEST(ResultFiles, NamesFollowTheSettingsThatCallForThem) {
   // Without statistics: the report without statistics, the persons table
   // and its syntax without a tag, nothing that needs the analysis.
   dropStatistics(all);
-  EXPECT_EQ(visited(ResultWriter::run, all),
-            (std::map<ResultKind, std::string>{
-                {ResultKind::report, "d/class_Info.txt"},
-                {ResultKind::wordMatrix, "d/class_COOC4WORD.txt"},
-                {ResultKind::spssData, "d/class_COOC4SPSS.txt"},
-                {ResultKind::spssSyntax, "d/class_COOC4SPSS.sps"},
-                {ResultKind::personsTable, "d/class_PERSONS.csv"},
-                {ResultKind::tablesSyntax, "d/class_TABLES.sps"},
-            }));
+  EXPECT_EQ(visited(ResultWriter::run, all), (std::map<ResultKind, std::string>{
+                                                 {ResultKind::report, "d/class_Info.txt"},
+                                                 {ResultKind::wordMatrix, "d/class_COOC4WORD.txt"},
+                                                 {ResultKind::spssData, "d/class_COOC4SPSS.txt"},
+                                                 {ResultKind::spssSyntax, "d/class_COOC4SPSS.sps"},
+                                                 {ResultKind::personsTable, "d/class_PERSONS.csv"},
+                                                 {ResultKind::tablesSyntax, "d/class_TABLES.sps"},
+                                             }));
   all.matricesWanted = false;
   EXPECT_EQ(visited(ResultWriter::run, all).count(ResultKind::wordMatrix), 0u);
 }
@@ -87,9 +86,9 @@ TEST(ResultFiles, TheStudyAndTheComparisonVisitTheirOwnFiles) {
             }));
   EXPECT_EQ(runTableOf(ResultKind::studyPairs), ResultKind::pairsTable);
   dropStatistics(study);
-  EXPECT_EQ(visited(ResultWriter::study, study),
-            (std::map<ResultKind, std::string>{
-                {ResultKind::studyPersons, "out/study_PERSONS.csv"}}));
+  EXPECT_EQ(
+      visited(ResultWriter::study, study),
+      (std::map<ResultKind, std::string>{{ResultKind::studyPersons, "out/study_PERSONS.csv"}}));
 
   const RunSettings comparison = settingsFor("f/COMPARE_a_b");
   EXPECT_EQ(visited(ResultWriter::comparison, comparison),
@@ -135,8 +134,7 @@ TEST(ResultFiles, EveryKindIsInTheReadmesListOfOutputs) {
       if (const std::size_t at = asTag.find("05E"); at != std::string::npos) {
         asTag.replace(at, 3, "TAG");
       }
-      EXPECT_TRUE(readme.find(name) != std::string::npos ||
-                  readme.find(asTag) != std::string::npos)
+      EXPECT_TRUE(readme.find(name) != std::string::npos || readme.find(asTag) != std::string::npos)
           << "README.md does not list " << name;
     }
   }

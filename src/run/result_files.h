@@ -21,32 +21,33 @@ namespace quorvane {
 
 enum class ResultKind {
   // The legacy files of a run.
-  report,            // _1_NET_OUT_<level><criterion>.txt, or _Info.txt without statistics
-  subjectiveKappa,   // _KAPPA_SUB_..., statistics runs
-  objectiveKappa,    // _KAPPA_OBJ_..., statistics runs
-  significanceMap,   // _2_SCM_MAP_..., statistics runs
-  wordMatrix,        // _COOC4WORD.txt, when the matrices are wanted
-  spssData,          // _COOC4SPSS.txt, as the word matrix
-  spssSyntax,        // _COOC4SPSS.sps, as the word matrix
+  report,           // _1_NET_OUT_<level><criterion>.txt, or _Info.txt without statistics
+  subjectiveKappa,  // _KAPPA_SUB_..., statistics runs
+  objectiveKappa,   // _KAPPA_OBJ_..., statistics runs
+  significanceMap,  // _2_SCM_MAP_..., statistics runs
+  wordMatrix,       // _COOC4WORD.txt, when the matrices are wanted
+  spssData,         // _COOC4SPSS.txt, as the word matrix
+  spssSyntax,       // _COOC4SPSS.sps, as the word matrix
   // The new files of a run, named with the result tag in a statistics run.
-  personsTable,      // _PERSONS_<tag>.csv, with the tables
-  tablesSyntax,      // _TABLES_<tag>.sps, as the persons table
-  pairsTable,        // _PAIRS_<tag>.csv, with the tables in a statistics run
-  tiesGraph,         // _TIES_<tag>.graphml, as the pairs table
-  groupsTable,       // _GROUPS_<tag>.csv, as the pairs table
-  summary,           // _SUMMARY_<tag>.txt, as the pairs table
-  mapPage,           // _MAP_<tag>.html, with the page in a statistics run
-  context,           // _CONTEXT_<tag>.csv, with attributes in a statistics run
+  personsTable,  // _PERSONS_<tag>.csv, with the tables
+  tablesSyntax,  // _TABLES_<tag>.sps, as the persons table
+  pairsTable,    // _PAIRS_<tag>.csv, with the tables in a statistics run
+  tiesGraph,     // _TIES_<tag>.graphml, as the pairs table
+  groupsTable,   // _GROUPS_<tag>.csv, as the pairs table
+  summary,       // _SUMMARY_<tag>.txt, as the pairs table
+  mapPage,       // _MAP_<tag>.html, with the page in a statistics run
+  context,       // _CONTEXT_<tag>.csv, with attributes in a statistics run
   // The study tables of --combined NAME (NAME is the base name).
-  studyPersons,      // NAME_PERSONS_<tag>.csv
-  studyPairs,        // NAME_PAIRS_<tag>.csv, statistics only
-  studyGroups,       // NAME_GROUPS_<tag>.csv, statistics only
+  studyPersons,  // NAME_PERSONS_<tag>.csv
+  studyPairs,    // NAME_PAIRS_<tag>.csv, statistics only
+  studyGroups,   // NAME_GROUPS_<tag>.csv, statistics only
   // The comparison's files (COMPARE_A_B in its folder is the base name).
-  comparisonTable,   // COMPARE_A_B_<tag>.csv, the moved persons
-  comparisonText,    // COMPARE_A_B_<tag>.txt, the sentences
+  comparisonTable,  // COMPARE_A_B_<tag>.csv, the moved persons
+  comparisonText,   // COMPARE_A_B_<tag>.txt, the sentences
 };
 
-inline constexpr std::size_t kResultKindCount = static_cast<std::size_t>(ResultKind::comparisonText) + 1;
+inline constexpr std::size_t kResultKindCount =
+    static_cast<std::size_t>(ResultKind::comparisonText) + 1;
 
 // Who writes a kind of file: every run, the study tables after a batch, or
 // the comparison.
