@@ -16,6 +16,7 @@
 
 #include "check/check.h"
 #include "commands/data_check_command.h"
+#include "commands/input_guard.h"
 #include "commands/study_lists.h"
 #include "run/exit_status.h"
 #include "run/result_files.h"
@@ -98,6 +99,8 @@ struct BatchWork {
   // The memory the runs made at once share (none for one run at a time, or
   // when the system does not say how much there is).
   std::unique_ptr<MemoryBudget> memory;
+  // The command's inputs, which no result file may be.
+  std::shared_ptr<const std::vector<GuardedInput>> inputs;
 };
 
 // How many findings the data check has for the file (0 when it cannot be
@@ -198,7 +201,7 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
   RunSummary summary;
   try {
     summary = runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit,
-                                 onPhase, RunShares{writer, work.memory.get()});
+                                 onPhase, RunShares{writer, work.memory.get(), work.inputs});
   } catch (const std::bad_alloc&) {
     // Not even the message found room inside the run; the batch goes on.
     summary = RunSummary{};
@@ -349,6 +352,14 @@ std::string studyBaseName(const Platform& platform, const BatchOptions& options)
   return base + options.combinedName;
 }
 
+// The study tables' settings: the invocation's, named for the study.
+RunSettings studySettings(const Platform& platform, const BatchOptions& options) {
+  RunSettings settings = options.run;
+  settings.baseName = studyBaseName(platform, options);
+  if (!settings.statsWanted) dropStatistics(settings);
+  return settings;
+}
+
 // One study table: the table of every run that completed, in order.
 struct StudyTable {
   std::string name;  // the study table's file name
@@ -400,11 +411,8 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
       leftOut += (leftOut.empty() ? "" : ", ") + work.runs[i].dataFileName;
     }
   }
-  RunSettings settings = options.run;
-  settings.baseName = studyBaseName(platform, options);
-  if (!settings.statsWanted) dropStatistics(settings);
   std::vector<StudyTable> tables;
-  forEachResultFile(ResultWriter::study, settings,
+  forEachResultFile(ResultWriter::study, studySettings(platform, options),
                     [&tables](ResultKind kind, const std::string& name) {
                       tables.push_back({name, kind});
                     });
@@ -415,6 +423,7 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
   };
   OutputSet outputs(console);
   outputs.commitTogether = true;
+  outputs.guardedInputs = work.inputs;
   bool whole = true;
   for (const StudyTable& table : tables) {
     whole = whole && copyStudyTable(platform, outputs, table, work, completed);
@@ -473,6 +482,38 @@ std::string resultPlaceKey(Platform& platform, const std::string& base,
   return std::filesystem::path(whole).lexically_normal().generic_string();
 }
 
+// Every file the batch reads: the data files, the roster, the aliases and
+// the attribute file.
+std::vector<CommandInput> inputsOf(const BatchOptions& options) {
+  std::vector<CommandInput> inputs;
+  for (std::size_t i = 0; i < options.dataFiles.size(); ++i) {
+    inputs.push_back({options.dataFiles[i], "data file", i});
+  }
+  if (!options.rosterFile.empty()) inputs.push_back({options.rosterFile, "roster"});
+  if (!options.aliasesFile.empty()) inputs.push_back({options.aliasesFile, "aliases file"});
+  if (!options.attributesFile.empty()) inputs.push_back({options.attributesFile, "attribute file"});
+  return inputs;
+}
+
+// Every file the batch writes: each run's result files, then the study
+// tables.
+std::vector<CommandOutput> outputsOf(const Platform& platform, const BatchOptions& options,
+                                     const std::vector<RunSettings>& runs) {
+  std::vector<CommandOutput> outputs;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    forEachResultFile(ResultWriter::run, runs[i], [&](ResultKind, const std::string& name) {
+      outputs.push_back({name, runs[i].dataFileName, i});
+    });
+  }
+  if (!options.combinedName.empty()) {
+    forEachResultFile(ResultWriter::study, studySettings(platform, options),
+                      [&](ResultKind, const std::string& name) {
+                        outputs.push_back({name, "--combined " + options.combinedName});
+                      });
+  }
+  return outputs;
+}
+
 }  // namespace
 
 std::string clashingResultNames(Platform& platform, const std::vector<std::string>& dataFiles,
@@ -486,27 +527,6 @@ std::string clashingResultNames(Platform& platform, const std::vector<std::strin
     if (added) continue;
     return dataFiles[found->second] + " and " + dataFiles[i] +
            " would write the same result files (" + base + "_...)";
-  }
-  return std::string();
-}
-
-std::string resultNamedAsData(Platform& platform, const std::vector<RunSettings>& runs) {
-  std::vector<FileIdentity> dataFiles;
-  for (const RunSettings& run : runs) dataFiles.push_back(platform.identify(run.dataFileName));
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    std::string clash;
-    forEachResultFile(ResultWriter::run, runs[i], [&](ResultKind, const std::string& name) {
-      const FileIdentity result = platform.identify(name);
-      if (!clash.empty() || !result.known) return;
-      for (std::size_t j = 0; j < runs.size(); ++j) {
-        // A run's own data file is refused by the run itself, file by file.
-        if (j == i || !isSameFile(result, dataFiles[j])) continue;
-        clash = name + ", a result file of " + runs[i].dataFileName + ", is the data file " +
-                runs[j].dataFileName + " of another run";
-        return;
-      }
-    });
-    if (!clash.empty()) return clash;
   }
   return std::string();
 }
@@ -548,8 +568,11 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   }
   const std::string clash = clashingResultNames(platform, owners, baseNames, work.currentDirectory);
   if (!clash.empty()) return usageError(platform, clash);
-  const std::string harmed = resultNamedAsData(platform, work.runs);
+  const std::vector<CommandInput> inputs = inputsOf(options);
+  const std::string harmed = inputWrittenAs(
+      platform, inputs, outputsOf(platform, options, work.runs), work.currentDirectory);
   if (!harmed.empty()) return usageError(platform, harmed);
+  work.inputs = guardedInputs(platform, inputs);
   work.summaries.resize(work.runs.size());
   const std::uint64_t memory = platform.usableMemoryBytes();
   if (jobsFor(options, work.runs.size()) > 1 && memory > 0) {

@@ -541,6 +541,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   RunState state(platform);
   state.outputs.writer = std::move(shares.writer);
   state.memoryBudget = shares.memory;
+  state.outputs.guardedInputs = std::move(shares.inputs);
   state.dialogue = false;
   state.onPhase = std::move(onPhase);
   state.commit = commit;
