@@ -140,7 +140,6 @@ bool terminateQuorvaneExeAt(const std::string& folder, const std::string& input,
   PROCESS_INFORMATION process{};
   const std::string program = fullPath(QUORVANE_BINARY);
   std::string commandLine = "\"" + program + "\"";
-  if (!arguments.empty()) commandLine += " " + arguments;
   bool started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                 nullptr, folder.c_str(), &startup, &process) != 0;
   CloseHandle(inRead);
@@ -395,7 +394,9 @@ TEST_F(WindowsEndToEnd, AResultFileThatIsAnInputIsRefusedBeforeAnythingIsWritten
   const std::string attributes = "name,x\r\nA1,1\r\n";
   for (const Case& c : cases) {
     const std::vector<std::string> made = {c.copy, c.link, "class4b_CONTEXT_05E.csv"};
-    if (*c.copy != 0) ASSERT_TRUE(writeFileBytes(in(c.copy), example_));
+    if (*c.copy != 0) {
+      ASSERT_TRUE(writeFileBytes(in(c.copy), example_));
+    }
     if (*c.link != 0) {
       ASSERT_TRUE(CreateHardLinkA(in(c.link).c_str(), in("class4b.dat").c_str(), nullptr))
           << c.label;
@@ -406,7 +407,9 @@ TEST_F(WindowsEndToEnd, AResultFileThatIsAnInputIsRefusedBeforeAnythingIsWritten
     EXPECT_EQ(run.exitStatus, 2u) << c.label << "\n" << run.output;
     EXPECT_EQ(run.output, std::string(c.message) + "\n") << c.label;
     EXPECT_EQ(readFileBytes(in("class4b.dat")), example_) << c.label;
-    if (*c.copy != 0) EXPECT_EQ(readFileBytes(in(c.copy)), example_) << c.label;
+    if (*c.copy != 0) {
+      EXPECT_EQ(readFileBytes(in(c.copy)), example_) << c.label;
+    }
     EXPECT_EQ(readFileBytes(in("class4b_CONTEXT_05E.csv")), attributes) << c.label;
     for (const std::string& name : made) {
       if (!name.empty()) DeleteFileA(in(name).c_str());

@@ -366,6 +366,19 @@ struct StudyTable {
   ResultKind kind;   // the study table's kind
 };
 
+// Whether the run put in place every table the study is made of: such a
+// file is in the study even when another of its result files failed.
+bool tablesPlaced(const RunSummary& summary, const std::vector<StudyTable>& tables) {
+  for (const StudyTable& table : tables) {
+    const ResultKind kind = runTableOf(table.kind);
+    if (std::find(summary.placedKinds.begin(), summary.placedKinds.end(), kind) ==
+        summary.placedKinds.end()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Copies each completed run's table into the study table. False (with the
 // message shown) when a run's table cannot be read.
 bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& table,
@@ -402,20 +415,28 @@ bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& ta
 // written (nothing replaced then).
 int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const BatchOptions& options,
                      const BatchWork& work) {
-  std::vector<std::size_t> completed;
-  std::string leftOut;
-  for (std::size_t i = 0; i < work.runs.size(); ++i) {
-    if (work.summaries[i].status == kExitSuccess) {
-      completed.push_back(i);
-    } else {
-      leftOut += (leftOut.empty() ? "" : ", ") + work.runs[i].dataFileName;
-    }
-  }
   std::vector<StudyTable> tables;
   forEachResultFile(ResultWriter::study, studySettings(platform, options),
                     [&tables](ResultKind kind, const std::string& name) {
                       tables.push_back({name, kind});
                     });
+  std::vector<std::size_t> completed;
+  std::string leftOut;
+  for (std::size_t i = 0; i < work.runs.size(); ++i) {
+    if (tablesPlaced(work.summaries[i], tables)) {
+      completed.push_back(i);
+    } else {
+      leftOut += (leftOut.empty() ? "" : ", ") + work.runs[i].dataFileName;
+    }
+  }
+  // Tables of no file would replace the earlier study by empty ones.
+  if (completed.empty()) {
+    if (!options.quiet) {
+      batchConsole.line(options.combinedName +
+                        ": no data file's tables were written; the earlier study tables are kept");
+    }
+    return kExitSuccess;
+  }
   Screen console;
   console.platform = &platform;
   console.redirect = [&batchConsole](std::string_view line, bool failure) {
@@ -432,13 +453,18 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
     discardOutputs(outputs);
     return kExitIncomplete;
   }
-  if (!commitOutputs(outputs, work.commit)) return kExitIncomplete;
+  {
+    // Another batch putting the same study in place waits, so the tables
+    // in place are always one batch's.
+    const std::unique_ptr<HeldLock> lock = platform.lockResultName(tables.front().name);
+    if (!commitOutputs(outputs, work.commit)) return kExitIncomplete;
+  }
   if (!options.quiet) {
     std::string text = options.combinedName + ": the tables of " +
                        plural(completed.size(), "data file", "data files");
     if (!leftOut.empty()) {
       text += " of " + std::to_string(work.runs.size()) +
-              " (left out, as their runs did not complete: " + leftOut + ")";
+              " (left out, as their tables were not written: " + leftOut + ")";
     }
     text += ", " + plural(tables.size(), "result file", "result files") + " written";
     batchConsole.line(text);

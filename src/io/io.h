@@ -90,9 +90,10 @@ struct OutputSet {
 
   Platform& platform;
   Screen& screen;
-  bool outputFailed = false;    // some result file could not be written
-  std::size_t failedFiles = 0;  // how many result files could not be written
-  std::size_t placedFiles = 0;  // how many complete result files were put in place
+  bool outputFailed = false;               // some result file could not be written
+  std::size_t failedFiles = 0;             // how many result files could not be written
+  std::size_t placedFiles = 0;             // how many complete result files were put in place
+  std::vector<std::string> placedNames{};  // their names, in the order they were placed
   // Set by a run whose result files replace the earlier ones together, at
   // commitOutputs; otherwise each file replaces its name when it is closed.
   bool commitTogether = false;

@@ -106,6 +106,7 @@ bool renameOne(OutputSet& outputs, OutputCommit& done, const CommitOptions& opti
   done.handle.reset();
   if (committed) {
     ++outputs.placedFiles;
+    outputs.placedNames.push_back(done.name);
   } else {
     reportCommitFailure(outputs, done.name, reason);
   }

@@ -572,6 +572,14 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
   summary.filesWritten = state.outputs.placedFiles;
+  for (std::size_t k = 0; k < kResultKindCount; ++k) {
+    const std::string& name = state.files.names[k];
+    if (name.empty()) continue;
+    const std::vector<std::string>& placed = state.outputs.placedNames;
+    if (std::find(placed.begin(), placed.end(), name) != placed.end()) {
+      summary.placedKinds.push_back(static_cast<ResultKind>(k));
+    }
+  }
   return summary;
 }
 
