@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -67,19 +68,12 @@ std::vector<BackboneTie> selectBackbone(const PairTests& tests, const std::vecto
 }
 
 AdjustedValues adjustValues(const PairTests& tests) {
-  // The distinct p-values with how many pairs have each, ascending: sorted
-  // and counted run by run (a hash of the doubles took longer).
-  std::vector<double> sorted(tests.pairs.size());
-  for (std::size_t k = 0; k < sorted.size(); ++k) sorted[k] = tests.pairs[k].p;
-  std::sort(sorted.begin(), sorted.end());
-  std::vector<std::pair<double, std::int64_t>> distinct;
-  for (std::size_t k = 0; k < sorted.size();) {
-    std::size_t end = k + 1;
-    while (end < sorted.size() && sorted[end] == sorted[k]) ++end;
-    distinct.emplace_back(sorted[k], static_cast<std::int64_t>(end - k));
-    k = end;
-  }
-  sorted = {};
+  // The distinct p-values with how many pairs have each, ascending.
+  std::unordered_map<double, std::int64_t> counts;
+  for (const PairTest& pair : tests.pairs) counts[pair.p] += 1;
+  std::vector<std::pair<double, std::int64_t>> distinct(counts.begin(), counts.end());
+  counts = {};
+  std::sort(distinct.begin(), distinct.end());
   AdjustedValues values;
   values.p.reserve(distinct.size());
   for (const auto& value : distinct) values.p.push_back(value.first);
