@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
 #include "run/exit_status.h"
 #include "run/memory_estimate.h"
 #include "support/fake_platform.h"
@@ -145,6 +152,30 @@ TEST(RunSequence, TheCheckRunsOnTheThreadsTheMemoryAllows) {
   EXPECT_EQ(checkThreadsWithin(fixed, estimatedPeakBytes(fixedOne)), 15);
   demand.wholeSamples = false;  // the fast route keeps only the pairs that may pass
   EXPECT_EQ(checkThreadsWithin(demand, base), 15);
+}
+
+// The check's threads default to the processors this process may use: a
+// thread limited to one processor sees one (the affinity the system gives a
+// process's threads by default is the process's).
+TEST(RunSequence, TheProcessorsThisProcessMayUseFollowItsAffinity) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  const unsigned usable = platform->usableProcessors();
+  EXPECT_GE(usable, 1u);
+  EXPECT_LE(usable, std::max(1u, std::thread::hardware_concurrency()));
+#ifdef __linux__
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+  std::size_t first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  EXPECT_EQ(platform->usableProcessors(), 1u);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+  EXPECT_EQ(platform->usableProcessors(), usable);
+#endif
 }
 
 // What a sample can name: C(s, 2) per group, capped per class by the pairs
