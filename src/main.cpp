@@ -10,6 +10,7 @@
 #include "commands/batch_run.h"
 #include "commands/command_line.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
 #include "run/run.h"
 #include "run/version.h"
 
@@ -20,7 +21,8 @@ namespace {
 int afterStandardOutput(quorvane::Platform& platform, int status) {
   const std::string loss = platform.standardOutputLoss();
   if (loss.empty()) return status;
-  platform.writeStandardError("quorvane: cannot write standard output (" + loss + ")\n");
+  platform.writeStandardError(
+      quorvane::programErrorText("cannot write standard output (" + loss + ")"));
   return std::max(status, static_cast<int>(quorvane::kExitIncomplete));
 }
 
@@ -49,6 +51,5 @@ int main(int argc, char** argv) {
     case quorvane::CommandKind::UsageError:
       break;
   }
-  platform->writeStandardError("quorvane: " + command.message + "\n");
-  return quorvane::kExitUsage;
+  return quorvane::usageError(*platform, command.message);
 }

@@ -18,6 +18,7 @@
 #include "commands/data_check_command.h"
 #include "commands/study_lists.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
 #include "run/run.h"
 #include "tables/tables.h"
 #include "threads/worker_pool.h"
@@ -99,20 +100,6 @@ struct BatchWork {
   std::unique_ptr<MemoryBudget> memory;
 };
 
-// How many findings the data check has for the file (0 when it cannot be
-// read), so that the done line can point to it.
-std::size_t dataCheckFindings(Platform& platform, const RunSettings& run) {
-  InputFile file;
-  std::string reason;
-  if (!openInput(file, platform, run.dataFileName, reason)) return 0;
-  CheckOptions options;
-  options.roster = run.roster;
-  options.aliases = run.aliases;
-  const DataCheck check = checkDataFile(file, options);
-  closeFile(file);
-  return findingCount(check);
-}
-
 std::string doneLine(const RunSettings& run, const RunSummary& summary, std::size_t findings) {
   std::string text = run.dataFileName + ": ";
   if (summary.persons == 0) {
@@ -146,17 +133,10 @@ void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
 }
 
 // The done line with the run's summary under it, in one call, so that the
-// summary stays under its done line when runs end at once. The data check
-// behind its findings count is left out when memory runs out.
-void showDoneLine(Platform& platform, BatchConsole& console, const RunSettings& run,
-                  const RunSummary& summary) {
-  std::size_t findings = 0;
+// summary stays under its done line when runs end at once.
+void showDoneLine(BatchConsole& console, const RunSettings& run, const RunSummary& summary) {
   try {
-    findings = dataCheckFindings(platform, run);
-  } catch (const std::bad_alloc&) {
-  }
-  try {
-    std::string text = doneLine(run, summary, findings);
+    std::string text = doneLine(run, summary, summary.findings);
     for (const std::string& line : summary.backboneSummary) text += "\n" + line;
     console.line(text);
   } catch (const std::bad_alloc&) {
@@ -204,7 +184,7 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
     summary.status = kExitIncomplete;
     tellNotEnoughMemory(console, run);
   }
-  if (!work.quiet && summary.status != kExitNoData) showDoneLine(platform, console, run, summary);
+  if (!work.quiet && summary.status != kExitNoData) showDoneLine(console, run, summary);
   std::lock_guard<std::mutex> guard(work.phaseLock);
   work.summaries[index] = std::move(summary);
 }
@@ -276,6 +256,7 @@ RunSettings runSettingsFor(const Platform& platform, const BatchOptions& options
                            const std::string& dataFile) {
   RunSettings run = options.run;
   run.dataFileName = dataFile;
+  run.findingsCounted = !options.quiet;  // for the done line
   run.baseName = batchBaseName(platform, dataFile, options.outputDirectory, options.keepFolders);
   // The false-positive check's samples share the processors with the runs
   // made at once; its result does not depend on how many threads it gets.
@@ -293,11 +274,6 @@ bool readListsOf(Platform& platform, const BatchOptions& options, StudyLists& li
   }
   return options.attributesFile.empty() ||
          readAttributesFile(platform, options.attributesFile, attributes, error);
-}
-
-int usageError(Platform& platform, const std::string& message) {
-  platform.writeStandardError("quorvane: " + message + "\n");
-  return kExitUsage;
 }
 
 int worstStatus(const std::vector<RunSummary>& summaries) {

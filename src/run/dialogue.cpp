@@ -1,3 +1,4 @@
+#include "run/data_file.h"
 #include "run/run.h"
 #include "text/text.h"
 
@@ -35,14 +36,14 @@ bool askForDataFile(RunState& state) {
     consoleWrite(state.console, "INPUT (DATA) FILE                                    ? ");
     ConsoleAnswer answer = consoleReadLine(state.console);
     if (answer.inputEnded) return false;
-    std::string reason;
-    if (openInput(state.dataFile, state.platform, answer.text, reason)) {
+    std::string failure;
+    if (openDataFile(state.dataFile, state.platform, answer.text, failure)) {
       state.outputs.dataFile = state.dataFile.identity;
       state.settings.dataFileName = answer.text;
       state.settings.baseName = deriveBaseName(state.platform, answer.text);
       return true;
     }
-    consoleLine(state.console, "CANNOT OPEN DATA FILE: " + answer.text + " (" + reason + ")");
+    consoleLine(state.console, failure);
   }
 }
 

@@ -42,6 +42,9 @@ struct RunSummary {
   std::size_t significantPairs = 0;  // ordered pairs marked by either test
   std::size_t filesWritten = 0;      // result files written whole and put in place
   std::string classHeader;           // the data file's first header word; empty without one
+  // The data check's findings of the data file when the settings ask for
+  // their count (findingsCounted), 0 otherwise or when memory ran out.
+  std::size_t findings = 0;
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.
   std::vector<std::string> backboneSummary;
@@ -56,16 +59,12 @@ struct RunSummary {
 // several threads at once on one platform whose file and clock calls are.
 // The result files replace their earlier versions together at the end, as
 // `commit` says; a run that stops early leaves them as they were. Memory
-// running out ends the run with notEnoughMemoryLine; the exception
+// running out ends the run with notEnoughMemoryLine (failure_lines.h); the exception
 // std::bad_alloc leaves it only when even that cannot be shown.
 RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
                               const std::string& currentDirectory, ConsoleRedirect console,
                               const CommitOptions& commit = CommitOptions{},
                               PhaseCallback onPhase = nullptr, RunShares shares = RunShares{});
-
-// What a run that ran out of memory shows: "NOT ENOUGH MEMORY: name NEEDS
-// MORE MEMORY THAN THIS MACHINE HAS".
-std::string notEnoughMemoryLine(const std::string& dataFileName);
 
 // The data file name without the extension of its last component; the
 // directory part, if any, is kept whole (by the platform's path rules).

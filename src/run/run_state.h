@@ -81,6 +81,7 @@ struct RunState {
   bool dialogue = true;
   std::size_t significantPairs = 0;          // ordered pairs marked, for the done line
   std::vector<std::string> backboneSummary;  // the summary's lines, when the tables made one
+  std::size_t findings = 0;                  // the data check's, when findingsCounted
 
   InputFile dataFile;         // read by intake
   OutputFile report;          // open from the header to the end screen
