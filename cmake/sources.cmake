@@ -61,6 +61,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/run/run_settings.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/failure_lines.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/data_file.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/result_files.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/memory_estimate.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/map_input.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp

@@ -17,9 +17,8 @@ bool openDataFile(InputFile& file, Platform& platform, const std::string& name,
 Intake readDataFile(InputFile& file, const std::string& name, const DataFileReading& reading,
                     std::string& failureLine) {
   OutputFile noReport;  // never opened: intake's listing goes nowhere
-  Intake intake =
-      readNominations(file, reading.report != nullptr ? *reading.report : noReport,
-                      reading.subjective, reading.trace, reading.aliases);
+  Intake intake = readNominations(file, reading.report != nullptr ? *reading.report : noReport,
+                                  reading.subjective, reading.trace, reading.aliases);
   closeFile(file);
   switch (intake.outcome) {
     case IntakeOutcome::TooManyPersons:
