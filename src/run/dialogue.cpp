@@ -1,5 +1,6 @@
 #include "run/data_file.h"
 #include "run/run.h"
+#include "run/run_steps.h"
 #include "text/text.h"
 
 namespace quorvane {

@@ -19,6 +19,7 @@
 #include "run/map_input.h"
 #include "run/memory_estimate.h"
 #include "run/run.h"
+#include "run/run_steps.h"
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
 #include "tables/tables.h"

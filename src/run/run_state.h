@@ -1,5 +1,5 @@
 // run_state: the state one run of quorvane works on, owned by the run
-// sequence and seen by it alone.
+// sequence and seen by the run's own files alone (through run_steps.h).
 //
 // It holds the platform, the screen and the output set, the run's settings, the result file
 // names derived from them, the files that stay open across phases, and what
@@ -22,26 +22,10 @@
 #include "platform/platform.h"
 #include "run/memory_estimate.h"
 #include "run/result_files.h"
+#include "run/run.h"
 #include "run/run_settings.h"
 
 namespace quorvane {
-
-// Called as each phase of a run starts, with the phase's name (its progress
-// line without the leading "  ~ "). A run calls it from one thread at a time
-// (its phases and the false-positive check's progress come from different
-// threads, one after the other under RunState::phaseLock).
-using PhaseCallback = std::function<void(std::string_view phase)>;
-
-// What a batch's runs share. A writer, when given, writes the result files'
-// buffers instead of one of the run's own, so that runs one after another
-// share its thread and blocks; it must serve no other run at the same time.
-// A memory budget, when given, is shared by the runs made at once: a run
-// takes its estimated peak from it (waiting for its turn and room) before
-// its heavy phases, and gives it back at its end.
-struct RunShares {
-  std::shared_ptr<WriteBehind> writer;
-  MemoryBudget* memory = nullptr;
-};
 
 struct RunState {
   // Given back last, once everything else of the run is gone.
