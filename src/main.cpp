@@ -9,10 +9,10 @@
 #include "commands/after_groups.h"
 #include "commands/batch_run.h"
 #include "commands/command_line.h"
+#include "commands/version.h"
 #include "run/exit_status.h"
 #include "run/failure_lines.h"
 #include "run/run.h"
-#include "run/version.h"
 
 namespace {
 
