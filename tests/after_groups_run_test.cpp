@@ -99,10 +99,7 @@ TEST(CompareRun, PlantedWavesShowTheMovedShareAndTheReferencesFigures) {
                   .status,
               kExitSuccess);
   }
-  struct Scratch {
-    std::string path = makeScratchFolder();
-    ~Scratch() { removeTree(path); }
-  } scratch;
+  testing::ScratchFolder scratch;
   std::string input;
   for (const std::string name : {"wave1_PERSONS_05E.csv", "wave2_PERSONS_05E.csv",
                                  "wave1_PAIRS_05E.csv", "wave2_PAIRS_05E.csv"}) {

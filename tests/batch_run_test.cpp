@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 #include "support/test_text.h"
 
@@ -72,17 +73,15 @@ PsppRun runPspp(const std::string& pspp, const std::string& folder, const std::s
   return run;
 }
 
-class BatchRun : public ::testing::Test {
+class BatchRun : public ScratchFolderTest {
  protected:
   void SetUp() override {
     if (!canFreezeClock()) GTEST_SKIP() << "faketime is not installed: apt-get install faketime";
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     copyExample("class4b.dat");
   }
-  void TearDown() override { removeTree(folder_); }
 
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
   void copyExample(const std::string& name) {
     writeFileBytes(path(name), readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/" + name));
   }
@@ -123,8 +122,6 @@ class BatchRun : public ::testing::Test {
     }
     return results;
   }
-
-  std::string folder_;
 };
 
 std::set<std::string> namesOf(const FileSet& files) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 
 namespace quorvane::testing {
@@ -62,15 +63,8 @@ bool sanitizedBuild() {
   return false;
 }
 
-class BatchSafety : public ::testing::Test {
+class BatchSafety : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { removeTree(folder_); }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
   void writeClass(const std::string& name) {
     writeFileBytes(path(name), readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat"));
   }
@@ -98,8 +92,6 @@ class BatchSafety : public ::testing::Test {
     }
     return files;
   }
-
-  std::string folder_;
 };
 
 // ---- Refused before anything is written -----------------------------------

@@ -26,11 +26,6 @@ using testing::kHaveReferencePrograms;
 const std::string kReference =
     std::string(QUORVANE_SOURCE_DIR) + "/tests/python/compare_reference.py";
 
-struct Scratch {
-  std::string path = testing::makeScratchFolder();
-  ~Scratch() { testing::removeTree(path); }
-};
-
 std::string text(double value) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.17g", value);
@@ -62,7 +57,7 @@ TEST(NaturalLog, MatchesMathLog) {
     add(x);
   }
   EXPECT_EQ(naturalLog(1.0), 0.0);
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   std::string skipped;
   const auto result = testing::pythonReference(kReference, scratch.path, "log", input, skipped);
   SKIP_IF(skipped);
@@ -88,7 +83,7 @@ TEST(Kappa, MatchesPsppCrosstabs) {
               std::to_string(c.d) +
               "\nEND DATA.\nWEIGHT BY w.\nCROSSTABS /TABLES=a BY b /STATISTICS=KAPPA.\n";
   }
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   const std::string file = scratch.path + "/kappa.sps";
   testing::writeFileBytes(file, syntax);
   std::string output;
@@ -184,7 +179,7 @@ TEST(PartitionAgreement, MatchesScikitLearn) {
       input += labelText(c.a[s], s) + " " + labelText(c.b[s], s) + "\n";
     }
   }
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   std::string skipped;
   const auto result =
       testing::pythonReference(kReference, scratch.path, "partitions", input, skipped);
@@ -364,7 +359,7 @@ TEST(Context, MeansEqualPandasOnAPlantedPeerEffect) {
   const ContextScores scores =
       contextScores(room.roster, analysis.groups.groupOf, analysis.ties, table);
 
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   const std::string csvFile = scratch.path + "/attributes.csv";
   testing::writeFileBytes(csvFile, csv);
   std::string input = "attributes " + csvFile + "\n";

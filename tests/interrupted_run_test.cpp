@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 
 namespace quorvane::testing {
@@ -60,22 +61,20 @@ std::string generateSchool(const std::string& folder, int persons) {
   return data;
 }
 
-class InterruptedRun : public ::testing::Test {
+class InterruptedRun : public ScratchFolderTest {
  protected:
   void SetUp() override {
     if (access("/usr/bin/python3", X_OK) != 0)
       GTEST_SKIP() << "python3 writes the sample school: apt-get install python3";
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     data_ = generateSchool(folder_, 1000);
     ASSERT_GT(data_.size(), 70000u) << "the sample generator did not run";
   }
   void TearDown() override {
     if (!mounted_.empty()) umount2(mounted_.c_str(), MNT_DETACH);
-    removeTree(folder_);
+    ScratchFolderTest::TearDown();
   }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
   BinaryRunOptions options(const std::string& input = kAnswers) const {
     BinaryRunOptions o;
@@ -101,7 +100,6 @@ class InterruptedRun : public ::testing::Test {
     }
   }
 
-  std::string folder_;
   std::string data_;
   std::string mounted_;  // a small file system mounted for a test
 };

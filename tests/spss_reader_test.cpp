@@ -109,12 +109,6 @@ ListedTable parseListing(const std::string& output) {
   return table;
 }
 
-// A folder of its own for one run, removed with everything in it.
-struct ScratchFolder {
-  std::string path = quorvane::testing::makeScratchFolder();
-  ~ScratchFolder() { quorvane::testing::removeTree(path); }
-};
-
 struct RosterCase {
   Groups groups;
   std::vector<std::string> variables;  // the variable names the reader must show
@@ -128,7 +122,7 @@ struct RosterCase {
 void expectReaderListsTable(const RosterCase& c, const std::string& base = "data") {
   const std::string pspp = QUORVANE_PSPP_PROGRAM;
 
-  ScratchFolder scratch;
+  quorvane::testing::ScratchFolder scratch;
   ASSERT_FALSE(scratch.path.empty());
   const std::string& dir = scratch.path;
   quorvane::testing::writeFileBytes(dir + "/" + base + ".dat", dataFileText(c.groups));
