@@ -59,9 +59,9 @@ constexpr bool kHavePython = false;  // no /usr/bin/python3 under Wine
 
 using testing::runShellCommand;
 using testing::shellQuoted;
+using testing::writeGeneratedSample;
 
 const std::string kPython = "/usr/bin/python3";
-const std::string kGenerator = std::string(QUORVANE_SOURCE_DIR) + "/bench/generate_sample.py";
 const std::string kReference =
     std::string(QUORVANE_SOURCE_DIR) + "/tests/python/backbone_reference.py";
 
@@ -71,18 +71,11 @@ std::string generate(const std::string& folder, const std::string& mode, int per
                      std::string* truth = nullptr) {
   const std::string data = folder + "/sample.dat";
   const std::string truthFile = folder + "/truth.txt";
-  std::string output;
-  const std::string command = kPython + " " + shellQuoted(kGenerator) + " --mode " + mode +
-                              " --truth " + shellQuoted(truthFile) + " " + std::to_string(persons) +
-                              " " + std::to_string(seed) + " " + shellQuoted(data);
-  if (mode == "school") {
-    const std::string plain = kPython + " " + shellQuoted(kGenerator) + " " +
-                              std::to_string(persons) + " " + std::to_string(seed) + " " +
-                              shellQuoted(data);
-    if (runShellCommand(plain, output) != 0) return std::string();
-  } else if (runShellCommand(command, output) != 0) {
-    return std::string();
-  }
+  const std::string counts = std::to_string(persons) + " " + std::to_string(seed);
+  const std::string arguments =
+      mode == "school" ? counts
+                       : "--mode " + mode + " --truth " + shellQuoted(truthFile) + " " + counts;
+  if (writeGeneratedSample(arguments, data) != 0) return std::string();
   if (truth != nullptr) *truth = testing::readFileBytes(truthFile);
   return testing::readFileBytes(data);
 }

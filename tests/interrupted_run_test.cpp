@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/reference_scripts.h"
 #include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 
@@ -49,18 +50,6 @@ std::vector<std::string> temporariesIn(const std::string& folder) {
   return found;
 }
 
-// The benchmark's seeded school, written by its generator.
-std::string generateSchool(const std::string& folder, int persons) {
-  const std::string path = folder + "/generated.dat";
-  const std::string command = "/usr/bin/python3 '" + std::string(QUORVANE_EXAMPLES_DIR) +
-                              "/../bench/generate_sample.py' " + std::to_string(persons) +
-                              " 2009 '" + path + "'";
-  if (std::system(command.c_str()) != 0) return {};
-  std::string data = readFileBytes(path);
-  std::filesystem::remove(path);
-  return data;
-}
-
 class InterruptedRun : public ScratchFolderTest {
  protected:
   void SetUp() override {
@@ -68,7 +57,7 @@ class InterruptedRun : public ScratchFolderTest {
       GTEST_SKIP() << "python3 writes the sample school: apt-get install python3";
     ScratchFolderTest::SetUp();
     if (HasFatalFailure()) return;
-    data_ = generateSchool(folder_, 1000);
+    data_ = generatedSample("1000 2009", path("generated.dat"));
     ASSERT_GT(data_.size(), 70000u) << "the sample generator did not run";
   }
   void TearDown() override {

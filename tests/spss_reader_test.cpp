@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/reference_scripts.h"
 #include "support/test_files.h"
 
 namespace {
 
 using Groups = std::vector<std::vector<std::string>>;
 
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using quorvane::testing::shellQuoted;
 
 // The persons in the order the data file first names them, and the number of
 // times each ordered pair of persons shares a group, counted by hand from the
