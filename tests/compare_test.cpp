@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/attribute_text.h"
+#include "support/hand_worked_comparison.h"
 #include "support/reference_scripts.h"
 #include "support/test_files.h"
 
@@ -198,14 +199,8 @@ TEST(Comparison, MatchesGroupsAndFindsTheMovedPersonsWorkedByHand) {
   // B's 2 (Jaccard 2 / 3) and 1 with B's 3 (1 / 5): matched to 2. A's 2
   // matches B's 1 (2 / 3). A's 3 has GUS alone, in no group of B: no match.
   // Moved: CAT (3, not 2), DAN (3, not 1), HAL (3, not none).
-  AnalysedPersons a;
-  a.names = {"", "ANN", "BOB", "CAT", "DAN", "EVE", "FAY", "GUS", "HAL", "XAV"};
-  a.groupOf = {0, 1, 1, 1, 2, 2, 2, 3, 0, 3};
-  a.ties = {{1, 2, 3}, {2, 3, 3}, {4, 5, 3}, {7, 9, 3}};
-  AnalysedPersons b;
-  b.names = {"", "YUL", "FAY", "EVE", "ANN", "BOB", "DAN", "CAT", "GUS", "HAL"};
-  b.groupOf = {0, 1, 1, 1, 2, 2, 3, 3, 0, 3};
-  b.ties = {{4, 5, 2}, {7, 6, 2}, {3, 2, 2}, {1, 2, 2}};
+  const AnalysedPersons a = testing::handWorkedA();
+  const AnalysedPersons b = testing::handWorkedB();
   const Comparison c = compareAnalyses(a, b);
   EXPECT_EQ(c.common, 8);
   EXPECT_EQ(c.slotB, (std::vector<std::int32_t>{0, 4, 5, 7, 6, 3, 2, 8, 9}));
