@@ -12,7 +12,7 @@ CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 WERROR ?= ON
 
 .PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench \
-	bench-targets bench-memory bench-methods map-example clean \
+	bench-targets bench-memory bench-methods bench-study map-example clean \
 	format check-format
 
 all: build
@@ -97,6 +97,11 @@ bench-targets: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane 1000 3000 $(if $(filter 1,$(BENCH_LARGE)),10000)
 	BATCH_PERSONS=0 bench/batch_bench.sh $(BUILD_DIR)/quorvane
 	bench/backbone_bench.sh $(BUILD_DIR) 3000
+
+# Two batches at once with one --combined name, 60 rounds: how many left one
+# batch's three study tables (all of them must).
+bench-study: build
+	bench/study_race.py $(BUILD_DIR)/quorvane 60
 
 # Peak memory (GNU time) of whole runs on the inputs that need the most:
 # one group of 5000 members and a 24 MB data file with many groups per

@@ -236,6 +236,72 @@ TEST_F(WindowsEndToEnd, AResultNameTooLongIsReportedWhereItsFileWouldBeMade) {
   EXPECT_FALSE(readFileBytes(base + "_Info.txt").empty());
 }
 
+// No command writes a file it reads: a result name that is a data file, by
+// its name or as a hard link to it, or the attribute file, is a usage error
+// naming both, and every file stays as it was.
+TEST_F(WindowsEndToEnd, AResultFileThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* label;
+    const char* copy;  // a copy of class4b.dat made first, if any
+    const char* link;  // a hard link to class4b.dat made first, if any
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a data file by name", "class4b_TABLES_05E.sps", "",
+       "--tables -j 1 class4b.dat class4b_TABLES_05E.sps",
+       "quorvane: class4b_TABLES_05E.sps, a result file of class4b.dat, is the data file "
+       "class4b_TABLES_05E.sps of another run"},
+      {"a study table linked to the data file", "", "study_PAIRS_05E.csv",
+       "--tables --combined study class4b.dat",
+       "quorvane: study_PAIRS_05E.csv, a result file of --combined study, is the data file "
+       "class4b.dat"},
+      {"a comparison file linked to the data file", "b.dat", "COMPARE_class4b_b_05E.txt",
+       "--compare class4b.dat b.dat",
+       "quorvane: COMPARE_class4b_b_05E.txt, a result file of --compare, is the data file "
+       "class4b.dat"},
+      {"the attribute file by name", "", "", "--attributes class4b_CONTEXT_05E.csv class4b.dat",
+       "quorvane: class4b_CONTEXT_05E.csv, a result file of class4b.dat, is the attribute file "
+       "class4b_CONTEXT_05E.csv"},
+  };
+  const std::string attributes = "name,x\r\nA1,1\r\n";
+  for (const Case& c : cases) {
+    const std::vector<std::string> made = {c.copy, c.link, "class4b_CONTEXT_05E.csv"};
+    if (*c.copy != 0) {
+      ASSERT_TRUE(writeFileBytes(in(c.copy), example_));
+    }
+    if (*c.link != 0) {
+      ASSERT_TRUE(CreateHardLinkA(in(c.link).c_str(), in("class4b.dat").c_str(), nullptr))
+          << c.label;
+    }
+    ASSERT_TRUE(writeFileBytes(in("class4b_CONTEXT_05E.csv"), attributes));
+    ExeRun run = runQuorvaneExe(folder_, "", false, c.arguments);
+    expectFinished(run);
+    EXPECT_EQ(run.exitStatus, 2u) << c.label << "\n" << run.output;
+    EXPECT_EQ(run.output, std::string(c.message) + "\n") << c.label;
+    EXPECT_EQ(readFileBytes(in("class4b.dat")), example_) << c.label;
+    if (*c.copy != 0) {
+      EXPECT_EQ(readFileBytes(in(c.copy)), example_) << c.label;
+    }
+    EXPECT_EQ(readFileBytes(in("class4b_CONTEXT_05E.csv")), attributes) << c.label;
+    for (const std::string& name : made) {
+      if (!name.empty()) DeleteFileA(in(name).c_str());
+    }
+    // Nothing else was written.
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(in("*").c_str(), &entry);
+    std::vector<std::string> left;
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = entry.cFileName;
+        if (name != "." && name != ".." && name != "class4b.dat") left.push_back(name);
+      } while (FindNextFileA(search, &entry));
+      FindClose(search);
+    }
+    EXPECT_TRUE(left.empty()) << c.label << ": " << (left.empty() ? "" : left.front());
+  }
+}
+
 TEST_F(WindowsEndToEnd, ResultFileHeldOpenElsewhereIsReportedAndKept) {
   const std::string report = in("class4b_Info.txt");
   ASSERT_TRUE(writeFileBytes(report, "earlier results\r\n"));

@@ -24,8 +24,8 @@ namespace quorvane {
 // Runs every data file of the options; returns the worst exit status of the
 // runs (2 over 1 over 0), or 2 for a usage error found before any run (the
 // output folder is missing, two data files would write the same result
-// names, a result file of one run is the data file of another), when nothing
-// has been written.
+// names, a file it would write is one it reads: a data file, the roster,
+// the aliases or the attribute file), when nothing has been written.
 int runBatch(Platform& platform, const BatchOptions& options);
 
 // The data check of --check: runDataCheck over the named files.
@@ -48,11 +48,5 @@ std::string batchBaseName(const Platform& platform, const std::string& dataFileN
 std::string clashingResultNames(Platform& platform, const std::vector<std::string>& dataFiles,
                                 const std::vector<std::string>& baseNames,
                                 const std::string& currentDirectory);
-
-// The one-line message of the first result file of a run that is (by file
-// identity: a link, a hard link, a path through "..") the data file of
-// another run of the batch, naming both; empty when there is none. Each run
-// guards its own data file itself.
-std::string resultNamedAsData(Platform& platform, const std::vector<RunSettings>& runs);
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -111,6 +112,33 @@ void syncFolder(const std::string& folder) {
   // Some file systems cannot sync a folder; the rename has happened anyway.
   ::fsync(fd);
   ::close(fd);
+}
+
+// A lock on a folder (flock on the folder itself, which every path to it
+// opens as the same file), given back by closing it.
+class FolderLock : public HeldLock {
+ public:
+  explicit FolderLock(int fd) : fd_(fd) {}
+  ~FolderLock() override { ::close(fd_); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<HeldLock> lockFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FolderLock>(fd);
 }
 
 // ---- Replaced versions ----------------------------------------------------
@@ -643,6 +671,10 @@ class PosixPlatform : public SystemPlatform {
   }
 
   void syncFolderOf(const std::string& path) override { syncFolder(folderPart(path)); }
+
+  std::unique_ptr<HeldLock> lockResultName(const std::string& name) override {
+    return lockFolder(folderPart(name));
+  }
 
   FileIdentity identify(const std::string& name) override {
     struct stat info;

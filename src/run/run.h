@@ -26,6 +26,7 @@
 #include "io/io.h"
 #include "platform/platform.h"
 #include "run/memory_estimate.h"
+#include "run/result_files.h"
 #include "run/run_settings.h"
 
 namespace quorvane {
@@ -47,10 +48,13 @@ using PhaseCallback = std::function<void(std::string_view phase)>;
 // share its thread and blocks; it must serve no other run at the same time.
 // A memory budget, when given, is shared by the runs made at once: a run
 // takes its estimated peak from it (waiting for its turn and room) before
-// its heavy phases, and gives it back at its end.
+// its heavy phases, and gives it back at its end. The inputs, when given,
+// are the command's files that no result file may be (beside the run's own
+// data file), refused where each result file is created and put in place.
 struct RunShares {
   std::shared_ptr<WriteBehind> writer;
   MemoryBudget* memory = nullptr;
+  std::shared_ptr<const std::vector<GuardedInput>> inputs;
 };
 
 // Where the console lines of a run without a dialogue go (see Screen).
@@ -61,9 +65,10 @@ struct RunSummary {
   int status = 0;  // ExitStatus: success, incomplete, or no data (not opened)
   Person persons = 0;
   Count groups = 0;
-  std::size_t significantPairs = 0;  // ordered pairs marked by either test
-  std::size_t filesWritten = 0;      // result files written whole and put in place
-  std::string classHeader;           // the data file's first header word; empty without one
+  std::size_t significantPairs = 0;     // ordered pairs marked by either test
+  std::size_t filesWritten = 0;         // result files written whole and put in place
+  std::vector<ResultKind> placedKinds;  // the kinds of those files
+  std::string classHeader;              // the data file's first header word; empty without one
   // The data check's findings of the data file when the settings ask for
   // their count (findingsCounted), 0 otherwise or when memory ran out.
   std::size_t findings = 0;

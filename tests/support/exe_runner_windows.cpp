@@ -26,8 +26,8 @@ struct StartedExe {
 // Starts the program with pipes for its standard streams (none for output
 // and error with noConsoleOutput). False when it could not start; every
 // handle is closed then.
-bool startQuorvaneExe(const std::string& folder, const std::vector<std::string>& arguments,
-                      bool noConsoleOutput, StartedExe& started) {
+bool startQuorvaneExe(const std::string& folder, const std::string& arguments, bool noConsoleOutput,
+                      StartedExe& started) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE inRead, inWrite, outRead, outWrite;
   if (!CreatePipe(&inRead, &inWrite, &inherit, 1 << 16)) return false;
@@ -42,7 +42,7 @@ bool startQuorvaneExe(const std::string& folder, const std::vector<std::string>&
   startup.hStdError = noConsoleOutput ? nullptr : outWrite;
   const std::string program = fullWindowsPath(QUORVANE_BINARY);
   std::string commandLine = "\"" + program + "\"";
-  for (const std::string& argument : arguments) commandLine += " \"" + argument + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
   const bool running = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                       0, nullptr, folder.c_str(), &startup, &started.process) != 0;
   CloseHandle(inRead);
@@ -101,7 +101,7 @@ std::string fullWindowsPath(const std::string& name) {
 }
 
 ExeRun runQuorvaneExe(const std::string& folder, const std::string& input, bool noConsoleOutput,
-                      const std::vector<std::string>& arguments) {
+                      const std::string& arguments) {
   ExeRun run;
   StartedExe started;
   run.started = startQuorvaneExe(folder, arguments, noConsoleOutput, started);
@@ -119,7 +119,7 @@ ExeRun runQuorvaneExe(const std::string& folder, const std::string& input, bool 
 bool terminateQuorvaneExeAt(const std::string& folder, const std::string& input,
                             const std::string& awaitText, std::string& output) {
   StartedExe started;
-  if (!startQuorvaneExe(folder, {}, false, started)) return false;
+  if (!startQuorvaneExe(folder, "", false, started)) return false;
   bool seen = false;
   finishQuorvaneExe(started, input, 98, [&](const char* bytes, DWORD size) {
     output.append(bytes, size);

@@ -8,7 +8,6 @@
 #ifdef _WIN32
 
 #include <string>
-#include <vector>
 
 namespace quorvane::testing {
 
@@ -23,14 +22,13 @@ struct ExeRun {
 // when it cannot).
 std::string fullWindowsPath(const std::string& name);
 
-// Runs quorvane.exe in `folder` with `arguments` (each given to the program
-// whole; none may hold a double quote) and `input` as its whole standard
-// input; a run that does not end within a minute is killed and marked
-// timedOut. With noConsoleOutput the program starts without standard output
-// and error.
+// Runs quorvane.exe in `folder` with `input` as its whole standard input;
+// a run that does not end within a minute is killed and marked timedOut.
+// With noConsoleOutput the program starts without standard output and
+// error; arguments, when given, follow the program's name on its command
+// line as they are.
 ExeRun runQuorvaneExe(const std::string& folder, const std::string& input,
-                      bool noConsoleOutput = false,
-                      const std::vector<std::string>& arguments = {});
+                      bool noConsoleOutput = false, const std::string& arguments = "");
 
 // Starts quorvane.exe in `folder` and ends it by TerminateProcess as soon
 // as its output (kept in `output`) contains awaitText. Returns whether the
