@@ -63,6 +63,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/run/data_file.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/result_files.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/memory_estimate.cpp
+  ${QUORVANE_SOURCE_DIR}/src/threads/memory_budget.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/map_input.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp

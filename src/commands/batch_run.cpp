@@ -23,6 +23,7 @@
 #include "run/result_files.h"
 #include "run/run.h"
 #include "tables/tables.h"
+#include "threads/memory_budget.h"
 #include "threads/worker_pool.h"
 
 namespace quorvane {

@@ -25,9 +25,9 @@
 #include "intake/population.h"
 #include "io/io.h"
 #include "platform/platform.h"
-#include "run/memory_estimate.h"
 #include "run/result_files.h"
 #include "run/run_settings.h"
+#include "threads/memory_budget.h"
 
 namespace quorvane {
 
