@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backbone/backbone_run.h"
+#include "commands/batch_run.h"
 #include "commands/input_guard.h"
 #include "commands/study_lists.h"
 #include "compare/compare.h"
@@ -170,10 +171,8 @@ RunSettings comparisonNaming(const Platform& platform, const BatchOptions& optio
 }  // namespace
 
 int runCompare(Platform& platform, const BatchOptions& options) {
-  if (!options.outputDirectory.empty() && !platform.isDirectory(options.outputDirectory)) {
-    return usageError(platform,
-                      "--output-dir " + options.outputDirectory + " is not an existing folder");
-  }
+  const std::string missingFolder = missingOutputFolder(platform, options);
+  if (!missingFolder.empty()) return usageError(platform, missingFolder);
   StudyLists lists;
   std::string listError;
   if (!readStudyLists(platform, std::string(), options.aliasesFile, lists, listError)) {

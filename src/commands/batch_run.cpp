@@ -451,6 +451,13 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
 
 }  // namespace
 
+std::string missingOutputFolder(Platform& platform, const BatchOptions& options) {
+  if (options.outputDirectory.empty() || platform.isDirectory(options.outputDirectory)) {
+    return std::string();
+  }
+  return "--output-dir " + options.outputDirectory + " is not an existing folder";
+}
+
 std::string batchBaseName(const Platform& platform, const std::string& dataFileName,
                           const std::string& outputDirectory, bool keepFolders) {
   if (outputDirectory.empty()) return deriveBaseName(platform, dataFileName);
@@ -535,10 +542,8 @@ std::string clashingResultNames(Platform& platform, const std::vector<std::strin
 }
 
 int runBatch(Platform& platform, const BatchOptions& options) {
-  if (!options.outputDirectory.empty() && !platform.isDirectory(options.outputDirectory)) {
-    return usageError(platform,
-                      "--output-dir " + options.outputDirectory + " is not an existing folder");
-  }
+  const std::string missingFolder = missingOutputFolder(platform, options);
+  if (!missingFolder.empty()) return usageError(platform, missingFolder);
   if (options.keepFolders) {
     for (const std::string& dataFile : options.dataFiles) {
       const std::string problem = unkeptFolder(platform, dataFile);
