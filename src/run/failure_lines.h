@@ -3,7 +3,7 @@
 //
 // Owns the texts only: which stream a line goes to (the run's console,
 // standard error, or standard output for the data check) is the caller's.
-// No line ends in a line end, except usageErrorText, which is written
+// No line ends in a line end, except programErrorText, which is written
 // whole to standard error.
 #pragma once
 
