@@ -337,7 +337,7 @@ RunSettings studySettings(const Platform& platform, const BatchOptions& options)
   return settings;
 }
 
-// One study table: the table of every run that completed, in order.
+// One study table: the table of every run that wrote its tables, in order.
 struct StudyTable {
   std::string name;  // the study table's file name
   ResultKind kind;   // the study table's kind
@@ -356,7 +356,7 @@ bool tablesPlaced(const RunSummary& summary, const std::vector<StudyTable>& tabl
   return true;
 }
 
-// Copies each completed run's table into the study table. False (with the
+// Copies each such run's table into the study table. False (with the
 // message shown) when a run's table cannot be read.
 bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& table,
                     const BatchWork& work, const std::vector<std::size_t>& completed) {
@@ -386,10 +386,11 @@ bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& ta
   return !outputs.outputFailed;
 }
 
-// The study tables of --combined, from the tables of the runs that
-// completed, put in place together once every one is whole. Returns the
-// exit status of this part: 0, or 1 when a table could not be read or
-// written (nothing replaced then).
+// The study tables of --combined, from the tables of the runs that wrote
+// them, put in place together once every one is whole, under the lock of
+// the study's name; the earlier ones stay when no run wrote its tables.
+// Returns the exit status of this part: 0, or 1 when a table could not be
+// read or written (nothing replaced then).
 int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const BatchOptions& options,
                      const BatchWork& work) {
   std::vector<StudyTable> tables;

@@ -9,8 +9,10 @@
 // the run sequence's own (runWithoutDialogue); nothing here decides a byte
 // of a result file. With --keep-folders it makes the folders the results go
 // into (through the platform); with --combined it makes the study tables
-// once every run has ended, from the tables of the runs that completed,
-// put in place together or not at all.
+// once every run has ended, from the tables of the runs that wrote them,
+// put in place together (under the lock of the study's name, so that two
+// batches at once leave one's whole set) or not at all, and not at all
+// when no run wrote its tables.
 #pragma once
 
 #include <string>

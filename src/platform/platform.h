@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -232,5 +233,17 @@ Key readStreamKeyFrom(NextByte&& nextByte, bool& afterCarriageReturn) {
 
 // The platform of the machine the program runs on.
 std::unique_ptr<Platform> makeSystemPlatform();
+
+// Where the console's bytes go when quorvane runs inside another program's
+// process (the R package): `error` tells standard error from standard
+// output. It may be called from several threads, one call at a time.
+using HostConsole = std::function<void(std::string_view bytes, bool error)>;
+
+// The same system for a host process that keeps its own console and signals:
+// every console byte goes to `console`, standard input reads as ended, and
+// no signal handler is installed (the host's Ctrl-C stays the host's; a run
+// it interrupts is not cleaned up, as no result file is put in place before
+// the run's end).
+std::unique_ptr<Platform> makeHostedPlatform(HostConsole console);
 
 }  // namespace quorvane

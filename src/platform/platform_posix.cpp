@@ -447,7 +447,14 @@ sigset_t deadlySignalSet() {
   sigaddset(&only, signal);
   ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal);
+#ifdef QUORVANE_HOSTED
+  // A build for a host program (the R package) installs no handler and so
+  // never comes here; it holds no call that ends the process, as its host
+  // requires.
+  for (;;) ::pause();
+#else
   ::_exit(128 + signal);
+#endif
 }
 
 [[noreturn]] void waitForTheEnd() {
@@ -595,6 +602,13 @@ class PosixPlatform : public SystemPlatform {
  public:
   PosixPlatform() {
     openClosedStandardDescriptors();
+    takeProcess();
+  }
+  explicit PosixPlatform(HostConsole console) : host_(std::move(console)) {}
+  ~PosixPlatform() override { restoreTerminal(); }
+
+  // What the program does for itself and a host leaves alone.
+  void takeProcess() {
     growDescriptorTable();
     // A console that has gone away (a closed pipe) must not end the run
     // half-way: writes to it fail quietly and every result file is finished.
@@ -605,7 +619,6 @@ class PosixPlatform : public SystemPlatform {
     outputIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
     errorIsTerminal_ = ::isatty(STDERR_FILENO) == 1;
   }
-  ~PosixPlatform() override { restoreTerminal(); }
 
   std::unique_ptr<WritableHandle> createFile(const std::string& name,
                                              std::string& reason) override {
@@ -717,6 +730,7 @@ class PosixPlatform : public SystemPlatform {
   }
 
   void writeStandardOutput(std::string_view bytes) override {
+    if (host_) return host_(bytes, false);
     std::string reason;
     if (!writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), &reason) &&
         standardOutputLoss_.empty()) {
@@ -725,6 +739,7 @@ class PosixPlatform : public SystemPlatform {
   }
   std::string standardOutputLoss() override { return standardOutputLoss_; }
   void writeStandardError(std::string_view bytes) override {
+    if (host_) return host_(bytes, true);
     writeAll(STDERR_FILENO, bytes.data(), bytes.size(), nullptr);
   }
   bool isDirectory(const std::string& name) override {
@@ -760,7 +775,10 @@ class PosixPlatform : public SystemPlatform {
     return bytes;
   }
 
-  Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : input_.nextStreamKey(); }
+  Key readKey() override {
+    if (host_) return Key{KeyKind::EndOfInput, 0};
+    return inputIsTerminal_ ? readTerminalKey() : input_.nextStreamKey();
+  }
   void prepareForKeys() override {
     if (inputIsTerminal_) enterKeyMode();
   }
@@ -841,6 +859,7 @@ class PosixPlatform : public SystemPlatform {
   }
 
   StandardInput input_{readInput, false};
+  HostConsole host_;  // set for a host process's platform
   std::string standardOutputLoss_;
   std::atomic<unsigned> nextTemporary_{0};
   LeftTemporaries leftTemporaries_;
@@ -852,6 +871,10 @@ class PosixPlatform : public SystemPlatform {
 
 std::unique_ptr<Platform> makeSystemPlatform() {
   return std::make_unique<PosixPlatform>();
+}
+
+std::unique_ptr<Platform> makeHostedPlatform(HostConsole console) {
+  return std::make_unique<PosixPlatform>(std::move(console));
 }
 
 }  // namespace quorvane

@@ -612,8 +612,25 @@ class WindowsPlatform : public SystemPlatform {
 
 }  // namespace
 
+// A host's platform on Windows: the console's bytes go to the host; the
+// console events stay the program's own, as the host is not built here.
+class HostedWindowsPlatform : public WindowsPlatform {
+ public:
+  explicit HostedWindowsPlatform(HostConsole console) : host_(std::move(console)) {}
+  void writeStandardOutput(std::string_view bytes) override { host_(bytes, false); }
+  void writeStandardError(std::string_view bytes) override { host_(bytes, true); }
+  Key readKey() override { return Key{KeyKind::EndOfInput, 0}; }
+
+ private:
+  HostConsole host_;
+};
+
 std::unique_ptr<Platform> makeSystemPlatform() {
   return std::make_unique<WindowsPlatform>();
+}
+
+std::unique_ptr<Platform> makeHostedPlatform(HostConsole console) {
+  return std::make_unique<HostedWindowsPlatform>(std::move(console));
 }
 
 }  // namespace quorvane
