@@ -478,13 +478,21 @@ constexpr std::size_t kLineAvoidanceBudget = 1000000;
 // Each label at the first of its places that keeps off every circle and
 // every earlier label and is crossed by the fewest lines. Returns false when
 // some label has no such place; crossings gets the lines across labels.
+// Whether a place stands farther from its circle than the first ones.
+bool farPlace(int place) {
+  return (place >= 8 && place < 16) || place >= 16 + kDirections;
+}
+
 bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& nodes,
-                 const std::vector<PlacedLine>& lines, std::size_t& crossings) {
+                 const std::vector<PlacedLine>& lines, std::size_t& crossings,
+                 std::size_t& far) {
   const std::size_t counted =
       circles.size() * lines.size() <= kLineAvoidanceBudget ? lines.size() : 0;
   crossings = 0;
+  far = 0;
   for (std::size_t i = 0; i < circles.size(); ++i) {
     bool placed = false;
+    bool farther = false;
     std::size_t fewest = 0;
     for (int place = 0; place < kLabelPlaces; ++place) {
       PlacedLabel label = labelCandidate(circles[i], nodes[i].labelWidth, place);
@@ -505,11 +513,13 @@ bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& no
       label.text = nodes[i].label;
       circles[i].label = std::move(label);
       placed = true;
+      farther = farPlace(place);
       fewest = across;
       if (fewest == 0) break;
     }
     if (!placed) return false;
     crossings += fewest;
+    far += farther;
   }
   return true;
 }
@@ -572,11 +582,16 @@ void placeCircles(Cluster& cluster, const std::vector<Node>& nodes) {
   }
 }
 
-// A cluster settled from its nodes, and the lines left across its labels
-// (SIZE_MAX: some label found no free place).
+// A cluster settled from its nodes, the lines left across its labels
+// (SIZE_MAX: some label found no free place) and the labels that stand
+// farther from their circles than the first places.
 struct Settled {
   Cluster cluster;
   std::size_t crossings = SIZE_MAX;
+  std::size_t far = 0;
+  bool betterThan(const Settled& other) const {
+    return crossings != other.crossings ? crossings < other.crossings : far < other.far;
+  }
 };
 
 // Spreads the layout until the rounded circles are apart, every label has a
@@ -597,13 +612,14 @@ Settled settleCluster(std::vector<Node> nodes, const std::vector<PlacedLine>& li
   int lineSpreads = 0;
   for (int spread = 0; spread <= kSpreads; ++spread) {
     placeCircles(cluster, nodes);
-    std::size_t crossings = 0;
+    std::size_t crossings = 0, far = 0;
     bool fits = circlesApart(cluster.circles);
     if (fits) routeLines(cluster.lines, cluster.circles);
-    fits = fits && placeLabels(cluster.circles, nodes, cluster.lines, crossings);
+    fits = fits && placeLabels(cluster.circles, nodes, cluster.lines, crossings, far);
     if (fits) {
       if (crossings < settled.crossings) {
         settled.crossings = crossings;
+        settled.far = far;
         settled.cluster = cluster;
       }
       if (crossings == 0 || ++lineSpreads > kLineSpreads) return settled;
@@ -691,8 +707,9 @@ std::vector<Node> onRing(std::vector<Node> nodes, const std::vector<PlacedLine>&
 }
 
 // The layout of one cluster: the forces from a spiral start, then settled;
-// when lines still cross labels and the cluster is small, its circles on a
-// ring instead, if that leaves fewer.
+// when lines still cross labels, or labels stand far from their circles,
+// and the cluster is small, its circles on a ring instead, if that leaves
+// fewer crossings, or as few and fewer far labels.
 Cluster layoutCluster(std::vector<Node> nodes, const std::vector<Edge>& edges,
                       const std::vector<PlacedLine>& lines, double gravity) {
   double largest = 0, sum = 0;
@@ -706,9 +723,10 @@ Cluster layoutCluster(std::vector<Node> nodes, const std::vector<Edge>& edges,
   runForces(nodes, edges, ideal, gravity);
   separateCircles(nodes);
   Settled settled = settleCluster(nodes, lines);
-  if (settled.crossings > 0 && nodes.size() >= 3 && nodes.size() <= kLargestRing) {
+  if ((settled.crossings > 0 || settled.far > 0) && nodes.size() >= 3 &&
+      nodes.size() <= kLargestRing) {
     Settled ring = settleCluster(onRing(nodes, lines), lines);
-    if (ring.crossings < settled.crossings) settled = std::move(ring);
+    if (ring.betterThan(settled)) settled = std::move(ring);
   }
   Cluster cluster = std::move(settled.cluster);
   if (cluster.circles.empty()) return cluster;
@@ -1258,11 +1276,11 @@ MapPicture wholeMap(const MapPageInput& input, const Scale& scale, const Members
 
 // ---- Large sections: a chart of the groups, each group, the persons in no group ----
 
-constexpr std::int64_t kColumn = 160;        // tenths per group's column
-constexpr std::int64_t kColumnBar = 110;     // the bar's width
+constexpr std::int64_t kColumn = 240;        // tenths per group's column: room for "123"
+constexpr std::int64_t kColumnBar = 150;     // the bar's width
 constexpr std::int64_t kTallestBar = 1500;   // tenths for the largest group
 constexpr std::int64_t kArcGap = 260;        // from the bars' foot to the arcs' ends
-constexpr std::int64_t kDeepestArc = 1400;   // tenths
+constexpr std::int64_t kDeepestArc = 700;    // tenths
 
 std::int64_t centredAt(std::int64_t middle, const std::string& text) {
   return middle - estimatedTextWidth(text, kCaptionFont) / 2;
@@ -1318,7 +1336,7 @@ MapPicture groupsChart(const MapPageInput& input, const Membership& membership,
     arc.x1 = std::min(middleOf[a], middleOf[b]);
     arc.x2 = std::max(middleOf[a], middleOf[b]);
     arc.y = foot + kArcGap;
-    arc.depth = std::min(kDeepestArc, (arc.x2 - arc.x1) / 2);
+    arc.depth = std::min(kDeepestArc, (arc.x2 - arc.x1) / 3);
     arc.width = backboneWidth(link.ties, mostTies);
     picture.arcs.push_back(arc);
   }

@@ -398,6 +398,14 @@ void writePicture(Page& page, const MapPageInput& input, const Census& census,
     // the classes of a school at most a little above it, so that they
     // compare.
     std::int64_t most = picture.classIndex >= 0 ? picture.width * 13 / 10 : picture.width * 2;
+    // Grown no taller than kGrownHeight pixels, so that a classroom's groups
+    // all show on the first screen; never shrunk below its natural size
+    // but by the page's width.
+    constexpr std::int64_t kGrownHeight = 760;
+    if (picture.height > 0) {
+      most = std::min(most, std::max(picture.width,
+                                     picture.width * kGrownHeight * 10 / picture.height));
+    }
     page.line(" width=\"100%\" style=\"max-width:" + tenthsText(most / 10 * 10) +
               "px\" role=\"img\">");
   } else {
