@@ -100,9 +100,10 @@ TEST(PicturePage, NamesAreTextAndThePageDeclaresUtf8) {
   EXPECT_NE(page.find("<td class=\"names\"><bdi data-search=\"yu\xEF\xBF\xBDsuf\">Yu\xEF\xBF\xBDsuf"
                       "</bdi></td>"),
             std::string::npos);
-  EXPECT_NE(page.find("<bdi data-search=\"ida\">Ida</bdi>, <bdi data-search=\"&lt;b&gt;x\">&lt;b&gt;x"
-                      "</bdi>, <bdi data-search=\"jonas\">Jonas</bdi>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<bdi data-search=\"ida\">Ida</bdi>, <bdi data-search=\"&lt;b&gt;x\">&lt;b&gt;x"
+                "</bdi>, <bdi data-search=\"jonas\">Jonas</bdi>"),
+      std::string::npos);
   // Nothing loaded from anywhere: one inline script, no link, no remote
   // address other than the SVG namespace.
   EXPECT_EQ(occurrences(page, "<script"), 1u);
@@ -254,7 +255,8 @@ TEST(PicturePage, ShowsStabilityVerdictsAndRosterPersons) {
     input.persons[i].classIndex = i < 30 ? 0 : 1;
   }
   page = mapPageText(input);
-  const std::size_t verdict = page.find("<p class=\"verdict\">No more groups than random data give.</p>");
+  const std::size_t verdict =
+      page.find("<p class=\"verdict\">No more groups than random data give.</p>");
   ASSERT_NE(verdict, std::string::npos);
   EXPECT_LT(page.find("<h2 id=\"class-1\">"), verdict);
   EXPECT_LT(verdict, page.find("<h2 id=\"class-2\">"));
@@ -267,12 +269,14 @@ TEST(PicturePage, ShowsStabilityVerdictsAndRosterPersons) {
 TEST(PicturePage, FilterFindsNamesButForCaseAndAccents) {
   MapPageInput input = classroomMapInput();
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"\xC3\x89mile", "emile"},                      // É
-      {"ZO\xC3\x8B", "zoe"},                          // Ë
-      {"Jose\xCC\x81", "jose"},                       // e and a combining acute
-      {"O\xE2\x80\x99" "Brien", "o&#39;brien"},          // a typographic apostrophe
-      {"\xC5\x81ukasz", "\xC5\x82ukasz"},              // Ł has no accent to drop: small ł
-      {"\xC8\x98tefan", "stefan"},                    // Ș, comma below
+      {"\xC3\x89mile", "emile"},  // É
+      {"ZO\xC3\x8B", "zoe"},      // Ë
+      {"Jose\xCC\x81", "jose"},   // e and a combining acute
+      {"O\xE2\x80\x99"
+       "Brien",
+       "o&#39;brien"},                     // a typographic apostrophe
+      {"\xC5\x81ukasz", "\xC5\x82ukasz"},  // Ł has no accent to drop: small ł
+      {"\xC8\x98tefan", "stefan"},         // Ș, comma below
   };
   for (std::size_t k = 0; k < cases.size(); ++k) input.persons[k].name = cases[k].first;
   const std::string page = mapPageText(input);
@@ -310,7 +314,7 @@ bool boxMeetsCircle(const MapBox& box, const PlacedCircle& c) {
 
 // The segments of a drawn line: one, or two through its bend.
 std::vector<std::array<double, 4>> segmentsOf(const std::vector<PlacedCircle>& circles,
-                                             const PlacedLine& line) {
+                                              const PlacedLine& line) {
   const PlacedCircle& a = circles[static_cast<std::size_t>(line.from)];
   const PlacedCircle& b = circles[static_cast<std::size_t>(line.to)];
   auto d = [](std::int64_t v) { return static_cast<double>(v); };
@@ -380,7 +384,8 @@ void expectPackedRegions(const MapPicture& picture, double least) {
     const MapBox& a = frames[i].box;
     whole = {std::min(whole.left, a.left), std::min(whole.top, a.top),
              std::max(whole.right, a.right), std::max(whole.bottom, a.bottom)};
-    area += static_cast<double>(a.right - a.left + 100) * static_cast<double>(a.bottom - a.top + 100);
+    area +=
+        static_cast<double>(a.right - a.left + 100) * static_cast<double>(a.bottom - a.top + 100);
     std::int64_t nearest = INT64_MAX;
     for (std::size_t j = 0; j < frames.size(); ++j) {
       if (j == i) continue;
@@ -430,8 +435,7 @@ void expectSoundGeometry(const MapPageInput& input, const MapLayout& layout) {
         if (k == static_cast<std::size_t>(line.from) || k == static_cast<std::size_t>(line.to))
           continue;
         ASSERT_GE(lineGap(circles, line, circles[k]), static_cast<double>(line.width) / 2 + 10)
-            << "line " << line.from << "-" << line.to << " and circle " << k << " of picture "
-            << p;
+            << "line " << line.from << "-" << line.to << " and circle " << k << " of picture " << p;
       }
     }
     const std::vector<PlacedFrame>& frames = picture.frames;
@@ -606,7 +610,8 @@ TEST(PictureLayout, LargeMapIsAnOverviewThenEachGroupThenTheUngrouped) {
   for (const MapTie& tie : input.ties) {
     const std::int32_t a = input.persons[static_cast<std::size_t>(tie.first)].group;
     const std::int32_t b = input.persons[static_cast<std::size_t>(tie.second)].group;
-    if (tie.backbone && a != 0 && b != 0 && a != b) joined.push_back({std::min(a, b), std::max(a, b)});
+    if (tie.backbone && a != 0 && b != 0 && a != b)
+      joined.push_back({std::min(a, b), std::max(a, b)});
   }
   std::sort(joined.begin(), joined.end());
   joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
@@ -762,8 +767,8 @@ TEST(PictureBrowser, PagesRenderInChromium) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string name = path.substr(path.rfind('/') + 1);
-    const bool classroom = path.find("class3a") != std::string::npos ||
-                           path.find("class5c") != std::string::npos;
+    const bool classroom =
+        path.find("class3a") != std::string::npos || path.find("class5c") != std::string::npos;
     Page page{name.substr(0, name.rfind('.')), {}, classroom ? classroomChecks : ""};
     std::string error;
     ASSERT_TRUE(mapPageInputFromData(name, bytes, page.input, error)) << path << ": " << error;

@@ -362,9 +362,9 @@ bool segmentClear(const Obstacles& o, std::int64_t ax, std::int64_t ay, std::int
   const std::vector<PlacedCircle>& circles = *o.circles;
   const std::int64_t reach = o.largest + room;
   const std::int64_t low = std::min(ax, bx) - reach, high = std::max(ax, bx) + reach;
-  auto first = std::lower_bound(o.byX.begin(), o.byX.end(), low, [&](std::int32_t i, std::int64_t x) {
-    return circles[static_cast<std::size_t>(i)].cx < x;
-  });
+  auto first = std::lower_bound(
+      o.byX.begin(), o.byX.end(), low,
+      [&](std::int32_t i, std::int64_t x) { return circles[static_cast<std::size_t>(i)].cx < x; });
   const std::int64_t top = std::min(ay, by) - reach, bottom = std::max(ay, by) + reach;
   for (auto at = first; at != o.byX.end(); ++at) {
     const PlacedCircle& c = circles[static_cast<std::size_t>(*at)];
@@ -431,8 +431,8 @@ bool segmentsCross(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64
 // Whether the segment a-b passes through the box.
 bool segmentMeetsBox(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by,
                      const MapBox& box) {
-  if (std::max(ax, bx) < box.left || std::min(ax, bx) > box.right ||
-      std::max(ay, by) < box.top || std::min(ay, by) > box.bottom) {
+  if (std::max(ax, bx) < box.left || std::min(ax, bx) > box.right || std::max(ay, by) < box.top ||
+      std::min(ay, by) > box.bottom) {
     return false;
   }
   auto inside = [&](std::int64_t x, std::int64_t y) {
@@ -484,8 +484,7 @@ bool farPlace(int place) {
 }
 
 bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& nodes,
-                 const std::vector<PlacedLine>& lines, std::size_t& crossings,
-                 std::size_t& far) {
+                 const std::vector<PlacedLine>& lines, std::size_t& crossings, std::size_t& far) {
   const std::size_t counted =
       circles.size() * lines.size() <= kLineAvoidanceBudget ? lines.size() : 0;
   crossings = 0;
@@ -684,7 +683,8 @@ std::vector<Node> onRing(std::vector<Node> nodes, const std::vector<PlacedLine>&
     cy += node.y / static_cast<double>(n);
     largest = std::max(largest, node.r);
   }
-  for (const PlacedLine& line : lines) widest = std::max(widest, static_cast<double>(line.width) / 10);
+  for (const PlacedLine& line : lines)
+    widest = std::max(widest, static_cast<double>(line.width) / 10);
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -972,8 +972,10 @@ std::vector<std::pair<std::int64_t, std::int64_t>> placeBlocks(
   std::int64_t most = 1;
   for (const GroupLink& link : links) most = std::max<std::int64_t>(most, link.ties);
   for (const GroupLink& link : links) {
-    partners[static_cast<std::size_t>(link.a)].push_back({static_cast<std::size_t>(link.b), link.ties});
-    partners[static_cast<std::size_t>(link.b)].push_back({static_cast<std::size_t>(link.a), link.ties});
+    partners[static_cast<std::size_t>(link.a)].push_back(
+        {static_cast<std::size_t>(link.b), link.ties});
+    partners[static_cast<std::size_t>(link.b)].push_back(
+        {static_cast<std::size_t>(link.a), link.ties});
   }
   auto area = [&](std::size_t i) { return blocks[i].width * blocks[i].height; };
   std::vector<bool> placed(n, false);
@@ -1006,10 +1008,11 @@ std::vector<std::pair<std::int64_t, std::int64_t>> placeBlocks(
     std::int64_t bestSize = 0, bestRest = 0;
     for (const auto& [left, top] : candidates) {
       const MapBox box{left, top, left + w, top + h};
-      MapBox grown = boxes.empty() ? box
-                                   : MapBox{std::min(whole.left, box.left), std::min(whole.top, box.top),
-                                            std::max(whole.right, box.right),
-                                            std::max(whole.bottom, box.bottom)};
+      MapBox grown =
+          boxes.empty()
+              ? box
+              : MapBox{std::min(whole.left, box.left), std::min(whole.top, box.top),
+                       std::max(whole.right, box.right), std::max(whole.bottom, box.bottom)};
       const std::int64_t size = std::max((grown.right - grown.left) * 10,
                                          (grown.bottom - grown.top) * kScreenShapeTenths);
       if (found && size > bestSize) continue;
@@ -1038,10 +1041,10 @@ std::vector<std::pair<std::int64_t, std::int64_t>> placeBlocks(
     }
     const MapBox box{corners[next].first, corners[next].second, corners[next].first + w,
                      corners[next].second + h};
-    whole = boxes.empty() ? box
-                          : MapBox{std::min(whole.left, box.left), std::min(whole.top, box.top),
-                                   std::max(whole.right, box.right),
-                                   std::max(whole.bottom, box.bottom)};
+    whole = boxes.empty()
+                ? box
+                : MapBox{std::min(whole.left, box.left), std::min(whole.top, box.top),
+                         std::max(whole.right, box.right), std::max(whole.bottom, box.bottom)};
     boxes.push_back(box);
     placed[next] = true;
     for (const auto& [other, ties] : partners[next]) tiesToPlaced[other] += ties;
@@ -1276,11 +1279,11 @@ MapPicture wholeMap(const MapPageInput& input, const Scale& scale, const Members
 
 // ---- Large sections: a chart of the groups, each group, the persons in no group ----
 
-constexpr std::int64_t kColumn = 240;        // tenths per group's column: room for "123"
-constexpr std::int64_t kColumnBar = 150;     // the bar's width
-constexpr std::int64_t kTallestBar = 1500;   // tenths for the largest group
-constexpr std::int64_t kArcGap = 260;        // from the bars' foot to the arcs' ends
-constexpr std::int64_t kDeepestArc = 700;    // tenths
+constexpr std::int64_t kColumn = 240;       // tenths per group's column: room for "123"
+constexpr std::int64_t kColumnBar = 150;    // the bar's width
+constexpr std::int64_t kTallestBar = 1500;  // tenths for the largest group
+constexpr std::int64_t kArcGap = 260;       // from the bars' foot to the arcs' ends
+constexpr std::int64_t kDeepestArc = 700;   // tenths
 
 std::int64_t centredAt(std::int64_t middle, const std::string& text) {
   return middle - estimatedTextWidth(text, kCaptionFont) / 2;

@@ -109,8 +109,8 @@ std::string searchForm(std::string_view name) {
   form.reserve(decomposed.size());
   for (std::size_t i = 0; i < decomposed.size();) {
     const Utf8Sequence sequence = decodeUtf8(std::string_view(decomposed).substr(i));
-    const bool mark = sequence.wellFormed && sequence.character >= 0x0300 &&
-                      sequence.character <= 0x036F;
+    const bool mark =
+        sequence.wellFormed && sequence.character >= 0x0300 && sequence.character <= 0x036F;
     if (!mark) form.append(decomposed, i, sequence.length);
     i += sequence.length;
   }
@@ -120,8 +120,7 @@ std::string searchForm(std::string_view name) {
 // A name in a table's names cell: isolated, with the form the filter finds
 // it by.
 std::string searchable(std::string_view name) {
-  return "<bdi data-search=\"" + escapeHtml(searchForm(name)) + "\">" + escapeHtml(name) +
-         "</bdi>";
+  return "<bdi data-search=\"" + escapeHtml(searchForm(name)) + "\">" + escapeHtml(name) + "</bdi>";
 }
 
 std::string_view className(MapCentrality c) {
@@ -148,8 +147,8 @@ struct Census {
   std::size_t classes = 0;  // 0 unless the input has two classes or more
   std::vector<std::vector<std::int32_t>> classMembers;
   std::vector<std::vector<std::int32_t>> partners;  // backbone partners per person
-  std::vector<const MapGroup*> figures;              // per group present, or null
-  bool stability = false;                            // some group has its stability
+  std::vector<const MapGroup*> figures;             // per group present, or null
+  bool stability = false;                           // some group has its stability
 };
 
 // Index of the group number among the groups present, for its fill.
@@ -403,8 +402,8 @@ void writePicture(Page& page, const MapPageInput& input, const Census& census,
     // but by the page's width.
     constexpr std::int64_t kGrownHeight = 760;
     if (picture.height > 0) {
-      most = std::min(most, std::max(picture.width,
-                                     picture.width * kGrownHeight * 10 / picture.height));
+      most = std::min(most,
+                      std::max(picture.width, picture.width * kGrownHeight * 10 / picture.height));
     }
     page.line(" width=\"100%\" style=\"max-width:" + tenthsText(most / 10 * 10) +
               "px\" role=\"img\">");
@@ -948,7 +947,8 @@ std::string mapPageText(const MapPageInput& input, const MapLayout& layout) {
   std::string settings = settingsLine(input);
   if (!settings.empty()) page.line("<p class=\"settings\">" + settings + "</p>");
   page.line("<p class=\"result\"><strong>" + oneLineResult(input, census) + "</strong></p>");
-  if (!input.verdict.empty()) page.line("<p class=\"verdict\">" + escapeHtml(input.verdict) + "</p>");
+  if (!input.verdict.empty())
+    page.line("<p class=\"verdict\">" + escapeHtml(input.verdict) + "</p>");
   if (census.classes > 0) writeContents(page, input, census);
   writeLegend(page);
   writePatterns(page, census.numbers.size());

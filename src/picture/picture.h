@@ -52,7 +52,7 @@ enum class MapCentrality : std::uint8_t { kNone, kNuclear, kSecondary, kPeripher
 // A class of a school file, named by its header record's word. Classes are
 // listed in header order; a person refers to one by its index.
 struct MapClass {
-  std::string header;  // bytes as in the data file
+  std::string header;        // bytes as in the data file
   std::string verdict = {};  // plain text under the class's heading; empty: none
 };
 
@@ -151,7 +151,7 @@ struct MapPageInput {
   // One line of plain text below the one-line result (the whole file's
   // verdict); empty: none.
   std::string verdict;
-  std::vector<MapClass> classes;     // in header order
+  std::vector<MapClass> classes;  // in header order
   std::vector<MapPerson> persons;
   // The attribute names of an attribute file, in its order: the persons
   // table gains three columns for each (none when empty).
