@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "run/map_input.h"
 #include "support/picture_from_data.h"
 #include "support/picture_sample.h"
 
@@ -219,9 +220,10 @@ TEST(PicturePage, ShowsStabilityVerdictsAndRosterPersons) {
   const std::string plain = mapPageText(input);
   EXPECT_EQ(plain.find("Stability"), std::string::npos);
   EXPECT_EQ(plain.find("class=\"verdict\""), std::string::npos);
-  for (MapGroup& group : input.groups) {
-    group.hasStability = group.number != 3;
-    group.stability = 1.0 - 0.125 * group.number;
+  // The split halves' figures: group k's at k - 1, none where not finite.
+  addPageStability(input, {0.875, 0.75, std::nan(""), 0.5, 0.375, 0.25});
+  for (const MapGroup& group : input.groups) {
+    EXPECT_EQ(group.hasStability, group.number != 3) << group.number;
   }
   MapPerson nobody;
   nobody.name = "Romy";

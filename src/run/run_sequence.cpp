@@ -276,13 +276,14 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
 // it may be made beside the legacy files' phases.
 MapPageInput mapPageInputOf(const RunState& state, const BackboneRun& backbone,
                             const PairResults& pairs, const std::vector<std::string>& summaryLines,
-                            const ContextScores* scores) {
+                            const ContextScores* scores, const SplitHalf* halves = nullptr) {
   const RunSettings& settings = state.settings;
   MapPageInput input = mapPageInputFor(
       state.intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
   addPageClasses(input, state.intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
+  if (halves != nullptr) addPageStability(input, halves->stability);
   return input;
 }
 
@@ -369,8 +370,9 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
   if (settings.pageWanted) {
     startPhase(state, "Drawing the map page...");
     const std::string page =
-        made->pageText ? std::move(*made->pageText)
-                       : mapPageText(mapPageInputOf(state, backbone, pairs, summaryLines, scores));
+        made->pageText
+            ? std::move(*made->pageText)
+            : mapPageText(mapPageInputOf(state, backbone, pairs, summaryLines, scores, halvesMade));
     writeResult(state, state.files.mapPageFileName,
                 [&](OutputFile& file) { writeText(file, page); });
   }
