@@ -208,13 +208,15 @@ bool boxMeetsCircle(const MapBox& box, const PlacedCircle& c, std::int64_t clear
   return ex * ex + ey * ey < reach * reach;
 }
 
-// The label of circle c at one of kLabelPlaces places around it: the eight
-// beside it, right first, then the same eight a little farther out, then in
-// each of kDirections directions at kReaches distances, so that a label finds
-// a gap between the ties that leave its circle.
+// The label of circle c at one of kLabelPlaces places around it, nearest
+// first: the eight beside it, right first; then in each of kDirections
+// directions, so that a label finds a gap between the ties that leave its
+// circle; then the eight a little farther out; then the directions at
+// kReaches - 1 greater distances.
 constexpr int kDirections = 24;
 constexpr int kReaches = 4;
-constexpr int kLabelPlaces = 16 + kDirections * kReaches;
+constexpr int kNearPlaces = 8 + kDirections;
+constexpr int kLabelPlaces = kNearPlaces + 8 + kDirections * (kReaches - 1);
 constexpr std::int64_t kFartherLabel = 90;  // tenths
 // A 15 degree turn (literals, not cos/sin).
 constexpr double kTurnCos = 0.9659258262890683;
@@ -232,14 +234,21 @@ std::pair<double, double> direction(int k) {
   return {c, s};
 }
 
+// Whether a place stands farther from its circle than the near ones.
+bool farPlace(int place) {
+  return place >= kNearPlaces;
+}
+
 PlacedLabel labelCandidate(const PlacedCircle& c, std::int64_t width, int place) {
   PlacedLabel label;
   std::int64_t ascent = kLabelFont * 8 / 10, descent = kLabelFont * 25 / 100;
-  if (place >= 16) {
+  const bool around = place >= 8 && (place < kNearPlaces || place >= kNearPlaces + 8);
+  if (around) {
     // The box's centre out along the direction, its nearest side the reach
     // from the circle's edge.
-    const auto [ux, uy] = direction((place - 16) % kDirections);
-    const std::int64_t reach = kLabelOffset + ((place - 16) / kDirections) * 60;
+    const int k = place < kNearPlaces ? place - 8 : place - kNearPlaces - 8 + kDirections;
+    const auto [ux, uy] = direction(k % kDirections);
+    const std::int64_t reach = kLabelOffset + (k / kDirections) * 60;
     const double half = static_cast<double>(width) / 2 * std::abs(ux) +
                         static_cast<double>(ascent + descent) / 2 * std::abs(uy);
     const double out = static_cast<double>(c.r + reach) + half;
@@ -251,6 +260,7 @@ PlacedLabel labelCandidate(const PlacedCircle& c, std::int64_t width, int place)
     label.box = {left, label.y - ascent, left + width, label.y + descent};
     return label;
   }
+  if (place >= kNearPlaces) place -= kNearPlaces - 8;  // the eight farther out: 8 to 15
   std::int64_t offset = kLabelOffset + (place >= 8 ? kFartherLabel : 0);
   std::int64_t side = c.r + offset;
   std::int64_t diagonal = (c.r * 7) / 10 + offset;
@@ -478,11 +488,6 @@ constexpr std::size_t kLineAvoidanceBudget = 1000000;
 // Each label at the first of its places that keeps off every circle and
 // every earlier label and is crossed by the fewest lines. Returns false when
 // some label has no such place; crossings gets the lines across labels.
-// Whether a place stands farther from its circle than the first ones.
-bool farPlace(int place) {
-  return (place >= 8 && place < 16) || place >= 16 + kDirections;
-}
-
 bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& nodes,
                  const std::vector<PlacedLine>& lines, std::size_t& crossings, std::size_t& far) {
   const std::size_t counted =
