@@ -1,14 +1,18 @@
 // The map's layout: a force-directed layout per group from a spiral start,
-// circles pushed apart, labels placed beside their circles; then the groups'
-// regions laid out by the same forces on the ties between groups and pushed
-// apart, the persons in no group set in rows below, and labels that a tie
-// between groups crosses moved where none does. A large section instead
-// gets a bar chart of its groups and a picture per group.
+// circles pushed apart, every tie routed around the third circles (one bend
+// where a straight line would pass too near one), labels placed beside
+// their circles off the group's ties (a small dense group that leaves them
+// on its ties stands on a ring instead); then the groups' regions packed
+// beside each other, those joined by ties together, the persons in no group
+// set in rows below, the ties between groups routed, and labels that they
+// cross moved where none does. A large section instead gets a chart of its
+// groups and a picture per group.
 //
-// Everything that decides a coordinate uses +, -, *, / and std::sqrt only,
-// with a fixed number of iterations and no random numbers, so every platform
-// computes the same doubles; they are then rounded to integer tenths, and
-// every guarantee (no overlap, labels off circles, inside the view box) is
+// Everything that decides a coordinate uses +, -, *, / and std::sqrt only
+// (turns by literal cosines and sines), with a fixed number of iterations
+// and no random numbers, so every platform computes the same doubles; they
+// are then rounded to integer tenths, and every guarantee (no overlap,
+// labels off circles, lines off third circles, inside the view box) is
 // checked and enforced on those integers.
 #include <algorithm>
 #include <cmath>
@@ -402,7 +406,10 @@ void routeLine(PlacedLine& line, const Obstacles& o) {
   if (length <= 0) return;
   const double nx = -dy / length, ny = dx / length;
   constexpr std::int64_t kStep = 40;  // tenths
-  const std::int64_t steps = std::max<std::int64_t>(30, toTenths(length / 10.0 * 1.5) / kStep);
+  // Offsets up to a little beyond the line's length, at most kSteps.
+  constexpr std::int64_t kSteps = 40;
+  const std::int64_t steps =
+      std::clamp<std::int64_t>(toTenths(length / 10.0 * 1.5) / kStep, 8, kSteps);
   constexpr int kAlong[] = {5, 4, 6, 3, 7, 2, 8};  // tenths of the way from a to b
   for (std::int64_t k = 1; k <= steps; ++k) {
     const double offset = static_cast<double>(k * kStep);
@@ -480,6 +487,9 @@ void routeLines(std::vector<PlacedLine>& lines, const std::vector<PlacedCircle>&
   for (PlacedLine& line : lines) routeLine(line, obstacles);
 }
 
+// The circles of a cluster whose labels try every place.
+constexpr std::size_t kManyPlacesSize = 60;
+
 // Counting the lines across every label costs circles x lines per attempt;
 // above this a group is so large and dense that the labels take the first
 // free place, to keep the layout of one huge group within a second.
@@ -492,13 +502,17 @@ bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& no
                  const std::vector<PlacedLine>& lines, std::size_t& crossings, std::size_t& far) {
   const std::size_t counted =
       circles.size() * lines.size() <= kLineAvoidanceBudget ? lines.size() : 0;
+  // The places beyond the first eight are there to find a gap between the
+  // lines of a group; without counting them, or in a crowd, the first eight
+  // serve.
+  const int places = counted > 0 && circles.size() <= kManyPlacesSize ? kLabelPlaces : 8;
   crossings = 0;
   far = 0;
   for (std::size_t i = 0; i < circles.size(); ++i) {
     bool placed = false;
     bool farther = false;
     std::size_t fewest = 0;
-    for (int place = 0; place < kLabelPlaces; ++place) {
+    for (int place = 0; place < places; ++place) {
       PlacedLabel label = labelCandidate(circles[i], nodes[i].labelWidth, place);
       bool free = true;
       for (std::size_t j = 0; j < circles.size() && free; ++j) {
@@ -586,6 +600,12 @@ void placeCircles(Cluster& cluster, const std::vector<Node>& nodes) {
   }
 }
 
+// Whether a cluster's lines are routed at each spread, for its labels to
+// keep off them; a crowd's are routed once, when it is settled.
+bool routedWhileSettling(std::size_t circles, std::size_t lines) {
+  return circles <= kManyPlacesSize && circles * lines <= kLineAvoidanceBudget;
+}
+
 // A cluster settled from its nodes, the lines left across its labels
 // (SIZE_MAX: some label found no free place) and the labels that stand
 // farther from their circles than the first places.
@@ -610,15 +630,21 @@ Settled settleCluster(std::vector<Node> nodes, const std::vector<PlacedLine>& li
   cluster.circles.resize(nodes.size());
   cluster.lines = lines;
   constexpr int kSpreads = 40;
-  // Spreads spent on lines across labels once circles and labels fit; the
-  // best of them (fewest crossings, then the first) is kept.
+  // Spreads spent on lines across labels once circles and labels fit, in a
+  // cluster of at most kManyPlacesSize; the best of them (fewest crossings,
+  // then the first) is kept. A larger one is a crowd whose labels cannot all
+  // keep off its lines, and each spread costs a whole placing.
   constexpr int kLineSpreads = 6;
+  const int lineSpreadsAllowed = nodes.size() <= kManyPlacesSize ? kLineSpreads : 0;
+  const bool counting = routedWhileSettling(nodes.size(), lines.size());
   int lineSpreads = 0;
   for (int spread = 0; spread <= kSpreads; ++spread) {
     placeCircles(cluster, nodes);
     std::size_t crossings = 0, far = 0;
     bool fits = circlesApart(cluster.circles);
-    if (fits) routeLines(cluster.lines, cluster.circles);
+    // Routes matter to the labels only where their lines are counted;
+    // elsewhere the settled cluster's lines are routed once.
+    if (fits && counting) routeLines(cluster.lines, cluster.circles);
     fits = fits && placeLabels(cluster.circles, nodes, cluster.lines, crossings, far);
     if (fits) {
       if (crossings < settled.crossings) {
@@ -626,7 +652,7 @@ Settled settleCluster(std::vector<Node> nodes, const std::vector<PlacedLine>& li
         settled.far = far;
         settled.cluster = cluster;
       }
-      if (crossings == 0 || ++lineSpreads > kLineSpreads) return settled;
+      if (crossings == 0 || ++lineSpreads > lineSpreadsAllowed) return settled;
     } else if (spread == kSpreads) {
       if (settled.crossings != SIZE_MAX) return settled;
       for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -735,6 +761,7 @@ Cluster layoutCluster(std::vector<Node> nodes, const std::vector<Edge>& edges,
   }
   Cluster cluster = std::move(settled.cluster);
   if (cluster.circles.empty()) return cluster;
+  if (!routedWhileSettling(nodes.size(), lines.size())) routeLines(cluster.lines, cluster.circles);
   MapBox box = extentOf(cluster.circles, cluster.lines);
   shiftCircles(cluster.circles, -box.left, -box.top);
   shiftLines(cluster.lines, -box.left, -box.top);
@@ -918,11 +945,21 @@ Block groupBlock(Cluster cluster, std::string caption, std::int32_t group) {
   return block;
 }
 
-void addBlock(MapPicture& picture, Block& block, std::int64_t x, std::int64_t y) {
+// Adds the block's region, caption and circles at (x, y) to the picture;
+// routes gets its lines, their ends the circles' indices in the picture.
+void addBlock(MapPicture& picture, Block& block, std::int64_t x, std::int64_t y,
+              std::vector<PlacedLine>& routes) {
+  const std::int32_t first = static_cast<std::int32_t>(picture.circles.size());
   picture.frames.push_back({{x, y, x + block.width, y + block.height}, block.group});
   picture.captions.push_back({x + kPadding, y + kPadding + kCaptionFont, block.caption});
   shiftCircles(block.cluster.circles, x, y);
+  shiftLines(block.cluster.lines, x, y);
   for (PlacedCircle& c : block.cluster.circles) picture.circles.push_back(std::move(c));
+  routes = std::move(block.cluster.lines);
+  for (PlacedLine& line : routes) {
+    line.from += first;
+    line.to += first;
+  }
 }
 
 // ---- Placing the groups of one picture ----------------------------------------
@@ -1149,22 +1186,36 @@ void frameWithMargin(MapPicture& picture, std::int64_t contentWidth, std::int64_
 
 // The lines of every valid tie between two persons that have a circle in the
 // picture, in the order of the ties, each routed around the third circles.
-// A tie within a group takes the route it took when the group was laid
-// out: the same circles, moved together, and no other circle inside the
-// group's region.
+// A tie within a group takes the route it took when the group was laid out
+// (routes[g], in the same order of the ties): the same circles, moved
+// together, and no other circle inside the group's region; the others are
+// routed among all the picture's circles.
 void addLines(MapPicture& picture, const MapPageInput& input,
               const std::vector<std::int32_t>& position, const std::vector<std::int32_t>& inPicture,
-              std::int32_t pictureId) {
+              std::int32_t pictureId, const Membership& membership,
+              const std::vector<std::vector<PlacedLine>>& routes) {
   std::int32_t largest = largestCooccurrence(input);
+  std::vector<std::size_t> taken(routes.size(), 0);
+  std::vector<std::size_t> unrouted;
   for (const MapTie& tie : input.ties) {
     if (!validTie(input, tie)) continue;
     std::size_t a = static_cast<std::size_t>(tie.first), b = static_cast<std::size_t>(tie.second);
     if (inPicture[a] != pictureId || inPicture[b] != pictureId) continue;
+    const std::int32_t g = membership.groupIndex[a];
+    const std::size_t k = static_cast<std::size_t>(g);
+    if (g >= 0 && g == membership.groupIndex[b] && k < routes.size() &&
+        taken[k] < routes[k].size()) {
+      picture.lines.push_back(routes[k][taken[k]++]);
+      continue;
+    }
     std::int32_t groupA = input.persons[a].group, groupB = input.persons[b].group;
+    unrouted.push_back(picture.lines.size());
     picture.lines.push_back({position[a], position[b], lineWidth(tie, largest), tie.backbone,
                              groupA != 0 && groupB != 0 && groupA != groupB});
   }
-  routeLines(picture.lines, picture.circles);
+  if (unrouted.empty()) return;
+  const Obstacles obstacles = obstaclesOf(picture.circles);
+  for (std::size_t k : unrouted) routeLine(picture.lines[k], obstacles);
 }
 
 // The lines across a label box, those of the label's own group (both ends
@@ -1262,9 +1313,10 @@ MapPicture wholeMap(const MapPageInput& input, const Scale& scale, const Members
     }
     right = std::max(right, left + 4000);
   }
+  std::vector<std::vector<PlacedLine>> routes(blocks.size());
   for (std::size_t g = 0; g < blocks.size(); ++g) {
     std::int32_t first = static_cast<std::int32_t>(picture.circles.size());
-    addBlock(picture, blocks[g], corners[g].first, corners[g].second);
+    addBlock(picture, blocks[g], corners[g].first, corners[g].second, routes[g]);
     for (std::int32_t person : membership.members[g]) {
       position[static_cast<std::size_t>(person)] += first;
     }
@@ -1276,7 +1328,7 @@ MapPicture wholeMap(const MapPageInput& input, const Scale& scale, const Members
   for (std::size_t i = 0; i < position.size(); ++i) {
     if (position[i] >= 0) inPicture[i] = 0;
   }
-  addLines(picture, input, position, inPicture, 0);
+  addLines(picture, input, position, inPicture, 0, membership, routes);
   moveLabelsOffLines(picture, kLineAvoidanceBudget);
   frameWithMargin(picture, right, rowsTop + rows);
   return picture;
@@ -1359,6 +1411,7 @@ void addLargeSection(std::vector<MapPicture>& pictures, const MapPageInput& inpu
   if (!membership.numbers.empty()) pictures.push_back(groupsChart(input, membership, classIndex));
   std::vector<std::int32_t> position(input.persons.size(), -1);
   std::vector<std::int32_t> pictureOf(input.persons.size(), -1);
+  std::vector<std::vector<PlacedLine>> routes(membership.numbers.size());
   for (std::size_t g = 0; g < membership.numbers.size(); ++g) {
     Cluster cluster = groupCluster(input, scale, membership, g, position);
     std::int32_t number = membership.numbers[g];
@@ -1370,13 +1423,14 @@ void addLargeSection(std::vector<MapPicture>& pictures, const MapPageInput& inpu
     picture.group = number;
     picture.classIndex = classIndex;
     std::int64_t width = block.width, height = block.height;
-    addBlock(picture, block, 0, 0);
+    addBlock(picture, block, 0, 0, routes[g]);
     picture.frames.clear();
     const std::int32_t id = static_cast<std::int32_t>(pictures.size());
     for (std::int32_t person : membership.members[g]) {
       pictureOf[static_cast<std::size_t>(person)] = id;
     }
-    addLines(picture, input, position, pictureOf, id);
+    addLines(picture, input, position, pictureOf, id, membership, routes);
+    routes[g].clear();
     frameWithMargin(picture, width, height);
     pictures.push_back(std::move(picture));
   }

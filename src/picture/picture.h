@@ -16,7 +16,9 @@
 // label box lies inside its picture's view box; no two group regions of one
 // picture overlap; every tie line keeps its half width plus a unit clear of
 // every circle but its two ends (it bends once around them where a straight
-// line would not); the same input gives the same bytes on every platform,
+// line would not); a label crosses no line of its own group wherever one of
+// its places allows (a hub whose ties leave it in every direction may keep
+// one); the same input gives the same bytes on every platform,
 // because every coordinate is decided by +, -, *, / and std::sqrt alone and
 // printed from an integer number of tenths.
 //
