@@ -47,6 +47,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import zlib
 
 CHROMIUM = os.environ.get("QUORVANE_CHROMIUM", "/usr/bin/chromium")
@@ -441,7 +442,7 @@ def check_sorting(page, url, folder, stem, log_path, failures):
         failures.append("sort check: the sorted table lost or gained rows")
         return
     shown = [name for hidden, (name, *_) in tables.rows if not hidden]
-    expected_shown = [n for n in first if query in n.lower()]
+    expected_shown = [n for n in first if folded(query) in folded(n)]
     if sorted(shown) != sorted(expected_shown):
         failures.append("sort check: filter %r shows %d rows, expected %d"
                         % (query, len(shown), len(expected_shown)))
@@ -555,16 +556,30 @@ def parse_arguments(arguments):
     return positional, options
 
 
+def folded(text):
+    """A name as the filter compares it: without accents (Python's own
+    Unicode decomposition, marks dropped), typographic quotes as ASCII ones,
+    in small letters."""
+    text = "".join(c for c in unicodedata.normalize("NFD", text)
+                   if not unicodedata.combining(c))
+    for quotes, ascii_quote in (("\u2018\u2019\u201a\u201b\u2032\u02bc\u00b4\uff07", "'"),
+                                ("\u201c\u201d\u201e\u201f\u2033\uff02", '"')):
+        for quote in quotes:
+            text = text.replace(quote, ascii_quote)
+    return text.lower()
+
+
 def check_filter(url, query, name, folder, stem, log_path, failures):
-    """The address's filter shows the row of name, and only rows whose name
-    contains the query but for case and accents."""
+    """The address's filter shows the row of name, and exactly the rows whose
+    name contains the query but for case and accents."""
     result = run_chromium(["--dump-dom", url + "#filter=" + query], log_path)
     with open(os.path.join(folder, stem + ".filtered.dom.html"), "wb") as f:
         f.write(result.stdout)
     tables = read_tables(result.stdout.decode("utf-8", "replace"))
     shown = [cells[0] for hidden, cells in tables.rows if not hidden]
-    if name not in shown:
-        failures.append("filter %r does not show %r (shows %r)" % (query, name, shown[:5]))
+    expected = [cells[0] for _, cells in tables.rows if folded(query) in folded(cells[0])]
+    if name not in shown or shown != expected:
+        failures.append("filter %r shows %r, expected %r" % (query, shown[:5], expected[:5]))
 
 
 def main():
