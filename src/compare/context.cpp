@@ -62,7 +62,7 @@ bool attributesFromCsv(const CsvTable& csv, std::string_view fileName, Attribute
   lineOf.reserve(csv.rows.size());
   table.values.reserve(csv.rows.size() * (width - 1));
   for (const CsvRow& row : csv.rows) {
-    const std::string& name = row.fields.front();
+    const std::string_view name = row.fields.front();
     if (name.empty()) {
       error = fault(fileName, row.line, "an empty name");
       return false;
@@ -70,7 +70,7 @@ bool attributesFromCsv(const CsvTable& csv, std::string_view fileName, Attribute
     const auto [earlier, added] = lineOf.emplace(name, row.line);
     if (!added) {
       error = fault(fileName, row.line,
-                    "the name '" + name + "' is given twice (also on line " +
+                    "the name '" + std::string(name) + "' is given twice (also on line " +
                         std::to_string(earlier->second) + ")");
       return false;
     }
@@ -78,13 +78,13 @@ bool attributesFromCsv(const CsvTable& csv, std::string_view fileName, Attribute
       double value = 0.0;
       if (!fieldValue(row.fields[k], value)) {
         error = fault(fileName, row.line,
-                      "'" + row.fields[k] + "' is not a number (attribute " + table.columns[k - 1] +
-                          ", column " + std::to_string(k + 1) + ")");
+                      "'" + std::string(row.fields[k]) + "' is not a number (attribute " +
+                          table.columns[k - 1] + ", column " + std::to_string(k + 1) + ")");
         return false;
       }
       table.values.push_back(value);
     }
-    table.names.push_back(name);
+    table.names.emplace_back(name);
     table.lines.push_back(row.line);
   }
   return true;

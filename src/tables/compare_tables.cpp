@@ -51,7 +51,7 @@ std::string spreadSentence(const SpreadSummary& spread) {
          figureText(spread.percentile95, 4);
 }
 
-bool wholeNumber(const std::string& field, std::int32_t& value) {
+bool wholeNumber(std::string_view field, std::int32_t& value) {
   const char* end = field.data() + field.size();
   const std::from_chars_result result = std::from_chars(field.data(), end, value);
   return !field.empty() && result.ec == std::errc() && result.ptr == end;
@@ -90,17 +90,18 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
   slotOf.reserve(persons.rows.size());
   for (const CsvRow& row : persons.rows) {
     if (row.fields[columns[1]] == "0") continue;  // on the roster, never named
-    const std::string& group = row.fields[columns[2]];
+    const std::string_view group = row.fields[columns[2]];
     std::int32_t number = 0;
     if (group.empty()) {
       error = csvFault(personsFile, row.line, 0, "no group: the table of a run without statistics");
       return false;
     }
     if (!wholeNumber(group, number) || number < 0) {
-      error = csvFault(personsFile, row.line, 0, "the group '" + group + "' is not a whole number");
+      error = csvFault(personsFile, row.line, 0,
+                       "the group '" + std::string(group) + "' is not a whole number");
       return false;
     }
-    analysed.names.push_back(row.fields[columns[0]]);
+    analysed.names.emplace_back(row.fields[columns[0]]);
     analysed.groupOf.push_back(number);
   }
   // The names are in place now: the views into them stay valid.
@@ -117,9 +118,11 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
     const auto x = slotOf.find(row.fields[columns[0]]);
     const auto y = slotOf.find(row.fields[columns[1]]);
     if (x == slotOf.end() || y == slotOf.end()) {
-      const std::string& name = x == slotOf.end() ? row.fields[columns[0]] : row.fields[columns[1]];
-      error = csvFault(pairsFile, row.line, 0,
-                       "'" + name + "' is not a person of " + std::string(personsFile));
+      const std::string_view name =
+          x == slotOf.end() ? row.fields[columns[0]] : row.fields[columns[1]];
+      error =
+          csvFault(pairsFile, row.line, 0,
+                   "'" + std::string(name) + "' is not a person of " + std::string(personsFile));
       return false;
     }
     // Both orders of a tie are rows; the one with the lower slot first is kept.
