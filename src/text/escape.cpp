@@ -32,6 +32,62 @@ void appendCsvTextCell(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+std::string_view csvCellText(std::string_view cell) {
+  if (cell.size() >= 2 && cell.front() == '\'' &&
+      std::string_view("=+-@\t\r'").find(cell[1]) != std::string_view::npos) {
+    cell.remove_prefix(1);
+  }
+  return cell;
+}
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void appendHexByte(std::string& out, unsigned char byte) {
+  out.append("\\x");
+  out.push_back(kHexDigits[byte >> 4]);
+  out.push_back(kHexDigits[byte & 0xF]);
+}
+
+}  // namespace
+
+std::string escapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const unsigned char first = static_cast<unsigned char>(text.front());
+    if (first >= 0x20 && first < 0x7F) {
+      out.push_back(text.front());
+      text.remove_prefix(1);
+      continue;
+    }
+    if (first == '\t' || first == '\n') {
+      out.push_back(text.front());
+      text.remove_prefix(1);
+      continue;
+    }
+    const Utf8Sequence sequence = decodeUtf8(text);
+    if (!sequence.wellFormed || sequence.character < 0x20 || sequence.character == 0x7F) {
+      appendHexByte(out, first);
+      text.remove_prefix(1);
+      continue;
+    }
+    const char32_t c = sequence.character;
+    const bool hidden = (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+                        (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+                        c == 0x061C;
+    if (hidden) {
+      out.append("\\u");
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHexDigits[(c >> shift) & 0xF]);
+    } else {
+      out.append(text.substr(0, sequence.length));
+    }
+    text.remove_prefix(sequence.length);
+  }
+  return out;
+}
+
 namespace {
 
 // The bidirectional embeddings, overrides and isolates would turn the text
