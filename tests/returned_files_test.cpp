@@ -111,10 +111,10 @@ TEST_F(ReturnedFiles, AHandEditedPairsTableIsRefusedByLine) {
   {
     std::vector<std::string> edited = lines;
     edited[mirror] = lastFieldSet(lines[mirror], lines[1].back() == '1' ? "0" : "1");
-    cases.push_back({"a mirrored row that disagrees", edited,
-                     "a_PAIRS_05E.csv:" + std::to_string(mirror + 1) +
-                         ": the pair +B1, =A1 has backbone " + (lines[1].back() == '1' ? "0" : "1") +
-                         " here but " + lines[1].back() + " on line 2"});
+    cases.push_back(
+        {"a mirrored row that disagrees", edited,
+         "a_PAIRS_05E.csv:" + std::to_string(mirror + 1) + ": the pair +B1, =A1 has backbone " +
+             (lines[1].back() == '1' ? "0" : "1") + " here but " + lines[1].back() + " on line 2"});
   }
   for (const std::string value : {"2", ""}) {
     std::vector<std::string> edited = lines;

@@ -292,7 +292,8 @@ bool readListsOf(Platform& platform, const BatchOptions& options, StudyLists& li
     return false;
   }
   return options.attributesFile.empty() ||
-         readAttributesFile(platform, options.attributesFile, attributes, error);
+         readAttributesFile(platform, options.attributesFile, attributes, error,
+                            options.missingCodes, lists.hasAliases ? &lists.aliases : nullptr);
 }
 
 int usageError(Platform& platform, const std::string& message) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -134,6 +135,12 @@ class Platform {
   // Opens an existing file for reading; never creates one. Null on failure.
   virtual std::unique_ptr<ReadableHandle> openFile(const std::string& name,
                                                    std::string& reason) = 0;
+  // The size of the regular file the name leads to (links followed); none
+  // for a folder, a device, a FIFO or a name that leads nowhere.
+  virtual std::optional<std::uint64_t> regularFileSize(const std::string& name) {
+    (void)name;
+    return std::uint64_t{0};
+  }
 
   virtual std::string currentDirectory() = 0;
   virtual LocalTime localTime() = 0;

@@ -650,6 +650,12 @@ class PosixPlatform : public SystemPlatform {
     return identityOf(info);
   }
 
+  std::optional<std::uint64_t> regularFileSize(const std::string& name) override {
+    struct stat info;
+    if (name.empty() || ::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+
   std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
     if (name.empty()) return refuse(ENOENT, reason);
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

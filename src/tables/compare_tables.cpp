@@ -1,8 +1,8 @@
 #include "tables/compare_tables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <unordered_map>
@@ -147,7 +147,8 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
     const bool tie = flag == "1";
     const std::int32_t low = std::min(x->second, y->second);
     const std::int32_t high = std::max(x->second, y->second);
-    const std::uint64_t key = static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint32_t>(high);
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint32_t>(high);
     const auto [entry, added] = seen.try_emplace(key);
     PairRows& rows = entry->second;
     std::size_t& line = x->second == low ? rows.lineLowFirst : rows.lineHighFirst;
@@ -159,10 +160,10 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
     }
     if (!added && rows.tie != tie) {
       const std::size_t other = rows.lineLowFirst + rows.lineHighFirst;
-      error = csvFault(pairsFile, row.line, 0,
-                       "the pair " + xName + ", " + yName + " has backbone " + std::string(flag) +
-                           " here but " + (rows.tie ? "1" : "0") + " on line " +
-                           std::to_string(other));
+      error =
+          csvFault(pairsFile, row.line, 0,
+                   "the pair " + xName + ", " + yName + " has backbone " + std::string(flag) +
+                       " here but " + (rows.tie ? "1" : "0") + " on line " + std::to_string(other));
       return false;
     }
     line = row.line;
@@ -181,13 +182,13 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
       gathered.push_back(',');
       std::string header = column;
       header.append(suffix);
-      appendCsvField(gathered, header);
+      appendCsvTextCell(gathered, header);
     }
   }
   gathered.append(kCsvLineEnd);
   const std::size_t width = scores.attributes;
   for (std::size_t s = 1; s < roster.size(); ++s) {
-    appendCsvField(gathered, roster[s]);
+    appendCsvTextCell(gathered, roster[s]);
     gathered.push_back(',');
     appendCount(gathered, groupOf[s]);
     for (std::size_t k = 0; k < width; ++k) {
@@ -213,7 +214,7 @@ void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Compariso
   std::string gathered = "name,group_a,group_b,moved,matched_group";
   gathered.append(kCsvLineEnd);
   for (std::size_t k = 1; k < comparison.slotA.size(); ++k) {
-    appendCsvField(gathered, a.names[static_cast<std::size_t>(comparison.slotA[k])]);
+    appendCsvTextCell(gathered, a.names[static_cast<std::size_t>(comparison.slotA[k])]);
     gathered.push_back(',');
     appendCount(gathered, comparison.groupA[k]);
     gathered.push_back(',');

@@ -265,6 +265,7 @@ bool readCsv(std::string_view bytes, std::string_view fileName, CsvTable& table,
       out.drop();
       if (!checkHeader(table.header, line, fileName, error)) return false;
       out.setWidth(table.header.size());
+      table.headerLine = line;
       haveHeader = true;
       continue;
     }

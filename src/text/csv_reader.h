@@ -95,6 +95,7 @@ class CsvRows {
 
 struct CsvTable {
   std::vector<std::string> header;
+  std::size_t headerLine = 0;  // where the header row stands, counted from 1
   CsvRows rows;
   char separator = ',';  // ';' for a file saved with semicolons
 

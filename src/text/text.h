@@ -125,8 +125,16 @@ std::string_view csvCellText(std::string_view cell);
 // list): every control character but tab and line feed, DEL, the C1
 // controls, the bidirectional controls and each byte that is not part of
 // well-formed UTF-8 as "\x1B" or "\u202E", so that no echoed byte can move
-// the cursor, retitle the terminal or turn the text after it around.
-std::string escapeControls(std::string_view text);
+// the cursor, retitle the terminal or turn the text after it around. Tab
+// and line feed too when the text is one field of a line (keepLineEnds
+// false).
+std::string escapeControls(std::string_view text, bool keepLineEnds = true);
+
+// A quoted string of SPSS syntax: 'text' with each ' doubled, its control
+// bytes (a line end in a folder's name) as hexadecimal strings joined on by
+// "+" ('a' + X'0A' + 'b'), since a line end inside quotes would end the
+// command.
+std::string spssQuotedText(std::string_view text);
 
 // The two markups whose text other programs read.
 //   Xml (GraphML): "&", "<", ">" and '"' as entities; each byte that is not
