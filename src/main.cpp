@@ -12,6 +12,7 @@
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "run/version.h"
+#include "text/text.h"
 
 namespace {
 
@@ -49,6 +50,6 @@ int main(int argc, char** argv) {
     case quorvane::CommandKind::UsageError:
       break;
   }
-  platform->writeStandardError("quorvane: " + command.message + "\n");
+  platform->writeStandardError("quorvane: " + quorvane::escapeControls(command.message) + "\n");
   return quorvane::kExitUsage;
 }

@@ -12,6 +12,7 @@
 #include "run/run.h"
 #include "stats/pair_statistics.h"
 #include "tables/compare_tables.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -28,7 +29,8 @@ Analysed analyseDataFile(Platform& platform, const std::string& name, const RunS
   InputFile data;
   std::string reason;
   if (!openInput(data, platform, name, reason)) {
-    platform.writeStandardError("CANNOT OPEN DATA FILE: " + name + " (" + reason + ")\n");
+    platform.writeStandardError(
+        escapeControls("CANNOT OPEN DATA FILE: " + name + " (" + reason + ")\n"));
     return result;
   }
   result.opened = true;
@@ -36,12 +38,13 @@ Analysed analyseDataFile(Platform& platform, const std::string& name, const RunS
   Intake intake = readNominations(data, noReport, nullptr, nullptr, settings.aliases);
   closeFile(data);
   if (intake.outcome == IntakeOutcome::TooManyPersons) {
-    platform.writeStandardError("TOO MANY PERSONS: " + name + " NAMES MORE THAN " +
-                                std::to_string(kMaxPersons) + "\n");
+    platform.writeStandardError(escapeControls("TOO MANY PERSONS: " + name + " NAMES MORE THAN " +
+                                               std::to_string(kMaxPersons) + "\n"));
     return result;
   }
   if (intake.outcome == IntakeOutcome::ReadFailed) {
-    platform.writeStandardError("CANNOT READ DATA FILE: " + name + " (" + intake.readError + ")\n");
+    platform.writeStandardError(
+        escapeControls("CANNOT READ DATA FILE: " + name + " (" + intake.readError + ")\n"));
     return result;
   }
   const Population& population = intake.population;
@@ -95,9 +98,9 @@ Analysed readResultTables(Platform& platform, const std::string& personsFile,
   Analysed result;
   const std::string tag = resultTag(settings);
   if (name.tag != tag) {
-    platform.writeStandardError(
+    platform.writeStandardError(escapeControls(
         "quorvane: " + personsFile + " is not a table of a statistics run with these settings" +
-        " (their tables end in _" + tag + ".csv; give the options of that run)\n");
+        " (their tables end in _" + tag + ".csv; give the options of that run)\n"));
     result.opened = true;
     return result;
   }
@@ -107,12 +110,12 @@ Analysed readResultTables(Platform& platform, const std::string& personsFile,
   std::string error;
   if (!readCsvFile(platform, "--compare", personsFile, persons, error) ||
       !readCsvFile(platform, "--compare", pairsFile, pairs, error)) {
-    platform.writeStandardError("quorvane: " + error + "\n");
+    platform.writeStandardError(escapeControls("quorvane: " + error + "\n"));
     return result;
   }
   result.opened = true;
   if (!analysedFromTables(persons, personsFile, pairs, pairsFile, result.persons, error)) {
-    platform.writeStandardError("quorvane: " + error + "\n");
+    platform.writeStandardError(escapeControls("quorvane: " + error + "\n"));
     return result;
   }
   result.complete = true;
@@ -136,7 +139,7 @@ std::string analysisName(const Platform& platform, const std::string& name) {
 }
 
 int usageError(Platform& platform, const std::string& message) {
-  platform.writeStandardError("quorvane: " + message + "\n");
+  platform.writeStandardError(escapeControls("quorvane: " + message + "\n"));
   return kExitUsage;
 }
 
@@ -179,7 +182,7 @@ int runCompare(Platform& platform, const BatchOptions& options) {
 
   Screen screen{&platform};
   screen.redirect = [&platform](std::string_view line, bool) {
-    platform.writeStandardError(std::string(line) + "\n");
+    platform.writeStandardError(escapeControls(std::string(line) + "\n"));
   };
   OutputSet outputs(screen);
   outputs.commitTogether = true;
@@ -195,7 +198,7 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   if (!options.quiet) {
     std::string note;
     for (const std::string& line : lines) note += line + "\n";
-    platform.writeStandardError(note);
+    platform.writeStandardError(escapeControls(note));
   }
   return outputs.outputFailed ? kExitIncomplete : kExitSuccess;
 }

@@ -20,6 +20,7 @@
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "tables/tables.h"
+#include "text/text.h"
 #include "threads/worker_pool.h"
 
 namespace quorvane {
@@ -50,20 +51,20 @@ struct BatchConsole {
       std::string bytes;
       bytes.reserve(text.size() + kEraseLine.size() + 1);
       if (eraseProgress) bytes.append(kEraseLine);
-      bytes.append(text);
+      bytes.append(escapeControls(text));
       bytes.push_back('\n');
       platform.writeStandardError(bytes);
     } catch (const std::bad_alloc&) {
       // Without memory for the whole line, in pieces.
       if (eraseProgress) platform.writeStandardError(kEraseLine);
-      platform.writeStandardError(text);
+      platform.writeStandardError(escapeControls(text));
       platform.writeStandardError("\n");
     }
   }
 
   void progress(std::string_view text) {
     std::string bytes(kEraseLine);
-    bytes.append(text);
+    bytes.append(escapeControls(text));
     std::lock_guard<std::mutex> guard(lock);
     progressShown = true;
     platform.writeStandardError(bytes);
@@ -297,7 +298,7 @@ bool readListsOf(Platform& platform, const BatchOptions& options, StudyLists& li
 }
 
 int usageError(Platform& platform, const std::string& message) {
-  platform.writeStandardError("quorvane: " + message + "\n");
+  platform.writeStandardError("quorvane: " + escapeControls(message) + "\n");
   return kExitUsage;
 }
 

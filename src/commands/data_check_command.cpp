@@ -2,6 +2,7 @@
 
 #include "check/check.h"
 #include "run/exit_status.h"
+#include "text/text.h"
 
 namespace quorvane {
 
@@ -14,7 +15,8 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
     InputFile file;
     std::string reason;
     if (!openInput(file, platform, name, reason) && !file.utf16Refused) {
-      platform.writeStandardOutput("CANNOT OPEN DATA FILE: " + name + " (" + reason + ")\n");
+      platform.writeStandardOutput(
+          escapeControls("CANNOT OPEN DATA FILE: " + name + " (" + reason + ")\n"));
       unreadable = true;
       continue;
     }
@@ -24,7 +26,7 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
                           options.shown);
     }
     closeFile(file);
-    platform.writeStandardOutput(dataCheckListing(name, check));
+    platform.writeStandardOutput(escapeControls(dataCheckListing(name, check)));
     unreadable = unreadable || check.readFailed;
     found = found || findingCount(check) > 0;
   }
