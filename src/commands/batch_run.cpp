@@ -140,7 +140,7 @@ std::string doneLine(const RunSettings& run, const RunSummary& summary, std::siz
 
 void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
   try {
-    console.line(notEnoughMemoryLine(run.dataFileName));
+    console.line(notEnoughMemoryLine(run.dataFileName, console.platform.addressSpaceLimitBytes()));
   } catch (const std::bad_alloc&) {
     console.line("NOT ENOUGH MEMORY");
   }
@@ -300,6 +300,14 @@ bool readListsOf(Platform& platform, const BatchOptions& options, StudyLists& li
 int usageError(Platform& platform, const std::string& message) {
   platform.writeStandardError("quorvane: " + escapeControls(message) + "\n");
   return kExitUsage;
+}
+
+// A list that cannot serve is a usage error; one that does not fit in
+// memory ends the command as a run that runs out of memory does.
+int listFailure(Platform& platform, const std::string& message) {
+  if (message.rfind("NOT ENOUGH MEMORY", 0) != 0) return usageError(platform, message);
+  platform.writeStandardError(escapeControls(message) + "\n");
+  return kExitIncomplete;
 }
 
 int worstStatus(const std::vector<RunSummary>& summaries) {
@@ -542,7 +550,7 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   AttributeTable attributes;
   std::string listError;
   if (!readListsOf(platform, options, lists, attributes, listError)) {
-    return usageError(platform, listError);
+    return listFailure(platform, listError);
   }
   BatchWork work;
   work.currentDirectory = platform.currentDirectory();
@@ -593,7 +601,7 @@ int runDataChecks(Platform& platform, const BatchOptions& options) {
   AttributeTable attributes;
   std::string listError;
   if (!readListsOf(platform, options, lists, attributes, listError)) {
-    return usageError(platform, listError);
+    return listFailure(platform, listError);
   }
   CheckOptions check;
   check.shown = options.shownFindings;

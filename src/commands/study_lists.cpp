@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "run/run.h"
 #include "text/csv_reader.h"
 
 namespace quorvane {
@@ -54,8 +55,7 @@ bool readCsvFile(Platform& platform, const std::string& option, const std::strin
     return readCsv(bytes, name, table, error);
   } catch (const std::bad_alloc&) {
     table = CsvTable{};
-    error =
-        "NOT ENOUGH MEMORY: " + option + " " + name + " NEEDS MORE MEMORY THAN THIS MACHINE HAS";
+    error = notEnoughMemoryLine(option + " " + name, platform.addressSpaceLimitBytes());
     return false;
   }
 }
@@ -87,9 +87,8 @@ bool readStudyLists(Platform& platform, const std::string& rosterFile,
   } catch (const std::bad_alloc&) {
     const bool roster = !rosterFile.empty() && !lists.hasRoster;
     lists = StudyLists{};
-    error =
-        "NOT ENOUGH MEMORY: " + (roster ? "--roster " + rosterFile : "--aliases " + aliasesFile) +
-        " NEEDS MORE MEMORY THAN THIS MACHINE HAS";
+    error = notEnoughMemoryLine(roster ? "--roster " + rosterFile : "--aliases " + aliasesFile,
+                                platform.addressSpaceLimitBytes());
     return false;
   }
 }
@@ -120,7 +119,7 @@ bool readAttributesFile(Platform& platform, const std::string& name, AttributeTa
     return true;
   } catch (const std::bad_alloc&) {
     table = AttributeTable{};
-    error = "NOT ENOUGH MEMORY: --attributes " + name + " NEEDS MORE MEMORY THAN THIS MACHINE HAS";
+    error = notEnoughMemoryLine("--attributes " + name, platform.addressSpaceLimitBytes());
     return false;
   }
 }

@@ -158,6 +158,9 @@ class Platform {
   // memory, or the limit of the process's address space when that is lower
   // (ulimit -v); 0 when the system does not say.
   virtual std::uint64_t usableMemoryBytes() { return 0; }
+  // The limit of the process's address space (ulimit -v) in bytes; 0 when
+  // there is none.
+  virtual std::uint64_t addressSpaceLimitBytes() { return 0; }
   // Whether the name is an existing directory (a batch run's output folder).
   virtual bool isDirectory(const std::string& name) {
     (void)name;

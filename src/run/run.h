@@ -64,8 +64,11 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
                               PhaseCallback onPhase = nullptr, RunShares shares = RunShares{});
 
 // What a run that ran out of memory shows: "NOT ENOUGH MEMORY: name NEEDS
-// MORE MEMORY THAN THIS MACHINE HAS".
-std::string notEnoughMemoryLine(const std::string& dataFileName);
+// MORE MEMORY THAN THIS MACHINE HAS", or, when the address space is limited
+// (addressSpaceLimit bytes, ulimit -v), "... THAN THE ADDRESS-SPACE LIMIT OF
+// 800 MB ALLOWS (ulimit -v 800000)".
+std::string notEnoughMemoryLine(const std::string& dataFileName,
+                                std::uint64_t addressSpaceLimit = 0);
 
 // The data file name without the extension of its last component; the
 // directory part, if any, is kept whole (by the platform's path rules).

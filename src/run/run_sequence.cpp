@@ -423,8 +423,8 @@ bool fitsInMemory(RunState& state) {
     takeMemoryShare(state, peak);
     return true;
   }
-  consoleFailure(state.console, "NOT ENOUGH MEMORY: " + settings.dataFileName +
-                                    " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
+  consoleFailure(state.console, notEnoughMemoryLine(settings.dataFileName,
+                                                    state.platform.addressSpaceLimitBytes()));
   return false;
 }
 
@@ -497,7 +497,8 @@ bool runFileSet(RunState& state) {
     // memory ends the run with a message instead of a crash, and its files
     // go without a further allocation.
     abandonEveryFile(state);
-    consoleFailure(state.console, notEnoughMemoryLine(state.settings.dataFileName));
+    consoleFailure(state.console, notEnoughMemoryLine(state.settings.dataFileName,
+                                                      state.platform.addressSpaceLimitBytes()));
     return false;
   }
   closeEveryFile(state);
@@ -506,8 +507,16 @@ bool runFileSet(RunState& state) {
 
 }  // namespace
 
-std::string notEnoughMemoryLine(const std::string& dataFileName) {
-  return "NOT ENOUGH MEMORY: " + dataFileName + " NEEDS MORE MEMORY THAN THIS MACHINE HAS";
+std::string notEnoughMemoryLine(const std::string& dataFileName, std::uint64_t addressSpaceLimit) {
+  if (addressSpaceLimit == 0) {
+    return "NOT ENOUGH MEMORY: " + dataFileName + " NEEDS MORE MEMORY THAN THIS MACHINE HAS";
+  }
+  // ulimit -v counts in units of 1024 bytes; its figure over 1000 is what a
+  // user who typed it calls megabytes.
+  const std::uint64_t kilobytes = addressSpaceLimit / 1024;
+  return "NOT ENOUGH MEMORY: " + dataFileName +
+         " NEEDS MORE MEMORY THAN THE ADDRESS-SPACE LIMIT OF " + std::to_string(kilobytes / 1000) +
+         " MB ALLOWS (ulimit -v " + std::to_string(kilobytes) + ")";
 }
 
 int runQuorvane(Platform& platform, const CommitOptions& commit) {
