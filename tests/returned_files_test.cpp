@@ -2,9 +2,12 @@
 // back as they were written, hand-edited pairs tables refused by file and
 // line, a comparison over nobody, and the usage errors of the options.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,27 @@ namespace quorvane::testing {
 namespace {
 
 const std::string kBinary = QUORVANE_BINARY;
+const std::string kGenerator = QUORVANE_SAMPLE_GENERATOR;
+
+// A shell command's exit status, or 128 + the signal that ended it.
+int shellStatus(const std::string& command) {
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// The address and thread sanitizers reserve more address space than any
+// `ulimit -v` leaves.
+bool sanitizedBuild() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
 
 // Three informants name two groups of three; the names start with the
 // characters a spreadsheet reads as a formula, so every name cell of the
@@ -49,6 +73,21 @@ class ReturnedFiles : public ::testing::Test {
   // comparisons of the same analyses under other names can be set side by side.
   std::string comparisonText(const std::string& name) {
     return readFileBytes(path("COMPARE_" + name + "_05E.txt"));
+  }
+
+  // The status of the binary run in the folder under `ulimit -v kilobytes`,
+  // its standard output and error in out.txt.
+  int limitedStatus(std::uint64_t kilobytes, const std::string& arguments) {
+    return shellStatus("cd '" + folder_ + "' && timeout 120 bash -c 'ulimit -v " +
+                       std::to_string(kilobytes) + "; exec " + kBinary + " " + arguments +
+                       "' > out.txt 2>&1");
+  }
+  std::string generated(int persons, int seed, const std::string& name) {
+    if (shellStatus("/usr/bin/python3 '" + kGenerator + "' " + std::to_string(persons) + " " +
+                    std::to_string(seed) + " '" + path(name) + "'") != 0) {
+      return {};
+    }
+    return readFileBytes(path(name));
   }
 
   std::string folder_;
@@ -155,6 +194,118 @@ TEST_F(ReturnedFiles, AComparisonOverNobodyDefinesNoAgreement) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
   EXPECT_EQ(text.find("1.0000"), std::string::npos) << text;
+}
+
+// Memory that runs out while a list or the check is read is told, never an
+// abort: 20 limits from 50 MB to 2 GB, each reader and the check of a data
+// file with 20000 persons.
+TEST_F(ReturnedFiles, MemoryLimitsGiveNotEnoughMemoryNeverAnAbort) {
+  if (sanitizedBuild()) GTEST_SKIP() << "the sanitizers need more address space than ulimit -v";
+  ASSERT_FALSE(generated(20000, 3, "school.dat").empty());
+  writeFileBytes(path("a.dat"), kFormulaNames);
+  std::string roster = "name,class,informant\n";
+  std::string aliases = "name,use\n";
+  std::string attributes = "name,score,grade\n";
+  for (int k = 0; roster.size() < (4u << 20); ++k) {
+    const std::string name = "Pupil" + std::to_string(1000000 + k);
+    roster += name + ",3A,1\n";
+    aliases += name + "," + name + "x\n";
+    attributes += name + ",1.5," + std::to_string(k % 6) + "\n";
+  }
+  writeFileBytes(path("roster.csv"), roster);
+  writeFileBytes(path("aliases.csv"), aliases);
+  writeFileBytes(path("attributes.csv"), attributes);
+  const std::vector<std::string> commands = {
+      "--check school.dat", "--check --roster roster.csv a.dat",
+      "--check --aliases aliases.csv a.dat", "--check --attributes attributes.csv a.dat"};
+  std::vector<std::size_t> refused(commands.size(), 0);
+  for (int step = 0; step < 20; ++step) {
+    const auto kilobytes = static_cast<std::uint64_t>(50000.0 * std::pow(40.0, step / 19.0));
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+      const std::string label = "ulimit -v " + std::to_string(kilobytes) + ": " + commands[c];
+      const int status = limitedStatus(kilobytes, commands[c]);
+      const std::string console = readFileBytes(path("out.txt"));
+      EXPECT_TRUE(status == 0 || status == 1) << label << ": status " << status << "\n" << console;
+      EXPECT_EQ(console.find("terminate"), std::string::npos) << label << "\n" << console;
+      if (console.find("NOT ENOUGH MEMORY: ") == std::string::npos) continue;
+      ++refused[c];
+      EXPECT_EQ(status, 1) << label;
+      EXPECT_NE(console.find(" NEEDS MORE MEMORY THAN THE ADDRESS-SPACE LIMIT OF " +
+                             std::to_string(kilobytes / 1000) + " MB ALLOWS (ulimit -v " +
+                             std::to_string(kilobytes) + ")\n"),
+                std::string::npos)
+          << label << "\n"
+          << console;
+    }
+  }
+  // The lowest limits are too low for each, the highest are not.
+  for (std::size_t c = 0; c < commands.size(); ++c) {
+    EXPECT_GE(refused[c], 1u) << commands[c];
+    EXPECT_LT(refused[c], 20u) << commands[c];
+  }
+}
+
+// The C library's per-thread reservations would fail runs that fit.
+TEST_F(ReturnedFiles, TwentyRunsThatFitCompleteUnderAnAddressSpaceLimit) {
+  if (sanitizedBuild()) GTEST_SKIP() << "the sanitizers need more address space than ulimit -v";
+  ASSERT_FALSE(generated(1000, 7, "school.dat").empty());
+  for (int k = 0; k < 20; ++k) {
+    const int status = limitedStatus(800000, "--tables --no-sync --quiet school.dat");
+    ASSERT_EQ(status, 0) << "run " << k + 1 << "\n" << readFileBytes(path("out.txt"));
+  }
+}
+
+// A device, a folder or a FIFO as a list would be read for ever, or block.
+TEST_F(ReturnedFiles, AListThatIsNoRegularFileIsAUsageError) {
+  writeFileBytes(path("a.dat"), kFormulaNames);
+  writeFileBytes(path("b.dat"), kFormulaNames);
+  std::filesystem::create_directory(path("folder_PERSONS_05E.csv"));
+  ASSERT_EQ(mkfifo(path("fifo_PERSONS_05E.csv").c_str(), 0600), 0);
+  for (const std::string list : {"/dev/full", "folder_PERSONS_05E.csv", "fifo_PERSONS_05E.csv"}) {
+    for (const std::string option : {"--roster", "--aliases", "--attributes", "--compare"}) {
+      SCOPED_TRACE(option + " " + list);
+      // A compared data file keeps the data file's rules: only a persons
+      // table is a list here.
+      if (option == "--compare" && list == "/dev/full") continue;
+      const BinaryRun refused =
+          option == "--compare" ? run({option, list, "b.dat"}) : run({option, list, "a.dat"});
+      EXPECT_EQ(refused.exitStatus, 2);
+      EXPECT_EQ(refused.errors, "quorvane: " + option + " " + list +
+                                    " is not a regular file (a folder, a device or a FIFO)\n");
+    }
+  }
+}
+
+// What a message echoes of a file or of its name is shown escaped: no byte
+// of it reaches the terminal as a control.
+TEST_F(ReturnedFiles, EchoedControlCharactersAreShownEscaped) {
+  writeFileBytes(path("a.dat"), kFormulaNames);
+  writeFileBytes(path("r.csv"),
+                 "name,x\n\x1B]0;pwned\x07"
+                 "A,1\n");
+  writeFileBytes(path("n.dat"),
+                 "I i1\nG Ann\xE2\x80\xAE"
+                 "Bob Cem\x9B"
+                 "x Dan\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{"--roster", "r.csv", "a.dat"}, "quorvane: r.csv:2: '\\x1B]0;pwned\\x07A' cannot be"},
+      {{"--check", "n.dat"}, "Ann\\u202EBob"},
+      {{"--check", "n.dat"}, "Cem\\x9Bx"},
+      {{"--tables", "gone\x1B[2J.dat"}, "gone\\x1B[2J.dat"},
+  };
+  for (const Case& c : cases) {
+    const BinaryRun shown = run(c.arguments);
+    const std::string console = shown.output + shown.errors;
+    SCOPED_TRACE(c.shown + "\n" + console);
+    EXPECT_NE(console.find(c.shown), std::string::npos);
+    EXPECT_EQ(console.find('\x1B'), std::string::npos);
+    EXPECT_EQ(console.find('\x07'), std::string::npos);
+    EXPECT_EQ(console.find("\xE2\x80\xAE"), std::string::npos);
+  }
 }
 
 }  // namespace
