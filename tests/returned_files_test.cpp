@@ -13,6 +13,7 @@
 
 #include "support/binary_runner.h"
 #include "support/test_files.h"
+#include "text/csv_reader.h"
 
 namespace quorvane::testing {
 namespace {
@@ -306,6 +307,59 @@ TEST_F(ReturnedFiles, EchoedControlCharactersAreShownEscaped) {
     EXPECT_EQ(console.find('\x07'), std::string::npos);
     EXPECT_EQ(console.find("\xE2\x80\xAE"), std::string::npos);
   }
+}
+
+// Every text cell of every table a spreadsheet opens: names, classes,
+// attribute columns, the study tables' file column and the comparison's
+// names. A cell that would start a formula is a number or is protected.
+TEST_F(ReturnedFiles, NoTableCellStartsAFormula) {
+  std::string data = "T @K\n" + kFormulaNames.substr(4);
+  writeFileBytes(path("=HYPERLINK(1).dat"), data);
+  writeFileBytes(path("b.dat"), data);
+  writeFileBytes(path("attr.csv"), "name,+score,=x\n=A1,1,2\n+B1,2,3\n-C1,3,4\n");
+  const BinaryRun tables = run({"--tables", "--combined", "study", "--attributes", "attr.csv",
+                                "=HYPERLINK(1).dat", "b.dat"});
+  ASSERT_EQ(tables.exitStatus, 0) << tables.errors;
+  const BinaryRun compared = run({"--compare", "=HYPERLINK(1).dat", "b.dat"});
+  ASSERT_EQ(compared.exitStatus, 0) << compared.errors;
+  std::size_t files = 0;
+  std::size_t protectedCells = 0;
+  for (const std::string& name : filesIn(folder_)) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".csv" || name == "attr.csv") continue;
+    ++files;
+    CsvTable table;
+    std::string error;
+    ASSERT_TRUE(readCsv(readFileBytes(path(name)), name, table, error)) << error;
+    std::vector<std::string> cells = table.header;
+    for (const CsvRow& row : table.rows) {
+      for (std::size_t k = 0; k < row.fields.size(); ++k) cells.emplace_back(row.fields[k]);
+    }
+    for (const std::string& cell : cells) {
+      if (cell.rfind("'", 0) == 0) ++protectedCells;
+      if (cell.empty() || std::string_view("=+-@\t\r").find(cell[0]) == std::string_view::npos) {
+        continue;
+      }
+      char* end = nullptr;
+      std::strtod(cell.c_str(), &end);
+      EXPECT_EQ(end, cell.c_str() + cell.size()) << name << ": " << cell;
+    }
+  }
+  EXPECT_EQ(files, 12u);  // 2 x persons, pairs, groups, context; 3 study tables; the comparison
+  EXPECT_GT(protectedCells, 100u);
+}
+
+// The tables' syntax names its files as the legacy syntax does: a line end
+// in a name would end the command.
+TEST_F(ReturnedFiles, TheTablesSyntaxReadsAFileWhoseNameHoldsALineEnd) {
+  const std::string pspp = QUORVANE_PSPP_PROGRAM;
+  if (pspp.empty()) GTEST_SKIP() << "PSPP is not installed";
+  writeFileBytes(path("x\ny.dat"), kFormulaNames);
+  ASSERT_EQ(run({"--tables", "x\ny.dat"}).exitStatus, 0);
+  const std::string syntax = readFileBytes(path("x\ny_TABLES_05E.sps"));
+  EXPECT_NE(syntax.find("/FILE='x' + X'0A' + 'y_PERSONS_05E.csv'"), std::string::npos) << syntax;
+  const int status = shellStatus("cd '" + folder_ + "' && " + pspp +
+                                 " \"$(printf 'x\\ny_TABLES_05E.sps')\" -O format=txt -o out.txt");
+  EXPECT_EQ(status, 0) << readFileBytes(path("out.txt"));
 }
 
 }  // namespace
