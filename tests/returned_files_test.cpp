@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "support/binary_runner.h"
 #include "support/test_files.h"
 #include "text/csv_reader.h"
+#include "text/text.h"
 
 namespace quorvane::testing {
 namespace {
@@ -346,6 +348,38 @@ TEST_F(ReturnedFiles, NoTableCellStartsAFormula) {
   }
   EXPECT_EQ(files, 12u);  // 2 x persons, pairs, groups, context; 3 study tables; the comparison
   EXPECT_GT(protectedCells, 100u);
+}
+
+// A spreadsheet's habits: semicolons with decimal commas, R's NA, a study's
+// code for "no answer", and names the aliases rename.
+TEST_F(ReturnedFiles, AnAttributeFileSavedWithSemicolonsIsReadAndSaidSo) {
+  writeFileBytes(path("a.dat"), kFormulaNames);
+  writeFileBytes(path("attr.csv"), "name;score\r\nA1;1,5\r\n+B1;NA\r\n-C1;-99\r\nH1;2,5\r\n");
+  writeFileBytes(path("al.csv"), "name,use\nA1,=A1\n");
+  const BinaryRun tables = run({"--tables", "--null-samples", "0", "--attributes", "attr.csv",
+                                "--missing", "-99", "--aliases", "al.csv", "a.dat"});
+  ASSERT_EQ(tables.exitStatus, 0) << tables.errors;
+  const std::string summary = readFileBytes(path("a_SUMMARY_05E.txt"));
+  EXPECT_NE(summary.find("Attributes: the file was saved with ';' between the fields, so ',' was "
+                         "read as the decimal mark (1,5 as 1.5).\r\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("Attributes: 1 value equal to a --missing code was read as missing.\r\n"),
+            std::string::npos)
+      << summary;
+  // Own values: =A1 (A1 through the alias) 1.5, +B1 and -C1 missing, H1 2.5.
+  CsvTable context;
+  std::string error;
+  ASSERT_TRUE(readCsv(readFileBytes(path("a_CONTEXT_05E.csv")), "context", context, error))
+      << error;
+  std::map<std::string, std::string> own;
+  for (const CsvRow& row : context.rows) {
+    own[std::string(csvCellText(row.fields[0]))] = std::string(row.fields[2]);
+  }
+  EXPECT_EQ(own["=A1"], "1.5");
+  EXPECT_EQ(own["+B1"], "");
+  EXPECT_EQ(own["-C1"], "");
+  EXPECT_EQ(own["H1"], "2.5");
 }
 
 // The tables' syntax names its files as the legacy syntax does: a line end

@@ -363,6 +363,11 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
       summaryLines.push_back(std::move(line));
     }
   }
+  if (settings.attributes != nullptr) {
+    for (std::string& line : attributeReadingLines(*settings.attributes)) {
+      summaryLines.push_back(std::move(line));
+    }
+  }
   if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines, halvesMade);
   const ContextScores* scores = settings.attributes != nullptr ? &made->scores : nullptr;
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);

@@ -279,6 +279,21 @@ void writeComparisonText(OutputFile& file, const std::vector<std::string>& lines
   for (const std::string& line : lines) writeLine(file, line);
 }
 
+std::vector<std::string> attributeReadingLines(const AttributeTable& table) {
+  std::vector<std::string> lines;
+  if (table.decimalComma) {
+    lines.push_back(
+        "Attributes: the file was saved with ';' between the fields, so ',' was read as the "
+        "decimal mark (1,5 as 1.5).");
+  }
+  if (table.missingCodes > 0) {
+    lines.push_back("Attributes: " + plural(table.missingCodes, "value", "values") +
+                    " equal to a --missing code " + (table.missingCodes == 1 ? "was" : "were") +
+                    " read as missing.");
+  }
+  return lines;
+}
+
 std::vector<std::string> splitHalfLines(const SplitHalf& halves, std::uint64_t seed) {
   std::vector<std::string> lines;
   if (halves.splits == 0) {
