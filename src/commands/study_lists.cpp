@@ -21,16 +21,17 @@ bool readWholeFile(Platform& platform, const std::string& name, std::uint64_t si
                    std::string& bytes, std::string& reason) {
   std::unique_ptr<ReadableHandle> handle = platform.openFile(name, reason);
   if (!handle) return false;
-  bytes.clear();
-  bytes.reserve(static_cast<std::size_t>(size) + 1);
+  // Room for the whole file and the read that finds its end.
+  bytes.assign(static_cast<std::size_t>(size) + kReadChunk, '\0');
+  std::size_t at = 0;
   for (;;) {
-    const std::size_t at = bytes.size();
-    const std::size_t room = std::max(bytes.capacity() - at, kReadChunk);
-    bytes.resize(at + room);
-    const long got = handle->read(bytes.data() + at, room, reason);
-    bytes.resize(at + static_cast<std::size_t>(std::max(got, 0L)));
-    if (got < 0) return false;
-    if (got == 0) return true;
+    if (bytes.size() - at < kReadChunk) bytes.resize(bytes.size() * 2);
+    const long got = handle->read(bytes.data() + at, bytes.size() - at, reason);
+    if (got <= 0) {
+      bytes.resize(at);
+      return got == 0;
+    }
+    at += static_cast<std::size_t>(got);
   }
 }
 
