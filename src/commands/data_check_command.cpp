@@ -3,7 +3,9 @@
 #include <new>
 
 #include "check/check.h"
+#include "run/data_file.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
 #include "run/run.h"
 #include "text/text.h"
 
@@ -17,10 +19,9 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
   bool outOfMemory = false;
   for (const std::string& name : fileNames) {
     InputFile file;
-    std::string reason;
-    if (!openInput(file, platform, name, reason) && !file.utf16Refused) {
-      platform.writeStandardOutput(
-          escapeControls("CANNOT OPEN DATA FILE: " + name + " (" + reason + ")\n"));
+    std::string failure;
+    if (!openDataFile(file, platform, name, failure) && !file.utf16Refused) {
+      platform.writeStandardOutput(failure + "\n");
       unreadable = true;
       continue;
     }
@@ -38,8 +39,8 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
       found = found || findingCount(check) > 0;
     } catch (const std::bad_alloc&) {
       closeFile(file);
-      platform.writeStandardOutput(
-          escapeControls(notEnoughMemoryLine(name, platform.addressSpaceLimitBytes())) + "\n");
+      platform.writeStandardOutput(notEnoughMemoryLine(name, platform.addressSpaceLimitBytes()) +
+                                   "\n");
       outOfMemory = true;
     }
   }
