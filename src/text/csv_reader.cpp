@@ -237,6 +237,12 @@ bool readCsv(std::string_view bytes, std::string_view fileName, CsvTable& table,
     error = csvFault(fileName, 0, 0, "a file of 4 GiB or more is too large for such a list");
     return false;
   }
+  // Spreadsheets offer "Unicode text" beside CSV: UTF-16, which starts
+  // with its byte-order mark.
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    error = csvFault(fileName, 1, 0, "UTF-16 text: save the file as UTF-8 (CSV UTF-8)");
+    return false;
+  }
   Cursor cursor{bytes};
   if (bytes.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
     cursor.at = kUtf8ByteOrderMark.size();

@@ -19,7 +19,7 @@
 // in characters from 1) of the first fault: a stray double quote, text after
 // a closing quote, a quoted field left open, bytes that are not UTF-8, a row
 // whose number of fields differs from the header's, an empty or repeated
-// header name, or no header at all.
+// header name, no header at all, or UTF-16 text (its byte-order mark).
 #pragma once
 
 #include <cstddef>
