@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/program.h"
+#include "platform/platform.h"
 #include "support/binary_runner.h"
 #include "support/reference_scripts.h"
 #include "support/scratch_folder_test.h"
@@ -272,6 +275,213 @@ TEST_F(InterruptedRun, FullDiskCostsOnlyTheFilesThatDidNotFit) {
   EXPECT_LE(failed, 2u) << run.output;
   EXPECT_EQ(temporariesIn(disk), std::vector<std::string>{});
   EXPECT_EQ(readFileBytes(disk + "/school.dat"), data_);
+}
+
+// ---- A signal at a chosen point of the end --------------------------------
+//
+// The program runs in a child process on the real system platform, with its
+// deadly-signal handlers, behind a platform that raises the signal itself at
+// one chosen point of the end: before or during a commit, between two
+// commits, at a done line, at the end screen. So each point is hit every
+// time, which no signal sent from outside can promise.
+
+enum class SignalAt { commitBegins, commitUnderWay, commitLeft, standardError, standardOutput };
+
+class SignallingPlatform : public Platform {
+ public:
+  SignallingPlatform(std::unique_ptr<Platform> system, SignalAt at, int count, std::string text,
+                     int signal)
+      : system_(std::move(system)),
+        at_(at),
+        count_(count),
+        text_(std::move(text)),
+        signal_(signal) {}
+
+  std::unique_ptr<WritableHandle> createFile(const std::string& name,
+                                             std::string& reason) override {
+    return system_->createFile(name, reason);
+  }
+  std::unique_ptr<WritableHandle> createReplacement(const std::string& name,
+                                                    std::string& reason) override {
+    return system_->createReplacement(name, reason);
+  }
+  void beginUnbroken() override {
+    ++begun_;
+    if (at_ == SignalAt::commitBegins && begun_ == count_) ::raise(signal_);
+    system_->beginUnbroken();
+    if (at_ == SignalAt::commitUnderWay && begun_ == count_) ::raise(signal_);
+  }
+  void endUnbroken() override {
+    system_->endUnbroken();
+    if (at_ == SignalAt::commitLeft && ++left_ == count_) ::raise(signal_);
+  }
+  bool deadlySignalArrived() override { return system_->deadlySignalArrived(); }
+  void everyResultPlaced() override { system_->everyResultPlaced(); }
+  void syncFolderOf(const std::string& path) override { system_->syncFolderOf(path); }
+  std::unique_ptr<HeldLock> lockResultName(const std::string& name) override {
+    return system_->lockResultName(name);
+  }
+  FileIdentity identify(const std::string& name) override { return system_->identify(name); }
+  std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
+    return system_->openFile(name, reason);
+  }
+  std::optional<std::uint64_t> regularFileSize(const std::string& name) override {
+    return system_->regularFileSize(name);
+  }
+  std::string currentDirectory() override { return system_->currentDirectory(); }
+  LocalTime localTime() override { return system_->localTime(); }
+  void writeStandardOutput(std::string_view bytes) override {
+    system_->writeStandardOutput(bytes);
+    if (at_ == SignalAt::standardOutput && bytes.find(text_) != std::string_view::npos)
+      ::raise(signal_);
+  }
+  std::string standardOutputLoss() override { return system_->standardOutputLoss(); }
+  void writeStandardError(std::string_view bytes) override {
+    if (at_ == SignalAt::standardError && bytes.find(text_) != std::string_view::npos)
+      ::raise(signal_);
+    system_->writeStandardError(bytes);
+  }
+  bool standardOutputIsTerminal() override { return system_->standardOutputIsTerminal(); }
+  bool standardInputIsTerminal() override { return system_->standardInputIsTerminal(); }
+  bool standardErrorIsTerminal() override { return system_->standardErrorIsTerminal(); }
+  std::uint64_t usableMemoryBytes() override { return system_->usableMemoryBytes(); }
+  unsigned usableProcessors() const override { return system_->usableProcessors(); }
+  std::uint64_t addressSpaceLimitBytes() override { return system_->addressSpaceLimitBytes(); }
+  bool isDirectory(const std::string& name) override { return system_->isDirectory(name); }
+  bool createFolders(const std::string& path, std::string& reason) override {
+    return system_->createFolders(path, reason);
+  }
+  Key readKey() override { return system_->readKey(); }
+  void prepareForKeys() override { system_->prepareForKeys(); }
+  char pathSeparator() const override { return system_->pathSeparator(); }
+  bool isAbsolutePath(std::string_view name) const override {
+    return system_->isAbsolutePath(name);
+  }
+  std::size_t directoryPartLength(std::string_view name) const override {
+    return system_->directoryPartLength(name);
+  }
+
+ private:
+  std::unique_ptr<Platform> system_;
+  SignalAt at_;
+  int count_;
+  std::string text_;
+  int signal_;
+  int begun_ = 0;
+  int left_ = 0;
+};
+
+struct EndCase {
+  const char* label;
+  std::vector<std::string> arguments;  // none: the dialogue, answered from kEndAnswers
+  SignalAt at;
+  int count;         // which commit, for the commit points
+  const char* text;  // the text written, for the console points
+  int signal;
+  bool ended;  // true: status 0 and the line; false: ended by the signal
+  bool aNew;
+  bool bNew;
+};
+
+const std::string kEndAnswers = "a.dat\ny\ne\n5\ny\nq\n";
+const std::string kInPlaceLine =
+    "quorvane: interrupted after every result file was already in place and whole\n";
+const std::vector<std::string> kSuffixes = {
+    "_1_NET_OUT_05E.txt", "_KAPPA_SUB_05E.txt", "_KAPPA_OBJ_05E.txt", "_2_SCM_MAP_05E.txt",
+    "_COOC4WORD.txt",     "_COOC4SPSS.txt",     "_COOC4SPSS.sps"};
+const std::string kSmallSchool = "T K\nI i1\nG A1 B1 C1\nG A1 B1\nI i2\nG A1 B1 C1\n";
+
+class SignalAtTheEnd : public ScratchFolderTest {
+ protected:
+  struct Ended {
+    int status = -1;
+    int signal = 0;
+    std::string output;
+    std::string errors;
+  };
+
+  void writeEarlier(const std::string& base) {
+    for (const std::string& suffix : kSuffixes) writeFileBytes(path(base + suffix), "earlier\n");
+  }
+  // Whether every result of the base is new (true) or every one is the
+  // earlier (false); a mixed set fails the test.
+  bool resultsNew(const std::string& base, const std::string& label) {
+    std::size_t fresh = 0;
+    for (const std::string& suffix : kSuffixes) {
+      if (readFileBytes(path(base + suffix)) != "earlier\n") ++fresh;
+    }
+    EXPECT_TRUE(fresh == 0 || fresh == kSuffixes.size())
+        << label << ": " << fresh << " of the files of " << base << " are new";
+    return fresh == kSuffixes.size();
+  }
+
+  Ended runSignalled(const EndCase& c) {
+    writeFileBytes(path("answers.txt"), kEndAnswers);
+    const pid_t child = fork();
+    if (child == 0) {
+      alarm(60);
+      const int in = open(path("answers.txt").c_str(), O_RDONLY);
+      const int out = open(path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || out < 0 || err < 0 || chdir(folder_.c_str()) != 0) _exit(99);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      SignallingPlatform platform(makeSystemPlatform(), c.at, c.count, c.text, c.signal);
+      _exit(runProgram(platform, c.arguments));
+    }
+    Ended ended;
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    ended.output = readFileBytes(path("out.txt"));
+    ended.errors = readFileBytes(path("err.txt"));
+    return ended;
+  }
+};
+
+TEST_F(SignalAtTheEnd, EndsByTheSignalUnlessEveryResultWasInPlace) {
+  const std::vector<std::string> batch = {"-j", "1", "a.dat", "b.dat"};
+  const std::vector<std::string> withMissing = {"-j", "1", "a.dat", "missing.dat"};
+  const std::vector<EndCase> cases = {
+      {"before the first commit", batch, SignalAt::commitBegins, 1, "", SIGTERM, false, false,
+       false},
+      {"between the two commits", batch, SignalAt::commitLeft, 1, "", SIGTERM, false, true, false},
+      {"during the last commit", batch, SignalAt::commitUnderWay, 2, "", SIGINT, false, true, true},
+      {"at the last done line", batch, SignalAt::standardError, 0, "b.dat: 3 persons", SIGHUP, true,
+       true, true},
+      {"at the done line of a batch that failed", withMissing, SignalAt::standardError, 0,
+       "a.dat: 3 persons", SIGTERM, false, true, false},
+      {"at the end screen",
+       {},
+       SignalAt::standardOutput,
+       0,
+       "PRESS 'q' TO QUIT PROGRAM",
+       SIGINT,
+       true,
+       true,
+       false},
+  };
+  for (const EndCase& c : cases) {
+    writeFileBytes(path("a.dat"), kSmallSchool);
+    writeFileBytes(path("b.dat"), kSmallSchool);
+    writeEarlier("a");
+    writeEarlier("b");
+    const Ended ended = runSignalled(c);
+    const std::string shown = c.label + std::string("\n") + ended.output + ended.errors;
+    if (c.ended) {
+      EXPECT_EQ(ended.status, 0) << shown;
+      EXPECT_EQ(ended.signal, 0) << shown;
+      EXPECT_NE(ended.errors.find(kInPlaceLine), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(ended.signal, c.signal) << shown;
+      EXPECT_EQ(ended.errors.find(kInPlaceLine), std::string::npos) << shown;
+    }
+    EXPECT_EQ(resultsNew("a", c.label), c.aNew) << shown;
+    EXPECT_EQ(resultsNew("b", c.label), c.bNew) << shown;
+    EXPECT_EQ(temporariesIn(folder_), std::vector<std::string>{}) << shown;
+  }
 }
 
 }  // namespace

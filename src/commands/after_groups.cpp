@@ -222,6 +222,7 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   writeComparisonText(text, lines);
   closeFile(text);
   commitOutputs(outputs, CommitOptions{options.syncWanted});
+  if (!outputs.outputFailed) platform.everyResultPlaced();
   if (!options.quiet) {
     std::string note;
     for (const std::string& line : lines) note += line + "\n";

@@ -95,8 +95,12 @@ struct BatchWork {
   bool quiet = false;
   CommitOptions commit;
   std::atomic<std::size_t> next{0};
-  std::size_t done = 0;  // guarded by phaseLock
-  std::string phase;     // the phase a run is in, for a single file
+  std::size_t done = 0;   // guarded by phaseLock
+  std::size_t ended = 0;  // runs whose summary is stored, guarded by phaseLock
+  // Whether study tables follow the runs (the batch's files are then not
+  // all in place when the last run ends).
+  bool studyFollows = false;
+  std::string phase;  // the phase a run is in, for a single file
   std::mutex phaseLock;
   std::condition_variable finished;
   // The memory the runs made at once share (none for one run at a time, or
@@ -167,6 +171,8 @@ class DoneWhenLeft {
   BatchWork& work_;
 };
 
+int worstStatus(const std::vector<RunSummary>& summaries);
+
 void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::size_t index,
             const std::shared_ptr<WriteBehind>& writer) {
   const DoneWhenLeft counted(work);
@@ -190,9 +196,19 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
     summary.status = kExitIncomplete;
     tellNotEnoughMemory(console, run);
   }
-  if (!work.quiet && summary.status != kExitNoData) showDoneLine(console, run, summary);
-  std::lock_guard<std::mutex> guard(work.phaseLock);
-  work.summaries[index] = std::move(summary);
+  {
+    std::lock_guard<std::mutex> guard(work.phaseLock);
+    work.summaries[index] = std::move(summary);
+    // The last run to end sees every summary: when all ended well, every
+    // file of the batch is in place before its done line is shown.
+    if (++work.ended == work.runs.size() && !work.studyFollows &&
+        worstStatus(work.summaries) == kExitSuccess) {
+      platform.everyResultPlaced();
+    }
+  }
+  // Only this worker writes its summary; the others read it after the join.
+  const RunSummary& stored = work.summaries[index];
+  if (!work.quiet && stored.status != kExitNoData) showDoneLine(console, run, stored);
 }
 
 // Each worker's runs share one writer: its thread is started once, and the
@@ -599,6 +615,7 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   if (!harmed.empty()) return usageError(platform, harmed);
   work.inputs = guardedInputs(platform, inputs);
   work.summaries.resize(work.runs.size());
+  work.studyFollows = !options.combinedName.empty();
   const std::uint64_t memory = platform.usableMemoryBytes();
   if (jobsFor(options, work.runs.size()) > 1 && memory > 0) {
     work.memory = std::make_unique<MemoryBudget>(memory);
@@ -617,7 +634,9 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   workers.join();
   const int status = worstStatus(work.summaries);
   if (options.combinedName.empty()) return status;
-  return std::max(status, writeStudyTables(platform, console, options, work));
+  const int studyStatus = writeStudyTables(platform, console, options, work);
+  if (status == kExitSuccess && studyStatus == kExitSuccess) platform.everyResultPlaced();
+  return std::max(status, studyStatus);
 }
 
 int runDataChecks(Platform& platform, const BatchOptions& options) {

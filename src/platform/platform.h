@@ -133,6 +133,12 @@ class Platform {
   // Whether such a signal has come: the program is about to end, and no
   // console line may claim a success any more.
   virtual bool deadlySignalArrived() { return false; }
+  // Called once every result file of the command is in place and whole and
+  // the command has ended well (status 0). A deadly signal after it no
+  // longer ends the program by the signal: it leaves a line on standard
+  // error saying every result file was already in place, and the program
+  // ends with status 0. Beginning another commit takes the mark away.
+  virtual void everyResultPlaced() {}
   // Makes the renames made in the folder of the file `path` reach the disk
   // (POSIX: a sync of the folder); a failure is not reported, as the renames
   // have happened.

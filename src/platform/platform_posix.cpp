@@ -452,6 +452,16 @@ sigset_t deadlySignalSet() {
   ::pthread_sigmask(SIG_BLOCK, &deadly, nullptr);
   removeHeldTemporaries(unlinkPath);
   restoreTerminal();
+#ifndef QUORVANE_HOSTED
+  // Nothing is lost when every result is in place already: the status says
+  // the command ended well, and the line says why it stopped early.
+  if (everyResultInPlace()) {
+    const ssize_t written =
+        ::write(STDERR_FILENO, kInPlaceWhenSignalled, sizeof kInPlaceWhenSignalled - 1);
+    (void)written;
+    ::_exit(0);
+  }
+#endif
   ::signal(signal, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);

@@ -128,9 +128,11 @@ namespace {
 std::atomic<int> arrivedSignal{0};
 std::atomic<int> stretchesUnderWay{0};
 std::atomic<bool> ending{false};
+std::atomic<bool> resultsInPlace{false};
 std::atomic<void (*)(int)> endProgram{nullptr};
 std::atomic<void (*)()> waitForProgramEnd{nullptr};
 static_assert(std::atomic<void (*)(int)>::is_always_lock_free, "a handler reads it");
+static_assert(std::atomic<bool>::is_always_lock_free, "a handler reads it");
 
 // The first to come here ends the program; any other waits for that end.
 void endOnce() {
@@ -155,6 +157,7 @@ void signalArrived(int signal) {
 }
 
 void enterUnbroken() {
+  resultsInPlace.store(false);
   stretchesUnderWay.fetch_add(1);
   if (arrivedSignal.load() == 0) return;
   leaveUnbroken();
@@ -167,6 +170,14 @@ void leaveUnbroken() {
 
 bool deadlySignalArrived() {
   return arrivedSignal.load() != 0;
+}
+
+void markEveryResultInPlace() {
+  resultsInPlace.store(true);
+}
+
+bool everyResultInPlace() {
+  return resultsInPlace.load();
 }
 
 // ---- Temporary names ------------------------------------------------------

@@ -99,6 +99,15 @@ void enterUnbroken();
 void leaveUnbroken();
 // Whether a deadly signal has come (the program is about to end).
 bool deadlySignalArrived();
+// Every result file of the program is in place and whole, and it will end
+// well: a deadly signal from now on says so on standard error and ends the
+// program with status 0 instead of by the signal. The next stretch begun
+// takes the mark away again (something is being put in place).
+void markEveryResultInPlace();
+bool everyResultInPlace();
+// The line such a signal leaves on standard error, preformed for a handler.
+inline constexpr char kInPlaceWhenSignalled[] =
+    "quorvane: interrupted after every result file was already in place and whole\n";
 
 // One stretch, left on every way out of its scope.
 class UnbrokenStretch {
@@ -118,6 +127,7 @@ class SystemPlatform : public Platform {
   void beginUnbroken() override { enterUnbroken(); }
   void endUnbroken() override { leaveUnbroken(); }
   bool deadlySignalArrived() override { return quorvane::deadlySignalArrived(); }
+  void everyResultPlaced() override { markEveryResultInPlace(); }
   bool standardOutputIsTerminal() override { return outputIsTerminal_; }
   bool standardInputIsTerminal() override { return inputIsTerminal_; }
   bool standardErrorIsTerminal() override { return errorIsTerminal_; }

@@ -245,6 +245,14 @@ constexpr UINT kControlCExit = 0xC000013A;
 [[noreturn]] void cleanUpAndEnd(int) {
   removeHeldTemporaries(deletePath);
   restoreConsoleInput();
+  // Nothing is lost when every result is in place already: the status says
+  // the command ended well, and the line says why it stopped early.
+  if (everyResultInPlace()) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kInPlaceWhenSignalled,
+              static_cast<DWORD>(sizeof kInPlaceWhenSignalled - 1), &written, nullptr);
+    ExitProcess(0);
+  }
   ExitProcess(kControlCExit);
 }
 

@@ -83,6 +83,8 @@ void writeEndScreen(RunState& state) {
   // success.
   closeFile(state.report);
   commitOutputs(state.outputs, state.commit);
+  // From here a signal (Ctrl-C at the end screen) loses nothing.
+  if (!state.outputs.outputFailed) state.platform.everyResultPlaced();
   consoleEndLine(console);
   consoleLine(console, kAsteriskLine);
   consoleLine(console,
