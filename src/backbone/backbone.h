@@ -283,8 +283,32 @@ struct PeerGroups {
 std::vector<std::int32_t> nameOrder(const std::vector<std::string>& names);
 
 // order: every slot 1..N once, in visiting order; empty = slot order.
+// One pass of Louvain in that order alone: the groups of earlier versions,
+// kept for the runs that ask for them (CommunitySearch::SingleOrder).
 PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
                           const std::vector<std::int32_t>& order = {});
+
+// How the communities of a graph are searched. SingleOrder: findPeerGroups,
+// and a person whose ties weigh the same in two classes goes to the class of
+// lowest rank. BestOfOrders: findBestPeerGroups, and such a person goes where
+// their partners are (see findPeerGroupsByClass).
+enum class CommunitySearch { SingleOrder, BestOfOrders };
+
+// The visiting orders findBestPeerGroups tries: the given order first, then
+// orders made from it by hashes of each person's place in it with fixed
+// seeds (so they too follow the names, not the records).
+constexpr std::int32_t kVisitingOrders = 8;
+
+// Louvain with a refinement step (Traag, Waltman and van Eck 2019, "From
+// Louvain to Leiden: guaranteeing well-connected communities") after each
+// moving phase, run in kVisitingOrders visiting orders; the partition of the
+// highest modularity wins (compared exactly; on a tie the earlier order).
+// Every community is connected: one that is not is split into its
+// components, which never lowers modularity. Deterministic, exact integer
+// gains (weights up to 2^40 and their sums kept in 128 bits); groups
+// numbered as by findPeerGroups.
+PeerGroups findBestPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
+                              const std::vector<std::int32_t>& order = {});
 
 // The peer groups class by class, so that no group spans two classes: each
 // person belongs to the class, among theirs, where their backbone ties weigh
@@ -293,9 +317,16 @@ PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTi
 // layout was made with). Groups are numbered 1.. by
 // smallest slot over the whole file, and Q is that of the partition on the
 // whole backbone graph. With one class the same as findPeerGroups.
+// With CommunitySearch::BestOfOrders, a person whose ties weigh the same in
+// two or more classes goes, among those, to the class where their partners
+// already placed carry the most weight, settled in rounds; only where no
+// partner decides it, the class of lowest rank (the first such person in the
+// visiting order first, then rounds again), and Louvain is
+// findBestPeerGroups.
 PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personCount,
                                  const std::vector<BackboneTie>& ties,
-                                 const std::vector<std::int32_t>& order = {});
+                                 const std::vector<std::int32_t>& order = {},
+                                 CommunitySearch search = CommunitySearch::BestOfOrders);
 
 // Modularity of any partition of the backbone graph's nodes (groupOf per slot;
 // only the persons with a tie count): (2m sum in_C - sum tot_C^2) / (2m)^2,
@@ -314,6 +345,7 @@ struct BackboneOptions {
   double level = 0.0;  // 0.05, 0.025 or 0.01; negative: no pair is a tie
   Correction correction = Correction::None;
   PairModel model = PairModel::FixedRow;
+  CommunitySearch communities = CommunitySearch::BestOfOrders;
 };
 
 // Both corrections give a pair a value that depends on its p alone (tied

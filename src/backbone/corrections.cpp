@@ -135,7 +135,7 @@ BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptio
       analysis.ties.push_back(BackboneTie{pair.first, pair.second, pair.together});
   }
   analysis.groups = findPeerGroupsByClass(classLayout(incidence, order), incidence.personCount,
-                                          analysis.ties, order);
+                                          analysis.ties, order, options.communities);
   return analysis;
 }
 

@@ -149,7 +149,9 @@ SampleFigures sampleFigures(const Incidence& sample, const BackboneOptions& opti
       ties = tiesPassing(pairs, options.level);
       break;
   }
-  const PeerGroups groups = findPeerGroups(sample.personCount, ties);
+  const PeerGroups groups = options.communities == CommunitySearch::BestOfOrders
+                                ? findBestPeerGroups(sample.personCount, ties)
+                                : findPeerGroups(sample.personCount, ties);
   SampleFigures figures;
   figures.ties = static_cast<std::int64_t>(ties.size());
   figures.groupsOfThree = groupsWithAtLeast(groups, 3);

@@ -205,8 +205,35 @@ def main():
                 weight.setdefault(name, {}).setdefault(c, 0)
                 weight[name][c] += together[(a, b)]
     home = {}
+    heaviest = {}
     for name, by_class in weight.items():
         home[name] = min(by_class, key=lambda c: (-by_class[c], rank[c]))
+        top = by_class[home[name]]
+        heaviest[name] = {c for c, w in by_class.items() if w == top}
+    # A person whose ties weigh the same in several classes goes where the
+    # partners already placed pull most, round after round (each round's
+    # choices made together); when no partner decides, the first such person
+    # in the byte order of the names keeps the class of lowest rank.
+    unsettled = {name for name in heaviest if len(heaviest[name]) > 1}
+    partners = {}
+    for a, b in ties:
+        partners.setdefault(a, []).append(b)
+        partners.setdefault(b, []).append(a)
+    while unsettled:
+        chosen = {}
+        for name in unsettled:
+            pull = {}
+            for other in partners[name]:
+                if other not in unsettled and home[other] in heaviest[name]:
+                    key = tuple(sorted((name, other)))
+                    pull[home[other]] = pull.get(home[other], 0) + together[key]
+            if pull:
+                chosen[name] = min(pull, key=lambda c: (-pull[c], rank[c]))
+        if not chosen:
+            first = min(unsettled, key=lambda n: n.encode("latin-1"))
+            chosen[first] = home[first]
+        home.update(chosen)
+        unsettled -= set(chosen)
     class_of = {}
     for k, names in members.items():
         homes = {home[m] for m in names}
