@@ -295,6 +295,71 @@ TEST(Corrections, SmallCasesByHand) {
   }
 }
 
+// Heyse's discrete q-values by hand. Each case: the listed distinct
+// p-values with their counts, and the family's null distributions (tests,
+// attainable values below 1, descending).
+TEST(Corrections, DiscreteQValuesByHand) {
+  struct Case {
+    std::vector<double> p;
+    std::vector<std::int64_t> counts;
+    std::vector<std::pair<std::int64_t, std::vector<double>>> nulls;
+    std::vector<double> q;
+  };
+  const std::vector<Case> cases = {
+      // A (0.01, 0.2) has p 0.01, B (0.04) p 0.04, C (0.3) is unlisted:
+      // F(0.01) = 0.01; F(0.04) = 0.01 + 0.04 = 0.05, / 2 = 0.025 (BH: 0.03
+      // and 0.06: C cannot reach either p and costs nothing here).
+      {{0.01, 0.04}, {1, 1}, {{1, {0.2, 0.01}}, {1, {0.04}}, {1, {0.3}}}, {0.01, 0.025}},
+      // Two tied tests of (0.2) and three unlisted of (0.1): F(0.2) = 2 0.2
+      // + 3 0.1 = 0.7, / 2 = 0.35 (BH: 5 0.2 / 2 = 0.5).
+      {{0.2}, {2}, {{2, {0.2}}, {3, {0.1}}}, {0.35}},
+      // The later, larger p lowers the earlier: F(0.02) = 0.02 + 0.02 (the
+      // second test's largest value at or below 0.02) = 0.04, / 1; F(0.03) =
+      // 0.02 + 0.03 = 0.05, / 2 = 0.025. At p = 1 every test counts 1:
+      // F(1) = 3, / 3 = 1.
+      {{0.02, 0.03, 1.0},
+       {1, 1, 1},
+       {{1, {0.02}}, {1, {0.03, 0.02}}, {1, {0.5}}},
+       {0.025, 0.025, 1.0}},
+  };
+  for (const Case& c : cases) {
+    AttainableValues attainable;
+    for (const auto& [tests, values] : c.nulls) {
+      attainable.tests.push_back(tests);
+      attainable.values.insert(attainable.values.end(), values.begin(), values.end());
+      attainable.start.push_back(attainable.values.size());
+    }
+    const std::vector<double> q = discreteQValues(c.p, c.counts, attainable);
+    ASSERT_EQ(q.size(), c.q.size());
+    for (std::size_t k = 0; k < q.size(); ++k) EXPECT_NEAR(q[k], c.q[k], 1e-15) << k;
+  }
+}
+
+// A fixed-row file small enough to list every test's attainable values by
+// hand: groups {1, 2}, {1, 2}, {3}, {4} (n = 4). Persons 1 and 2 are in 2
+// groups, 3 and 4 in 1. Pair 1-2: X ~ H(4, 2, 2), P(X >= 1) = 5/6, P(X >=
+// 2) = 1/6, c' = 2, p = 1/6. Pairs 1-3, 1-4, 2-3, 2-4: H(4, 2, 1),
+// attainable 1/2, never named together. Pair 3-4: H(4, 1, 1), attainable
+// 1/4. F(1/6) = 1/6 (no other test reaches 1/6), so the discrete q of pair
+// 1-2 is 1/6 where BH's is 6 (1/6) = 1.
+TEST(Corrections, DiscreteOnATinyFixedRowFile) {
+  const Incidence incidence = incidenceFromRecords(4, {1, 2, 1, 2, 3, 4}, {0, 2, 4, 5});
+  AttainableValues attainable;
+  const PairTests tests = testPairs(incidence, PairModel::FixedRow, {}, {}, &attainable);
+  ASSERT_EQ(tests.pairs.size(), 1u);
+  EXPECT_NEAR(tests.pairs[0].p, 1.0 / 6.0, 1e-15);
+  std::int64_t family = 0;
+  for (std::int64_t count : attainable.tests) family += count;
+  EXPECT_EQ(family, 6);
+  const AdjustedValues values = adjustValues(tests, &attainable);
+  const Adjusted adjusted = adjustedValue(values, tests.pairs[0].p);
+  EXPECT_NEAR(adjusted.dbh, 1.0 / 6.0, 1e-15);
+  EXPECT_EQ(adjusted.q, 1.0);
+  const BackboneAnalysis analysis =
+      analyseBackbone(incidence, BackboneOptions{0.2, Correction::DiscreteBH});
+  EXPECT_EQ(analysis.ties.size(), 1u);
+}
+
 // The backbone graph and our partition, for the networkx script.
 std::string groupsInput(const Sample& sample, const BackboneAnalysis& analysis) {
   std::string input = std::to_string(sample.incidence.personCount) + "\n";

@@ -231,8 +231,22 @@ struct PairTests {
 // take (emptied first), so that the samples of the false-positive check,
 // analysed one after another, reuse one list instead of faulting in a fresh
 // one each.
+// The attainable p-values of every test of the family (the pairs sharing a
+// class, named together or not), grouped by null distribution: the
+// distribution of k has tests[k] tests of the family and the attainable
+// p-values below 1 in values[start[k] .. start[k + 1]), descending, down to
+// the first at or below the smallest p-value of the listed pairs (smaller
+// ones can never be the largest attainable value at or below a listed p).
+// Where a listed pair has a p-value, the value is that p-value bit for bit.
+struct AttainableValues {
+  std::vector<std::int64_t> tests;
+  std::vector<std::size_t> start{0};
+  std::vector<double> values;
+};
+
 PairTests testPairs(const Incidence& incidence, PairModel model,
-                    const std::vector<std::int32_t>& order = {}, std::vector<PairTest> room = {});
+                    const std::vector<std::int32_t>& order = {}, std::vector<PairTest> room = {},
+                    AttainableValues* attainable = nullptr);
 
 // ---------------------------------------------------------------------------
 // Corrections for testing every unordered pair. Both take the p-values of the
@@ -245,7 +259,10 @@ std::vector<double> benjaminiHochberg(const std::vector<double>& p, std::int64_t
 // Holm adjusted p-values: max over j <= k of (totalTests - j + 1) p_(j).
 std::vector<double> holm(const std::vector<double>& p, std::int64_t totalTests);
 
-enum class Correction { BenjaminiHochberg, Holm, None };
+// DiscreteBH: the discrete Benjamini-Hochberg procedure of Heyse (2011),
+// which counts each test by the attainable p-values of its own null
+// distribution (see discreteQValues).
+enum class Correction { BenjaminiHochberg, Holm, None, DiscreteBH };
 
 struct BackboneTie {
   std::int32_t first = 0;
@@ -357,15 +374,31 @@ struct AdjustedValues {
   std::vector<double> p;  // ascending, distinct
   std::vector<double> q;  // parallel to p
   std::vector<double> holm;
+  std::vector<double> dbh;  // parallel to p when made with attainable values, else empty
 };
 
 // The values benjaminiHochberg and holm give the listed pairs, bit for bit,
-// made from the distinct p-values and their counts.
-AdjustedValues adjustValues(const PairTests& tests);
+// made from the distinct p-values and their counts; with attainable, also
+// the discrete q-values (discreteQValues).
+AdjustedValues adjustValues(const PairTests& tests, const AttainableValues* attainable = nullptr);
+
+// Heyse's discrete q-values of ascending distinct p-values (counts: how many
+// listed tests have each; the unlisted tests of the family have p = 1):
+// with F(t) the sum over the family's tests of the largest attainable
+// p-value at or below t (0 if none), q_(k) = min over j >= k of
+// min(1, F(p_(j)) / j), j the last rank of a tied run. With continuous
+// tests F(t) = m t and these are the Benjamini-Hochberg q-values; a test
+// whose smallest attainable p-value lies above t adds nothing to F(t), so a
+// family of many tests that cannot reach small p-values costs less. F is
+// swept once over the attainable values in ascending order.
+std::vector<double> discreteQValues(const std::vector<double>& p,
+                                    const std::vector<std::int64_t>& counts,
+                                    const AttainableValues& attainable);
 
 struct Adjusted {
   double q = 1.0;
   double holm = 1.0;
+  double dbh = 1.0;
 };
 // The adjusted values of a listed pair's p-value (1 and 1 for one not kept).
 Adjusted adjustedValue(const AdjustedValues& values, double p);

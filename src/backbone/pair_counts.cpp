@@ -148,6 +148,11 @@ SampleFigures sampleFigures(const Incidence& sample, const BackboneOptions& opti
     case Correction::None:
       ties = tiesPassing(pairs, options.level);
       break;
+    case Correction::DiscreteBH:
+      // Never routed here: the discrete procedure needs every test's
+      // attainable values, which the whole analysis makes (null_model.cpp).
+      ties = tiesPassing(pairs, benjaminiHochbergCutoff(pairs, listed, totalTests, options.level));
+      break;
   }
   const PeerGroups groups = options.communities == CommunitySearch::BestOfOrders
                                 ? findBestPeerGroups(sample.personCount, ties)
