@@ -14,6 +14,7 @@
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"
 #include "support/test_text.h"
+#include "threads/memory_budget.h"
 
 namespace quorvane::testing {
 namespace {
@@ -43,27 +44,6 @@ TEST(RunOptions, AnswersAreNormalisedByPlainLookup) {
   for (const auto& [answer, value] : levels) EXPECT_EQ(normaliseLevel(answer), value);
   for (const std::string no : {"N", "n"}) EXPECT_FALSE(answerIsYes(no));
   for (const std::string yes : {"Y", "y", "", "yes", "no", " n"}) EXPECT_TRUE(answerIsYes(yes));
-}
-
-TEST(RunOptions, FileNamesFollowLevelAndCriterion) {
-  FileNames files = resultFileNames(
-      RunSettings{"results.2009.txt", "results", true, "Z", levelFromAnswer("05"), true});
-  EXPECT_EQ(files.reportFileName, "results_1_NET_OUT_05Z.txt");
-  EXPECT_EQ(files.subjectiveFileName, "results_KAPPA_SUB_05Z.txt");
-  EXPECT_EQ(files.objectiveFileName, "results_KAPPA_OBJ_05Z.txt");
-  EXPECT_EQ(files.mapFileName, "results_2_SCM_MAP_05Z.txt");
-  EXPECT_EQ(files.wordMatrixFileName, "results_COOC4WORD.txt");
-  EXPECT_EQ(files.spssDataFileName, "results_COOC4SPSS.txt");
-  EXPECT_EQ(files.spssSyntaxFileName, "results_COOC4SPSS.sps");
-
-  RunSettings options{"class.dat", "class", true, "E", levelFromAnswer("10"), false};
-  files = resultFileNames(options);
-  EXPECT_EQ(files.mapFileName, "class_2_SCM_MAP_10E.txt");
-  options.statsWanted = false;
-  files = resultFileNames(options);
-  EXPECT_EQ(files.reportFileName, "class_Info.txt");
-  EXPECT_EQ(files.subjectiveFileName, "");
-  EXPECT_EQ(files.mapFileName, "");
 }
 
 TEST(RunSequence, TooManyPersonsStopsWithoutTheEndScreen) {

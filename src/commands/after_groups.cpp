@@ -4,11 +4,15 @@
 #include <utility>
 
 #include "backbone/backbone_run.h"
+#include "commands/batch_run.h"
+#include "commands/input_guard.h"
 #include "commands/study_lists.h"
 #include "compare/compare.h"
-#include "intake/intake.h"
 #include "io/io.h"
+#include "run/data_file.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
+#include "run/result_files.h"
 #include "run/run.h"
 #include "stats/pair_statistics.h"
 #include "tables/compare_tables.h"
@@ -25,33 +29,18 @@ struct Analysed {
 
 Analysed analyseDataFile(Platform& platform, const std::string& name, const RunSettings& settings) {
   Analysed result;
-  InputFile data;
-  std::string reason;
-  if (!openInput(data, platform, name, reason)) {
-    platform.writeStandardError("CANNOT OPEN DATA FILE: " + name + " (" + reason + ")\n");
+  DataFileIntake data = openAndReadDataFile(platform, name, settings.aliases);
+  result.opened = data.opened;
+  if (!data.complete()) {
+    platform.writeStandardError(data.failureLine + "\n");
     return result;
   }
-  result.opened = true;
-  OutputFile noReport;  // never opened: intake's listing goes nowhere
-  Intake intake = readNominations(data, noReport, nullptr, nullptr, settings.aliases);
-  closeFile(data);
-  if (intake.outcome == IntakeOutcome::TooManyPersons) {
-    platform.writeStandardError("TOO MANY PERSONS: " + name + " NAMES MORE THAN " +
-                                std::to_string(kMaxPersons) + "\n");
-    return result;
-  }
-  if (intake.outcome == IntakeOutcome::ReadFailed) {
-    platform.writeStandardError("CANNOT READ DATA FILE: " + name + " (" + intake.readError + ")\n");
-    return result;
-  }
-  const Population& population = intake.population;
-  const Incidence incidence = incidenceFromRecords(
-      population.nomineeCount, intake.records.members, intake.records.start,
-      intake.records.recordClass, static_cast<std::int32_t>(intake.records.classHeaders.size()));
+  const Population& population = data.intake.population;
   const BackboneOptions options{levelProbability(settings.level.meaning), settings.correction,
                                 settings.model};
-  BackboneAnalysis analysis = analyseBackbone(incidence, options, nameOrder(population.roster));
-  result.persons.names = std::move(intake.population.roster);
+  BackboneAnalysis analysis =
+      analyseBackbone(incidenceOf(data.intake), options, nameOrder(population.roster));
+  result.persons.names = std::move(data.intake.population.roster);
   result.persons.groupOf = std::move(analysis.groups.groupOf);
   result.persons.ties = std::move(analysis.ties);
   result.complete = true;
@@ -87,6 +76,15 @@ PersonsTableName personsTableName(const Platform& platform, const std::string& n
   return result;
 }
 
+// The pairs table of the run whose persons table is named, with these
+// settings' tag.
+std::string pairsTableBeside(const PersonsTableName& name, const RunSettings& settings) {
+  RunSettings earlier = settings;
+  earlier.baseName = name.base;
+  earlier.tablesWanted = true;
+  return resultFileName(ResultKind::pairsTable, earlier);
+}
+
 // An earlier run's results, named by its persons table: that table and the
 // pairs table of the same base and tag beside it. Its tag must be the one
 // these options give, so that the comparison's name says what it compares.
@@ -96,23 +94,23 @@ Analysed readResultTables(Platform& platform, const std::string& personsFile,
   const std::string tag = resultTag(settings);
   if (name.tag != tag) {
     platform.writeStandardError(
-        "quorvane: " + personsFile + " is not a table of a statistics run with these settings" +
-        " (their tables end in _" + tag + ".csv; give the options of that run)\n");
+        programErrorText(personsFile + " is not a table of a statistics run with these settings" +
+                         " (their tables end in _" + tag + ".csv; give the options of that run)"));
     result.opened = true;
     return result;
   }
-  const std::string pairsFile = name.base + "_PAIRS_" + tag + ".csv";
+  const std::string pairsFile = pairsTableBeside(name, settings);
   CsvTable persons;
   CsvTable pairs;
   std::string error;
   if (!readCsvFile(platform, "--compare", personsFile, persons, error) ||
       !readCsvFile(platform, "--compare", pairsFile, pairs, error)) {
-    platform.writeStandardError("quorvane: " + error + "\n");
+    platform.writeStandardError(programErrorText(error));
     return result;
   }
   result.opened = true;
   if (!analysedFromTables(persons, personsFile, pairs, pairsFile, result.persons, error)) {
-    platform.writeStandardError("quorvane: " + error + "\n");
+    platform.writeStandardError(programErrorText(error));
     return result;
   }
   result.complete = true;
@@ -135,18 +133,46 @@ std::string analysisName(const Platform& platform, const std::string& name) {
   return table.isTable ? last : deriveBaseName(platform, last);
 }
 
-int usageError(Platform& platform, const std::string& message) {
-  platform.writeStandardError("quorvane: " + message + "\n");
-  return kExitUsage;
+// The files the comparison reads: each side's data file, or its persons
+// table and the pairs table beside it, and the aliases.
+std::vector<CommandInput> comparedInputs(const Platform& platform, const BatchOptions& options,
+                                         const RunSettings& settings) {
+  std::vector<CommandInput> inputs;
+  for (const std::string& name : options.compared) {
+    const PersonsTableName table = personsTableName(platform, name);
+    if (table.isTable) {
+      inputs.push_back({name, "table"});
+      inputs.push_back({pairsTableBeside(table, settings), "table"});
+    } else {
+      inputs.push_back({name, "data file"});
+    }
+  }
+  if (!options.aliasesFile.empty()) inputs.push_back({options.aliasesFile, "aliases file"});
+  return inputs;
+}
+
+// The comparison's settings, named for its files: FOLDER/COMPARE_A_B in the
+// output folder, or else in A's folder.
+RunSettings comparisonNaming(const Platform& platform, const BatchOptions& options,
+                             const RunSettings& settings) {
+  const std::string& fileA = options.compared[0];
+  std::string folder = options.outputDirectory;
+  if (folder.empty()) {
+    folder = fileA.substr(0, platform.directoryPartLength(fileA));
+  } else if (platform.directoryPartLength(folder) != folder.size()) {
+    folder.push_back(platform.pathSeparator());
+  }
+  RunSettings naming = settings;
+  naming.baseName = folder + "COMPARE_" + analysisName(platform, fileA) + "_" +
+                    analysisName(platform, options.compared[1]);
+  return naming;
 }
 
 }  // namespace
 
 int runCompare(Platform& platform, const BatchOptions& options) {
-  if (!options.outputDirectory.empty() && !platform.isDirectory(options.outputDirectory)) {
-    return usageError(platform,
-                      "--output-dir " + options.outputDirectory + " is not an existing folder");
-  }
+  const std::string missingFolder = missingOutputFolder(platform, options);
+  if (!missingFolder.empty()) return usageError(platform, missingFolder);
   StudyLists lists;
   std::string listError;
   if (!readStudyLists(platform, std::string(), options.aliasesFile, lists, listError)) {
@@ -156,6 +182,15 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   if (lists.hasAliases) settings.aliases = &lists.aliases;
   const std::string& fileA = options.compared[0];
   const std::string& fileB = options.compared[1];
+  // Nothing the comparison reads may be one of its files.
+  const RunSettings naming = comparisonNaming(platform, options, settings);
+  std::vector<CommandOutput> written;
+  forEachResultFile(ResultWriter::comparison, naming, [&](ResultKind, const std::string& name) {
+    written.push_back({name, "--compare"});
+  });
+  const std::vector<CommandInput> inputs = comparedInputs(platform, options, settings);
+  const std::string harmed = inputWrittenAs(platform, inputs, written, platform.currentDirectory());
+  if (!harmed.empty()) return usageError(platform, harmed);
   const Analysed a = analysisOf(platform, fileA, settings);
   const Analysed b = analysisOf(platform, fileB, settings);
   if (!a.opened || !b.opened) return kExitNoData;
@@ -167,13 +202,6 @@ int runCompare(Platform& platform, const BatchOptions& options) {
 
   const std::string nameA = analysisName(platform, fileA);
   const std::string nameB = analysisName(platform, fileB);
-  std::string folder = options.outputDirectory;
-  if (folder.empty()) {
-    folder = fileA.substr(0, platform.directoryPartLength(fileA));
-  } else if (platform.directoryPartLength(folder) != folder.size()) {
-    folder.push_back(platform.pathSeparator());
-  }
-  const std::string base = folder + "COMPARE_" + nameA + "_" + nameB + "_" + resultTag(settings);
   const Comparison comparison = compareAnalyses(a.persons, b.persons);
   const std::vector<std::string> lines = comparisonLines(comparison, nameA, nameB);
 
@@ -183,12 +211,13 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   };
   OutputSet outputs(screen);
   outputs.commitTogether = true;
+  outputs.guardedInputs = guardedInputs(platform, inputs);
   OutputFile table;
-  openOutput(table, outputs, base + ".csv");
+  openOutput(table, outputs, resultFileName(ResultKind::comparisonTable, naming));
   writeMovedTable(table, a.persons, comparison);
   closeFile(table);
   OutputFile text;
-  openOutput(text, outputs, base + ".txt");
+  openOutput(text, outputs, resultFileName(ResultKind::comparisonText, naming));
   writeComparisonText(text, lines);
   closeFile(text);
   commitOutputs(outputs, CommitOptions{options.syncWanted});
