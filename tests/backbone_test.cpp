@@ -372,7 +372,7 @@ TEST(PeerGroups, ModularityNearTheBestOfNetworkxLouvain) {
 // one of them, where ours is 0.337.)
 TEST(PeerGroups, BestOfOrdersReachesNetworkxAndStaysConnected) {
   SKIP_WITHOUT_PYTHON();
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   struct Case {
     std::int32_t persons, communities;
     std::uint64_t inside, across;  // chances of an edge, in 1/64
