@@ -6,12 +6,13 @@
 // Owns the classes of the incidence (who may be in which group), the two
 // null models of a pair (the stochastic degree sequence model fitted to both
 // margins, with its exact Poisson-binomial tail, and the fixed-row
-// hypergeometric test), the Benjamini-Hochberg and Holm corrections over the
-// pairs of persons who share a class, the backbone ties they select, the
-// Louvain peer groups of the backbone graph, class by class, the curveball
-// randomisation
-// of the person-by-group incidence and the false-positive check built on it,
-// and the group and person centrality. It takes plain inputs and returns plain
+// hypergeometric test), the Benjamini-Hochberg, Holm and discrete
+// Benjamini-Hochberg corrections over the pairs of persons who share a
+// class, the backbone ties they select, the Louvain peer groups of the
+// backbone graph (refined, the best of several visiting orders), class by
+// class, the curveball randomisation of the person-by-group incidence and
+// the false-positive check built on it, and the group and person
+// centrality. It takes plain inputs and returns plain
 // structs: it reads no file, writes nothing and knows nothing of the run, the
 // command line or the platform.
 //
