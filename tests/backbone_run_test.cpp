@@ -454,9 +454,10 @@ TEST(BackboneRun, TheMapPageOfASchoolShowsItsClasses) {
   EXPECT_NE(page.find("sdsm"), std::string::npos);
 }
 
-void recordsInAnyOrderGiveTheSameTables(PairModel model) {
+void recordsInAnyOrderGiveTheSameTables(PairModel model,
+                                        Correction correction = Correction::BenjaminiHochberg) {
   const SchoolRecords school = plantedSchool();
-  RunSettings options = optionsFor(true, Correction::BenjaminiHochberg, 10, 7);
+  RunSettings options = optionsFor(true, correction, 10, 7);
   options.model = model;
   WholeRun first;
   runOn(first, school.text(), options);
@@ -508,6 +509,10 @@ TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
     SCOPED_TRACE(model == PairModel::Sdsm ? "sdsm" : "fixedrow");
     recordsInAnyOrderGiveTheSameTables(model);
   }
+  // The discrete correction's attainable values and their sweep follow the
+  // profiles' content, not the slots.
+  SCOPED_TRACE("sdsm, dbh");
+  recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, Correction::DiscreteBH);
 }
 
 #ifndef _WIN32
