@@ -294,6 +294,30 @@ TEST_F(BatchSafety, MemoryLimitsGiveNotEnoughMemoryNeverAnAbort) {
 // The memory a run may use is the lower of the machine's and the address
 // space's limit; when the formula says the file cannot fit, the run stops
 // after intake, before any matrix file is even opened.
+// A run whose check will take long says so, with the peak, the samples and
+// the threads, before the check starts: 24 000 memberships take about 0.3 ms
+// a sample, so a million samples on one thread are some minutes (the run is
+// stopped once it has said so).
+TEST_F(BatchSafety, ALongCheckIsAnnouncedBeforeItStarts) {
+  std::string data = "T K\n";
+  for (int g = 0; g < 4000; ++g) {
+    if (g % 10 == 0) data += "I i" + std::to_string(g / 10) + "\n";
+    data += "G";
+    for (int m = 0; m < 6; ++m) data += " P" + std::to_string((g * 7 + m * 13) % 300);
+    data += "\n";
+  }
+  writeFileBytes(path("long.dat"), data);
+  shellStatus("cd '" + folder_ + "' && timeout 4 " + kBinary +
+              " --tables --threads 1 --null-samples 1000000 long.dat > out.txt 2>&1");
+  const std::string console = readFileBytes(path("out.txt"));
+  EXPECT_EQ(console.rfind("long.dat: a large run: estimated peak ", 0), 0u) << console;
+  EXPECT_NE(console.find("; the false-positive check: 1000000 samples on 1 thread, about "),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find(" minutes (a rough estimate from the file's size)\n"), std::string::npos)
+      << console;
+}
+
 TEST_F(BatchSafety, AnAddressSpaceTheFormulaCannotFitIsRefusedBeforeTheMatrices) {
   if (sanitizedBuild()) GTEST_SKIP() << "the sanitizers need more address space than ulimit -v";
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
@@ -311,6 +335,9 @@ TEST_F(BatchSafety, AnAddressSpaceTheFormulaCannotFitIsRefusedBeforeTheMatrices)
                     0),
       0u)
       << console;
+  // The refusal names the estimate beside the memory there is.
+  EXPECT_NE(console.find("\nbig.dat: estimated peak "), std::string::npos) << console;
+  EXPECT_NE(console.find(" MiB this machine can give\n"), std::string::npos) << console;
   const std::string trace = readFileBytes(path("trace.txt"));
   EXPECT_NE(trace.find("big.dat"), std::string::npos) << "the data file was read";
   EXPECT_EQ(trace.find("COOC4WORD"), std::string::npos) << trace;

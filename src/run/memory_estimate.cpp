@@ -1,6 +1,7 @@
 #include "run/memory_estimate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace quorvane {
@@ -23,6 +24,16 @@ constexpr std::uint64_t kPerGroupCheck = 8;          // where its groups start
 constexpr std::uint64_t kPerPairSample = 59;         // a pair a sample can name, analysed whole
 // The observed pairs, analysed once for every sample.
 constexpr std::uint64_t kPerPairObservedSample = 30;
+
+// Seconds of one sample on one thread: kSampleSeconds at a million
+// memberships, growing as their number to the power kSampleGrowth. A linear
+// cost per membership and per pair does not fit: five times the memberships
+// of the 24 MB random file (the same 2000 persons, so the same pairs) took
+// 13 times as long a sample, as each pair's counts and tails grow too.
+// Fitted on the 24 MB and the 120 MB random files (bench/README.md, "The
+// check's time").
+constexpr double kSampleSeconds = 0.1215;
+constexpr double kSampleGrowth = 1.6;
 
 std::uint64_t count(std::int64_t value) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
@@ -52,6 +63,17 @@ std::uint64_t estimatedPeakBytes(const MemoryDemand& demand) {
     bytes += sampleThreads * perSample;
   }
   return bytes;
+}
+
+double estimatedCheckSeconds(const MemoryDemand& demand, std::int64_t samples) {
+  if (!demand.analysis || demand.checkThreads <= 0 || samples <= 0 || !demand.samplesVary) {
+    return 0.0;
+  }
+  const double millions = static_cast<double>(count(demand.memberships)) / 1e6;
+  const double perSample = kSampleSeconds * std::pow(millions, kSampleGrowth);
+  const double rounds =
+      static_cast<double>((samples + demand.checkThreads - 1) / demand.checkThreads);
+  return perSample * rounds;
 }
 
 std::int64_t checkThreadsWithin(MemoryDemand demand, std::uint64_t budget) {

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <new>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -423,6 +425,45 @@ void takeMemoryShare(RunState& state, std::uint64_t peak) {
   state.memoryShare.emplace(*budget, peak);
 }
 
+// A run is large when its estimated peak or its check's time is.
+constexpr std::uint64_t kLargePeak = 1ull << 30;
+constexpr double kLongCheckSeconds = 60.0;
+
+std::string mebibytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB";
+}
+
+std::string durationText(double seconds) {
+  const auto whole = [](double value) { return std::to_string(std::llround(value)); };
+  if (seconds < 120.0) return "about " + whole(std::max(1.0, seconds)) + " seconds";
+  if (seconds < 7200.0) return "about " + whole(seconds / 60.0) + " minutes";
+  return "about " + whole(seconds / 3600.0) + " hours";
+}
+
+// What a large run will do, said before its heavy phases: on standard error
+// for the dialogue (its screen stays as it is), in a batch's console
+// otherwise.
+void tellLargeRun(RunState& state, const std::string& line) {
+  if (state.dialogue) {
+    state.platform.writeStandardError(programErrorText(line));
+  } else {
+    consoleFailure(state.console, line);
+  }
+}
+
+std::string largeRunLine(const RunSettings& settings, const MemoryDemand& demand,
+                         std::uint64_t peak) {
+  std::string line = settings.dataFileName + ": a large run: estimated peak " + mebibytes(peak);
+  const double seconds = estimatedCheckSeconds(demand, settings.nullSamples);
+  if (seconds > 0.0) {
+    line += "; the false-positive check: " + std::to_string(settings.nullSamples) + " samples on " +
+            std::to_string(demand.checkThreads) +
+            (demand.checkThreads == 1 ? " thread, " : " threads, ") + durationText(seconds) +
+            " (a rough estimate from the file's size)";
+  }
+  return line;
+}
+
 // Whether the run's peak, as the sizes intake found give it, fits in the
 // machine's memory; if not, says so. A run the system would end part way is
 // refused before its analysis starts, its earlier results untouched.
@@ -458,11 +499,17 @@ bool fitsInMemory(RunState& state) {
   }
   const std::uint64_t peak = estimatedPeakBytes(demand);
   if (peak <= memory) {
+    if (peak > kLargePeak ||
+        estimatedCheckSeconds(demand, settings.nullSamples) > kLongCheckSeconds) {
+      tellLargeRun(state, largeRunLine(settings, demand, peak));
+    }
     takeMemoryShare(state, peak);
     return true;
   }
   consoleFailure(state.console, notEnoughMemoryLine(settings.dataFileName,
                                                     state.platform.addressSpaceLimitBytes()));
+  tellLargeRun(state, settings.dataFileName + ": estimated peak " + mebibytes(peak) +
+                          ", more than the " + mebibytes(memory) + " this machine can give");
   return false;
 }
 
