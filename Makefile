@@ -12,7 +12,7 @@ CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 WERROR ?= ON
 
 .PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench \
-	bench-targets bench-memory bench-methods bench-study bench-r r-package map-example clean \
+	bench-targets bench-memory bench-check-time bench-methods bench-study bench-r r-package map-example clean \
 	format check-format
 
 all: build
@@ -121,6 +121,13 @@ bench-study: build
 bench-memory: build
 	tools/test-prerequisites.sh time
 	bench/memory_bench.sh $(BUILD_DIR)/quorvane
+
+# The false-positive check's time per sample on one thread beside the
+# estimate a large run announces (random files of 24, 60 and 120 MB, and
+# 300 MB with BENCH_LARGE=1).
+bench-check-time: build
+	tools/test-prerequisites.sh time
+	bench/check_time_bench.sh $(BUILD_DIR)/quorvane
 
 # The peer-group analysis measured: false ties in structureless classrooms
 # for each model and correction, recovery of planted groups, run times.
