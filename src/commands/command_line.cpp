@@ -40,7 +40,11 @@ constexpr std::string_view kUsage =
     "                        (default {correction})\n"
     "  --model sdsm|fixedrow the null model of a pair's backbone test\n"
     "                        (default {model})\n"
-    "  --null-samples R      randomised samples of the false-positive check\n"
+    "  --groups evidence|backbone\n"
+    "                        what the peer groups are found from: every pair\n"
+    "                        named together, tested class by class, or the\n"
+    "                        backbone ties alone (default evidence)\n"
+    "  --null-samples R      randomised samples of the group test\n"
     "                        (default {samples}; 0 for none)\n"
     "  --seed S              seed of those samples (default {seed})\n"
     "  --html                also write the map as a web page\n"
@@ -138,6 +142,7 @@ struct RawArguments {
   std::string level;
   std::string correction;
   std::string model;
+  std::string groups;
   std::string jobs;
   std::string nullSamples;
   std::string seed;
@@ -155,6 +160,7 @@ struct RawArguments {
   CLI::Option* levelGiven = nullptr;
   CLI::Option* correctionGiven = nullptr;
   CLI::Option* modelGiven = nullptr;
+  CLI::Option* groupsGiven = nullptr;
   CLI::Option* jobsGiven = nullptr;
   CLI::Option* nullSamplesGiven = nullptr;
   CLI::Option* seedGiven = nullptr;
@@ -240,6 +246,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.levelGiven = app.add_option("--level", raw.level);
   raw.correctionGiven = app.add_option("--correction", raw.correction);
   raw.modelGiven = app.add_option("--model", raw.model);
+  raw.groupsGiven = app.add_option("--groups", raw.groups);
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
   raw.seedGiven = app.add_option("--seed", raw.seed);
@@ -289,6 +296,15 @@ std::optional<std::string> judgeRunSettings(const RawArguments& raw, RunSettings
     std::optional<PairModel> model = modelNamed(lowerCase(raw.model));
     if (!model) return "--model takes sdsm or fixedrow, not '" + raw.model + "'";
     run.model = *model;
+  }
+  if (given(raw.groupsGiven)) {
+    const std::string word = lowerCase(raw.groups);
+    if (word != groupMethodWord(GroupMethod::Evidence) &&
+        word != groupMethodWord(GroupMethod::Backbone)) {
+      return "--groups takes evidence or backbone, not '" + raw.groups + "'";
+    }
+    run.groups = word == groupMethodWord(GroupMethod::Backbone) ? GroupMethod::Backbone
+                                                                : GroupMethod::Evidence;
   }
   if (given(raw.nullSamplesGiven)) {
     std::optional<std::int64_t> samples = wholeNumber<std::int64_t>(raw.nullSamples);
@@ -366,6 +382,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--level", given(raw.levelGiven)},
         {"--correction", given(raw.correctionGiven)},
         {"--model", given(raw.modelGiven)},
+        {"--groups", given(raw.groupsGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--output-dir", given(raw.outputDirectoryGiven)},
@@ -400,6 +417,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--html", raw.html},
         {"--correction", given(raw.correctionGiven)},
         {"--model", given(raw.modelGiven)},
+        {"--groups", given(raw.groupsGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--attributes", !raw.attributes.empty()},

@@ -15,6 +15,7 @@
 #include "run/map_input.h"
 #include "run/memory_estimate.h"
 #include "run/run.h"
+#include "run/version.h"
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
 #include "tables/tables.h"
@@ -304,30 +305,39 @@ BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
   const Incidence incidence = incidenceOf(state);
   const std::vector<std::int32_t> order = nameOrder(population.roster);
   BeyondLegacy made;
-  made.backbone = runObservedBackbone(incidence, population.nominationCount,
-                                      BackboneOptions{levelProbability(settings.level.meaning),
-                                                      settings.correction, settings.model},
-                                      nullModelOf(state), order, state.intake.records.classHeaders);
+  made.backbone =
+      runObservedBackbone(incidence, population.nominationCount,
+                          BackboneOptions{levelProbability(settings.level.meaning),
+                                          settings.correction, settings.model, settings.groups},
+                          nullModelOf(state), order, state.intake.records.classHeaders);
   const BackboneRun& backbone = made.backbone;
   const PairResults pairs(population, state.coOccurrence, test, &backbone);
-  if (settings.attributes != nullptr) made.scores = contextScoresOf(state, backbone);
-  const ContextScores* scores = settings.attributes != nullptr ? &made.scores : nullptr;
   const bool pageHere = settings.pageWanted && settings.splitHalves == 0;
-  // The map's layout rests on the observed analysis alone (not on the check
-  // or the summary), so the page's input is made before the check and laid
-  // out on a thread of its own while the check runs; the check's figures and
-  // the summary join the input once both are done.
+  // With groups from the backbone the map's layout rests on the observed
+  // analysis alone (not on the check or the summary), so the page's input is
+  // made before the check and laid out on a thread of its own while the
+  // check runs; the check's figures and the summary join the input once both
+  // are done. Groups from the evidence are known only once their test is.
+  const bool groupsBeforeCheck = settings.groups == GroupMethod::Backbone;
   std::optional<MapPageInput> input;
-  if (pageHere) input = mapPageInputOf(state, backbone, pairs, {}, scores);
+  if (pageHere && groupsBeforeCheck) {
+    if (settings.attributes != nullptr) made.scores = contextScoresOf(state, backbone);
+    input = mapPageInputOf(state, backbone, pairs, {},
+                           settings.attributes != nullptr ? &made.scores : nullptr);
+  }
   std::optional<MapLayout> layout;
   {
     WorkerPool layoutBeside([&] { layout = layoutMap(*input); });
-    if (pageHere && backbone.nullModel.samples > 0) layoutBeside.startThread();
+    if (input && backbone.nullModel.samples > 0) layoutBeside.startThread();
     FalsePositiveCheck check = falsePositiveCheckOf(backbone, incidence, order);
     layoutBeside.join();
     made.backbone.check = std::move(check);
   }
-  made.summaryLines = backboneSummaryLines(backbone);
+  settleGroups(made.backbone, population.nominationCount);
+  if (settings.attributes != nullptr) made.scores = contextScoresOf(state, backbone);
+  const ContextScores* scores = settings.attributes != nullptr ? &made.scores : nullptr;
+  if (pageHere && !input) input = mapPageInputOf(state, backbone, pairs, {}, scores);
+  made.summaryLines = backboneSummaryLines(backbone, programVersion());
   made.summaryLines.insert(made.summaryLines.begin(), settingsSentence(settings));
   if (pageHere) {
     input->nullCheck = mapNullCheck(backbone);

@@ -296,8 +296,9 @@ void writeTiesGraph(OutputFile& file, const Population& population, const PairRe
 
 // ---- Groups -----------------------------------------------------------------
 
-void appendGroupsHeader(std::string& out, bool withStability) {
+void appendGroupsHeader(std::string& out, bool withStability, bool withClassTest) {
   out.append("group,size,base,centrality_value,centrality,members");
+  if (withClassTest) out.append(",class_p,class_q");
   if (withStability) out.append(",stability");
 }
 
@@ -311,7 +312,8 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
     if (group > 0) members[static_cast<std::size_t>(group - 1)].push_back(p);
   }
   std::string gathered;
-  appendGroupsHeader(gathered, stability != nullptr);
+  const bool classTest = hasGroupTest(run);
+  appendGroupsHeader(gathered, stability != nullptr, classTest);
   gathered.append(kCsvLineEnd);
   std::string names;
   for (std::size_t k = 0; k < members.size(); ++k) {
@@ -334,6 +336,16 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
       names.append(population.name(p));
     }
     appendCsvTextCell(gathered, names);
+    if (classTest) {
+      // The test of the group's class, which every reported group passed.
+      const std::size_t c = static_cast<std::size_t>(groups.classOf[k]);
+      const ClassVerdict verdict =
+          c < run.check.classes.size() ? run.check.classes[c] : ClassVerdict{};
+      gathered.push_back(',');
+      appendShortestDouble(gathered, verdict.p);
+      gathered.push_back(',');
+      appendShortestDouble(gathered, verdict.q);
+    }
     if (stability != nullptr) {
       gathered.push_back(',');
       if (!std::isnan((*stability)[k])) appendShortestDouble(gathered, (*stability)[k]);

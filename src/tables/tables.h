@@ -80,7 +80,7 @@ void appendPersonBackbone(std::string& out, const BackboneRun& run, Person p);
 // centrality,members, one row per group; members are the names in slot
 // order, separated by one blank. With split halves, a last column
 // stability (stability[k - 1] for group k; empty where NaN).
-void appendGroupsHeader(std::string& out, bool withStability = false);
+void appendGroupsHeader(std::string& out, bool withStability = false, bool withClassTest = false);
 void writeGroupsTable(OutputFile& file, const Population& population, const BackboneRun& run,
                       const std::vector<double>* stability = nullptr);
 
@@ -120,7 +120,10 @@ bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFil
                    std::string_view className, bool withHeader);
 
 // The backbone summary in plain sentences, one per line, without line ends.
-std::vector<std::string> backboneSummaryLines(const BackboneRun& run);
+// With groups from the evidence it ends with a methods paragraph naming the
+// program's version, then its references.
+std::vector<std::string> backboneSummaryLines(const BackboneRun& run,
+                                              std::string_view version = {});
 // BASE_SUMMARY_<level><criterion>.txt: the summary's lines, each ended CR LF.
 void writeSummary(OutputFile& file, const std::vector<std::string>& lines);
 

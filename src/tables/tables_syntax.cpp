@@ -54,6 +54,8 @@ constexpr ColumnType kColumnTypes[] = {
     {"centrality_value", ColumnKind::Fraction},
     {"members", ColumnKind::Members},
     {"stability", ColumnKind::Fraction},
+    {"class_p", ColumnKind::Probability},
+    {"class_q", ColumnKind::Probability},
 };
 
 // The longest values of the text columns, in bytes (at least 1).
@@ -183,7 +185,7 @@ void writeTablesSyntax(OutputFile& file, const TableNames& names, const Populati
     appendPairsHeader(header);
     appendReading(out, names.pairs, header, "pairs", false, widths);
     header.clear();
-    appendGroupsHeader(header, groupStability);
+    appendGroupsHeader(header, groupStability, hasGroupTest(*backbone));
     appendReading(out, names.groups, header, "groups", true, widths);
     out += "DATASET ACTIVATE persons.\r\n";
   }
