@@ -41,7 +41,8 @@ RunSettings optionsFor(bool tables, Correction correction, std::int32_t samples,
   options.matricesWanted = true;
   options.tablesWanted = tables;
   options.correction = correction;
-  options.model = PairModel::FixedRow;  // the values below are the fixed-row test's
+  options.model = PairModel::FixedRow;     // the values below are the fixed-row test's
+  options.groups = GroupMethod::Backbone;  // and the groups the backbone's
   options.nullSamples = samples;
   options.seed = seed;
   options.analysisThreads = 3;
@@ -78,6 +79,7 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
         {optionsFor(true, Correction::None, 7, 123456789), "05E-none-fixedrow"},
     };
     variants[0].first.model = PairModel::Sdsm;
+    variants[0].first.groups = GroupMethod::Evidence;
     for (const auto& [options, tag] : variants) {
       WholeRun with;
       runOn(with, data, options);
@@ -194,9 +196,11 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   for (const std::string& line : run.summary.backboneSummary) summary += line + "\r\n";
   EXPECT_EQ(run.platform.files["kids_SUMMARY_05E-fixedrow.txt"], summary);
   ASSERT_EQ(run.summary.backboneSummary.size(), 13u);
-  EXPECT_EQ(run.summary.backboneSummary[0],
-            "Settings: level 05, criterion E, correction bh, model fixedrow, 10 null samples, seed "
-            "1; the files of this analysis end in _05E-fixedrow.");
+  EXPECT_EQ(
+      run.summary.backboneSummary[0],
+      "Settings: level 05, criterion E, correction bh, model fixedrow, groups backbone, 10 null "
+      "samples, seed "
+      "1; the files of this analysis end in _05E-fixedrow.");
 }
 
 // Four classes: the records before the first T, ROOM1 (A..E and X), ROOM2
@@ -274,6 +278,7 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     options.quiet = quiet;
     options.run.correction = Correction::Holm;
     options.run.model = PairModel::FixedRow;
+    options.run.groups = GroupMethod::Backbone;
     options.run.nullSamples = 5;
     options.run.seed = 42;
     EXPECT_EQ(runBatch(platform, options), 0);
@@ -286,7 +291,8 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     EXPECT_EQ(lines[0].rfind("kids.dat: 6 persons", 0), 0u) << lines[0];
     EXPECT_EQ(
         lines[1],
-        "Settings: level 05, criterion E, correction holm, model fixedrow, 5 null samples, seed "
+        "Settings: level 05, criterion E, correction holm, model fixedrow, groups backbone, 5 null "
+        "samples, seed "
         "42; the files of this analysis end in _05E-holm-fixedrow.");
     EXPECT_EQ(lines[2], "Backbone analysis: 6 persons named in 15 groups (n).");
     EXPECT_EQ(lines[3].rfind("Null model: fixed-row", 0), 0u) << lines[3];
@@ -549,7 +555,7 @@ TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
               0)
         << output;
     const std::string model = c.model == "sdsm" ? "" : " --model " + c.model;
-    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) + " --quiet --tables" + model +
+    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) + " --quiet --tables --groups backbone" + model +
                         " --null-samples 5 --level " + c.level + " --correction " + c.correction +
                         " " + folder + "/school.dat",
                     output),
