@@ -372,6 +372,17 @@ double negativeLog(double p);
 // out. In the order of tests.pairs.
 std::vector<BackboneTie> evidenceTies(const PairTests& tests);
 
+// The incidence of the first `records` records (as incidenceFromRecords
+// takes them) without the reports that repeat, as a set of persons, an
+// earlier report of the same informant in the same class (informantOf per
+// record, 0 = before any informant: never left out). One informant saying
+// the same thing twice is not two informants agreeing: the evidence counts
+// it once.
+Incidence incidenceOfFirstReports(
+    std::int32_t personCount, const std::vector<std::int32_t>& recordedMembers,
+    const std::vector<std::size_t>& recordStart, const std::vector<std::int32_t>& recordClass,
+    std::int32_t classCount, const std::vector<std::int32_t>& informantOf, std::size_t records);
+
 // The evidence graph of analysis.tests, its groups class by class
 // (findPeerGroupsByClass in the visiting order) and their Q per class.
 void addEvidenceGroups(BackboneAnalysis& analysis, const Incidence& incidence,

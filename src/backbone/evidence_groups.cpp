@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "backbone/backbone.h"
@@ -144,6 +145,37 @@ void addEvidenceGroups(BackboneAnalysis& analysis, const Incidence& incidence,
   analysis.groups = findPeerGroupsByClass(layout, incidence.personCount, analysis.evidence, order);
   analysis.classModularity = classModularities(layout.classCount, incidence.personCount,
                                                analysis.evidence, analysis.groups);
+}
+
+Incidence incidenceOfFirstReports(
+    std::int32_t personCount, const std::vector<std::int32_t>& recordedMembers,
+    const std::vector<std::size_t>& recordStart, const std::vector<std::int32_t>& recordClass,
+    std::int32_t classCount, const std::vector<std::int32_t>& informantOf, std::size_t records) {
+  std::vector<std::int32_t> members;
+  std::vector<std::size_t> start;
+  std::vector<std::int32_t> classOfRecord;
+  std::set<std::vector<std::int32_t>> given;  // informant, class, then the members
+  std::vector<std::int32_t> key;
+  for (std::size_t r = 0; r < records && r < recordStart.size(); ++r) {
+    const std::size_t begin = recordStart[r];
+    const std::size_t end =
+        r + 1 < recordStart.size() ? recordStart[r + 1] : recordedMembers.size();
+    const std::int32_t informant = r < informantOf.size() ? informantOf[r] : 0;
+    const std::int32_t c = r < recordClass.size() ? recordClass[r] : 0;
+    if (informant != 0 && end > begin) {
+      key.assign(recordedMembers.begin() + static_cast<std::ptrdiff_t>(begin),
+                 recordedMembers.begin() + static_cast<std::ptrdiff_t>(end));
+      std::sort(key.begin(), key.end());
+      key.erase(std::unique(key.begin(), key.end()), key.end());
+      key.insert(key.begin(), {informant, c});
+      if (!given.insert(key).second) continue;
+    }
+    start.push_back(members.size());
+    if (!recordClass.empty()) classOfRecord.push_back(c);
+    members.insert(members.end(), recordedMembers.begin() + static_cast<std::ptrdiff_t>(begin),
+                   recordedMembers.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return incidenceFromRecords(personCount, members, start, classOfRecord, classCount);
 }
 
 std::int64_t groupTestSamples(std::int64_t asked, std::int32_t classes, double level) {

@@ -29,28 +29,29 @@ namespace quorvane {
 
 // In the order the summary lists them.
 enum class FindingKind {
-  ByteOrderMark,        // a UTF-8 mark at the start: skipped
-  Utf16Text,            // a UTF-16 mark at the start: the file is refused
-  NotUtf8,              // a word that is not UTF-8 text: kept as bytes
-  WordsAfterInformant,  // an I line with more than the informant's name
-  WordsAfterHeader,     // a T line with more than the header word
-  LowerCaseKind,        // "i" or "t": read as a group record
-  DroppedWord,          // a line holding a single word: dropped
-  GroupWithoutMembers,  // a single word after a dropped one: an empty group
-  NameRepeatedInGroup,  // a name given more than once in one group
-  SameWhenNormalised,   // two names alike once composed and quotes folded
-  CaseOnlyDifference,   // two names that differ only in letter case
-  NearSpelling,         // two names within an edit or two of each other
-  NamedOnce,            // a name given only once in the whole file
-  NameLength,           // a name that is not 3 or 4 bytes long
-  LargeGroup,           // a group of more than kLargeGroupPairLines pair lines
-  TooManyPersons,       // the roster's capacity stops a run here
-  NoGroups,             // the file holds no group record
-  NotOnRoster,          // a name the roster does not hold
-  AliasApplied,         // a name the aliases file reads as another
-  AttributeUnknown,     // a name of the attribute file that the data does not name
+  ByteOrderMark,             // a UTF-8 mark at the start: skipped
+  Utf16Text,                 // a UTF-16 mark at the start: the file is refused
+  NotUtf8,                   // a word that is not UTF-8 text: kept as bytes
+  WordsAfterInformant,       // an I line with more than the informant's name
+  WordsAfterHeader,          // a T line with more than the header word
+  LowerCaseKind,             // "i" or "t": read as a group record
+  DroppedWord,               // a line holding a single word: dropped
+  GroupWithoutMembers,       // a single word after a dropped one: an empty group
+  NameRepeatedInGroup,       // a name given more than once in one group
+  SameWhenNormalised,        // two names alike once composed and quotes folded
+  CaseOnlyDifference,        // two names that differ only in letter case
+  NearSpelling,              // two names within an edit or two of each other
+  NamedOnce,                 // a name given only once in the whole file
+  NameLength,                // a name that is not 3 or 4 bytes long
+  LargeGroup,                // a group of more than kLargeGroupPairLines pair lines
+  TooManyPersons,            // the roster's capacity stops a run here
+  NoGroups,                  // the file holds no group record
+  NotOnRoster,               // a name the roster does not hold
+  AliasApplied,              // a name the aliases file reads as another
+  AttributeUnknown,          // a name of the attribute file that the data does not name
+  GroupRepeatedByInformant,  // an informant giving the same group again: counted once
 };
-inline constexpr std::size_t kFindingKinds = 20;
+inline constexpr std::size_t kFindingKinds = 21;
 
 // The short name of a kind, as --ignore takes it ("name-length", "case").
 std::string_view findingKindName(FindingKind kind);
@@ -81,7 +82,9 @@ struct DataFinding {
   FindingKind kind = FindingKind::ByteOrderMark;
   std::size_t line = 0;            // counted from 1
   std::vector<std::string> words;  // the words concerned, as in the file
-  // NameRepeatedInGroup: how often the name is given; NameLength: its
+  // NameRepeatedInGroup: how often the name is given;
+  // GroupRepeatedByInformant: the line where the informant first gave it;
+  // NameLength: its
   // length in bytes; LargeGroup: the pair lines it writes; NearSpelling: the
   // edits between the two names; AliasApplied: how often it was applied.
   // 0 otherwise.

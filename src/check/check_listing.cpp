@@ -66,6 +66,9 @@ std::string whatTheReadingDoes(const DataFinding& finding) {
              (finding.number == 1 ? " time" : " times") + ", first here)";
     case FindingKind::AttributeUnknown:
       return "a name the data file does not name: its attributes are not used";
+    case FindingKind::GroupRepeatedByInformant:
+      return "the informant gave this group already on line " + number +
+             ": the group analysis counts it once";
   }
   return std::string();
 }
@@ -113,6 +116,8 @@ const char* summaryName(FindingKind kind) {
       return "aliases applied";
     case FindingKind::AttributeUnknown:
       return "attribute name not in the data";
+    case FindingKind::GroupRepeatedByInformant:
+      return "group repeated by its informant";
   }
   return "";
 }
@@ -139,6 +144,7 @@ constexpr std::string_view kKindNames[kFindingKinds] = {
     "not-on-roster",
     "alias",
     "attribute-unknown",
+    "repeated-group",
 };
 
 // "1 person", "2 persons".

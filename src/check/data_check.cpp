@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,6 +23,9 @@ struct Checking {
   const RecordTrace& trace;
   std::vector<std::size_t> firstLine;  // per person slot: where first named
   std::unordered_set<std::string> reportedNotUtf8;
+  // Each informant's groups so far, by informant, class and members (sorted,
+  // each once), with the line that first gave each.
+  std::map<std::vector<std::int64_t>, std::size_t> givenGroups;
 };
 
 void addFinding(DataCheck& check, FindingKind kind, std::size_t line,
@@ -75,6 +80,29 @@ std::size_t checkWordsAfterRecordWord(Checking& checking, std::size_t i) {
   return j;
 }
 
+// The same members again from the same informant in the same class: the
+// group analysis counts such a report once, as one informant repeating
+// themselves is not two informants agreeing.
+void checkRepeatedGroup(Checking& checking, const TracedRecord& record,
+                        const std::vector<Person>& members) {
+  const GroupRecords& records = checking.intake.records;
+  if (members.empty() || record.group >= records.informantOf.size()) return;
+  const std::int32_t informant = records.informantOf[record.group];
+  if (informant == 0) return;  // before the first I: no informant is known
+  std::vector<std::int64_t> key;
+  key.push_back(informant);
+  key.push_back(record.group < records.recordClass.size() ? records.recordClass[record.group] : 0);
+  std::vector<std::int64_t> sorted(members.begin(), members.end());
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  key.insert(key.end(), sorted.begin(), sorted.end());
+  const auto [given, first] = checking.givenGroups.emplace(std::move(key), record.line);
+  if (!first) {
+    addFinding(checking.check, FindingKind::GroupRepeatedByInformant, record.line,
+               wordsOf(checking, record), given->second);
+  }
+}
+
 void checkGroupMembers(Checking& checking, const TracedRecord& record) {
   const Population& population = checking.intake.population;
   const std::vector<Person> members = membersOf(checking.intake, record.group);
@@ -91,6 +119,7 @@ void checkGroupMembers(Checking& checking, const TracedRecord& record) {
       given->second = 0;  // named once per group
     }
   }
+  checkRepeatedGroup(checking, record, members);
   const std::size_t k = members.size();
   const std::size_t pairLines = k < 2 ? 0 : k * (k - 1) / 2;
   if (pairLines > kLargeGroupPairLines) {
@@ -272,11 +301,9 @@ DataCheck checkDataFile(InputFile& file, const CheckOptions& options) {
     OutputFile noReport;  // never opened: intake's listing goes nowhere
     RecordTrace trace;
     const Intake intake = readNominations(file, noReport, nullptr, &trace, options.aliases);
-    Checking checking{check,
-                      intake,
-                      trace,
-                      std::vector<std::size_t>(intake.population.persons() + 1, kNoLine),
-                      {}};
+    Checking checking{check, intake,
+                      trace, std::vector<std::size_t>(intake.population.persons() + 1, kNoLine),
+                      {},    {}};
     checkRecords(checking);
     checkNames(checking);
     if (options.roster != nullptr) checkAgainstRoster(checking, *options.roster);

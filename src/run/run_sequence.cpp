@@ -162,6 +162,12 @@ void writeStatistics(RunState& state, const SignificanceTest& test) {
 // The incidence of the groups intake kept, for the backbone analysis.
 Incidence incidenceOf(const RunState& state) {
   const GroupRecords& records = state.intake.records;
+  if (state.settings.groups == GroupMethod::Evidence) {
+    return incidenceOfFirstReports(state.intake.population.nomineeCount, records.members,
+                                   records.start, records.recordClass,
+                                   static_cast<std::int32_t>(records.classHeaders.size()),
+                                   records.informantOf, records.start.size());
+  }
   return incidenceFromRecords(state.intake.population.nomineeCount, records.members, records.start,
                               records.recordClass,
                               static_cast<std::int32_t>(records.classHeaders.size()));
