@@ -394,6 +394,11 @@ def grouped(folder, base, tag="05E"):
         return re.search(r"^Groups found: none", f.read(), re.M) is None
 
 
+def class_q_values(folder, base, tag="05E"):
+    with open(summary_file(folder, base, tag)) as f:
+        return [float(q) for q in re.findall(r"^Class .*, q ([0-9.]+):", f.read(), re.M)]
+
+
 def group_test_shapes(binary, folder, count, jobs):
     """The share of structureless files of each shape that get a group under
     the defaults (the group test with 100 samples), and the share of files
@@ -418,8 +423,13 @@ def group_test_shapes(binary, folder, count, jobs):
         run(binary, folder, files, ["--jobs", str(jobs)])
         found = sum(1 for name in files if grouped(folder, name[:-4]))
         shares[label] = found / count
-        print("  %-52s %3d of %d (%3.0f %%)" % (label, found, count, 100.0 * found / count),
-              flush=True)
+        # What a stricter level would give: files whose smallest class q is
+        # at or below it.
+        smallest = [min(class_q_values(folder, name[:-4]) or [1.0]) for name in files]
+        stricter = "  ".join("%3d at %.2f" % (sum(1 for q in smallest if q <= a + 1e-12), a)
+                             for a in (0.02, 0.01))
+        print("  %-52s %3d of %d (%3.0f %%)   %s" % (label, found, count, 100.0 * found / count,
+                                                   stricter), flush=True)
     return shares
 
 

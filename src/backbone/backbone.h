@@ -483,6 +483,16 @@ struct FalsePositiveCheck {
   std::vector<ClassVerdict> classes;  // with GroupMethod::Evidence, per class
 };
 
+// The level of the group test: the run's level, but at most .01. The
+// randomisations keep both margins but not how one informant's reports hang
+// together (an informant who sorts the class into disjoint groups), and on
+// structureless files of such shapes the test at .05 finds groups in up to
+// 12 % of them; at .01 in at most 5 % (docs/peer-groups.md).
+constexpr double kGroupTestLevel = 0.01;
+inline double groupTestLevel(double level) {
+  return level < kGroupTestLevel ? level : kGroupTestLevel;
+}
+
 // The samples the group test draws at most: enough that a class beating them
 // all passes Benjamini-Hochberg over every class at the level, p = 1 / (1 +
 // samples) <= level / classes, and at least asked.

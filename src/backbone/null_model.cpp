@@ -434,7 +434,7 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   const std::size_t samples = static_cast<std::size_t>(
       groupTest
           ? groupTestSamples(options.samples, static_cast<std::int32_t>(observedClasses.size()),
-                             analysis.level)
+                             groupTestLevel(analysis.level))
           : std::max<std::int64_t>(0, options.samples));
   check.samples.resize(samples);
   // The figures of a sample do not depend on how its persons are numbered,
@@ -496,7 +496,7 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
                              : static_cast<double>(1 + verdict.atLeastAsHigh) /
                                    static_cast<double>(1 + verdict.samples);
     }
-    decideClasses(check.classes, analysis.level);
+    decideClasses(check.classes, groupTestLevel(analysis.level));
   }
 
   std::vector<double> ties;

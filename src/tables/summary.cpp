@@ -162,12 +162,12 @@ void appendMethods(std::vector<std::string>& lines, const BackboneRun& run,
                 "with up to " +
                     countText(groupTestSamples(run.nullModel.samples,
                                                static_cast<std::int32_t>(run.classPersons.size()),
-                                               run.options.level)) +
+                                               groupTestLevel(run.options.level))) +
                     " randomisations (seed " + std::to_string(run.nullModel.seed) +
                     ") and sequential stopping after " + countText(kGroupTestExceedances) +
                     " randomisations at least as modular (Besag and Clifford 1991); "
                     "the classes' p-values were corrected by Benjamini-Hochberg at " +
-                    shortestText(run.options.level) +
+                    shortestText(groupTestLevel(run.options.level)) +
                     ", and only the groups of classes that passed are reported."
               : std::string(" The groups were not tested against randomised data.")));
   lines.push_back("References:");
@@ -245,11 +245,11 @@ void appendEvidenceLines(std::vector<std::string>& lines, const BackboneRun& run
       "every group (" +
       countText(static_cast<std::int64_t>(check.samples.size())) + " drawn of at most " +
       countText(groupTestSamples(run.nullModel.samples, static_cast<std::int32_t>(classes),
-                                 run.options.level)) +
+                                 groupTestLevel(run.options.level))) +
       ", a class stopped once " + countText(kGroupTestExceedances) + " reach its Q; " +
       countText(run.trades) + " trades each, seed " + std::to_string(run.nullModel.seed) +
       "); Benjamini-Hochberg over the " + plural(classes, "class", "classes") + " at " +
-      shortestText(run.options.level) + ".");
+      shortestText(groupTestLevel(run.options.level)) + ".");
   std::int64_t passed = 0;
   for (std::size_t c : classesByWord(run)) {
     const ClassVerdict& verdict = check.classes[c];
