@@ -68,6 +68,8 @@ struct GroupRecords {
   // Per record: the I records read before it (0 before the first), so a
   // record's informant is known when the informants are split.
   std::vector<std::int32_t> informantOf;
+  // The name of each I record, in order: informantNames[k - 1] for k.
+  std::vector<std::string> informantNames;
 };
 
 // The header words of the classes whose group records name each person, in

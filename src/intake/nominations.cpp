@@ -85,6 +85,7 @@ void readInformantRecord(Reading& reading) {
     writeLine(*reading.subjective, name);
   }
   reading.result.population.informantCount += 1;
+  reading.result.records.informantNames.push_back(name);
 }
 
 void readHeaderRecord(Reading& reading) {

@@ -236,10 +236,12 @@ SplitHalf splitHalvesOf(RunState& state, const BackboneRun& backbone) {
                                     records.informantOf,
                                     population.groupCount,
                                     records.recordClass,
-                                    static_cast<std::int32_t>(records.classHeaders.size())};
+                                    static_cast<std::int32_t>(records.classHeaders.size()),
+                                    records.informantNames};
   const SplitHalfOptions options{
       state.settings.splitHalves, state.settings.seed,
-      static_cast<std::int32_t>(std::max(1u, state.settings.analysisThreads))};
+      static_cast<std::int32_t>(std::max(1u, state.settings.analysisThreads)),
+      state.settings.nullSamples};
   return splitHalves(informants, backbone.options, backbone.analysis.groups, options,
                      nameOrder(population.roster));
 }

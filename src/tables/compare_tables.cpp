@@ -239,10 +239,19 @@ std::vector<std::string> splitHalfLines(const SplitHalf& halves, std::uint64_t s
       std::to_string(seed) +
       "), each half analysed as the whole is: the same tests, correction, backbone and "
       "groups.");
-  lines.push_back("Adjusted Rand index of the halves' groups: " +
-                  spreadSentence(halves.adjustedRandSummary) + ".");
+  std::string rand =
+      "Adjusted Rand index of the halves' groups: " + spreadSentence(halves.adjustedRandSummary);
+  if (halves.splitsWithoutGroups > 0) {
+    rand += " (" + plural(halves.splitsWithoutGroups, "split", "splits") +
+            " in which neither half has a group left out: they measure no groups)";
+  }
+  lines.push_back(rand + ".");
   std::string kappa = "Kappa of the halves' backbone ties: " + spreadSentence(halves.kappaSummary);
-  const std::int64_t undefined = halves.splits - halves.kappaSummary.values;
+  const std::int64_t undefined =
+      halves.splits - halves.kappaSummary.values - halves.splitsWithoutGroups;
+  if (halves.splitsWithoutGroups > 0) {
+    kappa += " (over the splits in which a half has a group)";
+  }
   if (undefined > 0) {
     kappa += " (" + plural(undefined, "split", "splits") +
              " without a tie in either half left out: kappa is not defined there)";
