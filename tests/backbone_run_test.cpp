@@ -459,10 +459,13 @@ TEST(BackboneRun, TheMapPageOfASchoolShowsItsClasses) {
   EXPECT_NE(page.find("sdsm"), std::string::npos);
 }
 
-void recordsInAnyOrderGiveTheSameTables(PairModel model) {
+void recordsInAnyOrderGiveTheSameTables(PairModel model, GroupMethod groups,
+                                        std::int32_t splitHalves) {
   const SchoolRecords school = plantedSchool();
   RunSettings options = optionsFor(true, Correction::BenjaminiHochberg, 10, 7);
   options.model = model;
+  options.groups = groups;
+  options.splitHalves = splitHalves;
   WholeRun first;
   runOn(first, school.text(), options);
   ASSERT_EQ(first.summary.status, 0);
@@ -511,8 +514,12 @@ void recordsInAnyOrderGiveTheSameTables(PairModel model) {
 TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
   for (PairModel model : {PairModel::Sdsm, PairModel::FixedRow}) {
     SCOPED_TRACE(model == PairModel::Sdsm ? "sdsm" : "fixedrow");
-    recordsInAnyOrderGiveTheSameTables(model);
+    recordsInAnyOrderGiveTheSameTables(model, GroupMethod::Backbone, 0);
   }
+  // Groups from the evidence, their test and split halves whose own tests
+  // draw samples of their own.
+  SCOPED_TRACE("evidence");
+  recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, GroupMethod::Evidence, 3);
 }
 
 #ifndef _WIN32
@@ -570,6 +577,52 @@ TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
     if (status == 3) GTEST_SKIP() << output;
     EXPECT_EQ(status, 0) << output;
   }
+}
+// Groups from the evidence under the defaults, on a planted school (every
+// class passes: the groups' Q is checked on weights made in Python), a file
+// without structure (its one class fails), and a school of a planted and a
+// structureless class (BH over classes that differ): the weights, the class
+// p-values and q-values and the verdicts against numpy and networkx.
+TEST(BackboneRun, EvidenceGroupsAgreeWithNumpyAndNetworkx) {
+  const std::string source = QUORVANE_SOURCE_DIR;
+  const std::string folder = makeScratchFolder();
+  ASSERT_FALSE(folder.empty());
+  std::string output;
+  const std::string generate = "/usr/bin/python3 " + source + "/bench/generate_sample.py ";
+  ASSERT_EQ(shell(generate + "--class-headers 120 2009 " + folder + "/school.dat && " + generate +
+                      "--mode random 40 7 " + folder + "/random.dat && " + generate +
+                      "--mode planted 30 5 " + folder + "/planted.dat",
+                  output),
+            0)
+      << output;
+  // Two classes of their own, one planted and one structureless: their
+  // records follow a T each, the names of one prefixed so that no one is in
+  // both.
+  ASSERT_EQ(shell("cd " + folder +
+                      " && { echo 'T PLANTED'; grep -v '^[#T]' planted.dat; echo 'T RANDOM'; "
+                      "grep -v '^[#T]' random.dat | awk '$1 == \"G\" { for (i = 2; i <= NF; i++) "
+                      "$i = \"Z\" $i } "
+                      "{ print }'; "
+                      "} > mixed.dat",
+                  output),
+            0)
+      << output;
+  for (const char* base : {"school", "random", "planted", "mixed"}) {
+    SCOPED_TRACE(base);
+    output.clear();
+    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) + " --quiet --tables --null-samples 100 " +
+                        folder + "/" + base + ".dat",
+                    output),
+              0)
+        << output;
+    const int status =
+        shell("/usr/bin/python3 " + source + "/tests/python/check_evidence_groups.py " + folder +
+                  " " + base + " 05E 100",
+              output);
+    if (status == 3) GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << output;
+  }
+  removeTree(folder);
 }
 #endif
 

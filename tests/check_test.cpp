@@ -75,6 +75,23 @@ TEST(DataCheck, AttributeNamesTheDataDoesNotNameAreFindingsOfTheirFile) {
 // their own (UTF-16 text, a roster beyond its capacity), with the name
 // lengths shown and the names given once (most of them here) hidden: the
 // listing worked out by hand from the file's lines.
+// The same members again from one informant, in any order, within one
+// class: a finding at each repeat, naming the first line. Another informant,
+// another class, or records before any informant are no repeat.
+TEST(DataCheck, AnInformantGivingTheSameGroupAgain) {
+  Checked checked = checkBytes(crlf({"G ANN BOB", "G BOB ANN", "T R1", "I 101", "G ANN BOB CAT",
+                                     "G CAT ANN BOB", "G ANN BOB", "G BOB CAT ANN", "I 102",
+                                     "G ANN BOB CAT", "T R2", "I 101", "G ANN BOB CAT"}),
+                               "kids.dat", withKinds({}, {FindingKind::NamedOnce}));
+  EXPECT_EQ(checked.listing,
+            lf({"kids.dat:6: the informant gave this group already on line 5: the group "
+                "analysis counts it once: G CAT ANN BOB",
+                "kids.dat:8: the informant gave this group already on line 5: the group "
+                "analysis counts it once: G BOB CAT ANN",
+                "kids.dat: 3 persons, 3 informants, 8 groups",
+                "kids.dat: 2 findings: group repeated by its informant 2"}));
+}
+
 TEST(DataCheck, FixtureWithOneLineOfEachFinding) {
   const std::string data = fixture("class5c.dat");
   ASSERT_FALSE(data.empty());

@@ -78,7 +78,7 @@ constexpr std::string_view kUsage =
     "  repeated-name, same-after-normalising, case, near-spelling, named-once,\n"
     "  name-length (listed only with --all), large-group, too-many-persons,\n"
     "  no-groups, not-on-roster (with --roster), alias (with --aliases),\n"
-    "  attribute-unknown (with --attributes).\n"
+    "  attribute-unknown (with --attributes), repeated-group.\n"
     "\n"
     "Example, every classroom of a wave with tables, four at a time:\n"
     "  quorvane --criterion Z --level 1 --tables -j 4 wave2/*.dat\n"
