@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,7 +54,8 @@ TEST(EvidenceGroups, WeightsAreMinusLogPInFixedPointHalvedUntilTheirSumFits) {
   // 40 pairs at 1e-300 weigh 45,270,999 each (690.7755 2^16): twice the sum,
   // 3.62e9, is above 2^31 once, below after one halving: (w + 1) / 2.
   const std::vector<BackboneTie> large = evidenceTies(pairsWith(std::vector<double>(40, 1e-300)));
-  const std::int64_t unhalved = static_cast<std::int64_t>(std::floor(690.77552789821368 * 65536 + 0.5));
+  const std::int64_t unhalved =
+      static_cast<std::int64_t>(std::floor(690.77552789821368 * 65536 + 0.5));
   ASSERT_EQ(large.size(), 40u);
   EXPECT_EQ(large[0].weight, (unhalved + 1) >> 1);
 }
@@ -67,9 +68,9 @@ TEST(EvidenceGroups, EnoughSamplesThatTheSmallestPCanPassOverTheClasses) {
     std::int64_t samples;
   };
   // classes / (1 + R) <= level: 1 class at .01 needs 99, 40 classes 3999.
-  for (const Case& c : {Case{100, 1, 0.01, 100}, Case{1, 1, 0.01, 99}, Case{1, 40, 0.01, 3999},
-                        Case{100, 40, 0.05, 799}, Case{5000, 40, 0.01, 5000},
-                        Case{0, 40, 0.01, 0}}) {
+  for (const Case& c :
+       {Case{100, 1, 0.01, 100}, Case{1, 1, 0.01, 99}, Case{1, 40, 0.01, 3999},
+        Case{100, 40, 0.05, 799}, Case{5000, 40, 0.01, 5000}, Case{0, 40, 0.01, 0}}) {
     EXPECT_EQ(groupTestSamples(c.asked, c.classes, c.level), c.samples)
         << c.asked << " " << c.classes << " " << c.level;
   }
@@ -186,10 +187,9 @@ TEST(EvidenceGroups, OneInformantRepeatingThemselvesIsNotConsensus) {
                                       "the margins."),
             std::string::npos)
       << evidence.summaryText;
-  EXPECT_NE(evidence.summaryText.find("no group structure beyond the margins."),
-            std::string::npos);
+  EXPECT_NE(evidence.summaryText.find("no group structure beyond the margins."), std::string::npos);
   EXPECT_NE(evidence.summaryText.find("24 groups (n)"), std::string::npos);  // each once
-  EXPECT_EQ(rowsOf(evidence.groupsTable).size(), 1u);  // the header alone
+  EXPECT_EQ(rowsOf(evidence.groupsTable).size(), 1u);                        // the header alone
 }
 
 TEST(EvidenceGroups, TwentyInformantsNamingTheSameThreeGroupsAreFound) {

@@ -127,6 +127,8 @@ MapNullCheck mapNullCheck(const BackboneRun& backbone) {
     check.groupsOfThree.samples.push_back(sample.groupsOfThree);
     check.ties.samples.push_back(sample.ties);
   }
+  check.classesTested = static_cast<std::int64_t>(figures.classes.size());
+  for (const ClassVerdict& verdict : figures.classes) check.classesWithGroups += verdict.structure;
   return check;
 }
 
