@@ -427,7 +427,7 @@ def group_test_shapes(binary, folder, count, jobs):
         # at or below it.
         smallest = [min(class_q_values(folder, name[:-4]) or [1.0]) for name in files]
         stricter = "  ".join("%3d at %.2f" % (sum(1 for q in smallest if q <= a + 1e-12), a)
-                             for a in (0.02, 0.01))
+                             for a in (0.05, 0.02))
         print("  %-52s %3d of %d (%3.0f %%)   %s" % (label, found, count, 100.0 * found / count,
                                                    stricter), flush=True)
     return shares
@@ -462,6 +462,37 @@ def planted_generators(binary, folder, metrics, seeds, jobs):
             print("  %-44s %s" % (label + ", " + what, "  ".join("%9.3f" % v for v in row)),
                   flush=True)
     return results
+
+
+def split_half_stability(binary, folder, seeds, jobs):
+    """Mean stability of the groups (groups table) and the halves' mean ARI
+    under the defaults with --split-half 20, planted classrooms of 30
+    (methods_bench's generator) at noise 0.2."""
+    names = []
+    for seed in seeds:
+        data, _ = planted_classes(seed, 1, 30, 0.2)
+        name = "halves%d.dat" % seed
+        with open(os.path.join(folder, name), "w", newline="") as f:
+            f.write(data)
+        names.append(name)
+    run(binary, folder, names, ["--jobs", str(jobs), "--split-half", "20"])
+    stabilities, rands = [], []
+    for name in names:
+        with open(os.path.join(folder, name[:-4] + "_GROUPS_05E.csv"), encoding="latin-1") as f:
+            header = next(f).rstrip("\r\n").split(",")
+            column = header.index("stability")
+            values = [line.rstrip("\r\n").split(",")[column] for line in f]
+        stabilities += [float(v) for v in values if v]
+        with open(summary_file(folder, name[:-4], "05E")) as f:
+            found = re.search(r"^Adjusted Rand index of the halves' groups: mean ([0-9.]+)",
+                              f.read(), re.M)
+        if found:
+            rands.append(float(found.group(1)))
+    print("split halves (20 splits), planted classrooms of 30 at noise 0.2, %d seeds: mean "
+          "stability %.3f, halves' mean ARI %.3f" % (len(seeds), sum(stabilities) /
+                                                    max(1, len(stabilities)),
+                                                    sum(rands) / max(1, len(rands))),
+          flush=True)
 
 
 def davis(binary, folder):
@@ -530,6 +561,7 @@ def main(argv):
                                                                           time.gmtime())))
             group_test_shapes(binary, folder, 100, jobs)
             planted_generators(binary, folder, metrics, [1, 2, 3], jobs)
+            split_half_stability(binary, folder, [1, 2, 3], jobs)
             davis(binary, folder)
             return 0
         shares = calibration(binary, folder, small, models)
@@ -538,6 +570,7 @@ def main(argv):
             print("dated %s" % time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()))
             group_test_shapes(binary, folder, 100, jobs)
             planted_generators(binary, folder, metrics, [1, 2, 3], jobs)
+            split_half_stability(binary, folder, [1, 2, 3], jobs)
             davis(binary, folder)
             strategies(binary, folder, metrics, [1, 2, 3])
             timing(binary, folder)
