@@ -189,7 +189,8 @@ TEST(EvidenceGroups, OneInformantRepeatingThemselvesIsNotConsensus) {
       << evidence.summaryText;
   EXPECT_NE(evidence.summaryText.find("no group structure beyond the margins."), std::string::npos);
   EXPECT_NE(evidence.summaryText.find("24 groups (n)"), std::string::npos);  // each once
-  EXPECT_EQ(rowsOf(evidence.groupsTable).size(), 1u);                        // the header alone
+  EXPECT_NE(evidence.summaryText.find("Reports counted once: 36 repeated"), std::string::npos);
+  EXPECT_EQ(rowsOf(evidence.groupsTable).size(), 1u);  // the header alone
 }
 
 TEST(EvidenceGroups, TwentyInformantsNamingTheSameThreeGroupsAreFound) {

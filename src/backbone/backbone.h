@@ -377,11 +377,14 @@ std::vector<BackboneTie> evidenceTies(const PairTests& tests);
 // earlier report of the same informant in the same class (informantOf per
 // record, 0 = before any informant: never left out). One informant saying
 // the same thing twice is not two informants agreeing: the evidence counts
-// it once.
-Incidence incidenceOfFirstReports(
-    std::int32_t personCount, const std::vector<std::int32_t>& recordedMembers,
-    const std::vector<std::size_t>& recordStart, const std::vector<std::int32_t>& recordClass,
-    std::int32_t classCount, const std::vector<std::int32_t>& informantOf, std::size_t records);
+// it once. repeated, when given, is told how many reports were left out.
+Incidence incidenceOfFirstReports(std::int32_t personCount,
+                                  const std::vector<std::int32_t>& recordedMembers,
+                                  const std::vector<std::size_t>& recordStart,
+                                  const std::vector<std::int32_t>& recordClass,
+                                  std::int32_t classCount,
+                                  const std::vector<std::int32_t>& informantOf, std::size_t records,
+                                  std::int64_t* repeated = nullptr);
 
 // The evidence graph of analysis.tests, its groups class by class
 // (findPeerGroupsByClass in the visiting order) and their Q per class.

@@ -27,8 +27,9 @@ struct BackboneRun {
   BackboneOptions options;
   NullModelOptions nullModel;
   std::int32_t persons = 0;
-  std::int64_t groupRecords = 0;  // n
-  std::int64_t trades = 0;        // curveball trades per sample
+  std::int64_t groupRecords = 0;     // n
+  std::int64_t trades = 0;           // curveball trades per sample
+  std::int64_t repeatedReports = 0;  // reports counted once (groups from the evidence)
   // Per class: its header word, the persons it allows and its groups.
   std::vector<std::string> classHeaders;
   std::vector<std::int64_t> classPersons;

@@ -147,10 +147,13 @@ void addEvidenceGroups(BackboneAnalysis& analysis, const Incidence& incidence,
                                                analysis.evidence, analysis.groups);
 }
 
-Incidence incidenceOfFirstReports(
-    std::int32_t personCount, const std::vector<std::int32_t>& recordedMembers,
-    const std::vector<std::size_t>& recordStart, const std::vector<std::int32_t>& recordClass,
-    std::int32_t classCount, const std::vector<std::int32_t>& informantOf, std::size_t records) {
+Incidence incidenceOfFirstReports(std::int32_t personCount,
+                                  const std::vector<std::int32_t>& recordedMembers,
+                                  const std::vector<std::size_t>& recordStart,
+                                  const std::vector<std::int32_t>& recordClass,
+                                  std::int32_t classCount,
+                                  const std::vector<std::int32_t>& informantOf, std::size_t records,
+                                  std::int64_t* repeated) {
   std::vector<std::int32_t> members;
   std::vector<std::size_t> start;
   std::vector<std::int32_t> classOfRecord;
@@ -168,7 +171,10 @@ Incidence incidenceOfFirstReports(
       std::sort(key.begin(), key.end());
       key.erase(std::unique(key.begin(), key.end()), key.end());
       key.insert(key.begin(), {informant, c});
-      if (!given.insert(key).second) continue;
+      if (!given.insert(key).second) {
+        if (repeated != nullptr) *repeated += 1;
+        continue;
+      }
     }
     start.push_back(members.size());
     if (!recordClass.empty()) classOfRecord.push_back(c);

@@ -159,14 +159,16 @@ void writeStatistics(RunState& state, const SignificanceTest& test) {
   writeClosingNote(state.report, files.subjectiveFileName, files.objectiveFileName);
 }
 
-// The incidence of the groups intake kept, for the backbone analysis.
-Incidence incidenceOf(const RunState& state) {
+// The incidence of the groups intake kept, for the backbone analysis. With
+// groups from the evidence an informant's repeated report counts once
+// (repeated is told how many were left out).
+Incidence incidenceOf(const RunState& state, std::int64_t* repeated = nullptr) {
   const GroupRecords& records = state.intake.records;
   if (state.settings.groups == GroupMethod::Evidence) {
     return incidenceOfFirstReports(state.intake.population.nomineeCount, records.members,
                                    records.start, records.recordClass,
                                    static_cast<std::int32_t>(records.classHeaders.size()),
-                                   records.informantOf, records.start.size());
+                                   records.informantOf, records.start.size(), repeated);
   }
   return incidenceFromRecords(state.intake.population.nomineeCount, records.members, records.start,
                               records.recordClass,
@@ -310,7 +312,8 @@ struct BeyondLegacy {
 BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
   const RunSettings& settings = state.settings;
   const Population& population = state.intake.population;
-  const Incidence incidence = incidenceOf(state);
+  std::int64_t repeated = 0;
+  const Incidence incidence = incidenceOf(state, &repeated);
   const std::vector<std::int32_t> order = nameOrder(population.roster);
   BeyondLegacy made;
   made.backbone =
@@ -318,6 +321,7 @@ BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
                           BackboneOptions{levelProbability(settings.level.meaning),
                                           settings.correction, settings.model, settings.groups},
                           nullModelOf(state), order, state.intake.records.classHeaders);
+  made.backbone.repeatedReports = repeated;
   const BackboneRun& backbone = made.backbone;
   const PairResults pairs(population, state.coOccurrence, test, &backbone);
   const bool pageHere = settings.pageWanted && settings.splitHalves == 0;

@@ -279,6 +279,12 @@ std::vector<std::string> backboneSummaryLines(const BackboneRun& run, std::strin
                     ", the pairs of persons who share a class; " +
                     countText(static_cast<std::int64_t>(run.analysis.tests.pairs.size())) +
                     " of them were named together at least once, the others have p = 1.");
+    if (run.repeatedReports > 0) {
+      lines.push_back("Reports counted once: " + countText(run.repeatedReports) +
+                      " repeated, as a set of persons, an earlier report of their informant in "
+                      "the same class, and are left out: one informant saying the same twice is "
+                      "not two informants agreeing.");
+    }
     appendEvidenceLines(lines, run, version);
     return lines;
   }
