@@ -148,7 +148,8 @@ void appendMethods(std::vector<std::string>& lines, const BackboneRun& run,
   lines.push_back(
       "Methods: Informants' reports of peer groups were analysed with quorvane " +
       std::string(version.empty() ? "(version unknown)" : version) +
-      ". Every pair of persons sharing a class was tested for being named together "
+      ". A report that repeated an earlier report of the same informant was counted once. "
+      "Every pair of persons sharing a class was tested for being named together "
       "more often than expected under " +
       modelName(run) + ", with an exact upper-tail p-value; pairs significant one by one after " +
       correctionText(run.options.correction) + " at " + shortestText(run.options.level) +
