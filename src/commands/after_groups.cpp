@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "backbone/backbone_run.h"
+#include "commands/input_guard.h"
 #include "commands/study_lists.h"
 #include "compare/compare.h"
 #include "intake/intake.h"
 #include "io/io.h"
 #include "run/exit_status.h"
+#include "run/result_files.h"
 #include "run/run.h"
 #include "stats/pair_statistics.h"
 #include "tables/compare_tables.h"
@@ -87,6 +89,15 @@ PersonsTableName personsTableName(const Platform& platform, const std::string& n
   return result;
 }
 
+// The pairs table of the run whose persons table is named, with these
+// settings' tag.
+std::string pairsTableBeside(const PersonsTableName& name, const RunSettings& settings) {
+  RunSettings earlier = settings;
+  earlier.baseName = name.base;
+  earlier.tablesWanted = true;
+  return resultFileName(ResultKind::pairsTable, earlier);
+}
+
 // An earlier run's results, named by its persons table: that table and the
 // pairs table of the same base and tag beside it. Its tag must be the one
 // these options give, so that the comparison's name says what it compares.
@@ -101,7 +112,7 @@ Analysed readResultTables(Platform& platform, const std::string& personsFile,
     result.opened = true;
     return result;
   }
-  const std::string pairsFile = name.base + "_PAIRS_" + tag + ".csv";
+  const std::string pairsFile = pairsTableBeside(name, settings);
   CsvTable persons;
   CsvTable pairs;
   std::string error;
@@ -140,6 +151,41 @@ int usageError(Platform& platform, const std::string& message) {
   return kExitUsage;
 }
 
+// The files the comparison reads: each side's data file, or its persons
+// table and the pairs table beside it, and the aliases.
+std::vector<CommandInput> comparedInputs(const Platform& platform, const BatchOptions& options,
+                                         const RunSettings& settings) {
+  std::vector<CommandInput> inputs;
+  for (const std::string& name : options.compared) {
+    const PersonsTableName table = personsTableName(platform, name);
+    if (table.isTable) {
+      inputs.push_back({name, "table"});
+      inputs.push_back({pairsTableBeside(table, settings), "table"});
+    } else {
+      inputs.push_back({name, "data file"});
+    }
+  }
+  if (!options.aliasesFile.empty()) inputs.push_back({options.aliasesFile, "aliases file"});
+  return inputs;
+}
+
+// The comparison's settings, named for its files: FOLDER/COMPARE_A_B in the
+// output folder, or else in A's folder.
+RunSettings comparisonNaming(const Platform& platform, const BatchOptions& options,
+                             const RunSettings& settings) {
+  const std::string& fileA = options.compared[0];
+  std::string folder = options.outputDirectory;
+  if (folder.empty()) {
+    folder = fileA.substr(0, platform.directoryPartLength(fileA));
+  } else if (platform.directoryPartLength(folder) != folder.size()) {
+    folder.push_back(platform.pathSeparator());
+  }
+  RunSettings naming = settings;
+  naming.baseName = folder + "COMPARE_" + analysisName(platform, fileA) + "_" +
+                    analysisName(platform, options.compared[1]);
+  return naming;
+}
+
 }  // namespace
 
 int runCompare(Platform& platform, const BatchOptions& options) {
@@ -156,6 +202,15 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   if (lists.hasAliases) settings.aliases = &lists.aliases;
   const std::string& fileA = options.compared[0];
   const std::string& fileB = options.compared[1];
+  // Nothing the comparison reads may be one of its files.
+  const RunSettings naming = comparisonNaming(platform, options, settings);
+  std::vector<CommandOutput> written;
+  forEachResultFile(ResultWriter::comparison, naming, [&](ResultKind, const std::string& name) {
+    written.push_back({name, "--compare"});
+  });
+  const std::vector<CommandInput> inputs = comparedInputs(platform, options, settings);
+  const std::string harmed = inputWrittenAs(platform, inputs, written, platform.currentDirectory());
+  if (!harmed.empty()) return usageError(platform, harmed);
   const Analysed a = analysisOf(platform, fileA, settings);
   const Analysed b = analysisOf(platform, fileB, settings);
   if (!a.opened || !b.opened) return kExitNoData;
@@ -167,13 +222,6 @@ int runCompare(Platform& platform, const BatchOptions& options) {
 
   const std::string nameA = analysisName(platform, fileA);
   const std::string nameB = analysisName(platform, fileB);
-  std::string folder = options.outputDirectory;
-  if (folder.empty()) {
-    folder = fileA.substr(0, platform.directoryPartLength(fileA));
-  } else if (platform.directoryPartLength(folder) != folder.size()) {
-    folder.push_back(platform.pathSeparator());
-  }
-  const std::string base = folder + "COMPARE_" + nameA + "_" + nameB + "_" + resultTag(settings);
   const Comparison comparison = compareAnalyses(a.persons, b.persons);
   const std::vector<std::string> lines = comparisonLines(comparison, nameA, nameB);
 
@@ -183,12 +231,13 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   };
   OutputSet outputs(screen);
   outputs.commitTogether = true;
+  outputs.guardedInputs = guardedInputs(platform, inputs);
   OutputFile table;
-  openOutput(table, outputs, base + ".csv");
+  openOutput(table, outputs, resultFileName(ResultKind::comparisonTable, naming));
   writeMovedTable(table, a.persons, comparison);
   closeFile(table);
   OutputFile text;
-  openOutput(text, outputs, base + ".txt");
+  openOutput(text, outputs, resultFileName(ResultKind::comparisonText, naming));
   writeComparisonText(text, lines);
   closeFile(text);
   commitOutputs(outputs, CommitOptions{options.syncWanted});

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/result_files.h"
 #include "run/run_state.h"
 
 namespace quorvane {
@@ -39,9 +40,10 @@ struct RunSummary {
   int status = 0;  // ExitStatus: success, incomplete, or no data (not opened)
   Person persons = 0;
   Count groups = 0;
-  std::size_t significantPairs = 0;  // ordered pairs marked by either test
-  std::size_t filesWritten = 0;      // result files written whole and put in place
-  std::string classHeader;           // the data file's first header word; empty without one
+  std::size_t significantPairs = 0;     // ordered pairs marked by either test
+  std::size_t filesWritten = 0;         // result files written whole and put in place
+  std::vector<ResultKind> placedKinds;  // the kinds of those files
+  std::string classHeader;              // the data file's first header word; empty without one
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.
   std::vector<std::string> backboneSummary;
@@ -74,10 +76,6 @@ std::string deriveBaseName(const Platform& platform, std::string_view dataFileNa
 std::string normaliseCriterion(const std::string& answer);
 // "N" and "n" are the only no.
 bool answerIsYes(const std::string& answer);
-// Every result file name the settings call for: the statistics files only in
-// a statistics run (empty otherwise); the exports' names always, as they are
-// made only once matrices are wanted.
-FileNames resultFileNames(const RunSettings& settings);
 
 // The dialogue's screens and questions, on the run's console.
 // The banner (a run without a dialogue reads the clock as the banner does

@@ -41,10 +41,10 @@ void openResult(RunState& state, OutputFile& file, const std::string& name) {
 }
 
 void openFileSet(RunState& state) {
-  state.files = resultFileNames(state.settings);
-  openResult(state, state.report, state.files.reportFileName);
+  state.files = resultNames(state.settings);
+  openResult(state, state.report, state.files[ResultKind::report]);
   if (state.settings.statsWanted) {
-    openResult(state, state.subjectiveFile, state.files.subjectiveFileName);
+    openResult(state, state.subjectiveFile, state.files[ResultKind::subjectiveKappa]);
   }
   writeReportHeader(state);
   writeHeaderClosingGroup(state);
@@ -95,7 +95,7 @@ void writeExport(RunState& state, const std::string& fileName, std::string_view 
 
 std::string spssDataPathOf(RunState& state) {
   Platform& platform = state.platform;
-  const std::string& name = state.files.spssDataFileName;
+  const std::string& name = state.files[ResultKind::spssData];
   const std::string directory =
       state.currentDirectory.empty() ? platform.currentDirectory() : state.currentDirectory;
   return spssDataFilePath(name, platform.isAbsolutePath(name), directory, platform.pathSeparator());
@@ -103,24 +103,25 @@ std::string spssDataPathOf(RunState& state) {
 
 void writeMatrices(RunState& state) {
   Screen& console = state.console;
-  const FileNames& files = state.files;
+  const ResultNames& files = state.files;
   const Population& population = state.intake.population;
   const CoOccurrenceTable& table = state.coOccurrence;
   consoleEndLine(console);
   consoleLine(console, "CREATING CO-OCCURENCE MATRICES - PLEASE WAIT:");
   consoleLine(console, "** NOTE: You may have to wait a couple of minutes for larger samples");
   const Heading heading = headingOf(state);
-  writeExport(state, files.wordMatrixFileName, "Writing co-occurence matrix for display in Word...",
-              [&](OutputFile& file) {
-                writeWordMatrix(file, population, table, heading, files.wordMatrixFileName);
+  writeExport(state, files[ResultKind::wordMatrix],
+              "Writing co-occurence matrix for display in Word...", [&](OutputFile& file) {
+                writeWordMatrix(file, population, table, heading, files[ResultKind::wordMatrix]);
               });
-  writeExport(state, files.spssDataFileName, "Writing co-occurence matrix for input into SPSS...",
+  writeExport(state, files[ResultKind::spssData],
+              "Writing co-occurence matrix for input into SPSS...",
               [&](OutputFile& file) { writeSpssData(file, population, table); });
   const std::string dataPath = spssDataPathOf(state);
-  writeExport(state, files.spssSyntaxFileName, "Writing syntax for SPSS...",
+  writeExport(state, files[ResultKind::spssSyntax], "Writing syntax for SPSS...",
               [&](OutputFile& file) { writeSpssSyntax(file, population, dataPath); });
-  writeMatrixFilesNote(state.report, files.wordMatrixFileName, files.spssDataFileName,
-                       files.spssSyntaxFileName);
+  writeMatrixFilesNote(state.report, files[ResultKind::wordMatrix], files[ResultKind::spssData],
+                       files[ResultKind::spssSyntax]);
   startPhase(state, "Writing descriptive info for each nominee...");
   writeNomineeSummary(state.report, population, state.settings.level.text);
 }
@@ -137,7 +138,7 @@ std::size_t distinctPairTexts(const std::vector<std::string>& marked) {
 // two reliability lines only tell the user so.
 void writeStatistics(RunState& state, const SignificanceTest& test) {
   Screen& console = state.console;
-  const FileNames& files = state.files;
+  const ResultNames& files = state.files;
   startPhase(state, "Computing and writing network statistics...");
   std::vector<std::string> marked = writeStatisticsPages(
       state.report, state.intake.population, state.coOccurrence, test, headingOf(state));
@@ -145,18 +146,19 @@ void writeStatistics(RunState& state, const SignificanceTest& test) {
   startPhase(state, "Creating subjective KAPPA Output File...");
   consoleLine(console, "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE ");
   OutputFile objective;
-  openResult(state, objective, files.objectiveFileName);
+  openResult(state, objective, files[ResultKind::objectiveKappa]);
   if (!state.dialogue) state.significantPairs = distinctPairTexts(marked);
   const std::vector<std::string> pairs = orderSignificantPairs(std::move(marked));
   writeObjectiveFile(objective, pairs);
   closeFile(objective);
   OutputFile map;
-  openResult(state, map, files.mapFileName);
+  openResult(state, map, files[ResultKind::significanceMap]);
   writeMapFile(map, pairs);
   closeFile(map);
   consoleLine(console,
               "DONE OBJECTIVE MAP: NOTE N=1 CAN STILL BE SIGNIFICANT - TAKE OUT MANUALLY!");
-  writeClosingNote(state.report, files.subjectiveFileName, files.objectiveFileName);
+  writeClosingNote(state.report, files[ResultKind::subjectiveKappa],
+                   files[ResultKind::objectiveKappa]);
 }
 
 // The incidence of the groups intake kept, for the backbone analysis. With
@@ -208,7 +210,7 @@ void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
   const Roster* classRoster = state.settings.roster == nullptr ? nullptr : &roster;
   const std::vector<std::string> classWords =
       classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
-  writeResult(state, state.files.personsTableFileName, [&](OutputFile& file) {
+  writeResult(state, state.files[ResultKind::personsTable], [&](OutputFile& file) {
     writePersonsTable(file, state.intake.population, backbone, &classWords, classRoster);
   });
   // The syntax lies beside the tables and names them by their last part.
@@ -216,10 +218,11 @@ void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
   auto lastPart = [&platform](const std::string& name) {
     return name.substr(platform.directoryPartLength(name));
   };
-  const FileNames& files = state.files;
-  const TableNames names{lastPart(files.personsTableFileName), lastPart(files.pairsTableFileName),
-                         lastPart(files.groupsTableFileName)};
-  writeResult(state, files.tablesSyntaxFileName, [&](OutputFile& file) {
+  const ResultNames& files = state.files;
+  const TableNames names{lastPart(files[ResultKind::personsTable]),
+                         lastPart(files[ResultKind::pairsTable]),
+                         lastPart(files[ResultKind::groupsTable])};
+  writeResult(state, files[ResultKind::tablesSyntax], [&](OutputFile& file) {
     writeTablesSyntax(file, names, state.intake.population, backbone, &classWords, classRoster,
                       groupStability);
   });
@@ -257,7 +260,7 @@ void writeContextTableOf(RunState& state, const BackboneRun& backbone,
                          const ContextScores& scores) {
   const Population& population = state.intake.population;
   const AttributeTable& attributes = *state.settings.attributes;
-  writeResult(state, state.files.contextFileName, [&](OutputFile& file) {
+  writeResult(state, state.files[ResultKind::context], [&](OutputFile& file) {
     writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes,
                       scores);
   });
@@ -269,17 +272,17 @@ void writeContextTableOf(RunState& state, const BackboneRun& backbone,
 void writeBackboneTables(RunState& state, const BackboneRun& backbone, const PairResults& pairs,
                          const std::vector<std::string>& summaryLines, const SplitHalf* halves) {
   const Population& population = state.intake.population;
-  const FileNames& files = state.files;
+  const ResultNames& files = state.files;
   startPhase(state, "Writing the tables...");
   writePersonsTableOf(state, &backbone, halves != nullptr);
-  writeResult(state, files.pairsTableFileName,
+  writeResult(state, files[ResultKind::pairsTable],
               [&](OutputFile& file) { writePairsTable(file, population, pairs); });
-  writeResult(state, files.tiesGraphFileName,
+  writeResult(state, files[ResultKind::tiesGraph],
               [&](OutputFile& file) { writeTiesGraph(file, population, pairs, &backbone); });
-  writeResult(state, files.groupsTableFileName, [&](OutputFile& file) {
+  writeResult(state, files[ResultKind::groupsTable], [&](OutputFile& file) {
     writeGroupsTable(file, population, backbone, halves != nullptr ? &halves->stability : nullptr);
   });
-  writeResult(state, files.summaryFileName,
+  writeResult(state, files[ResultKind::summary],
               [&](OutputFile& file) { writeSummary(file, summaryLines); });
 }
 
@@ -393,7 +396,7 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
     const std::string page =
         made->pageText ? std::move(*made->pageText)
                        : mapPageText(mapPageInputOf(state, backbone, pairs, summaryLines, scores));
-    writeResult(state, state.files.mapPageFileName,
+    writeResult(state, state.files[ResultKind::mapPage],
                 [&](OutputFile& file) { writeText(file, page); });
   }
   state.backboneSummary = std::move(summaryLines);
@@ -474,7 +477,7 @@ bool runPhases(RunState& state) {
   }
   const Population& population = state.intake.population;
   startPhase(state, "Writing descriptive info for total sample...");
-  writeSampleSummary(state.report, population, state.files.mapFileName);
+  writeSampleSummary(state.report, population, state.files[ResultKind::significanceMap]);
   closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
 
@@ -560,6 +563,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   RunState state(platform);
   state.outputs.writer = std::move(shares.writer);
   state.memoryBudget = shares.memory;
+  state.outputs.guardedInputs = std::move(shares.inputs);
   state.dialogue = false;
   state.onPhase = std::move(onPhase);
   state.commit = commit;
@@ -590,6 +594,14 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
   summary.filesWritten = state.outputs.placedFiles;
+  for (std::size_t k = 0; k < kResultKindCount; ++k) {
+    const std::string& name = state.files.names[k];
+    if (name.empty()) continue;
+    const std::vector<std::string>& placed = state.outputs.placedNames;
+    if (std::find(placed.begin(), placed.end(), name) != placed.end()) {
+      summary.placedKinds.push_back(static_cast<ResultKind>(k));
+    }
+  }
   return summary;
 }
 
