@@ -189,10 +189,12 @@ NullModelOptions nullModelOf(RunState& state) {
                              : static_cast<std::int64_t>(std::max(1u, settings.analysisThreads)));
   // The check can take minutes: the batch's progress line follows its samples.
   if (state.onPhase) {
-    nullModel.progress = [&state](std::int64_t done, std::int64_t total) {
+    // The group test may stop before its largest number of samples.
+    const bool groupTest = settings.groups == GroupMethod::Evidence;
+    nullModel.progress = [&state, groupTest](std::int64_t done, std::int64_t total) {
       std::lock_guard<std::mutex> guard(state.phaseLock);
-      state.onPhase("False-positive check: " + std::to_string(done) + " of " +
-                    std::to_string(total) + " samples");
+      state.onPhase((groupTest ? "Group test: " : "False-positive check: ") + std::to_string(done) +
+                    (groupTest ? " of at most " : " of ") + std::to_string(total) + " samples");
     };
   }
   return nullModel;
