@@ -1,20 +1,25 @@
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 
 #include "backbone/backbone_run.h"
+#include "check/check.h"
 #include "compare/compare.h"
 #include "exports/exports.h"
 #include "intake/intake.h"
 #include "picture/picture.h"
 #include "reliability/reliability.h"
+#include "run/data_file.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
 #include "run/map_input.h"
 #include "run/memory_estimate.h"
 #include "run/run.h"
+#include "run/run_steps.h"
 #include "run/version.h"
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
@@ -23,6 +28,9 @@
 
 namespace quorvane {
 namespace {
+
+// How the false-positive check tells how many of its samples are done.
+using CheckProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // A phase's progress line, "  ~ <phase>", and the same phase to the caller's
 // phase callback (a batch run's progress).
@@ -161,43 +169,37 @@ void writeStatistics(RunState& state, const SignificanceTest& test) {
                    files[ResultKind::objectiveKappa]);
 }
 
-// The incidence of the groups intake kept, for the backbone analysis. With
-// groups from the evidence an informant's repeated report counts once
-// (repeated is told how many were left out).
-Incidence incidenceOf(const RunState& state, std::int64_t* repeated = nullptr) {
-  const GroupRecords& records = state.intake.records;
-  if (state.settings.groups == GroupMethod::Evidence) {
-    return incidenceOfFirstReports(state.intake.population.nomineeCount, records.members,
-                                   records.start, records.recordClass,
-                                   static_cast<std::int32_t>(records.classHeaders.size()),
-                                   records.informantOf, records.start.size(), repeated);
-  }
-  return incidenceFromRecords(state.intake.population.nomineeCount, records.members, records.start,
-                              records.recordClass,
-                              static_cast<std::int32_t>(records.classHeaders.size()));
-}
-
-// The false-positive check's samples, seed, threads (as the machine's
-// memory allows) and progress line.
-NullModelOptions nullModelOf(RunState& state) {
-  const RunSettings& settings = state.settings;
+// The false-positive check's samples, seed, threads and progress.
+NullModelOptions nullModelOf(const RunSettings& settings, std::int32_t threads,
+                             const CheckProgress& progress) {
   NullModelOptions nullModel;
   nullModel.samples = settings.nullSamples;
   nullModel.seed = settings.seed;
-  nullModel.threads = static_cast<std::int32_t>(
-      state.checkThreads > 0 ? state.checkThreads
-                             : static_cast<std::int64_t>(std::max(1u, settings.analysisThreads)));
-  // The check can take minutes: the batch's progress line follows its samples.
-  if (state.onPhase) {
-    // The group test may stop before its largest number of samples.
-    const bool groupTest = settings.groups == GroupMethod::Evidence;
-    nullModel.progress = [&state, groupTest](std::int64_t done, std::int64_t total) {
-      std::lock_guard<std::mutex> guard(state.phaseLock);
-      state.onPhase((groupTest ? "Group test: " : "False-positive check: ") + std::to_string(done) +
-                    (groupTest ? " of at most " : " of ") + std::to_string(total) + " samples");
-    };
-  }
+  nullModel.threads = threads;
+  if (progress) nullModel.progress = progress;
   return nullModel;
+}
+
+// The false-positive check's threads, as the machine's memory allows.
+std::int32_t checkThreadsOf(const RunState& state) {
+  return static_cast<std::int32_t>(
+      state.checkThreads > 0
+          ? state.checkThreads
+          : static_cast<std::int64_t>(std::max(1u, state.settings.analysisThreads)));
+}
+
+// The check can take minutes: the batch's progress line follows its
+// samples. Empty when the run has no phase callback.
+CheckProgress checkProgressOf(RunState& state) {
+  if (!state.onPhase) return nullptr;
+  // The group test may stop before its largest number of samples.
+  const bool groupTest = state.settings.groups == GroupMethod::Evidence;
+  return [&lock = state.phaseLock, &onPhase = state.onPhase, groupTest](std::int64_t done,
+                                                                        std::int64_t total) {
+    std::lock_guard<std::mutex> guard(lock);
+    onPhase((groupTest ? "Group test: " : "False-positive check: ") + std::to_string(done) +
+            (groupTest ? " of at most " : " of ") + std::to_string(total) + " samples");
+  };
 }
 
 // The persons table and the syntax that reads the tables, with the roster of
@@ -253,9 +255,10 @@ SplitHalf splitHalvesOf(RunState& state, const BackboneRun& backbone) {
                      nameOrder(population.roster));
 }
 
-ContextScores contextScoresOf(RunState& state, const BackboneRun& backbone) {
-  return contextScores(state.intake.population.roster, backbone.analysis.groups.groupOf,
-                       backbone.analysis.ties, *state.settings.attributes);
+ContextScores contextScoresOf(const RunSettings& settings, const Intake& intake,
+                              const BackboneRun& backbone) {
+  return contextScores(intake.population.roster, backbone.analysis.groups.groupOf,
+                       backbone.analysis.ties, *settings.attributes);
 }
 
 void writeContextTableOf(RunState& state, const BackboneRun& backbone,
@@ -290,14 +293,14 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
 
 // The map page's input. It reads only what intake and the analysis made, so
 // it may be made beside the legacy files' phases.
-MapPageInput mapPageInputOf(const RunState& state, const BackboneRun& backbone,
-                            const PairResults& pairs, const std::vector<std::string>& summaryLines,
+MapPageInput mapPageInputOf(const RunSettings& settings, const Intake& intake,
+                            const BackboneRun& backbone, const PairResults& pairs,
+                            const std::vector<std::string>& summaryLines,
                             const ContextScores* scores) {
-  const RunSettings& settings = state.settings;
   MapPageInput input = mapPageInputFor(
-      state.intake.population, backbone, pairs, summaryLines,
+      intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
-  addPageClasses(input, state.intake.records, backbone);
+  addPageClasses(input, intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
   return input;
 }
@@ -314,21 +317,46 @@ struct BeyondLegacy {
   std::optional<std::string> pageText;
 };
 
-BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
-  const RunSettings& settings = state.settings;
-  const Population& population = state.intake.population;
+// What the analysis beside the legacy files reads. None of it changes while
+// the analysis runs; what the analysis tells goes to the check's progress
+// callback alone.
+struct BeyondLegacyInputs {
+  const RunSettings& settings;
+  const Intake& intake;
+  const CoOccurrenceTable& coOccurrence;
+  const SignificanceTest& test;
+  std::int32_t checkThreads = 1;  // the false-positive check's threads
+  CheckProgress progress;         // may be empty
+};
+
+// The incidence the analysis reads: with groups from the evidence an
+// informant's repeated report counts once (repeated is told how many were
+// left out).
+Incidence analysedIncidence(const RunSettings& settings, const Intake& intake,
+                            std::int64_t* repeated) {
+  if (settings.groups != GroupMethod::Evidence) return incidenceOf(intake);
+  const GroupRecords& records = intake.records;
+  return incidenceOfFirstReports(intake.population.nomineeCount, records.members, records.start,
+                                 records.recordClass,
+                                 static_cast<std::int32_t>(records.classHeaders.size()),
+                                 records.informantOf, records.start.size(), repeated);
+}
+
+BeyondLegacy beyondLegacyOf(const BeyondLegacyInputs& in) {
+  const RunSettings& settings = in.settings;
+  const Population& population = in.intake.population;
   std::int64_t repeated = 0;
-  const Incidence incidence = incidenceOf(state, &repeated);
+  const Incidence incidence = analysedIncidence(settings, in.intake, &repeated);
   const std::vector<std::int32_t> order = nameOrder(population.roster);
   BeyondLegacy made;
-  made.backbone =
-      runObservedBackbone(incidence, population.nominationCount,
-                          BackboneOptions{levelProbability(settings.level.meaning),
-                                          settings.correction, settings.model, settings.groups},
-                          nullModelOf(state), order, state.intake.records.classHeaders);
+  made.backbone = runObservedBackbone(
+      incidence, population.nominationCount,
+      BackboneOptions{levelProbability(settings.level.meaning), settings.correction, settings.model,
+                      settings.groups},
+      nullModelOf(settings, in.checkThreads, in.progress), order, in.intake.records.classHeaders);
   made.backbone.repeatedReports = repeated;
   const BackboneRun& backbone = made.backbone;
-  const PairResults pairs(population, state.coOccurrence, test, &backbone);
+  const PairResults pairs(population, in.coOccurrence, in.test, &backbone);
   const bool pageHere = settings.pageWanted && settings.splitHalves == 0;
   // With groups from the backbone the map's layout rests on the observed
   // analysis alone (not on the check or the summary), so the page's input is
@@ -338,8 +366,10 @@ BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
   const bool groupsBeforeCheck = settings.groups == GroupMethod::Backbone;
   std::optional<MapPageInput> input;
   if (pageHere && groupsBeforeCheck) {
-    if (settings.attributes != nullptr) made.scores = contextScoresOf(state, backbone);
-    input = mapPageInputOf(state, backbone, pairs, {},
+    if (settings.attributes != nullptr) {
+      made.scores = contextScoresOf(settings, in.intake, backbone);
+    }
+    input = mapPageInputOf(settings, in.intake, backbone, pairs, {},
                            settings.attributes != nullptr ? &made.scores : nullptr);
   }
   std::optional<MapLayout> layout;
@@ -351,9 +381,9 @@ BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
     made.backbone.check = std::move(check);
   }
   settleGroups(made.backbone, population.nominationCount);
-  if (settings.attributes != nullptr) made.scores = contextScoresOf(state, backbone);
+  if (settings.attributes != nullptr) made.scores = contextScoresOf(settings, in.intake, backbone);
   const ContextScores* scores = settings.attributes != nullptr ? &made.scores : nullptr;
-  if (pageHere && !input) input = mapPageInputOf(state, backbone, pairs, {}, scores);
+  if (pageHere && !input) input = mapPageInputOf(settings, in.intake, backbone, pairs, {}, scores);
   made.summaryLines = backboneSummaryLines(backbone, programVersion());
   made.summaryLines.insert(made.summaryLines.begin(), settingsSentence(settings));
   if (pageHere) {
@@ -395,9 +425,10 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
   if (settings.pageWanted) {
     startPhase(state, "Drawing the map page...");
-    const std::string page =
-        made->pageText ? std::move(*made->pageText)
-                       : mapPageText(mapPageInputOf(state, backbone, pairs, summaryLines, scores));
+    const std::string page = made->pageText
+                                 ? std::move(*made->pageText)
+                                 : mapPageText(mapPageInputOf(settings, state.intake, backbone,
+                                                              pairs, summaryLines, scores));
     writeResult(state, state.files[ResultKind::mapPage],
                 [&](OutputFile& file) { writeText(file, page); });
   }
@@ -450,9 +481,24 @@ bool fitsInMemory(RunState& state) {
     takeMemoryShare(state, peak);
     return true;
   }
-  consoleFailure(state.console, "NOT ENOUGH MEMORY: " + settings.dataFileName +
-                                    " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
+  consoleFailure(state.console, notEnoughMemoryLine(settings.dataFileName));
   return false;
+}
+
+// How many findings the data check has for the data file the run has read,
+// so that a batch's done line can point to it: the check of this reading,
+// with the run's roster and aliases. 0 when memory runs out for it (the
+// run goes on without the count).
+std::size_t findingCountOf(const RunSettings& settings, const Intake& intake,
+                           const RecordTrace& trace, bool byteOrderMarkSkipped) {
+  CheckOptions options;
+  options.roster = settings.roster;
+  options.aliases = settings.aliases;
+  try {
+    return findingCount(checkReading(intake, trace, byteOrderMarkSkipped, options));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
@@ -462,25 +508,25 @@ bool runPhases(RunState& state) {
   consoleEndLine(console);
   consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
   startPhase(state, "Writing informants and their nominations...");
-  state.intake = readNominations(state.dataFile, state.report,
-                                 state.settings.statsWanted ? &state.subjectiveFile : nullptr,
-                                 nullptr, state.settings.aliases);
-  switch (state.intake.outcome) {
-    case IntakeOutcome::TooManyPersons:
-      consoleFailure(console, "TOO MANY PERSONS: " + state.settings.dataFileName +
-                                  " NAMES MORE THAN " + std::to_string(kMaxPersons));
-      return false;
-    case IntakeOutcome::ReadFailed:
-      consoleFailure(console, "CANNOT READ DATA FILE: " + state.settings.dataFileName + " (" +
-                                  state.intake.readError + ")");
-      return false;
-    case IntakeOutcome::Complete:
-      break;
+  DataFileReading reading;
+  reading.report = &state.report;
+  reading.subjective = state.settings.statsWanted ? &state.subjectiveFile : nullptr;
+  reading.aliases = state.settings.aliases;
+  RecordTrace trace;
+  if (state.settings.findingsCounted) reading.trace = &trace;
+  const bool byteOrderMarkSkipped = state.dataFile.byteOrderMarkSkipped;
+  std::string failure;
+  state.intake = readDataFile(state.dataFile, state.settings.dataFileName, reading, failure);
+  if (state.settings.findingsCounted) {
+    state.findings = findingCountOf(state.settings, state.intake, trace, byteOrderMarkSkipped);
+  }
+  if (!failure.empty()) {
+    consoleFailure(console, failure);
+    return false;
   }
   const Population& population = state.intake.population;
   startPhase(state, "Writing descriptive info for total sample...");
   writeSampleSummary(state.report, population, state.files[ResultKind::significanceMap]);
-  closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
 
   askForMatrices(state);
@@ -498,14 +544,16 @@ bool runPhases(RunState& state) {
   // the tables begin, after the legacy files as before. A thread that cannot
   // start leaves them to this one.
   const SignificanceTest test = significanceTestFor(settings.criterion, settings.level.meaning);
+  const BeyondLegacyInputs inputs{settings, state.intake,          state.coOccurrence,
+                                  test,     checkThreadsOf(state), checkProgressOf(state)};
   std::optional<BeyondLegacy> made;
-  WorkerPool beside([&state, &test, &made] { made = beyondLegacyOf(state, test); });
+  WorkerPool beside([&inputs, &made] { made = beyondLegacyOf(inputs); });
   if (settings.statsWanted && beyondLegacy) beside.startThread();
   if (settings.matricesWanted) writeMatrices(state);
   if (settings.statsWanted) writeStatistics(state, test);
   if (beyondLegacy) {
     beside.join();  // the analysis's own failure (memory) is thrown here
-    if (settings.statsWanted && !made) made = beyondLegacyOf(state, test);
+    if (settings.statsWanted && !made) made = beyondLegacyOf(inputs);
     writeTablesAndPage(state, test, made ? &*made : nullptr);
   }
   return true;
@@ -533,10 +581,6 @@ bool runFileSet(RunState& state) {
 
 }  // namespace
 
-std::string notEnoughMemoryLine(const std::string& dataFileName) {
-  return "NOT ENOUGH MEMORY: " + dataFileName + " NEEDS MORE MEMORY THAN THIS MACHINE HAS";
-}
-
 int runQuorvane(Platform& platform, const CommitOptions& commit) {
   RunState state(platform);
   state.commit = commit;
@@ -548,7 +592,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   writeBanner(state);
   if (!askForDataFile(state)) {
     state.platform.writeStandardError(
-        "quorvane: the input ended before a data file could be opened\n");
+        programErrorText("the input ended before a data file could be opened"));
     return kExitNoData;
   }
   askRunSettings(state);
@@ -576,10 +620,9 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   state.settings = settings;
   writeBanner(state);
   RunSummary summary;
-  std::string reason;
-  if (!openInput(state.dataFile, state.platform, settings.dataFileName, reason)) {
-    consoleFailure(state.console,
-                   "CANNOT OPEN DATA FILE: " + settings.dataFileName + " (" + reason + ")");
+  std::string failure;
+  if (!openDataFile(state.dataFile, state.platform, settings.dataFileName, failure)) {
+    consoleFailure(state.console, failure);
     summary.status = kExitNoData;
     return summary;
   }
@@ -594,6 +637,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.groups = state.intake.population.groupCount;
   summary.classHeader = state.intake.classHeader;
   summary.significantPairs = state.significantPairs;
+  summary.findings = state.findings;
   summary.backboneSummary = std::move(state.backboneSummary);
   summary.filesWritten = state.outputs.placedFiles;
   for (std::size_t k = 0; k < kResultKindCount; ++k) {
