@@ -5,6 +5,8 @@
 #include <charconv>
 #include <optional>
 
+#include "commands/version.h"
+
 namespace quorvane {
 namespace {
 
@@ -449,6 +451,7 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   if (std::optional<std::string> error = judgeCombinations(raw)) return error;
   if (std::optional<std::string> error = judgeCombinedName(raw)) return error;
   if (std::optional<std::string> error = judgeRunSettings(raw, options.run)) return error;
+  options.run.programVersion = std::string(programVersion());
   if (given(raw.jobsGiven)) {
     std::optional<unsigned> jobs = wholeNumber<unsigned>(raw.jobs);
     if (!jobs || *jobs == 0 || *jobs > 4096) {

@@ -20,7 +20,6 @@
 #include "run/memory_estimate.h"
 #include "run/run.h"
 #include "run/run_steps.h"
-#include "run/version.h"
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
 #include "tables/tables.h"
@@ -384,7 +383,7 @@ BeyondLegacy beyondLegacyOf(const BeyondLegacyInputs& in) {
   if (settings.attributes != nullptr) made.scores = contextScoresOf(settings, in.intake, backbone);
   const ContextScores* scores = settings.attributes != nullptr ? &made.scores : nullptr;
   if (pageHere && !input) input = mapPageInputOf(settings, in.intake, backbone, pairs, {}, scores);
-  made.summaryLines = backboneSummaryLines(backbone, programVersion());
+  made.summaryLines = backboneSummaryLines(backbone, settings.programVersion);
   made.summaryLines.insert(made.summaryLines.begin(), settingsSentence(settings));
   if (pageHere) {
     input->nullCheck = mapNullCheck(backbone);

@@ -49,6 +49,9 @@ struct RunSettings {
   Correction correction = Correction::BenjaminiHochberg;
   PairModel model = PairModel::Sdsm;
   GroupMethod groups = GroupMethod::Evidence;
+  // The program's version, which the summary's methods paragraph names
+  // (the commands set it; empty: "version unknown").
+  std::string programVersion;
   std::int64_t nullSamples = 100;
   std::uint64_t seed = 20091;
   unsigned analysisThreads = 1;  // for the false-positive check; at least 1
