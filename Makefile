@@ -125,8 +125,9 @@ bench-memory: build
 bench-methods: build
 	/usr/bin/python3 bench/methods_bench.py $(BUILD_DIR)/quorvane
 
-# docs/map-example.png, the README's picture of the map page, from the page
-# that `quorvane --html` writes for examples/class3a.dat, in headless Chromium.
+# The pictures of the map page in docs/ (the README's, docs/map-example.png,
+# and three more), from the pages that `quorvane --html` writes, in headless
+# Chromium.
 map-example: build
 	tools/map_example.sh $(BUILD_DIR)
 

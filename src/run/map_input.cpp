@@ -1,6 +1,7 @@
 #include "run/map_input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -174,6 +175,15 @@ void addPageClasses(MapPageInput& input, const GroupRecords& records, const Back
         input.persons[k].classIndex = records.recordClass[r];
       }
     }
+  }
+}
+
+void addPageStability(MapPageInput& input, const std::vector<double>& stability) {
+  for (MapGroup& group : input.groups) {
+    const std::size_t k = static_cast<std::size_t>(group.number - 1);
+    if (group.number < 1 || k >= stability.size() || !std::isfinite(stability[k])) continue;
+    group.hasStability = true;
+    group.stability = stability[k];
   }
 }
 

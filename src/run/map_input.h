@@ -48,6 +48,10 @@ MapNullCheck mapNullCheck(const BackboneRun& backbone);
 // no group, in the class of the first record that names them.
 void addPageClasses(MapPageInput& input, const GroupRecords& records, const BackboneRun& backbone);
 
+// Gives the groups the split halves' stability (stability[k - 1] for group
+// k; a value that is not finite gives none).
+void addPageStability(MapPageInput& input, const std::vector<double>& stability);
+
 // Gives the page's persons table the attributes of an attribute file and
 // their peer contexts (scores made for the same roster, slot k at person
 // index k - 1).

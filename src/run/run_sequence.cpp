@@ -295,12 +295,13 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
 MapPageInput mapPageInputOf(const RunSettings& settings, const Intake& intake,
                             const BackboneRun& backbone, const PairResults& pairs,
                             const std::vector<std::string>& summaryLines,
-                            const ContextScores* scores) {
+                            const ContextScores* scores, const SplitHalf* halves = nullptr) {
   MapPageInput input = mapPageInputFor(
       intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
   addPageClasses(input, intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
+  if (halves != nullptr) addPageStability(input, halves->stability);
   return input;
 }
 
@@ -424,10 +425,10 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
   if (settings.pageWanted) {
     startPhase(state, "Drawing the map page...");
-    const std::string page = made->pageText
-                                 ? std::move(*made->pageText)
-                                 : mapPageText(mapPageInputOf(settings, state.intake, backbone,
-                                                              pairs, summaryLines, scores));
+    const std::string page =
+        made->pageText ? std::move(*made->pageText)
+                       : mapPageText(mapPageInputOf(settings, state.intake, backbone, pairs,
+                                                    summaryLines, scores, halvesMade));
     writeResult(state, state.files[ResultKind::mapPage],
                 [&](OutputFile& file) { writeText(file, page); });
   }
