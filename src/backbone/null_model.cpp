@@ -357,6 +357,10 @@ std::int64_t curveballTrades(const Incidence& observed, const std::vector<std::i
                           : static_cast<std::int64_t>(trades);
 }
 
+bool samplesCanDiffer(const Incidence& observed) {
+  return curveballTrades(observed, classLayout(observed).stratum) > 0;
+}
+
 Incidence curveballSample(const Incidence& observed, std::uint64_t seed, std::uint64_t sample,
                           std::int64_t trades, const std::vector<std::int32_t>& stratum) {
   const TradingFloor floor = tradingFloor(observed.personCount, stratum);
@@ -469,17 +473,33 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   };
   // Fewer threads than asked for give the same result, only later.
   const std::size_t threads = static_cast<std::size_t>(std::max(1, options.threads));
-  if (!groupTest) {
-    runOnThreads(std::min(threads, samples), work);
-  } else {
-    // Rounds of a fixed number of samples, whatever the threads, so that
-    // where the test stops depends on the samples alone.
+  std::vector<bool> decided;
+  std::size_t drawn = samples;
+  if (groupTest) {
     check.classes.resize(observedClasses.size());
     for (std::size_t c = 0; c < observedClasses.size(); ++c) {
       check.classes[c].observed = observedClasses[c];
     }
-    std::vector<bool> decided(observedClasses.size(), false);
-    std::size_t drawn = 0;
+    decided.assign(observedClasses.size(), false);
+  }
+  if (trades == 0 && samples > 0) {
+    // No trade can change the incidence (one group of everyone, every row
+    // inside the next): each sample is the observed incidence relabelled,
+    // so it is analysed once, on this thread, for every sample.
+    std::vector<PairTest> room;
+    const SampleFigures figures =
+        fastRoute ? sampleFigures(start.incidence, analysis)
+                  : figuresOf(start.incidence, analysis, start.observedClass, room);
+    std::fill(check.samples.begin(), check.samples.end(), figures);
+    if (options.progress)
+      options.progress(static_cast<std::int64_t>(samples), static_cast<std::int64_t>(samples));
+    if (groupTest) tallyClasses(check.samples, 0, samples, check.classes, decided);
+  } else if (!groupTest) {
+    runOnThreads(std::min(threads, samples), work);
+  } else {
+    // Rounds of a fixed number of samples, whatever the threads, so that
+    // where the test stops depends on the samples alone.
+    drawn = 0;
     while (drawn < samples) {
       const std::size_t from = drawn;
       roundEnd = std::min(samples, from + static_cast<std::size_t>(kGroupTestRound));
@@ -488,6 +508,8 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
       drawn = roundEnd;
       if (tallyClasses(check.samples, from, drawn, check.classes, decided)) break;
     }
+  }
+  if (groupTest) {
     check.samples.resize(drawn);
     for (std::size_t c = 0; c < check.classes.size(); ++c) {
       ClassVerdict& verdict = check.classes[c];

@@ -16,6 +16,7 @@
 #include "run/run.h"
 #include "stats/pair_statistics.h"
 #include "tables/compare_tables.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -207,7 +208,7 @@ int runCompare(Platform& platform, const BatchOptions& options) {
 
   Screen screen{&platform};
   screen.redirect = [&platform](std::string_view line, bool) {
-    platform.writeStandardError(std::string(line) + "\n");
+    platform.writeStandardError(escapeControls(std::string(line) + "\n"));
   };
   OutputSet outputs(screen);
   outputs.commitTogether = true;
@@ -224,7 +225,7 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   if (!options.quiet) {
     std::string note;
     for (const std::string& line : lines) note += line + "\n";
-    platform.writeStandardError(note);
+    platform.writeStandardError(escapeControls(note));
   }
   return outputs.outputFailed ? kExitIncomplete : kExitSuccess;
 }

@@ -23,6 +23,7 @@
 #include "run/result_files.h"
 #include "run/run.h"
 #include "tables/tables.h"
+#include "text/text.h"
 #include "threads/memory_budget.h"
 #include "threads/worker_pool.h"
 
@@ -54,20 +55,20 @@ struct BatchConsole {
       std::string bytes;
       bytes.reserve(text.size() + kEraseLine.size() + 1);
       if (eraseProgress) bytes.append(kEraseLine);
-      bytes.append(text);
+      bytes.append(escapeControls(text));
       bytes.push_back('\n');
       platform.writeStandardError(bytes);
     } catch (const std::bad_alloc&) {
       // Without memory for the whole line, in pieces.
       if (eraseProgress) platform.writeStandardError(kEraseLine);
-      platform.writeStandardError(text);
+      platform.writeStandardError(escapeControls(text));
       platform.writeStandardError("\n");
     }
   }
 
   void progress(std::string_view text) {
     std::string bytes(kEraseLine);
-    bytes.append(text);
+    bytes.append(escapeControls(text));
     std::lock_guard<std::mutex> guard(lock);
     progressShown = true;
     platform.writeStandardError(bytes);
@@ -131,7 +132,7 @@ std::string doneLine(const RunSettings& run, const RunSummary& summary, std::siz
 
 void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
   try {
-    console.line(notEnoughMemoryLine(run.dataFileName));
+    console.line(notEnoughMemoryLine(run.dataFileName, console.platform.addressSpaceLimitBytes()));
   } catch (const std::bad_alloc&) {
     console.line("NOT ENOUGH MEMORY");
   }
@@ -265,8 +266,14 @@ RunSettings runSettingsFor(const Platform& platform, const BatchOptions& options
   run.baseName = batchBaseName(platform, dataFile, options.outputDirectory, options.keepFolders);
   // The false-positive check's samples share the processors with the runs
   // made at once; its result does not depend on how many threads it gets.
-  run.analysisThreads = std::max(1u, std::thread::hardware_concurrency() /
-                                         std::max(1u, jobsFor(options, options.dataFiles.size())));
+  // Given with --threads, or the processors this process may use (its CPU
+  // affinity) over the runs made at once.
+  unsigned processors = platform.usableProcessors();
+  if (processors == 0) processors = std::max(1u, std::thread::hardware_concurrency());
+  run.analysisThreads =
+      options.threads > 0
+          ? options.threads
+          : std::max(1u, processors / std::max(1u, jobsFor(options, options.dataFiles.size())));
   return run;
 }
 
@@ -278,7 +285,16 @@ bool readListsOf(Platform& platform, const BatchOptions& options, StudyLists& li
     return false;
   }
   return options.attributesFile.empty() ||
-         readAttributesFile(platform, options.attributesFile, attributes, error);
+         readAttributesFile(platform, options.attributesFile, attributes, error,
+                            options.missingCodes, lists.hasAliases ? &lists.aliases : nullptr);
+}
+
+// A list that cannot serve is a usage error; one that does not fit in
+// memory ends the command as a run that runs out of memory does.
+int listFailure(Platform& platform, const std::string& message) {
+  if (message.rfind("NOT ENOUGH MEMORY", 0) != 0) return usageError(platform, message);
+  platform.writeStandardError(escapeControls(message) + "\n");
+  return kExitIncomplete;
 }
 
 int worstStatus(const std::vector<RunSummary>& summaries) {
@@ -555,7 +571,7 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   AttributeTable attributes;
   std::string listError;
   if (!readListsOf(platform, options, lists, attributes, listError)) {
-    return usageError(platform, listError);
+    return listFailure(platform, listError);
   }
   BatchWork work;
   work.currentDirectory = platform.currentDirectory();
@@ -609,7 +625,7 @@ int runDataChecks(Platform& platform, const BatchOptions& options) {
   AttributeTable attributes;
   std::string listError;
   if (!readListsOf(platform, options, lists, attributes, listError)) {
-    return usageError(platform, listError);
+    return listFailure(platform, listError);
   }
   CheckOptions check;
   check.shown = options.shownFindings;

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "commands/version.h"
@@ -18,7 +20,7 @@ constexpr std::string_view kUsage =
     "       quorvane [OPTIONS] FILE...    one run per data file, no questions\n"
     "       quorvane --check FILE...      read each data file, list what to look at\n"
     "       quorvane --compare A B        the agreement of two analyses of the same persons\n"
-    "       quorvane --help | --version\n"
+    "       quorvane -h | --help | --version\n"
     "\n"
     "quorvane reads a social-cognitive-map data file (one group of classmates\n"
     "per line), counts nominations and co-occurrences, tests every pair of\n"
@@ -49,9 +51,13 @@ constexpr std::string_view kUsage =
     "  --null-samples R      randomised samples of the group test\n"
     "                        (default {samples}; 0 for none)\n"
     "  --seed S              seed of those samples (default {seed})\n"
+    "  --threads N           threads of that check (default: the processors\n"
+    "                        this process may use, shared by the -j runs)\n"
     "  --html                also write the map as a web page\n"
     "  --attributes FILE     peer-context means of the attributes in FILE (CSV:\n"
-    "                        name, then numeric columns)\n"
+    "                        name, then numeric columns; empty or NA: missing)\n"
+    "  --missing CODE,...    with --attributes: the numbers that stand for a\n"
+    "                        missing value (such as -99)\n"
     "  --split-half R        R random splits of the informants into halves, and\n"
     "                        how stable the groups are (default {splits}: none)\n"
     "  --compare A B         A and B: data files, or the BASE_PERSONS_TAG.csv\n"
@@ -147,6 +153,7 @@ struct RawArguments {
   std::string groups;
   std::string jobs;
   std::string nullSamples;
+  std::string threads;
   std::string seed;
   std::string outputDirectory;
   std::string roster;
@@ -156,7 +163,8 @@ struct RawArguments {
   bool ignoreGiven = false;
   std::string attributes;
   std::string splitHalves;
-  std::vector<std::string> compared;
+  std::string missing;
+  bool compare = false;
   std::vector<std::string> files;
   CLI::Option* criterionGiven = nullptr;
   CLI::Option* levelGiven = nullptr;
@@ -165,11 +173,32 @@ struct RawArguments {
   CLI::Option* groupsGiven = nullptr;
   CLI::Option* jobsGiven = nullptr;
   CLI::Option* nullSamplesGiven = nullptr;
+  CLI::Option* threadsGiven = nullptr;
   CLI::Option* seedGiven = nullptr;
   CLI::Option* splitHalvesGiven = nullptr;
   CLI::Option* outputDirectoryGiven = nullptr;
   CLI::Option* combinedGiven = nullptr;
+  CLI::Option* missingGiven = nullptr;
 };
+
+// The options that take no value: "--tables=yes" would read as a value CLI11
+// converts, so it is refused before CLI11 sees it.
+constexpr std::string_view kFlags[] = {"--help",        "--version",      "--check", "--no-stats",
+                                       "--no-matrices", "--tables",       "--html",  "--quiet",
+                                       "--no-sync",     "--keep-folders", "--all",   "--compare"};
+
+std::optional<std::string> flagGivenAValue(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") return std::nullopt;
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string::npos || argument.rfind("--", 0) != 0) continue;
+    const std::string_view name = std::string_view(argument).substr(0, equals);
+    if (std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags)) {
+      return std::string(name) + " takes no value, not '" + argument.substr(equals + 1) + "'";
+    }
+  }
+  return std::nullopt;
+}
 
 bool given(const CLI::Option* option) {
   return option->count() > 0;
@@ -235,7 +264,7 @@ std::string describe(PairModel model) {
 std::optional<std::string> readArguments(const std::vector<std::string>& arguments, CLI::App& app,
                                          RawArguments& raw) {
   app.set_help_flag();
-  app.add_flag("--help", raw.help);
+  app.add_flag("-h,--help", raw.help);
   app.add_flag("--version", raw.version);
   app.add_flag("--check", raw.check);
   app.add_flag("--no-stats", raw.noStats);
@@ -251,6 +280,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.groupsGiven = app.add_option("--groups", raw.groups);
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
+  raw.threadsGiven = app.add_option("--threads", raw.threads);
   raw.seedGiven = app.add_option("--seed", raw.seed);
   raw.outputDirectoryGiven = app.add_option("--output-dir", raw.outputDirectory);
   app.add_flag("--keep-folders", raw.keepFolders);
@@ -261,7 +291,8 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   app.add_flag("--all", raw.allFindings);
   app.add_option("--attributes", raw.attributes);
   raw.splitHalvesGiven = app.add_option("--split-half", raw.splitHalves);
-  app.add_option("--compare", raw.compared)->expected(2);
+  raw.missingGiven = app.add_option("--missing", raw.missing);
+  app.add_flag("--compare", raw.compare);
   app.add_option("files", raw.files);
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -386,6 +417,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--model", given(raw.modelGiven)},
         {"--groups", given(raw.groupsGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--output-dir", given(raw.outputDirectoryGiven)},
         {"--keep-folders", raw.keepFolders},
@@ -397,13 +429,15 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
     });
     if (!run.empty()) return run + " does not go with --check: the check makes no run";
   }
-  if (!raw.compared.empty()) {
+  if (raw.compare) {
     const std::string run = firstGiven({
+        {"--check", raw.check},
         {"--no-stats", raw.noStats},
         {"--no-matrices", raw.noMatrices},
         {"--tables", raw.tables},
         {"--html", raw.html},
         {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--keep-folders", raw.keepFolders},
         {"--combined", given(raw.combinedGiven)},
@@ -421,6 +455,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--model", given(raw.modelGiven)},
         {"--groups", given(raw.groupsGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--attributes", !raw.attributes.empty()},
         {"--split-half", given(raw.splitHalvesGiven)},
@@ -428,6 +463,9 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
     if (!analysis.empty()) {
       return analysis + " does not go with --no-stats: it needs the statistics";
     }
+  }
+  if (given(raw.missingGiven) && raw.attributes.empty()) {
+    return std::string("--missing goes with --attributes");
   }
   if (raw.keepFolders && !given(raw.outputDirectoryGiven)) {
     return std::string("--keep-folders goes with --output-dir");
@@ -447,6 +485,26 @@ std::optional<std::string> judgeCombinedName(const RawArguments& raw) {
   return "--combined takes a name without a folder part, not '" + name + "'";
 }
 
+// --missing: the numbers an attribute file uses for "no answer".
+std::optional<std::string> judgeMissingCodes(const RawArguments& raw, std::vector<double>& codes) {
+  if (!given(raw.missingGiven)) return std::nullopt;
+  std::string_view rest = raw.missing;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view word = rest.substr(0, comma);
+    double code = 0.0;
+    const char* end = word.data() + word.size();
+    const std::from_chars_result read = std::from_chars(word.data(), end, code);
+    if (word.empty() || read.ec != std::errc() || read.ptr != end || !std::isfinite(code)) {
+      return "--missing takes numbers separated by commas (such as -99,-98), not '" +
+             std::string(word) + "'";
+    }
+    codes.push_back(code);
+    if (comma == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
 std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& options) {
   if (std::optional<std::string> error = judgeCombinations(raw)) return error;
   if (std::optional<std::string> error = judgeCombinedName(raw)) return error;
@@ -458,6 +516,13 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
       return "--jobs takes a whole number from 1 to 4096, not '" + raw.jobs + "'";
     }
     options.jobs = *jobs;
+  }
+  if (given(raw.threadsGiven)) {
+    std::optional<unsigned> threads = wholeNumber<unsigned>(raw.threads);
+    if (!threads || *threads == 0 || *threads > 4096) {
+      return "--threads takes a whole number from 1 to 4096, not '" + raw.threads + "'";
+    }
+    options.threads = *threads;
   }
   // An empty folder name would put the results beside the data files, which
   // the option was given to avoid.
@@ -473,7 +538,13 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   options.rosterFile = raw.roster;
   options.aliasesFile = raw.aliases;
   options.attributesFile = raw.attributes;
-  options.compared = raw.compared;
+  if (raw.compare) {
+    options.compared = raw.files;
+    options.dataFiles.clear();
+  }
+  if (std::optional<std::string> error = judgeMissingCodes(raw, options.missingCodes)) {
+    return error;
+  }
   return judgeFindingKinds(raw, options.shownFindings);
 }
 
@@ -503,6 +574,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return result;
   RawArguments raw;
   CLI::App app("quorvane");
+  if (std::optional<std::string> error = flagGivenAValue(arguments)) {
+    return usageError(*error + " (try --help)");
+  }
   if (std::optional<std::string> error = readArguments(arguments, app, raw)) {
     return usageError(*error + " (try --help)");
   }
@@ -517,9 +591,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (std::optional<std::string> error = judgeValues(raw, result.options)) {
     return usageError(*error + " (try --help)");
   }
-  if (!result.options.compared.empty()) {
-    if (!result.options.dataFiles.empty() || raw.check) {
-      return usageError("--compare takes its two data files and no others (try --help)");
+  if (raw.compare) {
+    const std::size_t count = result.options.compared.size();
+    if (count != 2) {
+      return usageError(
+          "--compare compares two analyses (two data files, or persons tables of earlier runs), "
+          "not " +
+          std::to_string(count) +
+          (count > 2 ? "; to compare two waves class by class, give their two folders: "
+                       "quorvane --compare wave1 wave2"
+                     : "") +
+          " (try --help)");
     }
     result.kind = CommandKind::Compare;
     return result;

@@ -39,12 +39,14 @@ struct BatchOptions {
   bool keepFolders = false;
   std::string combinedName;  // empty: no study tables of every file together
   unsigned jobs = 0;         // 0: one per processor
+  unsigned threads = 0;      // the check's threads per run; 0: the usable processors over the jobs
   bool quiet = false;
   bool syncWanted = true;             // results reach the disk before they replace the old ones
   std::string rosterFile;             // empty: no roster
   std::string aliasesFile;            // empty: no aliases
   std::string attributesFile;         // --attributes: empty for none
   std::vector<std::string> compared;  // --compare: the two data files
+  std::vector<double> missingCodes;   // --missing: attribute values read as missing
   ShownKinds shownFindings = defaultShownKinds();  // what --check lists
 };
 

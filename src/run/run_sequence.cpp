@@ -420,6 +420,11 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
       summaryLines.push_back(std::move(line));
     }
   }
+  if (settings.attributes != nullptr) {
+    for (std::string& line : attributeReadingLines(*settings.attributes)) {
+      summaryLines.push_back(std::move(line));
+    }
+  }
   if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines, halvesMade);
   const ContextScores* scores = settings.attributes != nullptr ? &made->scores : nullptr;
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
@@ -469,6 +474,10 @@ bool fitsInMemory(RunState& state) {
                                                  std::max<std::int64_t>(0, settings.nullSamples));
     demand.wholeSamples =
         settings.model != PairModel::FixedRow || state.intake.records.classHeaders.size() > 1;
+    if (demand.checkThreads > 0) {
+      demand.samplePairs = pairsASampleCanName(state.intake.records, population.nomineeCount);
+      demand.samplesVary = samplesCanDiffer(incidenceOf(state.intake));
+    }
     // The check may take half the machine's memory; beyond that it runs on
     // fewer threads, down to one.
     if (demand.checkThreads > 1) {
@@ -481,7 +490,8 @@ bool fitsInMemory(RunState& state) {
     takeMemoryShare(state, peak);
     return true;
   }
-  consoleFailure(state.console, notEnoughMemoryLine(settings.dataFileName));
+  consoleFailure(state.console, notEnoughMemoryLine(settings.dataFileName,
+                                                    state.platform.addressSpaceLimitBytes()));
   return false;
 }
 
@@ -572,7 +582,8 @@ bool runFileSet(RunState& state) {
     // memory ends the run with a message instead of a crash, and its files
     // go without a further allocation.
     abandonEveryFile(state);
-    consoleFailure(state.console, notEnoughMemoryLine(state.settings.dataFileName));
+    consoleFailure(state.console, notEnoughMemoryLine(state.settings.dataFileName,
+                                                      state.platform.addressSpaceLimitBytes()));
     return false;
   }
   closeEveryFile(state);

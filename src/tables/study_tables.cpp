@@ -24,7 +24,7 @@ bool hasClassColumn(std::string_view header) {
 bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFile,
                    std::string_view className, bool withHeader) {
   std::string lead;
-  appendCsvField(lead, dataFile);
+  appendCsvTextCell(lead, dataFile);
   lead.push_back(',');
   std::string gathered;
   bool header = true;
@@ -36,7 +36,7 @@ bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFil
       // would only repeat it, less precisely for a file of many classes.
       const bool ownClass = hasClassColumn(row);
       if (!ownClass) {
-        appendCsvField(lead, className);
+        appendCsvTextCell(lead, className);
         lead.push_back(',');
       }
       if (!withHeader) continue;
