@@ -461,9 +461,10 @@ TEST(BackboneRun, TheMapPageOfASchoolShowsItsClasses) {
 }
 
 void recordsInAnyOrderGiveTheSameTables(PairModel model, GroupMethod groups,
-                                        std::int32_t splitHalves) {
+                                        std::int32_t splitHalves,
+                                        Correction correction = Correction::BenjaminiHochberg) {
   const SchoolRecords school = plantedSchool();
-  RunSettings options = optionsFor(true, Correction::BenjaminiHochberg, 10, 7);
+  RunSettings options = optionsFor(true, correction, 10, 7);
   options.model = model;
   options.groups = groups;
   options.splitHalves = splitHalves;
@@ -521,6 +522,11 @@ TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
   // draw samples of their own.
   SCOPED_TRACE("evidence");
   recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, GroupMethod::Evidence, 3);
+  // The discrete correction's attainable values and their sweep follow the
+  // profiles' content, not the slots.
+  SCOPED_TRACE("sdsm, dbh");
+  recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, GroupMethod::Backbone, 0,
+                                     Correction::DiscreteBH);
 }
 
 #ifndef _WIN32
@@ -529,7 +535,8 @@ TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
 // the fixed-row test on the 300-person school against scipy, the default
 // two-margin model on a school of classes with T headers against the
 // separate numpy fit and convolution of two_margin_reference.py; numpy for
-// the corrections, networkx for Q in every case.
+// the corrections (the discrete one with every test's attainable p-values
+// made by scipy or that fit), networkx for Q in every case.
 TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
   struct Case {
     std::string level, suffix, levelValue, correction, model, generate;
@@ -539,7 +546,9 @@ TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
       {"1", "01E", "0.01", "holm", "fixedrow", "--mode planted 300 2009"},
       {"2", "02E", "0.025", "none", "fixedrow", "--mode random 300 2009"},
       {"5", "05E", "0.05", "bh", "sdsm", "--class-headers 120 2009"},
-      {"2", "02E", "0.025", "none", "sdsm", "--mode planted 60 7"}};
+      {"2", "02E", "0.025", "none", "sdsm", "--mode planted 60 7"},
+      {"5", "05E", "0.05", "dbh", "fixedrow", "--mode planted 60 7"},
+      {"5", "05E", "0.05", "dbh", "sdsm", "--class-headers 120 2009"}};
   const std::string source = QUORVANE_SOURCE_DIR;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model + " " + c.generate);

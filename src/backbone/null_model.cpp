@@ -454,8 +454,8 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   std::size_t roundEnd = samples;
   // The fast route tests the fixed-row model over one class; every other
   // analysis is made whole, sample by sample.
-  const bool fastRoute =
-      analysis.model == PairModel::FixedRow && start.incidence.classCount <= 1 && !groupTest;
+  const bool fastRoute = analysis.model == PairModel::FixedRow && start.incidence.classCount <= 1 &&
+                         analysis.correction != Correction::DiscreteBH && !groupTest;
   std::int64_t done = 0;  // guarded by progressLock
   std::mutex progressLock;
   auto work = [&]() {
