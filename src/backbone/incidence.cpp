@@ -36,7 +36,6 @@ Incidence incidenceFromRecords(std::int32_t personCount,
   return incidence;
 }
 
-
 PersonRows personRows(const Incidence& incidence) {
   const std::size_t persons = static_cast<std::size_t>(incidence.personCount);
   PersonRows rows;

@@ -87,6 +87,9 @@ struct BatchWork {
   std::vector<RunSettings> runs;
   std::vector<RunSummary> summaries;
   std::string currentDirectory;
+  // The options the data check of the done line's hint needs, as given
+  // (" --roster r.csv"), so that the hint's check finds what the run's did.
+  std::string checkOptions;
   bool quiet = false;
   CommitOptions commit;
   std::atomic<std::size_t> next{0};
@@ -108,21 +111,25 @@ std::size_t dataCheckFindings(Platform& platform, const RunSettings& run) {
   CheckOptions options;
   options.roster = run.roster;
   options.aliases = run.aliases;
-  const DataCheck check = checkDataFile(file, options);
+  DataCheck check = checkDataFile(file, options);
   closeFile(file);
+  if (run.attributes != nullptr) {
+    checkAttributeNames(check, std::string(), run.attributes->names, run.attributes->lines);
+  }
   return findingCount(check);
 }
 
-std::string doneLine(const RunSettings& run, const RunSummary& summary, std::size_t findings) {
+std::string doneLine(const RunSettings& run, const RunSummary& summary, std::size_t findings,
+                     const std::string& checkOptions) {
   std::string text = run.dataFileName + ": ";
+  const std::string hint = findings == 0 ? std::string()
+                                         : "; " + plural(findings, "finding", "findings") +
+                                               ": run quorvane --check" + checkOptions + " " +
+                                               run.dataFileName;
   if (summary.persons == 0) {
     text += "no persons: nothing to analyse; " +
             plural(summary.filesWritten, "result file", "result files") + " written";
-    if (findings > 0) {
-      text += "; " + plural(findings, "finding", "findings") + ": run quorvane --check " +
-              run.dataFileName;
-    }
-    return text;
+    return text + hint;
   }
   text += plural(static_cast<std::size_t>(summary.persons), "person", "persons") + ", ";
   text += plural(static_cast<std::size_t>(summary.groups), "group", "groups");
@@ -130,10 +137,14 @@ std::string doneLine(const RunSettings& run, const RunSummary& summary, std::siz
     text += ", " + plural(summary.significantPairs, "significant pair", "significant pairs");
   }
   text += ", " + plural(summary.filesWritten, "result file", "result files") + " written";
-  if (findings > 0) {
-    text += "; " + plural(findings, "finding", "findings") + ": run quorvane --check " +
-            run.dataFileName;
-  }
+  return text + hint;
+}
+
+std::string checkOptionsOf(const BatchOptions& options) {
+  std::string text;
+  if (!options.rosterFile.empty()) text += " --roster " + options.rosterFile;
+  if (!options.aliasesFile.empty()) text += " --aliases " + options.aliasesFile;
+  if (!options.attributesFile.empty()) text += " --attributes " + options.attributesFile;
   return text;
 }
 
@@ -149,14 +160,14 @@ void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
 // summary stays under its done line when runs end at once. The data check
 // behind its findings count is left out when memory runs out.
 void showDoneLine(Platform& platform, BatchConsole& console, const RunSettings& run,
-                  const RunSummary& summary) {
+                  const RunSummary& summary, const std::string& checkOptions) {
   std::size_t findings = 0;
   try {
     findings = dataCheckFindings(platform, run);
   } catch (const std::bad_alloc&) {
   }
   try {
-    std::string text = doneLine(run, summary, findings);
+    std::string text = doneLine(run, summary, findings, checkOptions);
     for (const std::string& line : summary.backboneSummary) text += "\n" + line;
     console.line(text);
   } catch (const std::bad_alloc&) {
@@ -204,7 +215,8 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
     summary.status = kExitIncomplete;
     tellNotEnoughMemory(console, run);
   }
-  if (!work.quiet && summary.status != kExitNoData) showDoneLine(platform, console, run, summary);
+  if (!work.quiet && summary.status != kExitNoData)
+    showDoneLine(platform, console, run, summary, work.checkOptions);
   std::lock_guard<std::mutex> guard(work.phaseLock);
   work.summaries[index] = std::move(summary);
 }
@@ -545,6 +557,7 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   BatchWork work;
   work.currentDirectory = platform.currentDirectory();
   work.quiet = options.quiet;
+  work.checkOptions = checkOptionsOf(options);
   work.commit.sync = options.syncWanted;
   std::vector<std::string> baseNames;
   for (const std::string& dataFile : options.dataFiles) {
