@@ -59,6 +59,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/picture/page.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/run_settings.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/result_files.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/memory_estimate.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/map_input.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp

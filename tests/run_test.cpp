@@ -45,27 +45,6 @@ TEST(RunOptions, AnswersAreNormalisedByPlainLookup) {
   for (const std::string yes : {"Y", "y", "", "yes", "no", " n"}) EXPECT_TRUE(answerIsYes(yes));
 }
 
-TEST(RunOptions, FileNamesFollowLevelAndCriterion) {
-  FileNames files = resultFileNames(
-      RunSettings{"results.2009.txt", "results", true, "Z", levelFromAnswer("05"), true});
-  EXPECT_EQ(files.reportFileName, "results_1_NET_OUT_05Z.txt");
-  EXPECT_EQ(files.subjectiveFileName, "results_KAPPA_SUB_05Z.txt");
-  EXPECT_EQ(files.objectiveFileName, "results_KAPPA_OBJ_05Z.txt");
-  EXPECT_EQ(files.mapFileName, "results_2_SCM_MAP_05Z.txt");
-  EXPECT_EQ(files.wordMatrixFileName, "results_COOC4WORD.txt");
-  EXPECT_EQ(files.spssDataFileName, "results_COOC4SPSS.txt");
-  EXPECT_EQ(files.spssSyntaxFileName, "results_COOC4SPSS.sps");
-
-  RunSettings options{"class.dat", "class", true, "E", levelFromAnswer("10"), false};
-  files = resultFileNames(options);
-  EXPECT_EQ(files.mapFileName, "class_2_SCM_MAP_10E.txt");
-  options.statsWanted = false;
-  files = resultFileNames(options);
-  EXPECT_EQ(files.reportFileName, "class_Info.txt");
-  EXPECT_EQ(files.subjectiveFileName, "");
-  EXPECT_EQ(files.mapFileName, "");
-}
-
 TEST(RunSequence, TooManyPersonsStopsWithoutTheEndScreen) {
   std::string data = "G";
   for (int i = 0; i <= kMaxPersons; ++i) data += " P" + std::to_string(i);

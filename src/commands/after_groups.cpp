@@ -9,6 +9,7 @@
 #include "intake/intake.h"
 #include "io/io.h"
 #include "run/exit_status.h"
+#include "run/result_files.h"
 #include "run/run.h"
 #include "stats/pair_statistics.h"
 #include "tables/compare_tables.h"
@@ -101,7 +102,10 @@ Analysed readResultTables(Platform& platform, const std::string& personsFile,
     result.opened = true;
     return result;
   }
-  const std::string pairsFile = name.base + "_PAIRS_" + tag + ".csv";
+  RunSettings earlier = settings;
+  earlier.baseName = name.base;
+  earlier.tablesWanted = true;
+  const std::string pairsFile = resultFileName(ResultKind::pairsTable, earlier);
   CsvTable persons;
   CsvTable pairs;
   std::string error;
@@ -173,7 +177,8 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   } else if (platform.directoryPartLength(folder) != folder.size()) {
     folder.push_back(platform.pathSeparator());
   }
-  const std::string base = folder + "COMPARE_" + nameA + "_" + nameB + "_" + resultTag(settings);
+  RunSettings naming = settings;
+  naming.baseName = folder + "COMPARE_" + nameA + "_" + nameB;
   const Comparison comparison = compareAnalyses(a.persons, b.persons);
   const std::vector<std::string> lines = comparisonLines(comparison, nameA, nameB);
 
@@ -184,11 +189,11 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   OutputSet outputs(screen);
   outputs.commitTogether = true;
   OutputFile table;
-  openOutput(table, outputs, base + ".csv");
+  openOutput(table, outputs, resultFileName(ResultKind::comparisonTable, naming));
   writeMovedTable(table, a.persons, comparison);
   closeFile(table);
   OutputFile text;
-  openOutput(text, outputs, base + ".txt");
+  openOutput(text, outputs, resultFileName(ResultKind::comparisonText, naming));
   writeComparisonText(text, lines);
   closeFile(text);
   commitOutputs(outputs, CommitOptions{options.syncWanted});

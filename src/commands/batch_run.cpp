@@ -18,6 +18,7 @@
 #include "commands/data_check_command.h"
 #include "commands/study_lists.h"
 #include "run/exit_status.h"
+#include "run/result_files.h"
 #include "run/run.h"
 #include "tables/tables.h"
 #include "threads/worker_pool.h"
@@ -362,8 +363,8 @@ std::string studyBaseName(const Platform& platform, const BatchOptions& options)
 
 // One study table: the table of every run that completed, in order.
 struct StudyTable {
-  std::string name;                           // the study table's file name
-  std::string FileNames::*perFile = nullptr;  // each run's table of it
+  std::string name;  // the study table's file name
+  ResultKind kind;   // the study table's kind
 };
 
 // Copies each completed run's table into the study table. False (with the
@@ -375,7 +376,7 @@ bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& ta
   bool first = true;
   for (std::size_t index : completed) {
     const RunSettings& run = work.runs[index];
-    const std::string name = resultFileNames(run).*table.perFile;
+    const std::string name = resultFileName(runTableOf(table.kind), run);
     InputFile input;
     std::string reason;
     bool read = openInput(input, platform, name, reason);
@@ -414,12 +415,11 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
   RunSettings settings = options.run;
   settings.baseName = studyBaseName(platform, options);
   if (!settings.statsWanted) dropStatistics(settings);
-  const FileNames names = resultFileNames(settings);
-  std::vector<StudyTable> tables = {{names.personsTableFileName, &FileNames::personsTableFileName}};
-  if (settings.statsWanted) {
-    tables.push_back({names.pairsTableFileName, &FileNames::pairsTableFileName});
-    tables.push_back({names.groupsTableFileName, &FileNames::groupsTableFileName});
-  }
+  std::vector<StudyTable> tables;
+  forEachResultFile(ResultWriter::study, settings,
+                    [&tables](ResultKind kind, const std::string& name) {
+                      tables.push_back({name, kind});
+                    });
   Screen console;
   console.platform = &platform;
   console.redirect = [&batchConsole](std::string_view line, bool failure) {
@@ -485,23 +485,6 @@ std::string resultPlaceKey(Platform& platform, const std::string& base,
   return std::filesystem::path(whole).lexically_normal().generic_string();
 }
 
-// The result files a run writes, by the names it gives them.
-std::vector<std::string> namesWrittenBy(const RunSettings& run) {
-  const FileNames files = resultFileNames(run);
-  std::vector<std::string> names = {
-      files.reportFileName,    files.subjectiveFileName,   files.objectiveFileName,
-      files.mapFileName,       files.personsTableFileName, files.pairsTableFileName,
-      files.tiesGraphFileName, files.groupsTableFileName,  files.summaryFileName,
-      files.mapPageFileName,
-  };
-  if (run.matricesWanted) {
-    names.insert(names.end(),
-                 {files.wordMatrixFileName, files.spssDataFileName, files.spssSyntaxFileName});
-  }
-  std::erase(names, std::string());
-  return names;
-}
-
 }  // namespace
 
 std::string clashingResultNames(Platform& platform, const std::vector<std::string>& dataFiles,
@@ -523,16 +506,19 @@ std::string resultNamedAsData(Platform& platform, const std::vector<RunSettings>
   std::vector<FileIdentity> dataFiles;
   for (const RunSettings& run : runs) dataFiles.push_back(platform.identify(run.dataFileName));
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    for (const std::string& name : namesWrittenBy(runs[i])) {
+    std::string clash;
+    forEachResultFile(ResultWriter::run, runs[i], [&](ResultKind, const std::string& name) {
       const FileIdentity result = platform.identify(name);
-      if (!result.known) continue;
+      if (!clash.empty() || !result.known) return;
       for (std::size_t j = 0; j < runs.size(); ++j) {
         // A run's own data file is refused by the run itself, file by file.
         if (j == i || !isSameFile(result, dataFiles[j])) continue;
-        return name + ", a result file of " + runs[i].dataFileName + ", is the data file " +
-               runs[j].dataFileName + " of another run";
+        clash = name + ", a result file of " + runs[i].dataFileName + ", is the data file " +
+                runs[j].dataFileName + " of another run";
+        return;
       }
-    }
+    });
+    if (!clash.empty()) return clash;
   }
   return std::string();
 }

@@ -87,7 +87,7 @@ void writeEndScreen(RunState& state) {
               state.outputs.outputFailed
                   ? "                       NOT ALL OUTPUT FILES COULD BE WRITTEN - SEE ABOVE"
                   : "                       OUTPUT FILES HAVE BEEN CREATED");
-  consoleLine(console, " Open " + state.files.reportFileName +
+  consoleLine(console, " Open " + state.files[ResultKind::report] +
                            " in MS WORD, 8pt font, landscape, .5in margins");
   consoleLine(console, kAsteriskLine);
   consoleEndLine(console);
@@ -115,43 +115,6 @@ std::string normaliseCriterion(const std::string& answer) {
 
 bool answerIsYes(const std::string& answer) {
   return answer != "N" && answer != "n";
-}
-
-FileNames resultFileNames(const RunSettings& settings) {
-  FileNames files;
-  const std::string& base = settings.baseName;
-  if (settings.statsWanted) {
-    const std::string suffix = settings.level.text + settings.criterion + ".txt";
-    files.reportFileName = base + "_1_NET_OUT_" + suffix;
-    files.subjectiveFileName = base + "_KAPPA_SUB_" + suffix;
-    files.objectiveFileName = base + "_KAPPA_OBJ_" + suffix;
-    files.mapFileName = base + "_2_SCM_MAP_" + suffix;
-  } else {
-    files.reportFileName = base + "_Info.txt";
-  }
-  files.wordMatrixFileName = base + "_COOC4WORD.txt";
-  files.spssDataFileName = base + "_COOC4SPSS.txt";
-  files.spssSyntaxFileName = base + "_COOC4SPSS.sps";
-  // The new files carry every setting that changes them; a run without
-  // statistics has only the persons table, without analysis columns.
-  const std::string tag = settings.statsWanted ? "_" + resultTag(settings) : std::string();
-  if (settings.tablesWanted) {
-    files.personsTableFileName = base + "_PERSONS" + tag + ".csv";
-    files.tablesSyntaxFileName = base + "_TABLES" + tag + ".sps";
-    if (settings.statsWanted) {
-      files.pairsTableFileName = base + "_PAIRS" + tag + ".csv";
-      files.tiesGraphFileName = base + "_TIES" + tag + ".graphml";
-      files.groupsTableFileName = base + "_GROUPS" + tag + ".csv";
-      files.summaryFileName = base + "_SUMMARY" + tag + ".txt";
-    }
-  }
-  if (settings.pageWanted && settings.statsWanted) {
-    files.mapPageFileName = base + "_MAP" + tag + ".html";
-  }
-  if (settings.attributes != nullptr && settings.statsWanted) {
-    files.contextFileName = base + "_CONTEXT" + tag + ".csv";
-  }
-  return files;
 }
 
 }  // namespace quorvane

@@ -12,7 +12,7 @@ void writeLabelled(OutputFile& file, std::string_view label, std::string_view va
 
 void writeReportHeader(RunState& state) {
   OutputFile& report = state.report;
-  const FileNames& files = state.files;
+  const ResultNames& files = state.files;
   const std::string& base = state.settings.baseName;
   LocalTime now = state.platform.localTime();
 
@@ -34,16 +34,18 @@ void writeReportHeader(RunState& state) {
                 "- INPUT DATA FILE                         = ", state.settings.dataFileName);
   endLine(report);
   writeLabelled(report, "- OUTPUT NETWORK FILE                     = ",
-                state.settings.statsWanted ? files.reportFileName : std::string());
+                state.settings.statsWanted ? files[ResultKind::report] : std::string());
   writeLabelled(report, "- OUTPUT COOCCURRENCE MATRIX FOR WORD     = ", base + "_COOC4WORD.txt");
   writeLabelled(report, "- OUTPUT COOCCURRENCES FOR SPSS           = ", base + "_COOC4SPSS.txt");
   writeLabelled(report, "- OUTPUT SPSS COMMAND FILE FOR COOC-MAT   = ", base + "_COOC4SPSS.SPS");
   endLine(report);
-  writeLabelled(report, "- OUTPUT RELIABILITY NETWORK FILE (KAPPA) = ", files.subjectiveFileName);
-  writeLabelled(report, "- OUTPUT SIGNIFICANT CONNECTIONS (UNIQUE) = ", files.objectiveFileName);
+  writeLabelled(report,
+                "- OUTPUT RELIABILITY NETWORK FILE (KAPPA) = ", files[ResultKind::subjectiveKappa]);
+  writeLabelled(report,
+                "- OUTPUT SIGNIFICANT CONNECTIONS (UNIQUE) = ", files[ResultKind::objectiveKappa]);
   endLine(report);
   writeText(report, "- OUTPUT SIGN MAP FILE (FOR NET AVERAGING)= ");
-  writeText(report, files.mapFileName);
+  writeText(report, files[ResultKind::significanceMap]);
   writeText(report, " *** ");
   writeText(report, state.settings.level.text);
   writeLine(report, " sign level will be written to SCM MAP");
@@ -54,10 +56,11 @@ void writeHeaderClosingGroup(RunState& state) {
   OutputFile& report = state.report;
   if (!state.settings.statsWanted) {
     writeLabelled(report,
-                  "- QUORVANE OUTPUT FILE                    = ", state.files.reportFileName);
+                  "- QUORVANE OUTPUT FILE                    = ", state.files[ResultKind::report]);
     return;
   }
-  writeLabelled(report, "- QUORVANE OUTPUT FILE  - requested stats = ", state.files.reportFileName);
+  writeLabelled(report,
+                "- QUORVANE OUTPUT FILE  - requested stats = ", state.files[ResultKind::report]);
   writeLine(report, "           *' 1' means 1% sign level");
   writeLine(report, "           *' E' means Fisher's Exact Test");
   writeLine(

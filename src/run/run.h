@@ -74,10 +74,6 @@ std::string deriveBaseName(const Platform& platform, std::string_view dataFileNa
 std::string normaliseCriterion(const std::string& answer);
 // "N" and "n" are the only no.
 bool answerIsYes(const std::string& answer);
-// Every result file name the settings call for: the statistics files only in
-// a statistics run (empty otherwise); the exports' names always, as they are
-// made only once matrices are wanted.
-FileNames resultFileNames(const RunSettings& settings);
 
 // The dialogue's screens and questions, on the run's console.
 // The banner (a run without a dialogue reads the clock as the banner does

@@ -40,10 +40,10 @@ void openResult(RunState& state, OutputFile& file, const std::string& name) {
 }
 
 void openFileSet(RunState& state) {
-  state.files = resultFileNames(state.settings);
-  openResult(state, state.report, state.files.reportFileName);
+  state.files = resultNames(state.settings);
+  openResult(state, state.report, state.files[ResultKind::report]);
   if (state.settings.statsWanted) {
-    openResult(state, state.subjectiveFile, state.files.subjectiveFileName);
+    openResult(state, state.subjectiveFile, state.files[ResultKind::subjectiveKappa]);
   }
   writeReportHeader(state);
   writeHeaderClosingGroup(state);
@@ -94,7 +94,7 @@ void writeExport(RunState& state, const std::string& fileName, std::string_view 
 
 std::string spssDataPathOf(RunState& state) {
   Platform& platform = state.platform;
-  const std::string& name = state.files.spssDataFileName;
+  const std::string& name = state.files[ResultKind::spssData];
   const std::string directory =
       state.currentDirectory.empty() ? platform.currentDirectory() : state.currentDirectory;
   return spssDataFilePath(name, platform.isAbsolutePath(name), directory, platform.pathSeparator());
@@ -102,24 +102,25 @@ std::string spssDataPathOf(RunState& state) {
 
 void writeMatrices(RunState& state) {
   Screen& console = state.console;
-  const FileNames& files = state.files;
+  const ResultNames& files = state.files;
   const Population& population = state.intake.population;
   const CoOccurrenceTable& table = state.coOccurrence;
   consoleEndLine(console);
   consoleLine(console, "CREATING CO-OCCURENCE MATRICES - PLEASE WAIT:");
   consoleLine(console, "** NOTE: You may have to wait a couple of minutes for larger samples");
   const Heading heading = headingOf(state);
-  writeExport(state, files.wordMatrixFileName, "Writing co-occurence matrix for display in Word...",
-              [&](OutputFile& file) {
-                writeWordMatrix(file, population, table, heading, files.wordMatrixFileName);
+  writeExport(state, files[ResultKind::wordMatrix],
+              "Writing co-occurence matrix for display in Word...", [&](OutputFile& file) {
+                writeWordMatrix(file, population, table, heading, files[ResultKind::wordMatrix]);
               });
-  writeExport(state, files.spssDataFileName, "Writing co-occurence matrix for input into SPSS...",
+  writeExport(state, files[ResultKind::spssData],
+              "Writing co-occurence matrix for input into SPSS...",
               [&](OutputFile& file) { writeSpssData(file, population, table); });
   const std::string dataPath = spssDataPathOf(state);
-  writeExport(state, files.spssSyntaxFileName, "Writing syntax for SPSS...",
+  writeExport(state, files[ResultKind::spssSyntax], "Writing syntax for SPSS...",
               [&](OutputFile& file) { writeSpssSyntax(file, population, dataPath); });
-  writeMatrixFilesNote(state.report, files.wordMatrixFileName, files.spssDataFileName,
-                       files.spssSyntaxFileName);
+  writeMatrixFilesNote(state.report, files[ResultKind::wordMatrix], files[ResultKind::spssData],
+                       files[ResultKind::spssSyntax]);
   startPhase(state, "Writing descriptive info for each nominee...");
   writeNomineeSummary(state.report, population, state.settings.level.text);
 }
@@ -136,7 +137,7 @@ std::size_t distinctPairTexts(const std::vector<std::string>& marked) {
 // two reliability lines only tell the user so.
 void writeStatistics(RunState& state, const SignificanceTest& test) {
   Screen& console = state.console;
-  const FileNames& files = state.files;
+  const ResultNames& files = state.files;
   startPhase(state, "Computing and writing network statistics...");
   std::vector<std::string> marked = writeStatisticsPages(
       state.report, state.intake.population, state.coOccurrence, test, headingOf(state));
@@ -144,18 +145,19 @@ void writeStatistics(RunState& state, const SignificanceTest& test) {
   startPhase(state, "Creating subjective KAPPA Output File...");
   consoleLine(console, "DONE WITH SUBJ KAPPA OUTPUT  - ALMOST DONE ");
   OutputFile objective;
-  openResult(state, objective, files.objectiveFileName);
+  openResult(state, objective, files[ResultKind::objectiveKappa]);
   if (!state.dialogue) state.significantPairs = distinctPairTexts(marked);
   const std::vector<std::string> pairs = orderSignificantPairs(std::move(marked));
   writeObjectiveFile(objective, pairs);
   closeFile(objective);
   OutputFile map;
-  openResult(state, map, files.mapFileName);
+  openResult(state, map, files[ResultKind::significanceMap]);
   writeMapFile(map, pairs);
   closeFile(map);
   consoleLine(console,
               "DONE OBJECTIVE MAP: NOTE N=1 CAN STILL BE SIGNIFICANT - TAKE OUT MANUALLY!");
-  writeClosingNote(state.report, files.subjectiveFileName, files.objectiveFileName);
+  writeClosingNote(state.report, files[ResultKind::subjectiveKappa],
+                   files[ResultKind::objectiveKappa]);
 }
 
 // The incidence of the groups intake kept, for the backbone analysis.
@@ -199,7 +201,7 @@ void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
   const Roster* classRoster = state.settings.roster == nullptr ? nullptr : &roster;
   const std::vector<std::string> classWords =
       classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
-  writeResult(state, state.files.personsTableFileName, [&](OutputFile& file) {
+  writeResult(state, state.files[ResultKind::personsTable], [&](OutputFile& file) {
     writePersonsTable(file, state.intake.population, backbone, &classWords, classRoster);
   });
   // The syntax lies beside the tables and names them by their last part.
@@ -207,10 +209,11 @@ void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
   auto lastPart = [&platform](const std::string& name) {
     return name.substr(platform.directoryPartLength(name));
   };
-  const FileNames& files = state.files;
-  const TableNames names{lastPart(files.personsTableFileName), lastPart(files.pairsTableFileName),
-                         lastPart(files.groupsTableFileName)};
-  writeResult(state, files.tablesSyntaxFileName, [&](OutputFile& file) {
+  const ResultNames& files = state.files;
+  const TableNames names{lastPart(files[ResultKind::personsTable]),
+                         lastPart(files[ResultKind::pairsTable]),
+                         lastPart(files[ResultKind::groupsTable])};
+  writeResult(state, files[ResultKind::tablesSyntax], [&](OutputFile& file) {
     writeTablesSyntax(file, names, state.intake.population, backbone, &classWords, classRoster,
                       groupStability);
   });
@@ -246,7 +249,7 @@ void writeContextTableOf(RunState& state, const BackboneRun& backbone,
                          const ContextScores& scores) {
   const Population& population = state.intake.population;
   const AttributeTable& attributes = *state.settings.attributes;
-  writeResult(state, state.files.contextFileName, [&](OutputFile& file) {
+  writeResult(state, state.files[ResultKind::context], [&](OutputFile& file) {
     writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes,
                       scores);
   });
@@ -258,17 +261,17 @@ void writeContextTableOf(RunState& state, const BackboneRun& backbone,
 void writeBackboneTables(RunState& state, const BackboneRun& backbone, const PairResults& pairs,
                          const std::vector<std::string>& summaryLines, const SplitHalf* halves) {
   const Population& population = state.intake.population;
-  const FileNames& files = state.files;
+  const ResultNames& files = state.files;
   startPhase(state, "Writing the tables...");
   writePersonsTableOf(state, &backbone, halves != nullptr);
-  writeResult(state, files.pairsTableFileName,
+  writeResult(state, files[ResultKind::pairsTable],
               [&](OutputFile& file) { writePairsTable(file, population, pairs); });
-  writeResult(state, files.tiesGraphFileName,
+  writeResult(state, files[ResultKind::tiesGraph],
               [&](OutputFile& file) { writeTiesGraph(file, population, pairs, &backbone); });
-  writeResult(state, files.groupsTableFileName, [&](OutputFile& file) {
+  writeResult(state, files[ResultKind::groupsTable], [&](OutputFile& file) {
     writeGroupsTable(file, population, backbone, halves != nullptr ? &halves->stability : nullptr);
   });
-  writeResult(state, files.summaryFileName,
+  writeResult(state, files[ResultKind::summary],
               [&](OutputFile& file) { writeSummary(file, summaryLines); });
 }
 
@@ -371,7 +374,7 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
     const std::string page =
         made->pageText ? std::move(*made->pageText)
                        : mapPageText(mapPageInputOf(state, backbone, pairs, summaryLines, scores));
-    writeResult(state, state.files.mapPageFileName,
+    writeResult(state, state.files[ResultKind::mapPage],
                 [&](OutputFile& file) { writeText(file, page); });
   }
   state.backboneSummary = std::move(summaryLines);
@@ -452,7 +455,7 @@ bool runPhases(RunState& state) {
   }
   const Population& population = state.intake.population;
   startPhase(state, "Writing descriptive info for total sample...");
-  writeSampleSummary(state.report, population, state.files.mapFileName);
+  writeSampleSummary(state.report, population, state.files[ResultKind::significanceMap]);
   closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
 

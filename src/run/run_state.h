@@ -21,27 +21,10 @@
 #include "io/io.h"
 #include "platform/platform.h"
 #include "run/memory_estimate.h"
+#include "run/result_files.h"
 #include "run/run_settings.h"
 
 namespace quorvane {
-
-struct FileNames {
-  std::string reportFileName;
-  std::string subjectiveFileName;  // empty without statistics, as the next two
-  std::string objectiveFileName;
-  std::string mapFileName;
-  std::string wordMatrixFileName;
-  std::string spssDataFileName;
-  std::string spssSyntaxFileName;
-  std::string personsTableFileName;  // empty unless the tables are wanted
-  std::string tablesSyntaxFileName;  // as the persons table
-  std::string pairsTableFileName;    // empty unless tables and statistics are wanted
-  std::string tiesGraphFileName;     // as the pairs table
-  std::string groupsTableFileName;   // as the pairs table
-  std::string summaryFileName;       // as the pairs table
-  std::string mapPageFileName;       // empty unless the page and statistics are wanted
-  std::string contextFileName;       // empty unless attributes and statistics are given
-};
 
 // Called as each phase of a run starts, with the phase's name (its progress
 // line without the leading "  ~ "). A run calls it from one thread at a time
@@ -70,7 +53,7 @@ struct RunState {
   // The false-positive check's threads as the machine's memory allows
   // (fitsInMemory); 0 until decided, when the settings' count stands.
   std::int64_t checkThreads = 0;
-  FileNames files;
+  ResultNames files;  // by kind, from the settings
   std::string currentDirectory;
   CommitOptions commit;                  // how the result files are put in place at the end
   PhaseCallback onPhase;                 // may be empty
