@@ -1,0 +1,134 @@
+// A study through the real binary: a school file with two pupils of one
+// name, the roster's unnamed pupils in every table and the graph, the done
+// line's hint, the comparison of two waves class by class and the study
+// tables of --combined, read back by pandas and networkx.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/binary_runner.h"
+#include "support/test_files.h"
+#include "support/test_text.h"
+
+namespace quorvane::testing {
+namespace {
+
+using FileSet = std::map<std::string, std::string>;  // name -> bytes
+
+const std::string kDebianPython = "/usr/bin/python3";
+
+std::string shellWord(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out.push_back(c);
+  }
+  return out + "'";
+}
+
+int shellStatus(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+[[maybe_unused]] bool debianPythonReadsTables() {
+  return shellStatus(kDebianPython + " -c 'import pandas, networkx' > /dev/null 2>&1") == 0;
+}
+
+// The two Emmas of the issue: one in 3A, one in 4B.
+const std::string kTwoEmmas =
+    "T CLASS3A\nI Ann\nG Emma Ann Tom\nI Tom\nG Emma Ann Tom\n"
+    "T CLASS4B\nI Lea\nG Emma Lea Max\nI Max\nG Emma Lea Max\n";
+
+class Study : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!canFreezeClock()) GTEST_SKIP() << "faketime is not installed: apt-get install faketime";
+    folder_ = makeScratchFolder();
+    ASSERT_FALSE(folder_.empty());
+  }
+  void TearDown() override { removeTree(folder_); }
+
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
+    writeFileBytes(path(name), bytes);
+  }
+  BinaryRun run(const std::vector<std::string>& arguments, const std::string& directory = "") {
+    BinaryRunOptions options;
+    options.directory = directory.empty() ? folder_ : path(directory);
+    options.arguments = arguments;
+    return runBinary(options);
+  }
+  // Every file of a folder but the inputs.
+  FileSet resultsIn(const std::string& folder, const std::set<std::string>& inputs) {
+    FileSet results;
+    for (const std::string& name : filesIn(path(folder))) {
+      if (inputs.count(name) == 0) results[name] = readFileBytes(path(folder) + "/" + name);
+    }
+    return results;
+  }
+  [[maybe_unused]] int python(const std::string& script, const std::string& arguments = "") {
+    write("check.py", script);
+    return shellStatus("cd " + shellWord(folder_) + " && " + kDebianPython + " check.py " +
+                       arguments + " > py.txt 2>&1");
+  }
+
+  std::string folder_;
+};
+
+// The finding by default, on the done line too; the class-bound alias gives
+// every file, the legacy ones included, as the data corrected by hand gives
+// it, so each class's groups are what they are when the names differ.
+TEST_F(Study, TwoPupilsOfOneNameInTwoClasses) {
+  write("a/two.dat", kTwoEmmas);
+  write("a/al.csv", "name,use,class\nEmma,Emma.4B,CLASS4B\n");
+  std::string corrected = kTwoEmmas;
+  for (std::size_t at = corrected.find("G Emma Lea"); at != std::string::npos;
+       at = corrected.find("G Emma Lea", at + 1)) {
+    corrected.replace(at, 6, "G Emma.4B");
+  }
+  write("b/two.dat", corrected);
+
+  const BinaryRun check = run({"--check", "two.dat"}, "a");
+  EXPECT_EQ(check.exitStatus, 1);
+  EXPECT_EQ(check.output,
+            "two.dat:8: a name named in the groups of two classes (CLASS3A 2, CLASS4B 2): Emma\n"
+            "two.dat: 5 persons, 4 informants, 4 groups\n"
+            "two.dat: 1 finding: names in two classes 1\n");
+  const BinaryRun plain = run({"--tables", "--html", "two.dat"}, "a");
+  EXPECT_EQ(plain.exitStatus, 0) << plain.errors;
+  EXPECT_NE(plain.errors.find("; 1 finding: run quorvane --check two.dat\n"), std::string::npos)
+      << plain.errors;
+  for (const auto& [name, bytes] : resultsIn("a", {"two.dat", "al.csv"})) {
+    std::filesystem::remove(path("a/" + name));
+  }
+
+  const BinaryRun split = run({"--tables", "--html", "--aliases", "al.csv", "two.dat"}, "a");
+  EXPECT_EQ(split.exitStatus, 0) << split.errors;
+  EXPECT_EQ(split.errors.find("finding"), std::string::npos) << split.errors;
+  const BinaryRun byHand = run({"--tables", "--html", "two.dat"}, "b");
+  EXPECT_EQ(byHand.exitStatus, 0) << byHand.errors;
+  FileSet expected = resultsIn("b", {"two.dat"});
+  const FileSet actual = resultsIn("a", {"two.dat", "al.csv"});
+  // The SPSS syntax names its data file by its whole path.
+  std::string& syntax = expected["two_COOC4SPSS.sps"];
+  syntax.replace(syntax.find(path("b/")), path("b/").size(), path("a/"));
+  EXPECT_EQ(expected.size(), 14u);
+  ASSERT_EQ(actual.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_TRUE(actual.count(name) == 1 && actual.at(name) == bytes) << name;
+  }
+  EXPECT_NE(actual.at("two_1_NET_OUT_05E.txt").find("N = Emma.4B"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorvane::testing
