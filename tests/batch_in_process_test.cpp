@@ -196,7 +196,8 @@ TEST(BatchInProcess, AliasesGiveTheFilesOfTheHandCorrectedData) {
 }
 
 // The roster's persons never named join the persons table after the named
-// ones (Kim is of another class); every other file is the same without it.
+// ones (Kim is of another class), and the graph as nodes of degree 0; every
+// other file is the same without it.
 TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
   for (bool statistics : {true, false}) {
     SCOPED_TRACE(statistics);
@@ -223,9 +224,18 @@ TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
     const std::string persons = after[personsName];
     const std::string plainPersons = before[personsName];
     // The syntax reads the column the roster adds.
-    EXPECT_NE(after[syntaxName].find(" on_roster F1.0"), std::string::npos) << after[syntaxName];
+    EXPECT_NE(after[syntaxName].find(" informant F1.0 on_roster F1.0"), std::string::npos)
+        << after[syntaxName];
     EXPECT_EQ(before[syntaxName].find("on_roster"), std::string::npos);
-    for (const std::string& name : {personsName, syntaxName}) {
+    const std::string graphName = "class6a_TIES_05E.graphml";
+    if (statistics) {
+      EXPECT_NE(after[graphName].find("<node id=\"p9\"><data key=\"name\">Tom</data><data "
+                                      "key=\"nominations\">0</data>"),
+                std::string::npos)
+          << after[graphName];
+      EXPECT_EQ(after[graphName].find("Kim"), std::string::npos);
+    }
+    for (const std::string& name : {personsName, syntaxName, graphName}) {
       after.erase(name);
       before.erase(name);
     }
@@ -236,13 +246,18 @@ TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
     const std::vector<std::string> plainRows = testing::splitLines(plainPersons);
     ASSERT_EQ(rows.size(), 10u) << persons;
     ASSERT_EQ(plainRows.size(), 9u);
-    EXPECT_EQ(rows[0], plainRows[0] + ",on_roster");
+    EXPECT_EQ(rows[0], plainRows[0] + ",informant,on_roster");
+    // Lina and O'Neil are the roster's informants, but the file's are 201
+    // and 202: absent, 0.
+    const char* informant[] = {"", "0", "0", "", "", "", "", ""};
     const char* flags = "11110001";
     for (std::size_t slot = 1; slot <= 8; ++slot) {
-      EXPECT_EQ(rows[slot], plainRows[slot] + "," + flags[slot - 1]) << slot;
+      EXPECT_EQ(rows[slot], plainRows[slot] + "," + informant[slot - 1] + "," + flags[slot - 1])
+          << slot;
     }
     // Tom's class is the roster's for him.
-    EXPECT_EQ(rows[9], statistics ? "9,Tom,0,0,0,,,isolated,CLASS6A,1" : "9,Tom,0,0,,,,,CLASS6A,1");
+    EXPECT_EQ(rows[9],
+              statistics ? "9,Tom,0,0,0,,,isolated,CLASS6A,,1" : "9,Tom,0,0,,,,,CLASS6A,,1");
   }
 }
 

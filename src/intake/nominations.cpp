@@ -87,6 +87,7 @@ void readInformantRecord(Reading& reading) {
     writeLine(*reading.subjective, name);
   }
   reading.result.population.informantCount += 1;
+  reading.result.informants.push_back(name);
 }
 
 void readHeaderRecord(Reading& reading) {

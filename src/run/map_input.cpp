@@ -175,6 +175,20 @@ void addPageClasses(MapPageInput& input, const GroupRecords& records, const Back
   }
 }
 
+void addPageRosterPersons(MapPageInput& input, const std::vector<Roster::Entry>& neverNamed) {
+  for (const Roster::Entry& entry : neverNamed) {
+    MapPerson person;
+    person.name = entry.name;
+    for (std::size_t c = 0; c < input.classes.size(); ++c) {
+      if (!entry.className.empty() && input.classes[c].header == entry.className) {
+        person.classIndex = static_cast<std::int32_t>(c);
+        break;
+      }
+    }
+    input.persons.push_back(std::move(person));
+  }
+}
+
 void addPageAttributes(MapPageInput& input, const AttributeTable& table,
                        const ContextScores& scores) {
   input.attributes = table.columns;

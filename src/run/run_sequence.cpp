@@ -192,17 +192,22 @@ NullModelOptions nullModelOf(RunState& state) {
 // The persons table and the syntax that reads the tables, with the roster of
 // the file's classes when there is a roster, and the groups table's
 // stability column when split halves were made.
+// The roster of the file's classes, when the run has a roster.
+std::optional<Roster> classRosterOf(const RunState& state) {
+  if (state.settings.roster == nullptr) return std::nullopt;
+  return rosterOfClasses(*state.settings.roster, state.intake.records.classHeaders);
+}
+
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
                          bool groupStability = false) {
-  const Roster roster =
-      state.settings.roster == nullptr
-          ? Roster{}
-          : rosterOfClasses(*state.settings.roster, state.intake.records.classHeaders);
-  const Roster* classRoster = state.settings.roster == nullptr ? nullptr : &roster;
+  const std::optional<Roster> roster = classRosterOf(state);
+  const Roster* classRoster = roster ? &*roster : nullptr;
+  const RosterPersons rosterPersons =
+      rosterPersonsOf(state.intake.population, classRoster, state.intake.informants);
   const std::vector<std::string> classWords =
       classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
   writeResult(state, state.files[ResultKind::personsTable], [&](OutputFile& file) {
-    writePersonsTable(file, state.intake.population, backbone, &classWords, classRoster);
+    writePersonsTable(file, state.intake.population, backbone, &classWords, &rosterPersons);
   });
   // The syntax lies beside the tables and names them by their last part.
   const Platform& platform = state.platform;
@@ -245,13 +250,25 @@ ContextScores contextScoresOf(RunState& state, const BackboneRun& backbone) {
                        backbone.analysis.ties, *state.settings.attributes);
 }
 
+// The names of the roster's persons of the file's classes that the data
+// never names, in roster order.
+std::vector<std::string> namesNeverNamed(const RunState& state) {
+  const std::optional<Roster> roster = classRosterOf(state);
+  if (!roster) return {};
+  const RosterPersons persons = rosterPersonsOf(state.intake.population, &*roster, {});
+  std::vector<std::string> names;
+  for (std::size_t k : persons.neverNamed) names.push_back(roster->entries[k].name);
+  return names;
+}
+
 void writeContextTableOf(RunState& state, const BackboneRun& backbone,
                          const ContextScores& scores) {
   const Population& population = state.intake.population;
   const AttributeTable& attributes = *state.settings.attributes;
+  const std::vector<std::string> neverNamed = namesNeverNamed(state);
   writeResult(state, state.files[ResultKind::context], [&](OutputFile& file) {
-    writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes,
-                      scores);
+    writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes, scores,
+                      neverNamed);
   });
 }
 
@@ -266,8 +283,14 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
   writePersonsTableOf(state, &backbone, halves != nullptr);
   writeResult(state, files[ResultKind::pairsTable],
               [&](OutputFile& file) { writePairsTable(file, population, pairs); });
-  writeResult(state, files[ResultKind::tiesGraph],
-              [&](OutputFile& file) { writeTiesGraph(file, population, pairs, &backbone); });
+  const std::optional<Roster> roster = classRosterOf(state);
+  const RosterPersons rosterPersons =
+      rosterPersonsOf(population, roster ? &*roster : nullptr, state.intake.informants);
+  const std::vector<std::string> classWords =
+      classWordsOfPersons(population.nomineeCount, state.intake.records);
+  writeResult(state, files[ResultKind::tiesGraph], [&](OutputFile& file) {
+    writeTiesGraph(file, population, pairs, &backbone, &classWords, &rosterPersons);
+  });
   writeResult(state, files[ResultKind::groupsTable], [&](OutputFile& file) {
     writeGroupsTable(file, population, backbone, halves != nullptr ? &halves->stability : nullptr);
   });
@@ -286,6 +309,12 @@ MapPageInput mapPageInputOf(const RunState& state, const BackboneRun& backbone,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
   addPageClasses(input, state.intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
+  if (const std::optional<Roster> roster = classRosterOf(state)) {
+    const RosterPersons persons = rosterPersonsOf(state.intake.population, &*roster, {});
+    std::vector<Roster::Entry> neverNamed;
+    for (std::size_t k : persons.neverNamed) neverNamed.push_back(roster->entries[k]);
+    addPageRosterPersons(input, neverNamed);
+  }
   return input;
 }
 

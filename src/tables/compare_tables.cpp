@@ -130,7 +130,7 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
 
 void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
                        const std::vector<std::int32_t>& groupOf, const AttributeTable& table,
-                       const ContextScores& scores) {
+                       const ContextScores& scores, const std::vector<std::string>& neverNamed) {
   std::string gathered = "name,group";
   for (const std::string& column : table.columns) {
     for (std::string_view suffix : {"", "_partners", "_partners_n", "_group", "_group_n"}) {
@@ -158,6 +158,22 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
       appendMean(gathered, scores.group[e]);
       gathered.push_back(',');
       appendCount(gathered, scores.groupCount[e]);
+    }
+    gathered.append(kCsvLineEnd);
+    writeRowsOnceFull(file, gathered);
+  }
+  std::unordered_map<std::string_view, std::size_t> rowOf;
+  if (!neverNamed.empty()) {
+    for (std::size_t row = 0; row < table.names.size(); ++row) rowOf.emplace(table.names[row], row);
+  }
+  for (const std::string& name : neverNamed) {
+    appendCsvField(gathered, name);
+    gathered.append(",0");
+    auto row = rowOf.find(name);
+    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+      gathered.push_back(',');
+      if (row != rowOf.end()) appendMean(gathered, table.value(row->second, k));
+      gathered.append(",,0,,0");
     }
     gathered.append(kCsvLineEnd);
     writeRowsOnceFull(file, gathered);

@@ -25,10 +25,14 @@ namespace quorvane {
 // BASE_CONTEXT_<tag>.csv: name,group, then for each attribute ATTR: ATTR,
 // ATTR_partners,ATTR_partners_n,ATTR_group,ATTR_group_n; one row per roster
 // person in slot order (roster and groupOf per slot, slot 0 unused; group 0
-// for a person in no group). A mean of no values is an empty field.
+// for a person in no group). A mean of no values is an empty field. The
+// roster's persons the data never names (neverNamed, in roster order) follow:
+// group 0, their own values from the attribute table, no partners and no
+// group.
 void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
                        const std::vector<std::int32_t>& groupOf, const AttributeTable& table,
-                       const ContextScores& scores);
+                       const ContextScores& scores,
+                       const std::vector<std::string>& neverNamed = {});
 
 // COMPARE_<A>_<B>_<tag>.csv: name,group_a,group_b,moved,matched_group, one
 // row per common person in A's slot order; matched_group is empty when the

@@ -17,8 +17,10 @@
 // one place, and its header in the header function beside it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "backbone/backbone_run.h"
@@ -34,12 +36,27 @@ namespace quorvane {
 // both ways).
 bool isTie(const PairResult& pair);
 
+// What the roster and the I records add to the persons of a run's tables:
+// the roster of the file's classes (null when none was given) with its
+// entries the data never names, and who reported groups.
+struct RosterPersons {
+  const Roster* roster = nullptr;
+  std::vector<std::size_t> neverNamed;         // entries of roster, in roster order
+  std::unordered_set<std::string> informants;  // the names of the data's I records
+};
+RosterPersons rosterPersonsOf(const Population& population, const Roster* classRoster,
+                              const std::vector<std::string>& informants);
+// The informant field of a name: "1" when it has an I record, "0" when the
+// roster has it as an informant without one (an absent pupil), else empty.
+std::string_view informantField(const RosterPersons& persons, const std::string& name);
+
 // BASE_PERSONS.csv: slot,name,nominations,cooccurrences,group,
 // relative_centrality,centrality,network_centrality,class; group and the
 // three centrality fields are empty without a backbone analysis (a run
 // without statistics). class is the person's entry of classWords (per slot;
 // the header words of the person's classes), empty when none is given. With
-// the roster of the file's classes, the column on_roster (1 or 0) follows,
+// the roster of the file's classes (rosterPersons' roster), the columns
+// informant (informantField's) and on_roster (1 or 0) follow,
 // and the roster's persons the data never names follow the named ones, in
 // roster order, their slots continuing: 0 nominations and co-occurrences,
 // group 0 (empty without a backbone analysis), no centrality, the roster's
@@ -51,7 +68,7 @@ void appendPersonRow(std::string& out, const Population& population, Person p,
 void writePersonsTable(OutputFile& file, const Population& population,
                        const BackboneRun* backbone = nullptr,
                        const std::vector<std::string>* classWords = nullptr,
-                       const Roster* roster = nullptr);
+                       const RosterPersons* rosterPersons = nullptr);
 
 // BASE_PAIRS_<level><criterion>.csv: x,y,together,x_nominations,
 // y_nominations,groups,cp,ex,z,pj,pb,z_significant,p_significant,exact_p,
@@ -62,14 +79,20 @@ void writePairsTable(OutputFile& file, const Population& population, const PairR
 
 // BASE_TIES_<level><criterion>.graphml: a directed graph, one node per roster
 // person (isolates included; with a backbone analysis each with its peer
-// group), one edge per tie with its backbone flag, and the groups' modularity
-// as graph data.
-void appendGraphKeys(std::string& out);
+// group and centrality; with classWords its class; with a roster, on_roster
+// and, after the named persons, its persons the data never names, their slots
+// continuing), one edge per tie with its backbone flag and exact tails, and
+// the groups' modularity as graph data.
+void appendGraphKeys(std::string& out, bool withRoster = false);
 void appendPersonNode(std::string& out, const Population& population, Person p,
-                      const BackboneRun* backbone = nullptr);
+                      const BackboneRun* backbone = nullptr,
+                      const std::vector<std::string>* classWords = nullptr,
+                      const RosterPersons* rosterPersons = nullptr);
 void appendTieEdge(std::string& out, const PairResult& pair);
 void writeTiesGraph(OutputFile& file, const Population& population, const PairResults& pairs,
-                    const BackboneRun* backbone = nullptr);
+                    const BackboneRun* backbone = nullptr,
+                    const std::vector<std::string>* classWords = nullptr,
+                    const RosterPersons* rosterPersons = nullptr);
 
 // The persons table's group, relative_centrality, centrality and
 // network_centrality fields of person p, each preceded by a comma: group 0,

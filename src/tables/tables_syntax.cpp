@@ -31,6 +31,7 @@ constexpr ColumnType kColumnTypes[] = {
     {"centrality", ColumnKind::Word},
     {"network_centrality", ColumnKind::Word},
     {"class", ColumnKind::Classes},
+    {"informant", ColumnKind::Flag},
     {"on_roster", ColumnKind::Flag},
     {"x", ColumnKind::Name},
     {"y", ColumnKind::Name},
@@ -176,7 +177,7 @@ void writeTablesSyntax(OutputFile& file, const TableNames& names, const Populati
       "* tables are named relative to it.\r\n";
   std::string header;
   appendPersonsHeader(header);
-  if (roster != nullptr) header.append(",on_roster");
+  if (roster != nullptr) header.append(",informant,on_roster");
   appendReading(out, names.persons, header, "persons", backbone == nullptr, widths);
   if (backbone != nullptr) {
     header.clear();
