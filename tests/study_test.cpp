@@ -39,7 +39,7 @@ int shellStatus(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-[[maybe_unused]] bool debianPythonReadsTables() {
+bool debianPythonReadsTables() {
   return shellStatus(kDebianPython + " -c 'import pandas, networkx' > /dev/null 2>&1") == 0;
 }
 
@@ -76,7 +76,7 @@ class Study : public ::testing::Test {
     }
     return results;
   }
-  [[maybe_unused]] int python(const std::string& script, const std::string& arguments = "") {
+  int python(const std::string& script, const std::string& arguments = "") {
     write("check.py", script);
     return shellStatus("cd " + shellWord(folder_) + " && " + kDebianPython + " check.py " +
                        arguments + " > py.txt 2>&1");
@@ -128,6 +128,65 @@ TEST_F(Study, TwoPupilsOfOneNameInTwoClasses) {
     EXPECT_TRUE(actual.count(name) == 1 && actual.at(name) == bytes) << name;
   }
   EXPECT_NE(actual.at("two_1_NET_OUT_05E.txt").find("N = Emma.4B"), std::string::npos);
+}
+
+// The roster's pupils nobody names (ZOE of 3A; KIM is of 4B) in the persons
+// and context tables, the graph (networkx: nodes of degree 0, every
+// attribute with its type) and the page's "In no group" row.
+TEST_F(Study, RosterPupilsNobodyNamesAreInEveryTable) {
+  if (!debianPythonReadsTables()) GTEST_SKIP() << "Debian's pandas and networkx are missing";
+  write("class3a.dat", readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class3a.dat"));
+  write("r.csv", "name,informant,class\nFAYE,0,CLASS3A\nZOE,1,CLASS3A\nKIM,0,CLASS4B\n");
+  write("at.csv", "name,score\nFAYE,3\nZOE,5\n");
+  const BinaryRun tables = run({"--tables", "--html", "--quiet", "--roster", "r.csv",
+                                "--attributes", "at.csv", "class3a.dat"});
+  ASSERT_EQ(tables.exitStatus, 0) << tables.errors;
+  const std::string script = R"(
+import math, sys
+import networkx as nx
+import pandas as pd
+persons = pd.read_csv("class3a_PERSONS_05E.csv", keep_default_na=False,
+                      float_precision="round_trip")
+zoe = persons[persons["name"] == "ZOE"].iloc[0]
+assert zoe["slot"] == 26 and zoe["nominations"] == 0 and zoe["group"] == 0, zoe
+assert str(zoe["informant"]) == "0" and zoe["on_roster"] == 1, zoe
+assert "KIM" not in set(persons["name"])
+context = pd.read_csv("class3a_CONTEXT_05E.csv")
+row = context[context["name"] == "ZOE"].iloc[0]
+assert row["group"] == 0 and row["score"] == 5 and row["score_partners_n"] == 0, row
+assert math.isnan(row["score_partners"]) and math.isnan(row["score_group"]), row
+graph = nx.read_graphml("class3a_TIES_05E.graphml")
+names = {data["name"]: node for node, data in graph.nodes(data=True)}
+assert "KIM" not in names and graph.number_of_nodes() == 26, graph.number_of_nodes()
+zoe = graph.nodes[names["ZOE"]]
+assert graph.degree(names["ZOE"]) == 0
+assert zoe["on_roster"] is True and zoe["class"] == "CLASS3A" and zoe["group"] == 0, zoe
+assert zoe["network_centrality"] == "isolated" and "centrality" not in zoe, zoe
+by_name = persons.set_index("name")
+for name, node in names.items():
+    data = graph.nodes[node]
+    assert data["on_roster"] is (name in ("FAYE", "ZOE")), (name, data)
+    assert data["class"] == "CLASS3A", data
+    if by_name.loc[name, "centrality"]:
+        assert data["centrality"] == by_name.loc[name, "centrality"], (name, data)
+        assert isinstance(data["relative_centrality"], float)
+        assert data["relative_centrality"] == float(by_name.loc[name, "relative_centrality"])
+pairs = pd.read_csv("class3a_PAIRS_05E.csv", float_precision="round_trip").set_index(["x", "y"])
+edges = 0
+for source, target, data in graph.edges(data=True):
+    x, y = graph.nodes[source]["name"], graph.nodes[target]["name"]
+    for column in ("exact_p", "q_value", "holm_p"):
+        assert isinstance(data[column], float), data
+        assert data[column] == pairs.loc[(x, y), column], (x, y, column)
+    edges += 1
+assert edges > 0
+)";
+  EXPECT_EQ(python(script), 0) << readFileBytes(path("py.txt"));
+  const std::string page = readFileBytes(path("class3a_MAP_05E.html"));
+  EXPECT_NE(page.find(">ZOE<"), std::string::npos);
+  EXPECT_EQ(page.find("KIM"), std::string::npos);
+  // Without the roster one person is in no group; with it ZOE joins her.
+  EXPECT_NE(page.find("In no group \xC2\xB7 2 persons"), std::string::npos);
 }
 
 }  // namespace
