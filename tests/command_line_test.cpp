@@ -136,7 +136,8 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
       {{"--split-half", "-2", "a.dat"},
        "--split-half takes a whole number from 0 to 100000, not '-2' (try --help)"},
       {{"c.dat", "--compare", "a.dat", "b.dat"},
-       "--compare takes its two data files and no others (try --help)"},
+       "--compare takes two data files, two folders, or the data files of two folders (try "
+       "--help)"},
       {{"--compare", "a.dat", "b.dat", "--tables"},
        "--tables does not go with --compare: the comparison makes no run (try --help)"},
       {{"--no-stats", "--attributes", "m.csv", "a.dat"},

@@ -95,6 +95,7 @@ TEST(ResultFiles, TheStudyAndTheComparisonVisitTheirOwnFiles) {
             (std::map<ResultKind, std::string>{
                 {ResultKind::comparisonTable, "f/COMPARE_a_b_05E.csv"},
                 {ResultKind::comparisonText, "f/COMPARE_a_b_05E.txt"},
+                {ResultKind::studyComparison, "f/COMPARE_a_b_CLASSES_05E.csv"},
             }));
 }
 

@@ -189,5 +189,103 @@ assert edges > 0
   EXPECT_NE(page.find("In no group \xC2\xB7 2 persons"), std::string::npos);
 }
 
+// The second wave of a class: its first wave with every third group record
+// left out, so some ties and groups change and the names stay.
+std::string laterWave(const std::string& first) {
+  std::string later;
+  int groups = 0;
+  for (const std::string& line : splitLines(first)) {
+    if (line.rfind("G ", 0) == 0 && ++groups % 3 == 0) continue;
+    later += line + "\n";
+  }
+  return later;
+}
+
+// Four classes in two waves, a fifth in the second wave only: one
+// comparison per class, the study comparison table with the figures of the
+// four comparisons made one by one, and the file of one side named. The
+// data files of the two folders given as lists give the same table.
+TEST_F(Study, TwoWavesComparedClassByClass) {
+  if (!debianPythonReadsTables()) GTEST_SKIP() << "Debian's pandas and networkx are missing";
+  std::filesystem::create_directories(path("wave1"));
+  std::filesystem::create_directories(path("wave2"));
+  std::filesystem::create_directories(path("single"));
+  const std::string generator = std::string(QUORVANE_EXAMPLES_DIR) + "/../bench/generate_sample.py";
+  for (int k = 1; k <= 5; ++k) {
+    const std::string name = "class" + std::to_string(k) + ".dat";
+    ASSERT_EQ(shellStatus(kDebianPython + " " + shellWord(generator) + " 30 " + std::to_string(k) +
+                          " " + shellWord(path("wave1/" + name))),
+              0);
+    write("wave2/" + name, laterWave(readFileBytes(path("wave1/" + name))));
+    if (k == 5) {
+      std::filesystem::remove(path("wave1/" + name));
+      continue;
+    }
+    const BinaryRun single =
+        run({"--quiet", "--output-dir", "single", "--compare", "wave1/" + name, "wave2/" + name});
+    ASSERT_EQ(single.exitStatus, 0) << single.errors;
+  }
+  const BinaryRun waves = run({"--compare", "wave1", "wave2"});
+  ASSERT_EQ(waves.exitStatus, 0) << waves.errors;
+  EXPECT_NE(waves.errors.find("wave2/class5.dat: no data file of this name in wave1\n"),
+            std::string::npos)
+      << waves.errors;
+  const std::string table = readFileBytes(path("COMPARE_wave1_wave2_CLASSES_05E.csv"));
+  for (int k = 1; k <= 4; ++k) {
+    const std::string base =
+        "COMPARE_wave1-class" + std::to_string(k) + "_wave2-class" + std::to_string(k) + "_05E";
+    EXPECT_TRUE(readFileBytes(path("single/" + base + ".txt")) ==
+                readFileBytes(path("wave1/" + base + ".txt")))
+        << base;
+    EXPECT_TRUE(readFileBytes(path("single/" + base + ".csv")) ==
+                readFileBytes(path("wave1/" + base + ".csv")))
+        << base;
+  }
+  const std::string script = R"(
+import math, re
+import pandas as pd
+table = pd.read_csv("COMPARE_wave1_wave2_CLASSES_05E.csv", keep_default_na=False)
+assert list(table["class"]) == ["class1", "class2", "class3", "class4", "class5"], table
+last = table.iloc[4]
+assert last["file_a"] == "" and last["file_b"] == "wave2/class5.dat" and last["common"] == "", last
+def figure(text):
+    return float("nan") if text == "not defined" else float(text)
+for _, row in table.iloc[:4].iterrows():
+    k = row["class"][-1]
+    assert row["file_a"] == f"wave1/class{k}.dat" and row["file_b"] == f"wave2/class{k}.dat"
+    text = open(f"single/COMPARE_wave1-class{k}_wave2-class{k}_05E.txt").read()
+    persons = re.search(r"Comparison of \S+ \((\d+) persons\) and \S+ \((\d+) persons\): (\d+) ", text)
+    assert (int(row["persons_a"]), int(row["persons_b"]), int(row["common"])) == tuple(
+        int(g) for g in persons.groups()), (row, persons.groups())
+    moved = re.search(r"Moved: (\d+) of (\d+) common", text)
+    assert int(row["moved"]) == int(moved.group(1)) and int(moved.group(2)) == int(row["common"])
+    assert abs(float(row["moved_share"]) - int(moved.group(1)) / int(moved.group(2))) < 1e-15
+    kappa = re.search(r"Kappa: ([^,]+), asymptotic standard error (\S+) ", text)
+    ari = re.search(r"Adjusted Rand index of the two partitions: ([^;]+);", text)
+    nmi = re.search(r"entropies\): ([^;]+);", text)
+    for column, shown in (("kappa", kappa.group(1)), ("kappa_se", kappa.group(2)),
+                          ("ari", ari.group(1)), ("nmi", nmi.group(1))):
+        value, expected = float(row[column]) if row[column] != "" else float("nan"), figure(shown)
+        assert (math.isnan(value) and math.isnan(expected)) or abs(value - expected) <= 5e-5, (
+            k, column, row[column], shown)
+    matched = len(re.findall(r"^Group \d+ of \S+ \(\d+ common members?\) matches group", text, re.M))
+    assert int(row["matched_groups"]) == matched, (k, row["matched_groups"], matched)
+assert any(int(moved) > 0 for moved in table["moved"][:4]), table
+)";
+  EXPECT_EQ(python(script), 0) << readFileBytes(path("py.txt"));
+  std::filesystem::remove(path("COMPARE_wave1_wave2_CLASSES_05E.csv"));
+  std::vector<std::string> lists = {"--quiet", "--compare"};
+  for (const char* wave : {"wave1", "wave2"}) {
+    for (const std::string& name : filesIn(path(wave))) {
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".dat") {
+        lists.push_back(std::string(wave) + "/" + name);
+      }
+    }
+  }
+  const BinaryRun listed = run(lists);
+  ASSERT_EQ(listed.exitStatus, 0) << listed.errors;
+  EXPECT_EQ(readFileBytes(path("COMPARE_wave1_wave2_CLASSES_05E.csv")), table);
+}
+
 }  // namespace
 }  // namespace quorvane::testing

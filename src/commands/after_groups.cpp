@@ -1,7 +1,11 @@
 #include "commands/after_groups.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "backbone/backbone_run.h"
 #include "commands/study_lists.h"
@@ -13,6 +17,7 @@
 #include "run/run.h"
 #include "stats/pair_statistics.h"
 #include "tables/compare_tables.h"
+#include "text/name_forms.h"
 
 namespace quorvane {
 namespace {
@@ -130,18 +135,279 @@ Analysed analysisOf(Platform& platform, const std::string& name, const RunSettin
   return analyseDataFile(platform, name, settings);
 }
 
-// A data file's name without folder and extension; a persons table's base
-// name without folder.
-std::string analysisName(const Platform& platform, const std::string& name) {
+// A path's parts, last first, without empty and "." parts.
+std::vector<std::string> pathParts(const Platform& platform, std::string stem) {
+  std::vector<std::string> parts;
+  while (!stem.empty()) {
+    const std::size_t folder = platform.directoryPartLength(stem);
+    std::string part = stem.substr(folder);
+    if (part.empty()) {  // a separator at the end ("wave1/")
+      stem.pop_back();
+      continue;
+    }
+    if (part != ".") parts.push_back(std::move(part));
+    if (folder == 0) break;
+    stem.resize(folder - 1);
+  }
+  return parts;
+}
+
+// The name an analysis is known by, its path's parts last first: a data
+// file's without its extension, a persons table's base name.
+std::vector<std::string> analysisParts(const Platform& platform, const std::string& name) {
   const PersonsTableName table = personsTableName(platform, name);
-  const std::string& stem = table.isTable ? table.base : name;
-  const std::string last = stem.substr(platform.directoryPartLength(stem));
-  return table.isTable ? last : deriveBaseName(platform, last);
+  if (table.isTable) return pathParts(platform, table.base);
+  const std::size_t folder = platform.directoryPartLength(name);
+  return pathParts(platform,
+                   name.substr(0, folder) + deriveBaseName(platform, name.substr(folder)));
+}
+
+// The last `count` parts, in path order, joined by '/'.
+std::string lastParts(const std::vector<std::string>& parts, std::size_t count) {
+  std::string text;
+  for (std::size_t k = std::min(count, parts.size()); k > 0; --k) {
+    if (!text.empty()) text.push_back('/');
+    text += parts[k - 1];
+  }
+  return text;
+}
+
+// Two sides' labels: the fewest last parts of their paths that tell them
+// apart (class3a and class4b; wave1/class3a and wave2/class3a).
+std::pair<std::string, std::string> distinctLabels(const std::vector<std::string>& partsA,
+                                                   const std::vector<std::string>& partsB) {
+  const std::size_t most = std::max<std::size_t>(1, std::max(partsA.size(), partsB.size()));
+  std::size_t count = 1;
+  while (count < most && lastParts(partsA, count) == lastParts(partsB, count)) ++count;
+  return {lastParts(partsA, count), lastParts(partsB, count)};
+}
+
+std::pair<std::string, std::string> sideLabels(const Platform& platform, const std::string& a,
+                                               const std::string& b) {
+  return distinctLabels(analysisParts(platform, a), analysisParts(platform, b));
+}
+
+// A label as a part of a file or column name: its folders joined by '-'.
+std::string fileLabel(std::string label) {
+  std::replace(label.begin(), label.end(), '/', '-');
+  return label;
 }
 
 int usageError(Platform& platform, const std::string& message) {
   platform.writeStandardError("quorvane: " + message + "\n");
   return kExitUsage;
+}
+
+// The folder the comparison's files go into, with its separator: the output
+// folder, else the folder of `fileA`.
+std::string comparisonFolder(const Platform& platform, const BatchOptions& options,
+                             const std::string& fileA) {
+  std::string folder = options.outputDirectory;
+  if (folder.empty()) return fileA.substr(0, platform.directoryPartLength(fileA));
+  if (platform.directoryPartLength(folder) != folder.size())
+    folder.push_back(platform.pathSeparator());
+  return folder;
+}
+
+// One comparison of two analyses, its two files written and committed
+// together. The exit status; the comparison itself when both were made.
+struct OneComparison {
+  int status = kExitSuccess;
+  std::optional<Comparison> comparison;
+};
+
+OneComparison compareTwo(Platform& platform, const BatchOptions& options,
+                         const RunSettings& settings, const std::string& fileA,
+                         const std::string& fileB, bool sentences) {
+  OneComparison result;
+  const Analysed a = analysisOf(platform, fileA, settings);
+  const Analysed b = analysisOf(platform, fileB, settings);
+  if (!a.opened || !b.opened) {
+    result.status = kExitNoData;
+    return result;
+  }
+  // A table that is not one of a statistics run's is the caller's mistake.
+  for (const auto& [analysed, name] : {std::pair{&a, &fileA}, std::pair{&b, &fileB}}) {
+    if (!analysed->complete && personsTableName(platform, *name).isTable) {
+      result.status = kExitUsage;
+      return result;
+    }
+  }
+  if (!a.complete || !b.complete) {
+    result.status = kExitIncomplete;
+    return result;
+  }
+  const auto [nameA, nameB] = sideLabels(platform, fileA, fileB);
+  RunSettings naming = settings;
+  naming.baseName = comparisonFolder(platform, options, fileA) + "COMPARE_" + fileLabel(nameA) +
+                    "_" + fileLabel(nameB);
+  Comparison comparison = compareAnalyses(a.persons, b.persons);
+  const std::vector<std::string> lines = comparisonLines(comparison, nameA, nameB);
+
+  Screen screen{&platform};
+  screen.redirect = [&platform](std::string_view line, bool) {
+    platform.writeStandardError(std::string(line) + "\n");
+  };
+  OutputSet outputs(screen);
+  outputs.commitTogether = true;
+  OutputFile table;
+  openOutput(table, outputs, resultFileName(ResultKind::comparisonTable, naming));
+  writeMovedTable(table, a.persons, comparison, fileLabel(nameA), fileLabel(nameB));
+  closeFile(table);
+  OutputFile text;
+  openOutput(text, outputs, resultFileName(ResultKind::comparisonText, naming));
+  writeComparisonText(text, lines);
+  closeFile(text);
+  commitOutputs(outputs, CommitOptions{options.syncWanted});
+  if (!options.quiet) {
+    std::string note;
+    if (sentences) {
+      for (const std::string& line : lines) note += line + "\n";
+    } else {
+      note = nameA + " and " + nameB + ": " +
+             plural(comparison.common, "common person", "common persons") + ", " +
+             std::to_string(comparison.movedCount) + " moved, 2 result files written\n";
+    }
+    platform.writeStandardError(note);
+  }
+  result.status = outputs.outputFailed ? kExitIncomplete : kExitSuccess;
+  result.comparison = std::move(comparison);
+  return result;
+}
+
+// The data files of a wave's folder: its files ending in .dat (any case),
+// by name.
+bool dataFilesIn(Platform& platform, const std::string& folder, std::vector<std::string>& names,
+                 std::string& reason) {
+  std::vector<std::string> all;
+  if (!platform.listFiles(folder, all, reason)) return false;
+  names.clear();
+  for (const std::string& name : all) {
+    if (name.size() > 4 && foldLetterCase(name.substr(name.size() - 4)) == ".dat") {
+      names.push_back(name);
+    }
+  }
+  return true;
+}
+
+// Two waves: each side's data files by their last part (the class), and the
+// sides' folders as given.
+struct Waves {
+  std::string folderA, folderB;
+  std::vector<std::pair<std::string, std::string>> filesA, filesB;  // last part, whole name
+};
+
+std::string joinedPath(const Platform& platform, const std::string& folder,
+                       const std::string& name) {
+  if (folder.empty() || platform.directoryPartLength(folder) == folder.size()) {
+    return folder + name;
+  }
+  return folder + platform.pathSeparator() + name;
+}
+
+// The waves of the command line: two folders (their data files), or more
+// than two data files, which must lie in two folders (wave1/*.dat
+// wave2/*.dat). Empty error on success.
+std::string wavesOf(Platform& platform, const std::vector<std::string>& compared, Waves& waves) {
+  if (compared.size() == 2) {
+    waves.folderA = compared[0];
+    waves.folderB = compared[1];
+    for (const auto& [folder, files] :
+         {std::pair{&waves.folderA, &waves.filesA}, std::pair{&waves.folderB, &waves.filesB}}) {
+      std::vector<std::string> names;
+      std::string reason;
+      if (!dataFilesIn(platform, *folder, names, reason)) {
+        return "cannot read --compare folder " + *folder + " (" + reason + ")";
+      }
+      for (const std::string& name : names) {
+        files->emplace_back(name, joinedPath(platform, *folder, name));
+      }
+    }
+    return std::string();
+  }
+  for (const std::string& name : compared) {
+    const std::size_t length = platform.directoryPartLength(name);
+    const std::string folder = name.substr(0, length);
+    if (waves.filesA.empty() || folder == waves.folderA) {
+      waves.folderA = folder;
+      waves.filesA.emplace_back(name.substr(length), name);
+    } else if (waves.filesB.empty() || folder == waves.folderB) {
+      waves.folderB = folder;
+      waves.filesB.emplace_back(name.substr(length), name);
+    } else {
+      return "--compare takes two data files, two folders, or the data files of two folders, "
+             "not of three (" +
+             waves.folderA + ", " + waves.folderB + ", " + folder + ")";
+    }
+  }
+  if (waves.filesB.empty()) {
+    return "--compare of more than two data files takes them from two folders, not one";
+  }
+  auto byName = [](auto& files) { std::sort(files.begin(), files.end()); };
+  byName(waves.filesA);
+  byName(waves.filesB);
+  return std::string();
+}
+
+// Two waves compared class by class: a comparison per pair of data files of
+// one name, and the study comparison table of them all, the files of one
+// side only among its rows.
+int compareWaves(Platform& platform, const BatchOptions& options, const RunSettings& settings,
+                 const Waves& waves) {
+  std::vector<ClassComparison> rows;
+  std::map<std::string, std::pair<std::string, std::string>> byClass;
+  for (const auto& [last, name] : waves.filesA) byClass[last].first = name;
+  for (const auto& [last, name] : waves.filesB) byClass[last].second = name;
+  int status = kExitSuccess;
+  const auto [labelA, labelB] =
+      distinctLabels(pathParts(platform, waves.folderA), pathParts(platform, waves.folderB));
+  const std::string& sideA = labelA;
+  const std::string& sideB = labelB;
+  for (const auto& [last, names] : byClass) {
+    ClassComparison row;
+    row.className = deriveBaseName(platform, last);
+    row.fileA = names.first;
+    row.fileB = names.second;
+    if (names.first.empty() || names.second.empty()) {
+      if (!options.quiet) {
+        const std::string& present = names.first.empty() ? names.second : names.first;
+        const std::string& absent = names.first.empty() ? sideA : sideB;
+        platform.writeStandardError(present + ": no data file of this name in " + absent + "\n");
+      }
+    } else {
+      OneComparison one = compareTwo(platform, options, settings, names.first, names.second, false);
+      status = std::max(status, one.status);
+      row.comparison = std::move(one.comparison);
+    }
+    rows.push_back(std::move(row));
+  }
+  RunSettings naming = settings;
+  std::string folder = options.outputDirectory;
+  if (!folder.empty() && platform.directoryPartLength(folder) != folder.size()) {
+    folder.push_back(platform.pathSeparator());
+  }
+  naming.baseName = folder + "COMPARE_" + fileLabel(labelA) + "_" + fileLabel(labelB);
+  const std::string tableName = resultFileName(ResultKind::studyComparison, naming);
+  Screen screen{&platform};
+  screen.redirect = [&platform](std::string_view line, bool) {
+    platform.writeStandardError(std::string(line) + "\n");
+  };
+  OutputSet outputs(screen);
+  OutputFile table;
+  openOutput(table, outputs, tableName);
+  writeClassComparisonTable(table, rows);
+  closeFile(table);
+  commitOutputs(outputs, CommitOptions{options.syncWanted});
+  if (outputs.outputFailed) return std::max<int>(status, kExitIncomplete);
+  if (!options.quiet) {
+    std::size_t compared = 0;
+    for (const ClassComparison& row : rows)
+      if (row.comparison) ++compared;
+    platform.writeStandardError(
+        tableName + ": " + plural(compared, "class", "classes") + " compared, " +
+        plural(rows.size() - compared, "data file", "data files") + " on one side only\n");
+  }
+  return status;
 }
 
 }  // namespace
@@ -158,51 +424,19 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   }
   RunSettings settings = options.run;
   if (lists.hasAliases) settings.aliases = &lists.aliases;
-  const std::string& fileA = options.compared[0];
-  const std::string& fileB = options.compared[1];
-  const Analysed a = analysisOf(platform, fileA, settings);
-  const Analysed b = analysisOf(platform, fileB, settings);
-  if (!a.opened || !b.opened) return kExitNoData;
-  // A table that is not one of a statistics run's is the caller's mistake.
-  for (const auto& [analysed, name] : {std::pair{&a, &fileA}, std::pair{&b, &fileB}}) {
-    if (!analysed->complete && personsTableName(platform, *name).isTable) return kExitUsage;
+  const std::vector<std::string>& compared = options.compared;
+  const bool folders = compared.size() == 2 && platform.isDirectory(compared[0]) &&
+                       platform.isDirectory(compared[1]);
+  if (folders || compared.size() > 2) {
+    Waves waves;
+    const std::string error = wavesOf(platform, compared, waves);
+    if (!error.empty()) return usageError(platform, error);
+    return compareWaves(platform, options, settings, waves);
   }
-  if (!a.complete || !b.complete) return kExitIncomplete;
-
-  const std::string nameA = analysisName(platform, fileA);
-  const std::string nameB = analysisName(platform, fileB);
-  std::string folder = options.outputDirectory;
-  if (folder.empty()) {
-    folder = fileA.substr(0, platform.directoryPartLength(fileA));
-  } else if (platform.directoryPartLength(folder) != folder.size()) {
-    folder.push_back(platform.pathSeparator());
+  if (platform.isDirectory(compared[0]) != platform.isDirectory(compared[1])) {
+    return usageError(platform, "--compare takes two data files or two folders, not one of each");
   }
-  RunSettings naming = settings;
-  naming.baseName = folder + "COMPARE_" + nameA + "_" + nameB;
-  const Comparison comparison = compareAnalyses(a.persons, b.persons);
-  const std::vector<std::string> lines = comparisonLines(comparison, nameA, nameB);
-
-  Screen screen{&platform};
-  screen.redirect = [&platform](std::string_view line, bool) {
-    platform.writeStandardError(std::string(line) + "\n");
-  };
-  OutputSet outputs(screen);
-  outputs.commitTogether = true;
-  OutputFile table;
-  openOutput(table, outputs, resultFileName(ResultKind::comparisonTable, naming));
-  writeMovedTable(table, a.persons, comparison);
-  closeFile(table);
-  OutputFile text;
-  openOutput(text, outputs, resultFileName(ResultKind::comparisonText, naming));
-  writeComparisonText(text, lines);
-  closeFile(text);
-  commitOutputs(outputs, CommitOptions{options.syncWanted});
-  if (!options.quiet) {
-    std::string note;
-    for (const std::string& line : lines) note += line + "\n";
-    platform.writeStandardError(note);
-  }
-  return outputs.outputFailed ? kExitIncomplete : kExitSuccess;
+  return compareTwo(platform, options, settings, compared[0], compared[1], true).status;
 }
 
 }  // namespace quorvane

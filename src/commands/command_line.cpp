@@ -50,7 +50,10 @@ constexpr std::string_view kUsage =
     "                        how stable the groups are (default {splits}: none)\n"
     "  --compare A B         A and B: data files, or the BASE_PERSONS_TAG.csv\n"
     "                        tables of earlier runs with --tables and the same\n"
-    "                        settings (their pairs tables beside them)\n"
+    "                        settings (their pairs tables beside them); or two\n"
+    "                        folders, or the data files of two folders\n"
+    "                        (wave1/*.dat wave2/*.dat): the files of one name\n"
+    "                        compared, class by class\n"
     "  --output-dir DIR      write the results into DIR (it must exist)\n"
     "  --keep-folders        with --output-dir: each data file's results into DIR\n"
     "                        followed by the data file's own (relative) folder\n"
@@ -254,7 +257,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   app.add_flag("--all", raw.allFindings);
   app.add_option("--attributes", raw.attributes);
   raw.splitHalvesGiven = app.add_option("--split-half", raw.splitHalves);
-  app.add_option("--compare", raw.compared)->expected(2);
+  app.add_option("--compare", raw.compared)->expected(2, CLI::detail::expected_max_vector_size);
   app.add_option("files", raw.files);
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -499,8 +502,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return usageError(*error + " (try --help)");
   }
   if (!result.options.compared.empty()) {
-    if (!result.options.dataFiles.empty() || raw.check) {
-      return usageError("--compare takes its two data files and no others (try --help)");
+    // More names after the first two are the rest of two waves' data files
+    // (--compare wave1/*.dat wave2/*.dat), which must lie in two folders.
+    std::vector<std::string>& compared = result.options.compared;
+    compared.insert(compared.end(), result.options.dataFiles.begin(),
+                    result.options.dataFiles.end());
+    result.options.dataFiles.clear();
+    auto folderOf = [](const std::string& name) {
+      const std::size_t cut = name.find_last_of("/\\");
+      return cut == std::string::npos ? std::string() : name.substr(0, cut);
+    };
+    const bool oneFolder = std::all_of(
+        compared.begin(), compared.end(),
+        [&](const std::string& name) { return folderOf(name) == folderOf(compared.front()); });
+    if (raw.check || (compared.size() > 2 && oneFolder)) {
+      return usageError(
+          "--compare takes two data files, two folders, or the data files of two folders "
+          "(try --help)");
     }
     result.kind = CommandKind::Compare;
     return result;

@@ -50,6 +50,7 @@ ResultWriter writerOf(ResultKind kind) {
       return ResultWriter::study;
     case ResultKind::comparisonTable:
     case ResultKind::comparisonText:
+    case ResultKind::studyComparison:
       return ResultWriter::comparison;
   }
   return ResultWriter::run;
@@ -98,6 +99,8 @@ std::string resultFileName(ResultKind kind, const RunSettings& settings) {
       return base + "_" + resultTag(settings) + ".csv";
     case ResultKind::comparisonText:
       return base + "_" + resultTag(settings) + ".txt";
+    case ResultKind::studyComparison:
+      return base + "_CLASSES_" + resultTag(settings) + ".csv";
   }
   return std::string();
 }

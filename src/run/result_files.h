@@ -44,10 +44,12 @@ enum class ResultKind {
   // The comparison's files (COMPARE_A_B in its folder is the base name).
   comparisonTable,  // COMPARE_A_B_<tag>.csv, the moved persons
   comparisonText,   // COMPARE_A_B_<tag>.txt, the sentences
+  // Two waves compared class by class (COMPARE_A_B, A and B the waves).
+  studyComparison,  // COMPARE_A_B_CLASSES_<tag>.csv, a row per class
 };
 
 inline constexpr std::size_t kResultKindCount =
-    static_cast<std::size_t>(ResultKind::comparisonText) + 1;
+    static_cast<std::size_t>(ResultKind::studyComparison) + 1;
 
 // Who writes a kind of file: every run, the study tables after a batch, or
 // the comparison.

@@ -181,8 +181,14 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
   writeRows(file, gathered);
 }
 
-void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison) {
-  std::string gathered = "name,group_a,group_b,moved,matched_group";
+void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison,
+                     std::string_view labelA, std::string_view labelB) {
+  const bool apart = labelA != labelB;
+  std::string gathered = "name,";
+  appendCsvField(gathered, "group_" + std::string(apart ? labelA : "a"));
+  gathered.push_back(',');
+  appendCsvField(gathered, "group_" + std::string(apart ? labelB : "b"));
+  gathered.append(",moved,matched_group");
   gathered.append(kCsvLineEnd);
   for (std::size_t k = 1; k < comparison.slotA.size(); ++k) {
     appendCsvField(gathered, a.names[static_cast<std::size_t>(comparison.slotA[k])]);
@@ -194,6 +200,43 @@ void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Compariso
     gathered.push_back(comparison.moved[k] ? '1' : '0');
     gathered.push_back(',');
     if (comparison.matchedGroup[k] > 0) appendCount(gathered, comparison.matchedGroup[k]);
+    gathered.append(kCsvLineEnd);
+    writeRowsOnceFull(file, gathered);
+  }
+  writeRows(file, gathered);
+}
+
+void writeClassComparisonTable(OutputFile& file, const std::vector<ClassComparison>& rows) {
+  std::string gathered =
+      "class,file_a,file_b,persons_a,persons_b,common,moved,moved_share,kappa,kappa_se,ari,nmi,"
+      "matched_groups";
+  gathered.append(kCsvLineEnd);
+  for (const ClassComparison& row : rows) {
+    appendCsvField(gathered, row.className);
+    gathered.push_back(',');
+    appendCsvField(gathered, row.fileA);
+    gathered.push_back(',');
+    appendCsvField(gathered, row.fileB);
+    if (!row.comparison) {
+      gathered.append(",,,,,,,,,,");
+    } else {
+      const Comparison& c = *row.comparison;
+      for (std::int64_t count : {std::int64_t{c.personsA}, std::int64_t{c.personsB},
+                                 std::int64_t{c.common}, std::int64_t{c.movedCount}}) {
+        gathered.push_back(',');
+        appendCount(gathered, count);
+      }
+      const double share = c.common > 0 ? static_cast<double>(c.movedCount) / c.common : NAN;
+      for (double value : {share, c.pairs.kappa, c.pairs.standardError, c.groups.adjustedRand,
+                           c.groups.normalisedMutualInformation}) {
+        gathered.push_back(',');
+        appendMean(gathered, value);
+      }
+      std::int64_t matched = 0;
+      for (const GroupMatch& match : c.matches) matched += match.groupB != 0 ? 1 : 0;
+      gathered.push_back(',');
+      appendCount(gathered, matched);
+    }
     gathered.append(kCsvLineEnd);
     writeRowsOnceFull(file, gathered);
   }

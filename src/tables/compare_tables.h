@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,30 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
                        const ContextScores& scores,
                        const std::vector<std::string>& neverNamed = {});
 
-// COMPARE_<A>_<B>_<tag>.csv: name,group_a,group_b,moved,matched_group, one
-// row per common person in A's slot order; matched_group is empty when the
-// person's group of A has no match (or the person is in no group of A).
-void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison);
+// COMPARE_<A>_<B>_<tag>.csv: name,group_<A>,group_<B>,moved,matched_group,
+// one row per common person in A's slot order (A and B: the sides' labels
+// as file names take them; group_a and group_b when they are one label or
+// not given); matched_group is empty when the person's group of A has no
+// match (or the person is in no group of A).
+void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison,
+                     std::string_view labelA = "a", std::string_view labelB = "b");
+
+// One class of two waves compared: its data files (one empty when the
+// class has a file on one side only) and their comparison, when made.
+struct ClassComparison {
+  std::string className;  // the data files' name without its extension
+  std::string fileA;
+  std::string fileB;
+  std::optional<Comparison> comparison;
+};
+
+// COMPARE_<A>_<B>_CLASSES_<tag>.csv: class,file_a,file_b,persons_a,persons_b,
+// common,moved,moved_share,kappa,kappa_se,ari,nmi,matched_groups, a row per
+// class in the order given; the figures are the comparison's (moved_share
+// moved / common; matched_groups the groups of A with a common member that
+// match a group of B), empty where undefined or where the class has a file
+// on one side only.
+void writeClassComparisonTable(OutputFile& file, const std::vector<ClassComparison>& rows);
 
 // The comparison's sentences, one a line, without line ends; nameA and nameB
 // name the two analyses.
