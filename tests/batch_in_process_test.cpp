@@ -350,8 +350,16 @@ TEST(BatchInProcess, KeptFoldersAndStudyTablesOfEveryFile) {
                            "w1/a.dat,1,Ann,1,1,,,,,CLASSA", "w1/a.dat,2,Bea,1,1,,,,,CLASSA",
                            "\"w2/b,c.dat\",1,Cy,1,2,,,,,", "\"w2/b,c.dat\",2,Ann,2,4,,,,,"}));
   EXPECT_EQ(platform.files.count("out/study_PAIRS.csv"), 0u);
+  // The files table: persons, informants and group records; no analysis.
+  EXPECT_EQ(platform.files["out/study_FILES.csv"],
+            testing::crlf({"file,class,persons,informants,group_records,backbone_ties,groups_of_3,"
+                           "grouped_share,modularity,null_samples,null_ties_p95,"
+                           "null_groups_of_3_p95,null_modularity_p95,split_half_ari_mean,model_fit",
+                           "w1/a.dat,CLASSA,2,1,1,,,,,,,,,,", "\"w2/b,c.dat\",,2,1,1,,,,,,,,,,"}));
+  EXPECT_NE(platform.files["out/study_TABLES.sps"].find("/FILE='study_FILES.csv'"),
+            std::string::npos);
   EXPECT_NE(platform.errors.find("study: the tables of 2 data files of 3 (left out, as their runs "
-                                 "did not complete: w3/gone.dat), 1 result file written\n"),
+                                 "did not complete: w3/gone.dat), 3 result files written\n"),
             std::string::npos)
       << platform.errors;
 }

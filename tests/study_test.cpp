@@ -287,5 +287,91 @@ assert any(int(moved) > 0 for moved in table["moved"][:4]), table
   EXPECT_EQ(readFileBytes(path("COMPARE_wave1_wave2_CLASSES_05E.csv")), table);
 }
 
+// The study tables of --combined: the files table says what each file's
+// summary and check say, file by file; the context table has every file's
+// rows; the study's syntax reads every table, typed, without a warning.
+TEST_F(Study, FilesTableAgreesWithTheSummaries) {
+  if (!debianPythonReadsTables()) GTEST_SKIP() << "Debian's pandas and networkx are missing";
+  std::filesystem::create_directories(path("wave1"));
+  write("wave1/class3a.dat", readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class3a.dat"));
+  write("wave1/class4b.dat", readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat"));
+  const std::string generator = std::string(QUORVANE_EXAMPLES_DIR) + "/../bench/generate_sample.py";
+  ASSERT_EQ(shellStatus(kDebianPython + " " + shellWord(generator) + " 40 7 " +
+                        shellWord(path("wave1/school40.dat"))),
+            0);
+  write("at.csv", "name,score\nFAYE,3\nIVO,4\nA1,2\n");
+  const std::vector<std::string> files = {"wave1/class3a.dat", "wave1/class4b.dat",
+                                          "wave1/school40.dat"};
+  std::vector<std::string> arguments = {"--quiet",      "--tables", "--combined",     "study",
+                                        "--split-half", "3",        "--null-samples", "20",
+                                        "--attributes", "at.csv"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const BinaryRun batch = run(arguments);
+  ASSERT_EQ(batch.exitStatus, 0) << batch.errors;
+  for (const std::string& file : files) {
+    const BinaryRun check = run({"--check", "--ignore", "named-once", file});
+    const std::string stem = file.substr(0, file.size() - 4);
+    write(stem + ".check", check.output);
+  }
+  const std::string script = R"(
+import math, re
+import pandas as pd
+table = pd.read_csv("study_FILES_05E.csv", keep_default_na=False, na_values=[""])
+assert list(table["file"]) == ["wave1/class3a.dat", "wave1/class4b.dat", "wave1/school40.dat"]
+for _, row in table.iterrows():
+    stem = row["file"][:-4]
+    summary = open(stem + "_SUMMARY_05E.txt").read()
+    check = open(stem + ".check").read()
+    def find(pattern, text=summary):
+        found = re.search(pattern, text, re.M)
+        assert found, (pattern, stem)
+        return found.groups()
+    persons, informants, groups = find(r": (\d+) persons?, (\d+) informants?, (\d+) groups?$", check)
+    assert (row["persons"], row["informants"], row["group_records"]) == (
+        int(persons), int(informants), int(groups)), (row, persons, informants, groups)
+    assert find(r"^Backbone analysis: (\d+) persons named in (\d+) groups") == (persons, groups)
+    assert row["backbone_ties"] == int(find(r"^Backbone ties: (\d+), the pairs")[0]), row
+    header = row["class"]
+    assert find(r"^Classes: 1: (\S+) ")[0] == header, row
+    q = find(r"^Modularity Q of the groups on the backbone graph: (\S+)\.$")[0]
+    assert f"{row['modularity']:.4f}" == q, (row["modularity"], q)
+    assert row["null_samples"] == int(find(r"on (\d+) curveball randomisations")[0])
+    ties, ties95 = find(r"^Backbone ties: (\d+) observed; mean \S+ and 95th percentile (\S+) in")
+    assert int(ties) == row["backbone_ties"] and float(ties95) == row["null_ties_p95"], row
+    three, three95 = find(r"^Groups of 3 or more members: (\d+) observed; mean \S+ and 95th "
+                          r"percentile (\S+) in")
+    assert int(three) == row["groups_of_3"] and float(three95) == row["null_groups_of_3_p95"]
+    q95 = find(r"^Modularity Q: \S+ observed; mean \S+ and 95th percentile (\S+) in")[0]
+    assert f"{row['null_modularity_p95']:.4f}" == q95, row
+    ungrouped = re.search(r"(\d+) persons? ha(?:s|ve) no backbone tie", summary)
+    alone = int(ungrouped.group(1)) if ungrouped else 0
+    if "Groups found: none" in summary:
+        alone = int(persons)
+    else:
+        assert ungrouped or "every person is in a group" in summary, summary
+    assert abs(row["grouped_share"] - (int(persons) - alone) / int(persons)) < 1e-15, row
+    ari = re.search(r"^Adjusted Rand index of the halves' groups: mean (\S+),", summary, re.M)
+    if ari:
+        assert f"{row['split_half_ari_mean']:.4f}" == ari.group(1), (row, ari.group(1))
+    else:
+        assert math.isnan(row["split_half_ari_mean"]), row
+    assert "fitted to within 1e-12 of both margins" in summary and row["model_fit"] <= 1e-12, row
+context = pd.read_csv("study_CONTEXT_05E.csv", keep_default_na=False, na_values=[""])
+assert set(context["file"]) == set(table["file"]), context
+faye = context[context["name"] == "FAYE"].iloc[0]
+assert faye["file"] == "wave1/class3a.dat" and faye["class"] == "CLASS3A" and faye["score"] == 3
+)";
+  EXPECT_EQ(python(script), 0) << readFileBytes(path("py.txt"));
+  const std::string pspp = QUORVANE_PSPP_PROGRAM;
+  if (pspp.empty()) return;
+  ASSERT_EQ(shellStatus("cd " + shellWord(folder_) + " && timeout 60 " + shellWord(pspp) +
+                        " study_TABLES_05E.sps -O format=csv -o out.csv > pspp.txt 2>&1"),
+            0)
+      << readFileBytes(path("pspp.txt"));
+  const std::string listing = readFileBytes(path("out.csv")) + readFileBytes(path("pspp.txt"));
+  EXPECT_EQ(listing.find("arning"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("rror"), std::string::npos) << listing;
+}
+
 }  // namespace
 }  // namespace quorvane::testing

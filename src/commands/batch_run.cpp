@@ -361,15 +361,18 @@ std::string studyBaseName(const Platform& platform, const BatchOptions& options)
   return base + options.combinedName;
 }
 
-// One study table: the table of every run that completed, in order.
+// One study table: the table of every run that completed, in order, with
+// what its syntax needs to know of it once written.
 struct StudyTable {
   std::string name;  // the study table's file name
   ResultKind kind;   // the study table's kind
+  std::string header;
+  std::size_t longestRow = 1;
 };
 
 // Copies each completed run's table into the study table. False (with the
 // message shown) when a run's table cannot be read.
-bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& table,
+bool copyStudyTable(Platform& platform, OutputSet& outputs, StudyTable& table,
                     const BatchWork& work, const std::vector<std::size_t>& completed) {
   OutputFile study;
   if (!openOutput(study, outputs, table.name)) return false;
@@ -381,8 +384,8 @@ bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& ta
     std::string reason;
     bool read = openInput(input, platform, name, reason);
     if (read) {
-      read =
-          copyStudyRows(study, input, run.dataFileName, work.summaries[index].classHeader, first);
+      read = copyStudyRows(study, input, run.dataFileName, work.summaries[index].classHeader, first,
+                           &table.header, &table.longestRow);
       reason = input.readError;
     }
     closeFile(input);
@@ -393,6 +396,59 @@ bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& ta
     }
     first = false;
   }
+  closeFile(study);
+  return !outputs.outputFailed;
+}
+
+// The files table: a row per completed run, its figures as the run made them.
+bool writeFilesTableOf(OutputSet& outputs, StudyTable& table, const BatchWork& work,
+                       const std::vector<std::size_t>& completed) {
+  std::vector<FileRow> rows;
+  table.header.clear();
+  appendFilesHeader(table.header);
+  for (std::size_t index : completed) {
+    const RunSummary& summary = work.summaries[index];
+    rows.push_back(FileRow{work.runs[index].dataFileName, summary.classHeader, summary.figures});
+    table.longestRow =
+        std::max(table.longestRow, rows.back().file.size() + rows.back().className.size() + 2);
+  }
+  OutputFile study;
+  if (!openOutput(study, outputs, table.name)) return false;
+  writeFilesTable(study, rows);
+  closeFile(study);
+  return !outputs.outputFailed;
+}
+
+// The dataset a study table is read into.
+std::string datasetOf(ResultKind kind) {
+  switch (kind) {
+    case ResultKind::studyPairs:
+      return "pairs";
+    case ResultKind::studyGroups:
+      return "groups";
+    case ResultKind::studyContext:
+      return "context";
+    case ResultKind::studyFiles:
+      return "files";
+    default:
+      return "persons";
+  }
+}
+
+// The syntax of the study tables written before it (in kind order, so every
+// table comes before the syntax), each named by its last part: the syntax
+// lies beside them.
+bool writeStudySyntaxOf(const Platform& platform, OutputSet& outputs, const StudyTable& syntax,
+                        const std::vector<StudyTable>& tables) {
+  std::vector<StudySyntaxTable> read;
+  for (const StudyTable& table : tables) {
+    if (table.kind == ResultKind::studyTablesSyntax || table.header.empty()) continue;
+    read.push_back(StudySyntaxTable{table.name.substr(platform.directoryPartLength(table.name)),
+                                    table.header, datasetOf(table.kind), table.longestRow});
+  }
+  OutputFile study;
+  if (!openOutput(study, outputs, syntax.name)) return false;
+  writeStudySyntax(study, read);
   closeFile(study);
   return !outputs.outputFailed;
 }
@@ -414,11 +470,12 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
   }
   RunSettings settings = options.run;
   settings.baseName = studyBaseName(platform, options);
+  if (!work.runs.empty()) settings.attributes = work.runs.front().attributes;
   if (!settings.statsWanted) dropStatistics(settings);
   std::vector<StudyTable> tables;
   forEachResultFile(ResultWriter::study, settings,
                     [&tables](ResultKind kind, const std::string& name) {
-                      tables.push_back({name, kind});
+                      tables.push_back({name, kind, {}, 1});
                     });
   Screen console;
   console.platform = &platform;
@@ -428,8 +485,15 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
   OutputSet outputs(console);
   outputs.commitTogether = true;
   bool whole = true;
-  for (const StudyTable& table : tables) {
-    whole = whole && copyStudyTable(platform, outputs, table, work, completed);
+  for (StudyTable& table : tables) {
+    if (!whole) break;
+    if (table.kind == ResultKind::studyFiles) {
+      whole = writeFilesTableOf(outputs, table, work, completed);
+    } else if (table.kind == ResultKind::studyTablesSyntax) {
+      whole = writeStudySyntaxOf(platform, outputs, table, tables);
+    } else {
+      whole = copyStudyTable(platform, outputs, table, work, completed);
+    }
   }
   if (!whole) {
     discardOutputs(outputs);

@@ -45,6 +45,9 @@ struct RunSummary {
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.
   std::vector<std::string> backboneSummary;
+  // The file's figures for the study's files table (the analysis's in a
+  // statistics run with tables).
+  FileFigures figures;
 };
 
 // One whole run with its settings made beforehand: the same phases, files

@@ -396,6 +396,10 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
     }
   }
   if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines, halvesMade);
+  addAnalysisFigures(state.figures, backbone,
+                     halvesMade != nullptr && halves.adjustedRandSummary.values > 0
+                         ? &halves.adjustedRandSummary.mean
+                         : nullptr);
   const ContextScores* scores = settings.attributes != nullptr ? &made->scores : nullptr;
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
   if (settings.pageWanted) {
@@ -599,6 +603,10 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.classHeader = state.intake.classHeader;
   summary.significantPairs = state.significantPairs;
   summary.backboneSummary = std::move(state.backboneSummary);
+  summary.figures = state.figures;
+  summary.figures.persons = state.intake.population.nomineeCount;
+  summary.figures.informants = state.intake.population.informantCount;
+  summary.figures.groupRecords = state.intake.population.groupCount;
   summary.filesWritten = state.outputs.placedFiles;
   return summary;
 }

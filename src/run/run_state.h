@@ -23,6 +23,7 @@
 #include "run/memory_estimate.h"
 #include "run/result_files.h"
 #include "run/run_settings.h"
+#include "tables/file_figures.h"
 
 namespace quorvane {
 
@@ -64,6 +65,7 @@ struct RunState {
   bool dialogue = true;
   std::size_t significantPairs = 0;          // ordered pairs marked, for the done line
   std::vector<std::string> backboneSummary;  // the summary's lines, when the tables made one
+  FileFigures figures;                       // the analysis's figures for the study's files table
 
   InputFile dataFile;         // read by intake
   OutputFile report;          // open from the header to the end screen

@@ -28,6 +28,7 @@
 #include "intake/population.h"
 #include "io/io.h"
 #include "stats/stats.h"
+#include "tables/file_figures.h"
 
 namespace quorvane {
 
@@ -139,8 +140,43 @@ void writeTablesSyntax(OutputFile& file, const TableNames& names, const Populati
 // `table`, the header line too when withHeader (the first file's); every
 // row of a table is one line, as no field holds a line end. False when
 // the table cannot be read to its end (the reason is in table.readError).
+// header and longestRow, when given, get the study table's header row and
+// the length of its longest row so far.
 bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFile,
-                   std::string_view className, bool withHeader);
+                   std::string_view className, bool withHeader, std::string* header = nullptr,
+                   std::size_t* longestRow = nullptr);
+
+// The figures of a statistics run's analysis, added to those intake gives
+// (persons, informants, groups records), with the split halves' ARI mean
+// when they were made.
+void addAnalysisFigures(FileFigures& figures, const BackboneRun& run,
+                        const double* splitHalfAriMean = nullptr);
+
+// The study's files table, NAME_FILES_<tag>.csv: file,class,persons,
+// informants,group_records,backbone_ties,groups_of_3,grouped_share,
+// modularity,null_samples,null_ties_p95,null_groups_of_3_p95,
+// null_modularity_p95,split_half_ari_mean,model_fit; a row per completed
+// file (its data file as given, its first header word), the analysis fields
+// empty where the run made none.
+struct FileRow {
+  std::string file;
+  std::string className;
+  FileFigures figures;
+};
+void appendFilesHeader(std::string& out);
+void writeFilesTable(OutputFile& file, const std::vector<FileRow>& rows);
+
+// The study's syntax, NAME_TABLES_<tag>.sps: reads each study table into a
+// dataset named as given, every column typed as a run's syntax types it (a
+// column it does not know, an attribute of the context table, as a number),
+// text as wide as the longest row of the table (longestRow).
+struct StudySyntaxTable {
+  std::string fileName;  // the table's last name part
+  std::string header;    // its header row as written
+  std::string dataset;
+  std::size_t longestRow = 1;
+};
+void writeStudySyntax(OutputFile& file, const std::vector<StudySyntaxTable>& tables);
 
 // The backbone summary in plain sentences, one per line, without line ends.
 std::vector<std::string> backboneSummaryLines(const BackboneRun& run);
