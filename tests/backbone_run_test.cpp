@@ -278,7 +278,20 @@ TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
   EXPECT_EQ(run.platform.files.count("kids_GROUPS_05E.csv"), 0u);
 }
 
+// With --verbose; without it the summary goes to its file only.
 TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
+  {
+    FakePlatform platform;
+    platform.files["kids.dat"] = kClassroom;
+    BatchOptions options;
+    options.dataFiles = {"kids.dat"};
+    options.run.tablesWanted = true;
+    options.run.nullSamples = 5;
+    options.jobs = 1;
+    EXPECT_EQ(runBatch(platform, options), 0);
+    EXPECT_EQ(splitAt(platform.errors, "\n").size(), 2u) << platform.errors;
+    EXPECT_EQ(platform.errors.rfind("kids.dat: 6 persons", 0), 0u) << platform.errors;
+  }
   for (bool quiet : {false, true}) {
     FakePlatform platform;
     platform.files["kids.dat"] = kClassroom;
@@ -287,6 +300,7 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     options.run.tablesWanted = true;
     options.jobs = 1;
     options.quiet = quiet;
+    options.verbose = !quiet;  // without --verbose only the done line (below)
     options.run.correction = Correction::Holm;
     options.run.model = PairModel::FixedRow;
     options.run.nullSamples = 5;

@@ -92,6 +92,7 @@ struct BatchWork {
   // (" --roster r.csv"), so that the hint's check finds what the run's did.
   std::string checkOptions;
   bool quiet = false;
+  bool verbose = false;  // the summary under each done line
   CommitOptions commit;
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;  // guarded by phaseLock
@@ -161,7 +162,7 @@ void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
 // summary stays under its done line when runs end at once. The data check
 // behind its findings count is left out when memory runs out.
 void showDoneLine(Platform& platform, BatchConsole& console, const RunSettings& run,
-                  const RunSummary& summary, const std::string& checkOptions) {
+                  const RunSummary& summary, const std::string& checkOptions, bool verbose) {
   std::size_t findings = 0;
   try {
     findings = dataCheckFindings(platform, run);
@@ -169,7 +170,9 @@ void showDoneLine(Platform& platform, BatchConsole& console, const RunSettings& 
   }
   try {
     std::string text = doneLine(run, summary, findings, checkOptions);
-    for (const std::string& line : summary.backboneSummary) text += "\n" + line;
+    if (verbose) {
+      for (const std::string& line : summary.backboneSummary) text += "\n" + line;
+    }
     console.line(text);
   } catch (const std::bad_alloc&) {
     tellNotEnoughMemory(console, run);
@@ -217,7 +220,7 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
     tellNotEnoughMemory(console, run);
   }
   if (!work.quiet && summary.status != kExitNoData)
-    showDoneLine(platform, console, run, summary, work.checkOptions);
+    showDoneLine(platform, console, run, summary, work.checkOptions, work.verbose);
   std::lock_guard<std::mutex> guard(work.phaseLock);
   work.summaries[index] = std::move(summary);
 }
@@ -608,6 +611,7 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   work.currentDirectory = platform.currentDirectory();
   work.quiet = options.quiet;
   work.checkOptions = checkOptionsOf(options);
+  work.verbose = options.verbose;
   work.commit.sync = options.syncWanted;
   std::vector<std::string> baseNames;
   for (const std::string& dataFile : options.dataFiles) {

@@ -64,6 +64,7 @@ constexpr std::string_view kUsage =
     "  --no-sync             do not wait for the disk before replacing results\n"
     "                        (for scratch runs)\n"
     "  --quiet               no progress lines on standard error\n"
+    "  --verbose             each file's summary after its done line\n"
     "  --roster FILE         the class roster (CSV: name, informant, class): its\n"
     "                        persons never named join the persons table\n"
     "  --aliases FILE        names to read as others (CSV: name, use, class), in\n"
@@ -136,6 +137,7 @@ struct RawArguments {
   bool tables = false;
   bool html = false;
   bool quiet = false;
+  bool verbose = false;
   bool noSync = false;
   bool allFindings = false;
   bool keepFolders = false;
@@ -240,6 +242,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   app.add_flag("--tables", raw.tables);
   app.add_flag("--html", raw.html);
   app.add_flag("--quiet", raw.quiet);
+  app.add_flag("--verbose", raw.verbose);
   app.add_flag("--no-sync", raw.noSync);
   raw.criterionGiven = app.add_option("--criterion", raw.criterion);
   raw.levelGiven = app.add_option("--level", raw.level);
@@ -449,6 +452,7 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
     return std::string("--output-dir takes the name of an existing folder, not an empty one");
   }
   options.quiet = raw.quiet;
+  options.verbose = raw.verbose;
   options.syncWanted = !raw.noSync;
   options.outputDirectory = raw.outputDirectory;
   options.keepFolders = raw.keepFolders;

@@ -40,6 +40,7 @@ struct BatchOptions {
   std::string combinedName;  // empty: no study tables of every file together
   unsigned jobs = 0;         // 0: one per processor
   bool quiet = false;
+  bool verbose = false;               // the summaries follow the done lines on standard error
   bool syncWanted = true;             // results reach the disk before they replace the old ones
   std::string rosterFile;             // empty: no roster
   std::string aliasesFile;            // empty: no aliases

@@ -18,15 +18,15 @@ struct FileFigures {
   std::int64_t groupRecords = 0;  // the group records with a kind word (n)
   bool analysed = false;          // a statistics run's analysis: the fields below
   std::int64_t backboneTies = 0;
-  std::int64_t groupsOfThree = 0;    // peer groups of 3 or more members
-  double groupedShare = NAN;         // persons in a group / persons
-  double modularity = NAN;           // Q of the peer groups
-  std::int64_t nullSamples = 0;      // the false-positive check's samples (0: none)
-  double nullTiesP95 = NAN;          // its 95th percentiles
+  std::int64_t groupsOfThree = 0;  // peer groups of 3 or more members
+  double groupedShare = NAN;       // persons in a group / persons
+  double modularity = NAN;         // Q of the peer groups
+  std::int64_t nullSamples = 0;    // the false-positive check's samples (0: none)
+  double nullTiesP95 = NAN;        // its 95th percentiles
   double nullGroupsOfThreeP95 = NAN;
   double nullModularityP95 = NAN;
-  double splitHalfAriMean = NAN;   // with split halves only
-  double modelFit = NAN;           // the two-margin model's largest margin error
+  double splitHalfAriMean = NAN;  // with split halves only
+  double modelFit = NAN;          // the two-margin model's largest margin error
 };
 
 }  // namespace quorvane
