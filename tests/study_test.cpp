@@ -373,5 +373,66 @@ assert faye["file"] == "wave1/class3a.dat" and faye["class"] == "CLASS3A" and fa
   EXPECT_EQ(listing.find("rror"), std::string::npos) << listing;
 }
 
+// The README's study, step by step, as written: its commands from
+// examples/study/ (the first check finds the typo, exit status 1; every
+// other step succeeds), then its pandas code, and its R code where Rscript
+// is installed.
+TEST_F(Study, TheReadmesWalkThroughRunsAsWritten) {
+  if (!debianPythonReadsTables()) GTEST_SKIP() << "Debian's pandas and networkx are missing";
+  const std::string readme = readFileBytes(std::string(QUORVANE_SOURCE_DIR) + "/README.md");
+  const std::size_t start = readme.find("\n## A study from start to end\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+  std::vector<std::string> commands;
+  std::string pythonCode, rCode;
+  std::string* fenced = nullptr;
+  for (const std::string& line : splitAt(section, "\n")) {
+    const std::size_t text = line.find_first_not_of(' ');
+    const std::string body = text == std::string::npos ? std::string() : line.substr(text);
+    if (fenced != nullptr) {
+      if (body == "```") {
+        fenced = nullptr;
+      } else {
+        *fenced += line.substr(std::min<std::size_t>(3, line.size())) + "\n";
+      }
+    } else if (body == "```python") {
+      fenced = &pythonCode;
+    } else if (body == "```r") {
+      fenced = &rCode;
+    } else if (text >= 7 && (body.rfind("quorvane ", 0) == 0 || body.rfind("mkdir ", 0) == 0)) {
+      commands.push_back(body);
+    }
+  }
+  ASSERT_EQ(commands.size(), 5u) << section;
+  ASSERT_FALSE(pythonCode.empty());
+  ASSERT_FALSE(rCode.empty());
+  std::filesystem::copy(std::string(QUORVANE_EXAMPLES_DIR) + "/study", folder_,
+                        std::filesystem::copy_options::recursive);
+  const std::string binaryFolder = std::filesystem::path(QUORVANE_BINARY).parent_path().string();
+  for (std::size_t k = 0; k < commands.size(); ++k) {
+    const int status =
+        shellStatus("cd " + shellWord(folder_) + " && PATH=" + shellWord(binaryFolder) +
+                    ":\"$PATH\" " + commands[k] + " > step.txt 2>&1");
+    EXPECT_EQ(status, k == 0 ? 1 : 0) << commands[k] << "\n" << readFileBytes(path("step.txt"));
+    if (k == 0) {
+      EXPECT_NE(readFileBytes(path("step.txt"))
+                    .find("wave2/class4b.dat:6: a name not on the roster (nearest: LEF): LEFF"),
+                std::string::npos)
+          << readFileBytes(path("step.txt"));
+    }
+  }
+  EXPECT_EQ(python(pythonCode), 0) << readFileBytes(path("py.txt"));
+  const std::string printed = readFileBytes(path("py.txt"));
+  for (const char* shown : {"wave2/class4b.dat", "class3a", "kappa", "modularity"}) {
+    EXPECT_NE(printed.find(shown), std::string::npos) << shown << "\n" << printed;
+  }
+  if (shellStatus("command -v Rscript > /dev/null 2>&1") != 0) return;
+  write("walk.R", rCode);
+  EXPECT_EQ(shellStatus("cd " + shellWord(folder_) + " && Rscript walk.R > r.txt 2>&1"), 0)
+      << readFileBytes(path("r.txt"));
+  EXPECT_NE(readFileBytes(path("r.txt")).find("wave2/class4b.dat"), std::string::npos)
+      << readFileBytes(path("r.txt"));
+}
+
 }  // namespace
 }  // namespace quorvane::testing

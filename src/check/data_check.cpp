@@ -370,9 +370,15 @@ void checkRosterRowsNamed(Checking& checking, const Roster& wholeRoster) {
 
 // The roster's informants of the file's classes who have no I record (absent
 // pupils), and informants whose name is on no roster (a name the groups give
-// is found as not on the roster already).
+// is found as not on the roster already), when the roster marks informants.
 void checkInformants(Checking& checking, const Roster& wholeRoster) {
   const Roster roster = rosterOfClasses(wholeRoster, checking.intake.records.classHeaders);
+  // A roster that names no informant of these classes says nothing of them
+  // (the informants may be codes, as in many studies).
+  if (std::none_of(roster.entries.begin(), roster.entries.end(),
+                   [](const Roster::Entry& entry) { return entry.informant; })) {
+    return;
+  }
   std::unordered_set<std::string_view> reported;
   const Population& population = checking.intake.population;
   std::unordered_set<std::string_view> nominees;
