@@ -1,6 +1,6 @@
 # The two everyday commands: `make run` builds quorvane and starts it in
 # examples/; `make test` installs what the tests need (as root on Debian) and
-# runs every test. The other targets are for CI and measurements.
+# runs every test, the R package's check included. The other targets are for CI and measurements.
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
@@ -12,7 +12,7 @@ CTEST_FLAGS = --output-on-failure --no-tests=error -j $(JOBS)
 WERROR ?= ON
 
 .PHONY: all build run test test-sanitize test-thread test-windows dist-windows fuzz prerequisites bench \
-	bench-targets bench-memory bench-methods map-example clean \
+	bench-targets bench-memory bench-methods bench-study bench-r r-package map-example clean \
 	format check-format
 
 all: build
@@ -32,6 +32,15 @@ prerequisites:
 
 test: prerequisites build
 	cd $(BUILD_DIR) && ctest $(CTEST_FLAGS)
+	JOBS=$(JOBS) tools/r-package.sh check $(BUILD_DIR)/quorvane
+
+# The R package (r/ with the program's core sources): build-r/quorvane_VERSION.tar.gz,
+# which `R CMD INSTALL` installs; bench-r times it against the program.
+r-package:
+	tools/r-package.sh build
+
+bench-r: build
+	bench/r_bench.sh $(BUILD_DIR)/quorvane
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer. The
 # end-to-end tests preload faketime, which the sanitizer runtime would
@@ -98,6 +107,11 @@ bench-targets: build
 	BATCH_PERSONS=0 bench/batch_bench.sh $(BUILD_DIR)/quorvane
 	bench/backbone_bench.sh $(BUILD_DIR) 3000
 
+# Two batches at once with one --combined name, 60 rounds: how many left one
+# batch's three study tables (all of them must).
+bench-study: build
+	bench/study_race.py $(BUILD_DIR)/quorvane 60
+
 # Peak memory (GNU time) of whole runs on the inputs that need the most:
 # one group of 5000 members and a 24 MB data file with many groups per
 # person (and the 10000-person sample with BENCH_LARGE=1), plain, with
@@ -117,4 +131,4 @@ map-example: build
 	tools/map_example.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_DIR) build-windows build-windows-reference build-windows-dist build-fuzz
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(THREAD_DIR) build-r build-windows build-windows-reference build-windows-dist build-fuzz

@@ -68,8 +68,10 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/commands/data_check_command.cpp
   ${QUORVANE_SOURCE_DIR}/src/commands/command_line.cpp
   ${QUORVANE_SOURCE_DIR}/src/commands/batch_run.cpp
+  ${QUORVANE_SOURCE_DIR}/src/commands/input_guard.cpp
   ${QUORVANE_SOURCE_DIR}/src/commands/study_lists.cpp
-  ${QUORVANE_SOURCE_DIR}/src/commands/after_groups.cpp)
+  ${QUORVANE_SOURCE_DIR}/src/commands/after_groups.cpp
+  ${QUORVANE_SOURCE_DIR}/src/commands/program.cpp)
 if(WIN32)
   list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/platform/platform_windows.cpp)
 else()

@@ -358,9 +358,10 @@ TEST(BatchInProcess, KeptFoldersAndStudyTablesOfEveryFile) {
                            "w1/a.dat,CLASSA,2,1,1,,,,,,,,,,", "\"w2/b,c.dat\",,2,1,1,,,,,,,,,,"}));
   EXPECT_NE(platform.files["out/study_TABLES.sps"].find("/FILE='study_FILES.csv'"),
             std::string::npos);
-  EXPECT_NE(platform.errors.find("study: the tables of 2 data files of 3 (left out, as their runs "
-                                 "did not complete: w3/gone.dat), 3 result files written\n"),
-            std::string::npos)
+  EXPECT_NE(
+      platform.errors.find("study: the tables of 2 data files of 3 (left out, as their tables "
+                           "were not written: w3/gone.dat), 3 result files written\n"),
+      std::string::npos)
       << platform.errors;
 }
 
@@ -396,6 +397,42 @@ TEST(BatchInProcess, StudyTablesOfAStatisticsRunCarryTheTag) {
     }
     EXPECT_EQ(study, expected);
   }
+}
+
+// A file whose tables were written is in the study though one of its legacy
+// files failed (reported, exit status 1); a study of no such file keeps the
+// earlier study tables instead of replacing them by empty ones.
+TEST(BatchInProcess, TheStudyHoldsEveryFileWhoseTablesWereWritten) {
+  FakePlatform platform;
+  platform.files["a.dat"] = "I 1\nG Ann Bea\n";
+  platform.files["b.dat"] = "I 2\nG Cy Dan\n";
+  platform.faults["b_COOC4WORD.txt"].failCreate = true;
+  BatchOptions options;
+  options.dataFiles = {"a.dat", "b.dat"};
+  options.run.statsWanted = false;
+  options.run.tablesWanted = true;
+  options.combinedName = "study";
+  options.jobs = 1;
+  EXPECT_EQ(runBatch(platform, options), kExitIncomplete);
+  EXPECT_NE(platform.errors.find("CANNOT WRITE b_COOC4WORD.txt (No space left on device)\n"),
+            std::string::npos)
+      << platform.errors;
+  EXPECT_NE(platform.errors.find("study: the tables of 2 data files, 3 result files written\n"),
+            std::string::npos)
+      << platform.errors;
+  const std::vector<std::string> rows = testing::splitLines(platform.files["study_PERSONS.csv"]);
+  ASSERT_EQ(rows.size(), 5u) << platform.files["study_PERSONS.csv"];
+  EXPECT_EQ(rows[3].rfind("b.dat,1,Cy,", 0), 0u) << rows[3];
+
+  const std::string earlier = platform.files["study_PERSONS.csv"];
+  options.dataFiles = {"gone.dat", "lost.dat"};
+  platform.errors.clear();
+  EXPECT_EQ(runBatch(platform, options), kExitNoData);
+  EXPECT_EQ(platform.files["study_PERSONS.csv"], earlier);
+  EXPECT_NE(platform.errors.find(
+                "study: no data file's tables were written; the earlier study tables are kept\n"),
+            std::string::npos)
+      << platform.errors;
 }
 
 TEST(BatchInProcess, FoldersThatCannotBeKeptAndStudyNamesThatClashAreUsageErrors) {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "io/io.h"
 #include "run/exit_status.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
@@ -121,6 +123,41 @@ TEST(ResultCommit, ResultNameLeadingToTheDataFileIsNeverWritten) {
       EXPECT_EQ(run.file(name), reference.file(name)) << label << ": " << name;
     }
     EXPECT_EQ(temporaryCount(run.platform), 0u) << label;
+  }
+}
+
+// Another input of the command (here the roster) is refused as the data file
+// is, where a result file is created and where it is put in place, when a
+// name comes to lead to it after the command's first check.
+TEST(ResultCommit, ANameThatCameToLeadToAnInputIsRefused) {
+  for (const bool atCommit : {false, true}) {
+    FakePlatform platform;
+    platform.files["roster.csv"] = "name\nAnn\n";
+    std::string shown;
+    Screen screen{&platform};
+    screen.redirect = [&shown](std::string_view line, bool) { (shown += line) += "\n"; };
+    OutputSet outputs(screen);
+    outputs.commitTogether = true;
+    outputs.guardedInputs = std::make_shared<const std::vector<GuardedInput>>(
+        std::vector<GuardedInput>{{platform.identify("roster.csv"), "the roster roster.csv"}});
+    if (atCommit) {
+      platform.beforeCommit = [&](const std::string&) { platform.links["out.csv"] = "roster.csv"; };
+    } else {
+      platform.links["out.csv"] = "roster.csv";
+    }
+    // The link is made as the first file is put in place.
+    for (const std::string name : {"first.csv", "out.csv"}) {
+      OutputFile file;
+      openOutput(file, outputs, name);
+      writeText(file, "x,y\n");
+      closeFile(file);
+    }
+    commitOutputs(outputs, CommitOptions{false});
+    EXPECT_EQ(outputs.failedFiles, 1u) << atCommit;
+    EXPECT_EQ(platform.files["first.csv"], "x,y\n") << atCommit;
+    EXPECT_EQ(shown, "CANNOT WRITE out.csv (it is the roster roster.csv)\n") << atCommit;
+    EXPECT_EQ(platform.files["roster.csv"], "name\nAnn\n") << atCommit;
+    EXPECT_EQ(temporaryCount(platform), 0u) << atCommit;
   }
 }
 

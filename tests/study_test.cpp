@@ -285,6 +285,19 @@ assert any(int(moved) > 0 for moved in table["moved"][:4]), table
   const BinaryRun listed = run(lists);
   ASSERT_EQ(listed.exitStatus, 0) << listed.errors;
   EXPECT_EQ(readFileBytes(path("COMPARE_wave1_wave2_CLASSES_05E.csv")), table);
+
+  // A result file of the waves' comparison that is one of their data files
+  // is refused before anything is written.
+  std::filesystem::remove(path("COMPARE_wave1_wave2_CLASSES_05E.csv"));
+  std::filesystem::create_symlink("wave1/class2.dat", path("COMPARE_wave1_wave2_CLASSES_05E.csv"));
+  const std::string pairText = "wave1/COMPARE_wave1-class1_wave2-class1_05E.txt";
+  std::filesystem::remove(path(pairText));
+  const BinaryRun refused = run({"--compare", "wave1", "wave2"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.errors,
+            "quorvane: COMPARE_wave1_wave2_CLASSES_05E.csv, a result file of --compare, is the "
+            "data file wave1/class2.dat\n");
+  EXPECT_FALSE(fileExists(path(pairText)));
 }
 
 // The study tables of --combined: the files table says what each file's

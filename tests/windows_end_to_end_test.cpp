@@ -72,9 +72,10 @@ void drainPipe(HANDLE pipe, std::string& out) {
 
 // Runs quorvane.exe in `folder` with `input` as its whole standard input;
 // a run that does not end in time is killed and marked timedOut. With
-// noConsoleOutput the program starts without standard output and error.
+// noConsoleOutput the program starts without standard output and error;
+// arguments, when given, follow the program's name on its command line.
 ExeRun runQuorvaneExe(const std::string& folder, const std::string& input,
-                      bool noConsoleOutput = false) {
+                      bool noConsoleOutput = false, const std::string& arguments = "") {
   ExeRun run;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE inRead, inWrite, outRead, outWrite;
@@ -92,6 +93,7 @@ ExeRun runQuorvaneExe(const std::string& folder, const std::string& input,
   PROCESS_INFORMATION process{};
   const std::string program = fullPath(QUORVANE_BINARY);
   std::string commandLine = "\"" + program + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
   run.started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                nullptr, folder.c_str(), &startup, &process) != 0;
   CloseHandle(inRead);
@@ -359,6 +361,72 @@ TEST_F(WindowsEndToEnd, AResultNameTooLongIsReportedWhereItsFileWouldBeMade) {
   EXPECT_LT(failure, phase) << run.output;
   EXPECT_EQ(run.output.find("CANNOT WRITE " + base + "_Info.txt"), std::string::npos) << run.output;
   EXPECT_FALSE(readFileBytes(base + "_Info.txt").empty());
+}
+
+// No command writes a file it reads: a result name that is a data file, by
+// its name or as a hard link to it, or the attribute file, is a usage error
+// naming both, and every file stays as it was.
+TEST_F(WindowsEndToEnd, AResultFileThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* label;
+    const char* copy;  // a copy of class4b.dat made first, if any
+    const char* link;  // a hard link to class4b.dat made first, if any
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a data file by name", "class4b_TABLES_05E.sps", "",
+       "--tables -j 1 class4b.dat class4b_TABLES_05E.sps",
+       "quorvane: class4b_TABLES_05E.sps, a result file of class4b.dat, is the data file "
+       "class4b_TABLES_05E.sps of another run"},
+      {"a study table linked to the data file", "", "study_PAIRS_05E.csv",
+       "--tables --combined study class4b.dat",
+       "quorvane: study_PAIRS_05E.csv, a result file of --combined study, is the data file "
+       "class4b.dat"},
+      {"a comparison file linked to the data file", "b.dat", "COMPARE_class4b_b_05E.txt",
+       "--compare class4b.dat b.dat",
+       "quorvane: COMPARE_class4b_b_05E.txt, a result file of --compare, is the data file "
+       "class4b.dat"},
+      {"the attribute file by name", "", "", "--attributes class4b_CONTEXT_05E.csv class4b.dat",
+       "quorvane: class4b_CONTEXT_05E.csv, a result file of class4b.dat, is the attribute file "
+       "class4b_CONTEXT_05E.csv"},
+  };
+  const std::string attributes = "name,x\r\nA1,1\r\n";
+  for (const Case& c : cases) {
+    const std::vector<std::string> made = {c.copy, c.link, "class4b_CONTEXT_05E.csv"};
+    if (*c.copy != 0) {
+      ASSERT_TRUE(writeFileBytes(in(c.copy), example_));
+    }
+    if (*c.link != 0) {
+      ASSERT_TRUE(CreateHardLinkA(in(c.link).c_str(), in("class4b.dat").c_str(), nullptr))
+          << c.label;
+    }
+    ASSERT_TRUE(writeFileBytes(in("class4b_CONTEXT_05E.csv"), attributes));
+    ExeRun run = runQuorvaneExe(folder_, "", false, c.arguments);
+    expectFinished(run);
+    EXPECT_EQ(run.exitStatus, 2u) << c.label << "\n" << run.output;
+    EXPECT_EQ(run.output, std::string(c.message) + "\n") << c.label;
+    EXPECT_EQ(readFileBytes(in("class4b.dat")), example_) << c.label;
+    if (*c.copy != 0) {
+      EXPECT_EQ(readFileBytes(in(c.copy)), example_) << c.label;
+    }
+    EXPECT_EQ(readFileBytes(in("class4b_CONTEXT_05E.csv")), attributes) << c.label;
+    for (const std::string& name : made) {
+      if (!name.empty()) DeleteFileA(in(name).c_str());
+    }
+    // Nothing else was written.
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(in("*").c_str(), &entry);
+    std::vector<std::string> left;
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = entry.cFileName;
+        if (name != "." && name != ".." && name != "class4b.dat") left.push_back(name);
+      } while (FindNextFileA(search, &entry));
+      FindClose(search);
+    }
+    EXPECT_TRUE(left.empty()) << c.label << ": " << (left.empty() ? "" : left.front());
+  }
 }
 
 TEST_F(WindowsEndToEnd, ResultFileHeldOpenElsewhereIsReportedAndKept) {

@@ -3,12 +3,14 @@
 # Debian-like system it installs the missing Debian packages; otherwise it
 # names what is missing. The build tools and GoogleTest are required; without
 # faketime, pspp, python3 and its Debian modules, or chromium (the map
-# page's browser check) the tests that need them report themselves skipped.
+# page's browser check) or R and its packages (the R package's check) the tests
+# that need them report themselves skipped.
 set -u
 
 required=(cmake g++ make libgtest-dev libcli11-dev)
 optional=(faketime pspp python3 python3-pandas python3-networkx python3-numpy python3-scipy
-          python3-sklearn chromium)
+          python3-sklearn chromium r-base-dev r-cran-rcpp r-cran-testthat r-cran-igraph
+          r-cran-knitr r-cran-markdown)
 extra=("$@")
 
 have_package() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backbone/backbone_run.h"
+#include "commands/input_guard.h"
 #include "commands/study_lists.h"
 #include "compare/compare.h"
 #include "intake/intake.h"
@@ -93,6 +94,15 @@ PersonsTableName personsTableName(const Platform& platform, const std::string& n
   return result;
 }
 
+// The pairs table of the run whose persons table is named, with these
+// settings' tag.
+std::string pairsTableBeside(const PersonsTableName& name, const RunSettings& settings) {
+  RunSettings earlier = settings;
+  earlier.baseName = name.base;
+  earlier.tablesWanted = true;
+  return resultFileName(ResultKind::pairsTable, earlier);
+}
+
 // An earlier run's results, named by its persons table: that table and the
 // pairs table of the same base and tag beside it. Its tag must be the one
 // these options give, so that the comparison's name says what it compares.
@@ -107,10 +117,7 @@ Analysed readResultTables(Platform& platform, const std::string& personsFile,
     result.opened = true;
     return result;
   }
-  RunSettings earlier = settings;
-  earlier.baseName = name.base;
-  earlier.tablesWanted = true;
-  const std::string pairsFile = resultFileName(ResultKind::pairsTable, earlier);
+  const std::string pairsFile = pairsTableBeside(name, settings);
   CsvTable persons;
   CsvTable pairs;
   std::string error;
@@ -198,6 +205,26 @@ int usageError(Platform& platform, const std::string& message) {
   return kExitUsage;
 }
 
+// The files a comparison reads: each side's data file, or its persons
+// table and the pairs table beside it, and the aliases.
+std::vector<CommandInput> comparedInputs(const Platform& platform,
+                                         const std::vector<std::string>& compared,
+                                         const std::string& aliasesFile,
+                                         const RunSettings& settings) {
+  std::vector<CommandInput> inputs;
+  for (const std::string& name : compared) {
+    const PersonsTableName table = personsTableName(platform, name);
+    if (table.isTable) {
+      inputs.push_back({name, "table"});
+      inputs.push_back({pairsTableBeside(table, settings), "table"});
+    } else {
+      inputs.push_back({name, "data file"});
+    }
+  }
+  if (!aliasesFile.empty()) inputs.push_back({aliasesFile, "aliases file"});
+  return inputs;
+}
+
 // The folder the comparison's files go into, with its separator: the output
 // folder, else the folder of `fileA`.
 std::string comparisonFolder(const Platform& platform, const BatchOptions& options,
@@ -207,6 +234,27 @@ std::string comparisonFolder(const Platform& platform, const BatchOptions& optio
   if (platform.directoryPartLength(folder) != folder.size())
     folder.push_back(platform.pathSeparator());
   return folder;
+}
+
+// The settings a comparison of two analyses is named by: FOLDER/COMPARE_A_B,
+// A and B the sides' labels.
+RunSettings pairNaming(const Platform& platform, const BatchOptions& options,
+                       const RunSettings& settings, const std::string& fileA,
+                       const std::string& fileB) {
+  const auto [nameA, nameB] = sideLabels(platform, fileA, fileB);
+  RunSettings naming = settings;
+  naming.baseName = comparisonFolder(platform, options, fileA) + "COMPARE_" + fileLabel(nameA) +
+                    "_" + fileLabel(nameB);
+  return naming;
+}
+
+// The two files of one comparison (not the table of two waves).
+void addPairFiles(const RunSettings& naming, std::vector<CommandOutput>& written) {
+  forEachResultFile(ResultWriter::comparison, naming,
+                    [&](ResultKind kind, const std::string& name) {
+                      if (kind != ResultKind::studyComparison)
+                        written.push_back({name, "--compare"});
+                    });
 }
 
 // One comparison of two analyses, its two files written and committed
@@ -220,6 +268,18 @@ OneComparison compareTwo(Platform& platform, const BatchOptions& options,
                          const RunSettings& settings, const std::string& fileA,
                          const std::string& fileB, bool sentences) {
   OneComparison result;
+  const auto [nameA, nameB] = sideLabels(platform, fileA, fileB);
+  const RunSettings naming = pairNaming(platform, options, settings, fileA, fileB);
+  // Nothing the comparison reads may be one of its files.
+  std::vector<CommandOutput> written;
+  addPairFiles(naming, written);
+  const std::vector<CommandInput> inputs =
+      comparedInputs(platform, {fileA, fileB}, options.aliasesFile, settings);
+  const std::string harmed = inputWrittenAs(platform, inputs, written, platform.currentDirectory());
+  if (!harmed.empty()) {
+    result.status = usageError(platform, harmed);
+    return result;
+  }
   const Analysed a = analysisOf(platform, fileA, settings);
   const Analysed b = analysisOf(platform, fileB, settings);
   if (!a.opened || !b.opened) {
@@ -237,10 +297,6 @@ OneComparison compareTwo(Platform& platform, const BatchOptions& options,
     result.status = kExitIncomplete;
     return result;
   }
-  const auto [nameA, nameB] = sideLabels(platform, fileA, fileB);
-  RunSettings naming = settings;
-  naming.baseName = comparisonFolder(platform, options, fileA) + "COMPARE_" + fileLabel(nameA) +
-                    "_" + fileLabel(nameB);
   Comparison comparison = compareAnalyses(a.persons, b.persons);
   const std::vector<std::string> lines = comparisonLines(comparison, nameA, nameB);
 
@@ -250,6 +306,7 @@ OneComparison compareTwo(Platform& platform, const BatchOptions& options,
   };
   OutputSet outputs(screen);
   outputs.commitTogether = true;
+  outputs.guardedInputs = guardedInputs(platform, inputs);
   OutputFile table;
   openOutput(table, outputs, resultFileName(ResultKind::comparisonTable, naming));
   writeMovedTable(table, a.persons, comparison, fileLabel(nameA), fileLabel(nameB));
@@ -363,6 +420,28 @@ int compareWaves(Platform& platform, const BatchOptions& options, const RunSetti
       distinctLabels(pathParts(platform, waves.folderA), pathParts(platform, waves.folderB));
   const std::string& sideA = labelA;
   const std::string& sideB = labelB;
+  RunSettings naming = settings;
+  std::string folder = options.outputDirectory;
+  if (!folder.empty() && platform.directoryPartLength(folder) != folder.size()) {
+    folder.push_back(platform.pathSeparator());
+  }
+  naming.baseName = folder + "COMPARE_" + fileLabel(labelA) + "_" + fileLabel(labelB);
+  const std::string tableName = resultFileName(ResultKind::studyComparison, naming);
+  // Nothing the comparisons read may be one of their files.
+  std::vector<std::string> read;
+  std::vector<CommandOutput> written{{tableName, "--compare"}};
+  for (const auto& [last, names] : byClass) {
+    for (const std::string& name : {names.first, names.second}) {
+      if (!name.empty()) read.push_back(name);
+    }
+    if (!names.first.empty() && !names.second.empty()) {
+      addPairFiles(pairNaming(platform, options, settings, names.first, names.second), written);
+    }
+  }
+  const std::vector<CommandInput> inputs =
+      comparedInputs(platform, read, options.aliasesFile, settings);
+  const std::string harmed = inputWrittenAs(platform, inputs, written, platform.currentDirectory());
+  if (!harmed.empty()) return usageError(platform, harmed);
   for (const auto& [last, names] : byClass) {
     ClassComparison row;
     row.className = deriveBaseName(platform, last);
@@ -381,18 +460,12 @@ int compareWaves(Platform& platform, const BatchOptions& options, const RunSetti
     }
     rows.push_back(std::move(row));
   }
-  RunSettings naming = settings;
-  std::string folder = options.outputDirectory;
-  if (!folder.empty() && platform.directoryPartLength(folder) != folder.size()) {
-    folder.push_back(platform.pathSeparator());
-  }
-  naming.baseName = folder + "COMPARE_" + fileLabel(labelA) + "_" + fileLabel(labelB);
-  const std::string tableName = resultFileName(ResultKind::studyComparison, naming);
   Screen screen{&platform};
   screen.redirect = [&platform](std::string_view line, bool) {
     platform.writeStandardError(std::string(line) + "\n");
   };
   OutputSet outputs(screen);
+  outputs.guardedInputs = guardedInputs(platform, inputs);
   OutputFile table;
   openOutput(table, outputs, tableName);
   writeClassComparisonTable(table, rows);

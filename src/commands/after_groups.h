@@ -25,8 +25,10 @@ namespace quorvane {
 // naming it then): that table and FOLDER/BASE_PAIRS_<tag>.csv beside it are
 // read instead of a data file. Returns the exit status: kExitNoData when a
 // data file or table cannot be opened, kExitUsage for a missing output
-// folder, an aliases file that cannot serve, or a table that is not a
-// statistics run's or carries another tag, kExitIncomplete
+// folder, an aliases file that cannot serve, a result name that is one of
+// the files it reads (by name or by identity; nothing is written then), or
+// a table that is not a statistics run's or carries another tag,
+// kExitIncomplete
 // when a data file cannot be read to its end, names too many persons, or a
 // result file cannot be written, else kExitSuccess.
 int runCompare(Platform& platform, const BatchOptions& options);

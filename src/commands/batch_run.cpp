@@ -16,6 +16,7 @@
 
 #include "check/check.h"
 #include "commands/data_check_command.h"
+#include "commands/input_guard.h"
 #include "commands/study_lists.h"
 #include "run/exit_status.h"
 #include "run/result_files.h"
@@ -102,6 +103,8 @@ struct BatchWork {
   // The memory the runs made at once share (none for one run at a time, or
   // when the system does not say how much there is).
   std::unique_ptr<MemoryBudget> memory;
+  // The command's inputs, which no result file may be.
+  std::shared_ptr<const std::vector<GuardedInput>> inputs;
 };
 
 // How many findings the data check has for the file (0 when it cannot be
@@ -212,7 +215,7 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
   RunSummary summary;
   try {
     summary = runWithoutDialogue(platform, run, work.currentDirectory, redirect, work.commit,
-                                 onPhase, RunShares{writer, work.memory.get()});
+                                 onPhase, RunShares{writer, work.memory.get(), work.inputs});
   } catch (const std::bad_alloc&) {
     // Not even the message found room inside the run; the batch goes on.
     summary = RunSummary{};
@@ -364,8 +367,19 @@ std::string studyBaseName(const Platform& platform, const BatchOptions& options)
   return base + options.combinedName;
 }
 
-// One study table: the table of every run that completed, in order, with
-// what its syntax needs to know of it once written.
+// The study tables' settings: the invocation's, named for the study, with
+// the runs' attribute table (the study's context table needs one).
+RunSettings studySettings(const Platform& platform, const BatchOptions& options,
+                          const AttributeTable* attributes) {
+  RunSettings settings = options.run;
+  settings.baseName = studyBaseName(platform, options);
+  settings.attributes = attributes;
+  if (!settings.statsWanted) dropStatistics(settings);
+  return settings;
+}
+
+// One study table: the table of every run that wrote its tables, in order,
+// with what its syntax needs to know of it once written.
 struct StudyTable {
   std::string name;  // the study table's file name
   ResultKind kind;   // the study table's kind
@@ -373,7 +387,20 @@ struct StudyTable {
   std::size_t longestRow = 1;
 };
 
-// Copies each completed run's table into the study table. False (with the
+// Whether the run put in place every table the study is made of: such a
+// file is in the study even when another of its result files failed.
+bool tablesPlaced(const RunSummary& summary, const std::vector<StudyTable>& tables) {
+  for (const StudyTable& table : tables) {
+    const ResultKind kind = runTableOf(table.kind);
+    if (std::find(summary.placedKinds.begin(), summary.placedKinds.end(), kind) ==
+        summary.placedKinds.end()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies each such run's table into the study table. False (with the
 // message shown) when a run's table cannot be read.
 bool copyStudyTable(Platform& platform, OutputSet& outputs, StudyTable& table,
                     const BatchWork& work, const std::vector<std::size_t>& completed) {
@@ -456,30 +483,36 @@ bool writeStudySyntaxOf(const Platform& platform, OutputSet& outputs, const Stud
   return !outputs.outputFailed;
 }
 
-// The study tables of --combined, from the tables of the runs that
-// completed, put in place together once every one is whole. Returns the
-// exit status of this part: 0, or 1 when a table could not be read or
-// written (nothing replaced then).
+// The study tables of --combined, from the tables of the runs that wrote
+// them, put in place together once every one is whole, under the lock of
+// the study's name; the earlier ones stay when no run wrote its tables.
+// Returns the exit status of this part: 0, or 1 when a table could not be
+// read or written (nothing replaced then).
 int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const BatchOptions& options,
                      const BatchWork& work) {
+  std::vector<StudyTable> tables;
+  const AttributeTable* attributes = work.runs.empty() ? nullptr : work.runs.front().attributes;
+  forEachResultFile(ResultWriter::study, studySettings(platform, options, attributes),
+                    [&tables](ResultKind kind, const std::string& name) {
+                      tables.push_back({name, kind, {}, 1});
+                    });
   std::vector<std::size_t> completed;
   std::string leftOut;
   for (std::size_t i = 0; i < work.runs.size(); ++i) {
-    if (work.summaries[i].status == kExitSuccess) {
+    if (tablesPlaced(work.summaries[i], tables)) {
       completed.push_back(i);
     } else {
       leftOut += (leftOut.empty() ? "" : ", ") + work.runs[i].dataFileName;
     }
   }
-  RunSettings settings = options.run;
-  settings.baseName = studyBaseName(platform, options);
-  if (!work.runs.empty()) settings.attributes = work.runs.front().attributes;
-  if (!settings.statsWanted) dropStatistics(settings);
-  std::vector<StudyTable> tables;
-  forEachResultFile(ResultWriter::study, settings,
-                    [&tables](ResultKind kind, const std::string& name) {
-                      tables.push_back({name, kind, {}, 1});
-                    });
+  // Tables of no file would replace the earlier study by empty ones.
+  if (completed.empty()) {
+    if (!options.quiet) {
+      batchConsole.line(options.combinedName +
+                        ": no data file's tables were written; the earlier study tables are kept");
+    }
+    return kExitSuccess;
+  }
   Screen console;
   console.platform = &platform;
   console.redirect = [&batchConsole](std::string_view line, bool failure) {
@@ -487,6 +520,7 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
   };
   OutputSet outputs(console);
   outputs.commitTogether = true;
+  outputs.guardedInputs = work.inputs;
   bool whole = true;
   for (StudyTable& table : tables) {
     if (!whole) break;
@@ -502,13 +536,18 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
     discardOutputs(outputs);
     return kExitIncomplete;
   }
-  if (!commitOutputs(outputs, work.commit)) return kExitIncomplete;
+  {
+    // Another batch putting the same study in place waits, so the tables
+    // in place are always one batch's.
+    const std::unique_ptr<HeldLock> lock = platform.lockResultName(tables.front().name);
+    if (!commitOutputs(outputs, work.commit)) return kExitIncomplete;
+  }
   if (!options.quiet) {
     std::string text = options.combinedName + ": the tables of " +
                        plural(completed.size(), "data file", "data files");
     if (!leftOut.empty()) {
       text += " of " + std::to_string(work.runs.size()) +
-              " (left out, as their runs did not complete: " + leftOut + ")";
+              " (left out, as their tables were not written: " + leftOut + ")";
     }
     text += ", " + plural(tables.size(), "result file", "result files") + " written";
     batchConsole.line(text);
@@ -552,6 +591,39 @@ std::string resultPlaceKey(Platform& platform, const std::string& base,
   return std::filesystem::path(whole).lexically_normal().generic_string();
 }
 
+// Every file the batch reads: the data files, the roster, the aliases and
+// the attribute file.
+std::vector<CommandInput> inputsOf(const BatchOptions& options) {
+  std::vector<CommandInput> inputs;
+  for (std::size_t i = 0; i < options.dataFiles.size(); ++i) {
+    inputs.push_back({options.dataFiles[i], "data file", i});
+  }
+  if (!options.rosterFile.empty()) inputs.push_back({options.rosterFile, "roster"});
+  if (!options.aliasesFile.empty()) inputs.push_back({options.aliasesFile, "aliases file"});
+  if (!options.attributesFile.empty()) inputs.push_back({options.attributesFile, "attribute file"});
+  return inputs;
+}
+
+// Every file the batch writes: each run's result files, then the study
+// tables.
+std::vector<CommandOutput> outputsOf(const Platform& platform, const BatchOptions& options,
+                                     const std::vector<RunSettings>& runs) {
+  std::vector<CommandOutput> outputs;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    forEachResultFile(ResultWriter::run, runs[i], [&](ResultKind, const std::string& name) {
+      outputs.push_back({name, runs[i].dataFileName, i});
+    });
+  }
+  if (!options.combinedName.empty()) {
+    const AttributeTable* attributes = runs.empty() ? nullptr : runs.front().attributes;
+    forEachResultFile(ResultWriter::study, studySettings(platform, options, attributes),
+                      [&](ResultKind, const std::string& name) {
+                        outputs.push_back({name, "--combined " + options.combinedName});
+                      });
+  }
+  return outputs;
+}
+
 }  // namespace
 
 std::string clashingResultNames(Platform& platform, const std::vector<std::string>& dataFiles,
@@ -565,27 +637,6 @@ std::string clashingResultNames(Platform& platform, const std::vector<std::strin
     if (added) continue;
     return dataFiles[found->second] + " and " + dataFiles[i] +
            " would write the same result files (" + base + "_...)";
-  }
-  return std::string();
-}
-
-std::string resultNamedAsData(Platform& platform, const std::vector<RunSettings>& runs) {
-  std::vector<FileIdentity> dataFiles;
-  for (const RunSettings& run : runs) dataFiles.push_back(platform.identify(run.dataFileName));
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    std::string clash;
-    forEachResultFile(ResultWriter::run, runs[i], [&](ResultKind, const std::string& name) {
-      const FileIdentity result = platform.identify(name);
-      if (!clash.empty() || !result.known) return;
-      for (std::size_t j = 0; j < runs.size(); ++j) {
-        // A run's own data file is refused by the run itself, file by file.
-        if (j == i || !isSameFile(result, dataFiles[j])) continue;
-        clash = name + ", a result file of " + runs[i].dataFileName + ", is the data file " +
-                runs[j].dataFileName + " of another run";
-        return;
-      }
-    });
-    if (!clash.empty()) return clash;
   }
   return std::string();
 }
@@ -629,8 +680,11 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   }
   const std::string clash = clashingResultNames(platform, owners, baseNames, work.currentDirectory);
   if (!clash.empty()) return usageError(platform, clash);
-  const std::string harmed = resultNamedAsData(platform, work.runs);
+  const std::vector<CommandInput> inputs = inputsOf(options);
+  const std::string harmed = inputWrittenAs(
+      platform, inputs, outputsOf(platform, options, work.runs), work.currentDirectory);
   if (!harmed.empty()) return usageError(platform, harmed);
+  work.inputs = guardedInputs(platform, inputs);
   work.summaries.resize(work.runs.size());
   const std::uint64_t memory = platform.usableMemoryBytes();
   if (jobsFor(options, work.runs.size()) > 1 && memory > 0) {

@@ -9,8 +9,10 @@
 // the run sequence's own (runWithoutDialogue); nothing here decides a byte
 // of a result file. With --keep-folders it makes the folders the results go
 // into (through the platform); with --combined it makes the study tables
-// once every run has ended, from the tables of the runs that completed,
-// put in place together or not at all.
+// once every run has ended, from the tables of the runs that wrote them,
+// put in place together (under the lock of the study's name, so that two
+// batches at once leave one's whole set) or not at all, and not at all
+// when no run wrote its tables.
 #pragma once
 
 #include <string>
@@ -24,8 +26,8 @@ namespace quorvane {
 // Runs every data file of the options; returns the worst exit status of the
 // runs (2 over 1 over 0), or 2 for a usage error found before any run (the
 // output folder is missing, two data files would write the same result
-// names, a result file of one run is the data file of another), when nothing
-// has been written.
+// names, a file it would write is one it reads: a data file, the roster,
+// the aliases or the attribute file), when nothing has been written.
 int runBatch(Platform& platform, const BatchOptions& options);
 
 // The data check of --check: runDataCheck over the named files.
@@ -48,11 +50,5 @@ std::string batchBaseName(const Platform& platform, const std::string& dataFileN
 std::string clashingResultNames(Platform& platform, const std::vector<std::string>& dataFiles,
                                 const std::vector<std::string>& baseNames,
                                 const std::string& currentDirectory);
-
-// The one-line message of the first result file of a run that is (by file
-// identity: a link, a hard link, a path through "..") the data file of
-// another run of the batch, naming both; empty when there is none. Each run
-// guards its own data file itself.
-std::string resultNamedAsData(Platform& platform, const std::vector<RunSettings>& runs);
 
 }  // namespace quorvane

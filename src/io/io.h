@@ -26,7 +26,9 @@
 // that commits together, at commitOutputs). A file that failed, or that a run
 // left unfinished, never replaces anything: the earlier file stays as it
 // was. The data file is never written: a result name that leads to it is
-// refused with the reason "it is the data file", at creation and at commit.
+// refused with the reason "it is the data file", at creation and at commit;
+// so is a name that leads to another of the command's inputs ("it is the
+// roster roster.csv").
 // A failing write is reported before the next console line and before the
 // file's close returns. This layer knows nothing of records, statistics or
 // the run sequence.
@@ -69,6 +71,13 @@ struct Screen {
   OutputSet* outputs = nullptr;
 };
 
+// A file the command reads, which no result file may be: its identity, and
+// what it is as a refusal names it ("the roster roster.csv").
+struct GuardedInput {
+  FileIdentity identity;
+  std::string what;
+};
+
 // The result files of one run: their writer, the complete ones waiting for
 // their commit, their failures and the data file none of them may be. Its
 // failures are shown on the screen it is made with, which it links to itself
@@ -81,9 +90,10 @@ struct OutputSet {
 
   Platform& platform;
   Screen& screen;
-  bool outputFailed = false;    // some result file could not be written
-  std::size_t failedFiles = 0;  // how many result files could not be written
-  std::size_t placedFiles = 0;  // how many complete result files were put in place
+  bool outputFailed = false;               // some result file could not be written
+  std::size_t failedFiles = 0;             // how many result files could not be written
+  std::size_t placedFiles = 0;             // how many complete result files were put in place
+  std::vector<std::string> placedNames{};  // their names, in the order they were placed
   // Set by a run whose result files replace the earlier ones together, at
   // commitOutputs; otherwise each file replaces its name when it is closed.
   bool commitTogether = false;
@@ -93,6 +103,10 @@ struct OutputSet {
   bool syncResults = true;
   // The data file being read: no result file may be it.
   FileIdentity dataFile{};
+  // The command's other inputs (other runs' data files, the roster, the
+  // aliases, the attributes, compared tables), refused as the data file is,
+  // with "it is <what>"; shared by the output sets of one command.
+  std::shared_ptr<const std::vector<GuardedInput>> guardedInputs = nullptr;
   // Closed result files waiting for commitOutputs, in the order of creation.
   std::vector<OutputCommit> completed{};
   // Writes the result files' full buffers; made by the first openOutput, or

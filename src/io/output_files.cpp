@@ -40,10 +40,17 @@ void settleFile(OutputFile& file) {
   }
 }
 
-constexpr const char* kDataFileReason = "it is the data file";
-
-bool leadsToDataFile(OutputSet& outputs, const std::string& name) {
-  return isSameFile(outputs.platform.identify(name), outputs.dataFile);
+// Why the name may not be written: it leads to the data file or to another
+// input of the command; empty when it may.
+std::string inputReachedBy(OutputSet& outputs, const std::string& name) {
+  const FileIdentity identity = outputs.platform.identify(name);
+  if (!identity.known) return std::string();
+  if (isSameFile(identity, outputs.dataFile)) return "it is the data file";
+  if (!outputs.guardedInputs) return std::string();
+  for (const GuardedInput& input : *outputs.guardedInputs) {
+    if (isSameFile(identity, input.identity)) return "it is " + input.what;
+  }
+  return std::string();
 }
 
 void reportCommitFailure(OutputSet& outputs, const std::string& name, const std::string& reason) {
@@ -87,10 +94,11 @@ bool finishAll(OutputSet& outputs, const CommitOptions& options) {
 bool renameOne(OutputSet& outputs, OutputCommit& done, const CommitOptions& options) {
   // The name may have come to lead to the data file since its creation.
   const std::string destination = done.handle->destination();
-  if (leadsToDataFile(outputs, done.name) ||
-      (!destination.empty() && leadsToDataFile(outputs, destination))) {
+  std::string refusal = inputReachedBy(outputs, done.name);
+  if (refusal.empty() && !destination.empty()) refusal = inputReachedBy(outputs, destination);
+  if (!refusal.empty()) {
     done.handle.reset();
-    reportCommitFailure(outputs, done.name, kDataFileReason);
+    reportCommitFailure(outputs, done.name, refusal);
     return false;
   }
   std::string reason;
@@ -98,6 +106,7 @@ bool renameOne(OutputSet& outputs, OutputCommit& done, const CommitOptions& opti
   done.handle.reset();
   if (committed) {
     ++outputs.placedFiles;
+    outputs.placedNames.push_back(done.name);
   } else {
     reportCommitFailure(outputs, done.name, reason);
   }
@@ -158,8 +167,8 @@ bool openOutput(OutputFile& file, OutputSet& outputs, const std::string& name) {
   file.buffered = 0;
   if (!outputs.writer) outputs.writer = std::make_shared<WriteBehind>();
   file.writer = outputs.writer;
-  if (leadsToDataFile(outputs, name)) {
-    reportWriteFailure(file, kDataFileReason);
+  if (const std::string refusal = inputReachedBy(outputs, name); !refusal.empty()) {
+    reportWriteFailure(file, refusal);
     return false;
   }
   std::string reason;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,13 @@ class ReadableHandle {
   virtual FileIdentity identity() const { return {}; }
 };
 
+// A lock this process holds until the object is destroyed (or the process
+// ends, however it ends).
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -129,6 +137,17 @@ class Platform {
   // (POSIX: a sync of the folder); a failure is not reported, as the renames
   // have happened.
   virtual void syncFolderOf(const std::string& path) { (void)path; }
+  // Waits until this process holds the lock of the result name `name` and
+  // returns it: every process that asks for the same name (by any path to
+  // its folder) waits while another holds it, so that a set of files put in
+  // place under the lock is one process's whole set. POSIX: a lock on the
+  // name's folder; Windows: a named mutex of the folder's identity and the
+  // name's last part. Null when the system cannot lock (the caller goes on
+  // without).
+  virtual std::unique_ptr<HeldLock> lockResultName(const std::string& name) {
+    (void)name;
+    return nullptr;
+  }
   // The identity of the file the name leads to (links followed); unknown
   // when there is none.
   virtual FileIdentity identify(const std::string& name) = 0;
@@ -225,5 +244,17 @@ Key readStreamKeyFrom(NextByte&& nextByte, bool& afterCarriageReturn) {
 
 // The platform of the machine the program runs on.
 std::unique_ptr<Platform> makeSystemPlatform();
+
+// Where the console's bytes go when quorvane runs inside another program's
+// process (the R package): `error` tells standard error from standard
+// output. It may be called from several threads, one call at a time.
+using HostConsole = std::function<void(std::string_view bytes, bool error)>;
+
+// The same system for a host process that keeps its own console and signals:
+// every console byte goes to `console`, standard input reads as ended, and
+// no signal handler is installed (the host's Ctrl-C stays the host's; a run
+// it interrupts is not cleaned up, as no result file is put in place before
+// the run's end).
+std::unique_ptr<Platform> makeHostedPlatform(HostConsole console);
 
 }  // namespace quorvane

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -111,6 +112,33 @@ void syncFolder(const std::string& folder) {
   // Some file systems cannot sync a folder; the rename has happened anyway.
   ::fsync(fd);
   ::close(fd);
+}
+
+// A lock on a folder (flock on the folder itself, which every path to it
+// opens as the same file), given back by closing it.
+class FolderLock : public HeldLock {
+ public:
+  explicit FolderLock(int fd) : fd_(fd) {}
+  ~FolderLock() override { ::close(fd_); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<HeldLock> lockFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FolderLock>(fd);
 }
 
 // ---- Replaced versions ----------------------------------------------------
@@ -419,7 +447,14 @@ sigset_t deadlySignalSet() {
   sigaddset(&only, signal);
   ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal);
+#ifdef QUORVANE_HOSTED
+  // A build for a host program (the R package) installs no handler and so
+  // never comes here; it holds no call that ends the process, as its host
+  // requires.
+  for (;;) ::pause();
+#else
   ::_exit(128 + signal);
+#endif
 }
 
 [[noreturn]] void waitForTheEnd() {
@@ -567,6 +602,13 @@ class PosixPlatform : public SystemPlatform {
  public:
   PosixPlatform() {
     openClosedStandardDescriptors();
+    takeProcess();
+  }
+  explicit PosixPlatform(HostConsole console) : host_(std::move(console)) {}
+  ~PosixPlatform() override { restoreTerminal(); }
+
+  // What the program does for itself and a host leaves alone.
+  void takeProcess() {
     growDescriptorTable();
     // A console that has gone away (a closed pipe) must not end the run
     // half-way: writes to it fail quietly and every result file is finished.
@@ -577,7 +619,6 @@ class PosixPlatform : public SystemPlatform {
     outputIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
     errorIsTerminal_ = ::isatty(STDERR_FILENO) == 1;
   }
-  ~PosixPlatform() override { restoreTerminal(); }
 
   std::unique_ptr<WritableHandle> createFile(const std::string& name,
                                              std::string& reason) override {
@@ -644,6 +685,10 @@ class PosixPlatform : public SystemPlatform {
 
   void syncFolderOf(const std::string& path) override { syncFolder(folderPart(path)); }
 
+  std::unique_ptr<HeldLock> lockResultName(const std::string& name) override {
+    return lockFolder(folderPart(name));
+  }
+
   FileIdentity identify(const std::string& name) override {
     struct stat info;
     if (name.empty() || ::stat(name.c_str(), &info) != 0) return {};
@@ -685,6 +730,7 @@ class PosixPlatform : public SystemPlatform {
   }
 
   void writeStandardOutput(std::string_view bytes) override {
+    if (host_) return host_(bytes, false);
     std::string reason;
     if (!writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), &reason) &&
         standardOutputLoss_.empty()) {
@@ -693,6 +739,7 @@ class PosixPlatform : public SystemPlatform {
   }
   std::string standardOutputLoss() override { return standardOutputLoss_; }
   void writeStandardError(std::string_view bytes) override {
+    if (host_) return host_(bytes, true);
     writeAll(STDERR_FILENO, bytes.data(), bytes.size(), nullptr);
   }
   bool isDirectory(const std::string& name) override {
@@ -749,7 +796,10 @@ class PosixPlatform : public SystemPlatform {
     return bytes;
   }
 
-  Key readKey() override { return inputIsTerminal_ ? readTerminalKey() : input_.nextStreamKey(); }
+  Key readKey() override {
+    if (host_) return Key{KeyKind::EndOfInput, 0};
+    return inputIsTerminal_ ? readTerminalKey() : input_.nextStreamKey();
+  }
   void prepareForKeys() override {
     if (inputIsTerminal_) enterKeyMode();
   }
@@ -830,6 +880,7 @@ class PosixPlatform : public SystemPlatform {
   }
 
   StandardInput input_{readInput, false};
+  HostConsole host_;  // set for a host process's platform
   std::string standardOutputLoss_;
   std::atomic<unsigned> nextTemporary_{0};
   LeftTemporaries leftTemporaries_;
@@ -841,6 +892,10 @@ class PosixPlatform : public SystemPlatform {
 
 std::unique_ptr<Platform> makeSystemPlatform() {
   return std::make_unique<PosixPlatform>();
+}
+
+std::unique_ptr<Platform> makeHostedPlatform(HostConsole console) {
+  return std::make_unique<PosixPlatform>(std::move(console));
 }
 
 }  // namespace quorvane

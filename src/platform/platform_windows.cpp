@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -117,6 +119,33 @@ FileIdentity identityOfHandle(HANDLE handle) {
   if (!GetFileInformationByHandle(handle, &info)) return {};
   return FileIdentity{true, info.dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// A named mutex this thread owns, released and closed at its end (by the
+// thread that took it: a mutex belongs to a thread).
+class MutexLock : public HeldLock {
+ public:
+  explicit MutexLock(HANDLE mutex) : mutex_(mutex) {}
+  ~MutexLock() override {
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+ private:
+  HANDLE mutex_;
+};
+
+// The FNV-1a hash of the name's last part in lower case, as Windows compares
+// names.
+std::uint64_t lowerCaseHash(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : text) {
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    hash = (hash ^ static_cast<unsigned char>(lower)) * 1099511628211ull;
+  }
+  return hash;
 }
 
 // The files are open with delete sharing, so they go as soon as the program
@@ -369,6 +398,26 @@ class WindowsPlatform : public SystemPlatform {
     }
   }
 
+  // A mutex named for the folder's identity (the same for every path to
+  // it) and the name's last part; an abandoned one (its holder ended) is
+  // owned all the same.
+  std::unique_ptr<HeldLock> lockResultName(const std::string& name) override {
+    const std::size_t length = folderLength(name);
+    const FileIdentity folder = identify(length == 0 ? std::string(".") : name.substr(0, length));
+    if (!folder.known) return nullptr;
+    const std::string mutexName =
+        "Local\\quorvane-" + std::to_string(folder.volume) + "-" + std::to_string(folder.file) +
+        "-" + std::to_string(lowerCaseHash(std::string_view(name).substr(length)));
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName.c_str());
+    if (mutex == nullptr) return nullptr;
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      CloseHandle(mutex);
+      return nullptr;
+    }
+    return std::make_unique<MutexLock>(mutex);
+  }
+
   FileIdentity identify(const std::string& name) override {
     if (name.empty()) return {};
     // No access asked, so a file open without sharing can still be looked at.
@@ -583,8 +632,25 @@ class WindowsPlatform : public SystemPlatform {
 
 }  // namespace
 
+// A host's platform on Windows: the console's bytes go to the host; the
+// console events stay the program's own, as the host is not built here.
+class HostedWindowsPlatform : public WindowsPlatform {
+ public:
+  explicit HostedWindowsPlatform(HostConsole console) : host_(std::move(console)) {}
+  void writeStandardOutput(std::string_view bytes) override { host_(bytes, false); }
+  void writeStandardError(std::string_view bytes) override { host_(bytes, true); }
+  Key readKey() override { return Key{KeyKind::EndOfInput, 0}; }
+
+ private:
+  HostConsole host_;
+};
+
 std::unique_ptr<Platform> makeSystemPlatform() {
   return std::make_unique<WindowsPlatform>();
+}
+
+std::unique_ptr<Platform> makeHostedPlatform(HostConsole console) {
+  return std::make_unique<HostedWindowsPlatform>(std::move(console));
 }
 
 }  // namespace quorvane

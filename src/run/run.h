@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/result_files.h"
 #include "run/run_state.h"
 
 namespace quorvane {
@@ -39,9 +40,10 @@ struct RunSummary {
   int status = 0;  // ExitStatus: success, incomplete, or no data (not opened)
   Person persons = 0;
   Count groups = 0;
-  std::size_t significantPairs = 0;  // ordered pairs marked by either test
-  std::size_t filesWritten = 0;      // result files written whole and put in place
-  std::string classHeader;           // the data file's first header word; empty without one
+  std::size_t significantPairs = 0;     // ordered pairs marked by either test
+  std::size_t filesWritten = 0;         // result files written whole and put in place
+  std::vector<ResultKind> placedKinds;  // the kinds of those files
+  std::string classHeader;              // the data file's first header word; empty without one
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.
   std::vector<std::string> backboneSummary;

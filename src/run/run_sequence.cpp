@@ -574,6 +574,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   RunState state(platform);
   state.outputs.writer = std::move(shares.writer);
   state.memoryBudget = shares.memory;
+  state.outputs.guardedInputs = std::move(shares.inputs);
   state.dialogue = false;
   state.onPhase = std::move(onPhase);
   state.commit = commit;
@@ -608,6 +609,14 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.figures.informants = state.intake.population.informantCount;
   summary.figures.groupRecords = state.intake.population.groupCount;
   summary.filesWritten = state.outputs.placedFiles;
+  for (std::size_t k = 0; k < kResultKindCount; ++k) {
+    const std::string& name = state.files.names[k];
+    if (name.empty()) continue;
+    const std::vector<std::string>& placed = state.outputs.placedNames;
+    if (std::find(placed.begin(), placed.end(), name) != placed.end()) {
+      summary.placedKinds.push_back(static_cast<ResultKind>(k));
+    }
+  }
   return summary;
 }
 

@@ -38,10 +38,13 @@ using PhaseCallback = std::function<void(std::string_view phase)>;
 // share its thread and blocks; it must serve no other run at the same time.
 // A memory budget, when given, is shared by the runs made at once: a run
 // takes its estimated peak from it (waiting for its turn and room) before
-// its heavy phases, and gives it back at its end.
+// its heavy phases, and gives it back at its end. The inputs, when given,
+// are the command's files that no result file may be (beside the run's own
+// data file), refused where each result file is created and put in place.
 struct RunShares {
   std::shared_ptr<WriteBehind> writer;
   MemoryBudget* memory = nullptr;
+  std::shared_ptr<const std::vector<GuardedInput>> inputs;
 };
 
 struct RunState {

@@ -1,0 +1,56 @@
+test_that("an analysis compared with itself agrees wholly", {
+  x <- qv_analyse(example_file("class3a.dat"), null_samples = 0)
+  same <- qv_compare(x, example_file("class3a.dat"))
+  expect_equal(same$common, sum(x$persons$nominations > 0))
+  expect_equal(same$kappa, 1)
+  expect_equal(same$ari, 1)
+  expect_equal(same$nmi, 1)
+  expect_equal(same$moved, 0L)
+  expect_equal(unname(same$cells["b"] + same$cells["c"]), 0)
+  expect_equal(nrow(same$matched_groups), length(unique(x$persons$group[x$persons$group > 0])))
+})
+
+test_that("the comparison's figures are the program's", {
+  folder <- scratch()
+  file.copy(example_file("class3a.dat"), folder)
+  lines <- readLines(file.path(folder, "class3a.dat"))
+  dir.create(file.path(folder, "w2"))
+  writeLines(lines[seq_len(length(lines) - 12)], file.path(folder, "w2", "class3a.dat"))
+  ours <- qv_compare(file.path(folder, "class3a.dat"), file.path(folder, "w2", "class3a.dat"))
+  out <- scratch()
+  run_program(c("--output-dir", out, "--compare", "class3a.dat", "w2/class3a.dat"), folder)
+  text <- sub("\r$", "", readLines(list.files(out, "\\.txt$", full.names = TRUE)[1]))
+  expect_identical(ours$text, text)
+  kappa <- regmatches(text, regexpr("Kappa: [0-9.]+", text))
+  expect_equal(ours$kappa, as.numeric(sub("Kappa: ", "", kappa)))
+})
+
+test_that("the data check's findings are rows", {
+  path <- file.path(scratch(), "near.dat")
+  writeLines(c("I i1", "G Hannah Bob Cyd", "I i2", "G Hanna Bob Cyd", "I i3", "G Hannah Bob Cyd"), path)
+  findings <- qv_check(path)
+  expect_s3_class(findings, "data.frame")
+  near <- findings[grepl("edit apart", findings$finding), ]
+  expect_equal(nrow(near), 1L)
+  expect_match(near$name, "Hanna")
+  expect_type(findings$line, "integer")
+})
+
+test_that("a study stacks every file's rows", {
+  folder <- scratch()
+  files <- file.path(folder, c("class3a.dat", "class4b.dat"))
+  file.copy(example_file("class3a.dat"), folder)
+  file.copy(example_file("class4b.dat"), folder)
+  study <- qv_study(files, null_samples = 0, jobs = 2)
+  single <- lapply(files, qv_analyse, null_samples = 0)
+  expect_equal(nrow(study$persons), sum(vapply(single, function(x) nrow(x$persons), 0L)))
+  expect_s3_class(study$persons$file, "factor")
+  expect_equal(nrow(study$pairs), sum(vapply(single, function(x) nrow(x$pairs), 0L)))
+})
+
+test_that("the map page is written", {
+  x <- qv_analyse(example_file("class3a.dat"), null_samples = 10)
+  page <- file.path(scratch(), "page.html")
+  qv_page(x, page)
+  expect_match(paste(readLines(page, warn = FALSE), collapse = "\n"), "<html", fixed = TRUE)
+})
