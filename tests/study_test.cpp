@@ -128,6 +128,15 @@ TEST_F(Study, TwoPupilsOfOneNameInTwoClasses) {
     EXPECT_TRUE(actual.count(name) == 1 && actual.at(name) == bytes) << name;
   }
   EXPECT_NE(actual.at("two_1_NET_OUT_05E.txt").find("N = Emma.4B"), std::string::npos);
+
+  // The done line's hint repeats the lists the run read (Max is on no
+  // roster); the alias applied is not counted.
+  write("a/r.csv", "name\nEmma\nEmma.4B\nAnn\nTom\nLea\n");
+  const BinaryRun hinted = run({"--roster", "r.csv", "--aliases", "al.csv", "two.dat"}, "a");
+  EXPECT_NE(hinted.errors.find(
+                "; 1 finding: run quorvane --check --roster r.csv --aliases al.csv two.dat\n"),
+            std::string::npos)
+      << hinted.errors;
 }
 
 // The roster's pupils nobody names (ZOE of 3A; KIM is of 4B) in the persons
