@@ -274,6 +274,10 @@ TEST(BatchInProcess, ListsThatCannotServeAreUsageErrors) {
       {"", "name,use\nx,y\na,b\nb,a\n", "a.csv:3: a cycle of aliases: a -> b -> a"},
       {"", "name,use\na,a\n", "a.csv:2: a cycle of aliases: a -> a"},
       {"", "name,use\na,b\na,c\n", "a.csv:3: 'a' has an alias already (line 2)"},
+      {"", "name,use,class\na,b,3A\na,c,4B\na,d,3A\n",
+       "a.csv:4: 'a' has an alias already in 3A (line 2)"},
+      {"", "name,use,class\na,b,3A\nb,c,3A\n",
+       "a.csv:2: a chain of aliases: a -> b -> c (give each name the last one as its use)"},
       {"", "name,replacement\na,b\n", "a.csv: no column 'use' in the header"},
       {"", "name,use\nAnn Lee,Ann\n",
        "a.csv:2: 'Ann Lee' cannot be a word of a data file (a blank, a control character or a "
