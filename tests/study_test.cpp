@@ -196,6 +196,16 @@ assert edges > 0
   EXPECT_EQ(page.find("KIM"), std::string::npos);
   // Without the roster one person is in no group; with it ZOE joins her.
   EXPECT_NE(page.find("In no group \xC2\xB7 2 persons"), std::string::npos);
+  // In the browser every person of the page's table, ZOE too, has its circle
+  // and label, none overlapping.
+  if (shellStatus("test -x /usr/bin/chromium") != 0) return;
+  std::filesystem::create_directories(path("browser"));
+  const int status =
+      shellStatus(kDebianPython + " " + shellWord(QUORVANE_PICTURE_CHECKER) + " " +
+                  shellWord(path("class3a_MAP_05E.html")) + " " + shellWord(path("browser")) +
+                  " > " + shellWord(path("browser.txt")) + " 2>&1");
+  if (status == 77) return;
+  EXPECT_EQ(status, 0) << readFileBytes(path("browser.txt"));
 }
 
 // The second wave of a class: its first wave with every third group record
