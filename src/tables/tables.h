@@ -6,7 +6,9 @@
 // pair that shared a group at least once, with its statistics and marks),
 // the graph of the marked pairs (GraphML), the groups table (one row per peer
 // group) and the backbone summary, whose sentences it also makes for the
-// console and the map page. Field rules come from table_text. It takes the
+// console and the map page; and the study's tables of --combined (the rows
+// of every file's tables, the files table with one row per file, and the
+// syntax that reads them). Field rules come from table_text. It takes the
 // population, the pair results and, in a statistics run, the backbone
 // analysis as parameters and writes only to the files it is handed; it
 // computes no statistic and never touches the console, the platform, the
