@@ -59,8 +59,11 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/picture/page.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/run_settings.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/failure_lines.cpp
+  ${QUORVANE_SOURCE_DIR}/src/run/data_file.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/result_files.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/memory_estimate.cpp
+  ${QUORVANE_SOURCE_DIR}/src/threads/memory_budget.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/map_input.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp
@@ -77,5 +80,5 @@ if(WIN32)
 else()
   list(APPEND QUORVANE_CORE_SOURCES ${QUORVANE_SOURCE_DIR}/src/platform/platform_posix.cpp)
 endif()
-set(QUORVANE_VERSION_SOURCE ${QUORVANE_SOURCE_DIR}/src/run/version.cpp)
+set(QUORVANE_VERSION_SOURCE ${QUORVANE_SOURCE_DIR}/src/commands/version.cpp)
 set(QUORVANE_MAIN_SOURCE ${QUORVANE_SOURCE_DIR}/src/main.cpp)

@@ -99,10 +99,7 @@ TEST(CompareRun, PlantedWavesShowTheMovedShareAndTheReferencesFigures) {
                   .status,
               kExitSuccess);
   }
-  struct Scratch {
-    std::string path = makeScratchFolder();
-    ~Scratch() { removeTree(path); }
-  } scratch;
+  testing::ScratchFolder scratch;
   std::string input;
   for (const std::string name : {"wave1_PERSONS_05E.csv", "wave2_PERSONS_05E.csv",
                                  "wave1_PAIRS_05E.csv", "wave2_PAIRS_05E.csv"}) {
@@ -207,6 +204,42 @@ TEST(CompareRun, EarlierRunsTablesStandInForTheirDataFiles) {
     EXPECT_EQ(platform.errors, "quorvane: " + name +
                                    " is not a table of a statistics run with these settings (their "
                                    "tables end in _05E.csv; give the options of that run)\n");
+  }
+}
+
+// A data file the comparison cannot use is told with the run's own lines,
+// and nothing is written.
+TEST(CompareRun, DataFilesItCannotUseAreToldAsARunTellsThem) {
+  struct Case {
+    std::string label;
+    std::string outputFolder;
+    std::string second;
+    int status;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"missing", "", "w9/none.dat", kExitNoData,
+       "CANNOT OPEN DATA FILE: w9/none.dat (No such file or directory)\n"},
+      {"read fails", "", "w2/broken.dat", kExitIncomplete,
+       "CANNOT READ DATA FILE: w2/broken.dat (Input/output error)\n"},
+      {"no output folder", "nowhere", "w2/wave2.dat", kExitUsage,
+       "quorvane: --output-dir nowhere is not an existing folder\n"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.files["w1/wave1.dat"] = plantedWave(false, 1);
+    platform.files["w2/wave2.dat"] = plantedWave(true, 2);
+    platform.files["w2/broken.dat"] = plantedWave(true, 2);
+    platform.faults["w2/broken.dat"].failReadNumber = 1;
+    platform.faults["w2/broken.dat"].reason = "Input/output error";
+    const std::size_t inputs = platform.files.size();
+    BatchOptions options;
+    options.quiet = true;
+    options.outputDirectory = c.outputFolder;
+    options.compared = {"w1/wave1.dat", c.second};
+    EXPECT_EQ(runCompare(platform, options), c.status) << c.label;
+    EXPECT_EQ(platform.errors, c.errors) << c.label;
+    EXPECT_EQ(platform.files.size(), inputs) << c.label;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "commands/batch_run.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
+#include "support/reference_scripts.h"
 #include "support/test_files.h"
 #include "support/test_text.h"
 
@@ -539,17 +540,6 @@ TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
 }
 
 #ifndef _WIN32
-// Runs a shell command; its exit status and what it printed (both streams).
-int shell(const std::string& command, std::string& output) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The real program on seeded files, its tables checked by
 // tests/python/check_backbone_tables.py working from the data file alone:
 // the fixed-row test on the 300-person school against scipy, the default
@@ -569,27 +559,23 @@ TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
   const std::string source = QUORVANE_SOURCE_DIR;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model + " " + c.generate);
-    const std::string folder = makeScratchFolder();
+    const ScratchFolder scratch;
+    const std::string& folder = scratch.path;
     ASSERT_FALSE(folder.empty());
     std::string output;
-    ASSERT_EQ(shell("/usr/bin/python3 " + source + "/bench/generate_sample.py " + c.generate + " " +
-                        folder + "/school.dat",
-                    output),
-              0)
-        << output;
+    ASSERT_EQ(writeGeneratedSample(c.generate, folder + "/school.dat", &output), 0) << output;
     const std::string model = c.model == "sdsm" ? "" : " --model " + c.model;
-    ASSERT_EQ(shell(std::string(QUORVANE_BINARY) + " --quiet --tables" + model +
-                        " --null-samples 5 --level " + c.level + " --correction " + c.correction +
-                        " " + folder + "/school.dat",
-                    output),
+    ASSERT_EQ(runShellCommand(std::string(QUORVANE_BINARY) + " --quiet --tables" + model +
+                                  " --null-samples 5 --level " + c.level + " --correction " +
+                                  c.correction + " " + folder + "/school.dat 2>&1",
+                              output),
               0)
         << output;
     const int status =
-        shell("/usr/bin/python3 " + source + "/tests/python/check_backbone_tables.py " + folder +
-                  "/school.dat " + folder + " school " + c.suffix + " " + c.levelValue + " " +
-                  c.correction + " " + c.model,
-              output);
-    removeTree(folder);
+        runShellCommand("/usr/bin/python3 " + source + "/tests/python/check_backbone_tables.py " +
+                            folder + "/school.dat " + folder + " school " + c.suffix + " " +
+                            c.levelValue + " " + c.correction + " " + c.model + " 2>&1",
+                        output);
     if (status == 3) GTEST_SKIP() << output;
     EXPECT_EQ(status, 0) << output;
   }

@@ -24,6 +24,7 @@
 #include "backbone/pair_counts.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
+#include "support/intake_of_data.h"
 #include "support/reference_curveball.h"
 #include "support/reference_scripts.h"
 #include "support/test_files.h"
@@ -44,31 +45,11 @@ struct Sample {
 };
 
 Sample readSample(const std::string& data) {
-  FakePlatform platform;
-  Screen screen{&platform};
-  OutputSet console{screen};
-  platform.files["data.dat"] = data;
-  InputFile input;
-  OutputFile report;
-  std::string reason;
-  EXPECT_TRUE(openInput(input, platform, "data.dat", reason)) << reason;
-  openOutput(report, console, "report.txt");
-  Intake intake = readNominations(input, report, nullptr);
-  EXPECT_EQ(intake.outcome, IntakeOutcome::Complete);
-  closeFile(report);
+  const Intake intake = testing::intakeOfData(data);
   const Population& population = intake.population;
-  return Sample{population.roster, population.nominationCount,
-                incidenceFromRecords(population.nomineeCount, intake.records.members,
-                                     intake.records.start, intake.records.recordClass,
-                                     static_cast<std::int32_t>(intake.records.classHeaders.size())),
+  return Sample{population.roster, population.nominationCount, testing::incidenceOfIntake(intake),
                 population};
 }
-
-// A scratch folder for one test, removed with everything in it.
-struct Scratch {
-  std::string path = testing::makeScratchFolder();
-  ~Scratch() { testing::removeTree(path); }
-};
 
 #ifndef _WIN32
 constexpr bool kHavePython = true;
@@ -78,9 +59,9 @@ constexpr bool kHavePython = false;  // no /usr/bin/python3 under Wine
 
 using testing::runShellCommand;
 using testing::shellQuoted;
+using testing::writeGeneratedSample;
 
 const std::string kPython = "/usr/bin/python3";
-const std::string kGenerator = std::string(QUORVANE_SOURCE_DIR) + "/bench/generate_sample.py";
 const std::string kReference =
     std::string(QUORVANE_SOURCE_DIR) + "/tests/python/backbone_reference.py";
 
@@ -90,18 +71,11 @@ std::string generate(const std::string& folder, const std::string& mode, int per
                      std::string* truth = nullptr) {
   const std::string data = folder + "/sample.dat";
   const std::string truthFile = folder + "/truth.txt";
-  std::string output;
-  const std::string command = kPython + " " + shellQuoted(kGenerator) + " --mode " + mode +
-                              " --truth " + shellQuoted(truthFile) + " " + std::to_string(persons) +
-                              " " + std::to_string(seed) + " " + shellQuoted(data);
-  if (mode == "school") {
-    const std::string plain = kPython + " " + shellQuoted(kGenerator) + " " +
-                              std::to_string(persons) + " " + std::to_string(seed) + " " +
-                              shellQuoted(data);
-    if (runShellCommand(plain, output) != 0) return std::string();
-  } else if (runShellCommand(command, output) != 0) {
-    return std::string();
-  }
+  const std::string counts = std::to_string(persons) + " " + std::to_string(seed);
+  const std::string arguments =
+      mode == "school" ? counts
+                       : "--mode " + mode + " --truth " + shellQuoted(truthFile) + " " + counts;
+  if (writeGeneratedSample(arguments, data) != 0) return std::string();
   if (truth != nullptr) *truth = testing::readFileBytes(truthFile);
   return testing::readFileBytes(data);
 }
@@ -131,7 +105,7 @@ constexpr int kSchoolSeed = 2009;
 
 TEST(ExactTest, EverySchoolPairMatchesScipy) {
   SKIP_WITHOUT_PYTHON();
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
   const Sample sample = readSample(data);
@@ -179,7 +153,7 @@ TEST(ExactTest, ExtremeTailsMatchScipyAndExactFractions) {
   EXPECT_EQ(hypergeometricUpperTail(10, 3, 4, 0), 1.0);
   EXPECT_EQ(hypergeometricUpperTail(30, 25, 20, 15), 1.0);  // 15 is the smallest overlap
   EXPECT_EQ(hypergeometricUpperTail(10, 3, 4, 4), 0.0);
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   std::string skipped;
   auto result = reference(scratch.path, "tails", input, skipped);
   SKIP_IF(skipped);
@@ -215,7 +189,7 @@ TEST(ExactTest, PairsCountSharedGroupsOnce) {
 
 TEST(Corrections, MatchNumpyOverEveryPair) {
   SKIP_WITHOUT_PYTHON();
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
   const PairTests tests = testPairs(readSample(data).incidence, PairModel::FixedRow);
@@ -244,7 +218,7 @@ TEST(Corrections, MatchNumpyOverEveryPair) {
 // values (p = 0, p = 1, q below 1 with Holm at 1).
 TEST(Corrections, KeptOncePerPValueAsPerPair) {
   SKIP_WITHOUT_PYTHON();
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
   PairTests school = testPairs(readSample(data).incidence, PairModel::FixedRow);
@@ -310,7 +284,7 @@ std::string groupsInput(const Sample& sample, const BackboneAnalysis& analysis) 
 
 TEST(PeerGroups, ModularityNearTheBestOfNetworkxLouvain) {
   SKIP_WITHOUT_PYTHON();
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   const std::string data = generate(scratch.path, "school", kSchoolPersons, kSchoolSeed);
   ASSERT_FALSE(data.empty());
   const Sample sample = readSample(data);
@@ -370,7 +344,7 @@ std::string ariInput(const Sample& sample, const PeerGroups& groups, const std::
 TEST(PeerGroups, RecoverPlantedGroups) {
   SKIP_WITHOUT_PYTHON();
   for (int persons : {300, 1000}) {
-    Scratch scratch;
+    testing::ScratchFolder scratch;
     std::string truth;
     const std::string data = generate(scratch.path, "planted", persons, 11, &truth);
     ASSERT_FALSE(data.empty());
@@ -445,7 +419,7 @@ double chiSquareTail(double x, int df) {
 
 TEST(NullModel, ChiSquareTailMatchesScipy) {
   SKIP_WITHOUT_PYTHON();
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   std::string input;
   for (int df : {1, 2, 7, 8, 67, 71, 233, 257, 2693}) {
     for (double share : {0.2, 0.8, 1.0, 1.3, 2.0, 3.5}) {
@@ -627,7 +601,7 @@ TEST(NullModel, RandomDataStaysWithinTheSamplesPercentile) {
   for (Correction correction : {Correction::BenjaminiHochberg, Correction::None}) {
     int within = 0;
     for (int seed = 1; seed <= 10; ++seed) {
-      Scratch scratch;
+      testing::ScratchFolder scratch;
       const std::string data = generate(scratch.path, "random", 150, seed);
       ASSERT_FALSE(data.empty());
       const Sample sample = readSample(data);
@@ -723,7 +697,7 @@ TEST(NullModel, SameResultOnOneAndEightThreads) {
 // pairs pass (planted groups) and on samples where few or none do.
 TEST(NullModel, SampleFiguresAgreeWithTheFullAnalysis) {
   SKIP_WITHOUT_PYTHON();
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   const std::string data = generate(scratch.path, "planted", 300, 5, nullptr);
   ASSERT_FALSE(data.empty());
   const Incidence planted = readSample(data).incidence;

@@ -494,5 +494,32 @@ TEST(BatchInProcess, ADataFileWithoutPersonsSaysSo) {
   EXPECT_EQ(platform.files.count("empty_1_NET_OUT_05E.txt"), 1u);
 }
 
+// The done line's count of findings comes from the run's own reading: each
+// data file of a batch is opened once, and the count is still the check's.
+TEST(BatchInProcess, EachDataFileIsOpenedOnceForItsRunAndDoneLine) {
+  const std::string data =
+      testing::readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat");
+  FakePlatform platform;
+  BatchOptions options;
+  for (int k = 0; k < 60; ++k) {
+    const std::string name = "school" + std::to_string(k) + ".dat";
+    platform.files[name] = data;
+    options.dataFiles.push_back(name);
+  }
+  options.run.statsWanted = false;
+  options.run.matricesWanted = false;
+  options.jobs = 4;
+  EXPECT_EQ(runBatch(platform, options), kExitSuccess) << platform.errors;
+  for (const std::string& name : options.dataFiles) {
+    EXPECT_EQ(platform.opens[name], 1) << name;
+    EXPECT_NE(platform.errors.find(name +
+                                   ": 5 persons, 4 groups, 1 result file written; 2 "
+                                   "findings: run quorvane --check " +
+                                   name + "\n"),
+              std::string::npos)
+        << platform.errors;
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/reference_scripts.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 #include "support/test_text.h"
 
@@ -25,17 +27,6 @@ using FileSet = std::map<std::string, std::string>;  // name -> bytes
 const std::string kSourceDir = std::string(QUORVANE_EXAMPLES_DIR) + "/..";
 const std::string kDebianPython = "/usr/bin/python3";
 
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted.push_back(c);
-  }
-  return quoted + "'";
-}
-
 // The console's lines, each ended by LF.
 std::vector<std::string> consoleLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,11 +36,6 @@ std::vector<std::string> consoleLines(const std::string& text) {
     start = end + 1;
   }
   return lines;
-}
-
-int shellStatus(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool debianPythonReadsTables() {
@@ -72,17 +58,15 @@ PsppRun runPspp(const std::string& pspp, const std::string& folder, const std::s
   return run;
 }
 
-class BatchRun : public ::testing::Test {
+class BatchRun : public ScratchFolderTest {
  protected:
   void SetUp() override {
     if (!canFreezeClock()) GTEST_SKIP() << "faketime is not installed: apt-get install faketime";
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     copyExample("class4b.dat");
   }
-  void TearDown() override { removeTree(folder_); }
 
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
   void copyExample(const std::string& name) {
     writeFileBytes(path(name), readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/" + name));
   }
@@ -93,10 +77,7 @@ class BatchRun : public ::testing::Test {
   // A seeded school written by the benchmark's generator.
   void writeSchool(const std::string& name, int persons, int seed) {
     ASSERT_EQ(
-        shellStatus(kDebianPython + " " + shellQuoted(kSourceDir + "/bench/generate_sample.py") +
-                    " " + std::to_string(persons) + " " + std::to_string(seed) + " " +
-                    shellQuoted(path(name))),
-        0);
+        writeGeneratedSample(std::to_string(persons) + " " + std::to_string(seed), path(name)), 0);
   }
 
   BinaryRun batch(const std::vector<std::string>& arguments) {
@@ -123,8 +104,6 @@ class BatchRun : public ::testing::Test {
     }
     return results;
   }
-
-  std::string folder_;
 };
 
 std::set<std::string> namesOf(const FileSet& files) {

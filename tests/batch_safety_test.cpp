@@ -22,13 +22,14 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/reference_scripts.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 
 namespace quorvane::testing {
 namespace {
 
 const std::string kBinary = QUORVANE_BINARY;
-const std::string kGenerator = QUORVANE_SAMPLE_GENERATOR;
 
 bool isTemporaryName(const std::string& name) {
   return name.size() > 9 && name[0] == '.' && name.ends_with(".partial");
@@ -40,13 +41,6 @@ std::vector<std::string> temporariesIn(const std::string& folder) {
     if (isTemporaryName(name)) found.push_back(name);
   }
   return found;
-}
-
-// A shell command's exit status, or 128 + the signal that ended it.
-int shellStatus(const std::string& command) {
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 // The address and thread sanitizers reserve more address space than any
@@ -62,26 +56,14 @@ bool sanitizedBuild() {
   return false;
 }
 
-class BatchSafety : public ::testing::Test {
+class BatchSafety : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { removeTree(folder_); }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
   void writeClass(const std::string& name) {
     writeFileBytes(path(name), readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat"));
   }
   std::string generated(int persons, int seed) {
-    const std::string target = path("generated.tmp");
-    if (shellStatus("/usr/bin/python3 '" + kGenerator + "' " + std::to_string(persons) + " " +
-                    std::to_string(seed) + " '" + target + "'") != 0)
-      return {};
-    std::string data = readFileBytes(target);
-    std::filesystem::remove(target);
-    return data;
+    return generatedSample(std::to_string(persons) + " " + std::to_string(seed),
+                           path("generated.tmp"));
   }
   BinaryRun batch(const std::vector<std::string>& arguments) {
     BinaryRunOptions options;
@@ -98,8 +80,6 @@ class BatchSafety : public ::testing::Test {
     }
     return files;
   }
-
-  std::string folder_;
 };
 
 // ---- Refused before anything is written -----------------------------------

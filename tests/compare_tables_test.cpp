@@ -11,6 +11,7 @@
 
 #include "support/attribute_text.h"
 #include "support/fake_platform.h"
+#include "support/hand_worked_comparison.h"
 
 namespace quorvane {
 namespace {
@@ -53,14 +54,8 @@ TEST(CompareTables, ContextRowsLeaveEmptyMeansEmpty) {
 
 // The hand-worked comparison of compare_test.cpp, in A's slot order.
 Comparison handWorked(AnalysedPersons& a) {
-  a.names = {"", "ANN", "BOB", "CAT", "DAN", "EVE", "FAY", "GUS", "HAL", "XAV"};
-  a.groupOf = {0, 1, 1, 1, 2, 2, 2, 3, 0, 3};
-  a.ties = {{1, 2, 3}, {2, 3, 3}, {4, 5, 3}, {7, 9, 3}};
-  AnalysedPersons b;
-  b.names = {"", "YUL", "FAY", "EVE", "ANN", "BOB", "DAN", "CAT", "GUS", "HAL"};
-  b.groupOf = {0, 1, 1, 1, 2, 2, 3, 3, 0, 3};
-  b.ties = {{4, 5, 2}, {7, 6, 2}, {3, 2, 2}, {1, 2, 2}};
-  return compareAnalyses(a, b);
+  a = testing::handWorkedA();
+  return compareAnalyses(a, testing::handWorkedB());
 }
 
 TEST(CompareTables, MovedPersonsAndTheSentencesOfAHandWorkedComparison) {

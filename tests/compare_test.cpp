@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/attribute_text.h"
+#include "support/hand_worked_comparison.h"
 #include "support/reference_scripts.h"
 #include "support/test_files.h"
 
@@ -25,11 +26,6 @@ using testing::kHaveReferencePrograms;
 
 const std::string kReference =
     std::string(QUORVANE_SOURCE_DIR) + "/tests/python/compare_reference.py";
-
-struct Scratch {
-  std::string path = testing::makeScratchFolder();
-  ~Scratch() { testing::removeTree(path); }
-};
 
 std::string text(double value) {
   char buffer[40];
@@ -62,7 +58,7 @@ TEST(NaturalLog, MatchesMathLog) {
     add(x);
   }
   EXPECT_EQ(naturalLog(1.0), 0.0);
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   std::string skipped;
   const auto result = testing::pythonReference(kReference, scratch.path, "log", input, skipped);
   SKIP_IF(skipped);
@@ -88,7 +84,7 @@ TEST(Kappa, MatchesPsppCrosstabs) {
               std::to_string(c.d) +
               "\nEND DATA.\nWEIGHT BY w.\nCROSSTABS /TABLES=a BY b /STATISTICS=KAPPA.\n";
   }
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   const std::string file = scratch.path + "/kappa.sps";
   testing::writeFileBytes(file, syntax);
   std::string output;
@@ -184,7 +180,7 @@ TEST(PartitionAgreement, MatchesScikitLearn) {
       input += labelText(c.a[s], s) + " " + labelText(c.b[s], s) + "\n";
     }
   }
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   std::string skipped;
   const auto result =
       testing::pythonReference(kReference, scratch.path, "partitions", input, skipped);
@@ -203,14 +199,8 @@ TEST(Comparison, MatchesGroupsAndFindsTheMovedPersonsWorkedByHand) {
   // B's 2 (Jaccard 2 / 3) and 1 with B's 3 (1 / 5): matched to 2. A's 2
   // matches B's 1 (2 / 3). A's 3 has GUS alone, in no group of B: no match.
   // Moved: CAT (3, not 2), DAN (3, not 1), HAL (3, not none).
-  AnalysedPersons a;
-  a.names = {"", "ANN", "BOB", "CAT", "DAN", "EVE", "FAY", "GUS", "HAL", "XAV"};
-  a.groupOf = {0, 1, 1, 1, 2, 2, 2, 3, 0, 3};
-  a.ties = {{1, 2, 3}, {2, 3, 3}, {4, 5, 3}, {7, 9, 3}};
-  AnalysedPersons b;
-  b.names = {"", "YUL", "FAY", "EVE", "ANN", "BOB", "DAN", "CAT", "GUS", "HAL"};
-  b.groupOf = {0, 1, 1, 1, 2, 2, 3, 3, 0, 3};
-  b.ties = {{4, 5, 2}, {7, 6, 2}, {3, 2, 2}, {1, 2, 2}};
+  const AnalysedPersons a = testing::handWorkedA();
+  const AnalysedPersons b = testing::handWorkedB();
   const Comparison c = compareAnalyses(a, b);
   EXPECT_EQ(c.common, 8);
   EXPECT_EQ(c.slotB, (std::vector<std::int32_t>{0, 4, 5, 7, 6, 3, 2, 8, 9}));
@@ -364,7 +354,7 @@ TEST(Context, MeansEqualPandasOnAPlantedPeerEffect) {
   const ContextScores scores =
       contextScores(room.roster, analysis.groups.groupOf, analysis.ties, table);
 
-  Scratch scratch;
+  testing::ScratchFolder scratch;
   const std::string csvFile = scratch.path + "/attributes.csv";
   testing::writeFileBytes(csvFile, csv);
   std::string input = "attributes " + csvFile + "\n";

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 #include "support/test_text.h"
 
@@ -167,18 +168,15 @@ std::string classFourNomineeBlock(const std::string& level) {
          });
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ScratchFolderTest {
  protected:
   void SetUp() override {
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     classFourData_ = readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat");
     writeFileBytes(path("class4b.dat"), classFourData_);
     if (!canFreezeClock()) GTEST_SKIP() << "faketime is not installed: apt-get install faketime";
   }
-  void TearDown() override { removeTree(folder_); }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
   BinaryRun run(const std::string& input) {
     BinaryRunOptions options;
@@ -187,7 +185,6 @@ class EndToEnd : public ::testing::Test {
     return runBinary(options);
   }
 
-  std::string folder_;
   std::string classFourData_;
 };
 

@@ -19,6 +19,8 @@
 #include "support/binary_runner.h"
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"
+#include "support/intake_of_data.h"
+#include "support/scratch_folder_test.h"
 
 namespace quorvane::testing {
 namespace {
@@ -51,18 +53,7 @@ bool succeeded(const InProcessRun& run) {
 
 // Intake alone, for the roster it builds.
 Population intakeOf(const std::string& data) {
-  FakePlatform platform;
-  platform.files["kids.dat"] = data;
-  Screen screen{&platform};
-  OutputSet console{screen};
-  InputFile input;
-  OutputFile report;
-  std::string reason;
-  EXPECT_TRUE(openInput(input, platform, "kids.dat", reason));
-  openOutput(report, console, "report.txt");
-  Intake intake = readNominations(input, report, nullptr);
-  EXPECT_EQ(intake.outcome, IntakeOutcome::Complete);
-  return intake.population;
+  return intakeOfData(data).population;
 }
 
 std::vector<std::string> rosterOf(const std::string& data) {
@@ -242,14 +233,8 @@ TEST(HostileData, GroupOfFiveThousandMembersGivesItsMatrices) {
 
 // ---- Through the binary: fifty megabytes of real reads ---------------------
 
-class HostileDataOnDisk : public ::testing::Test {
+class HostileDataOnDisk : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { removeTree(folder_); }
-
   BinaryRun runOn(const std::string& data, const std::string& answers) {
     writeFileBytes(folder_ + "/kids.dat", data);
     BinaryRunOptions options;
@@ -262,8 +247,6 @@ class HostileDataOnDisk : public ::testing::Test {
     EXPECT_TRUE(readFileBytes(folder_ + "/kids.dat") == data) << "the run changed its data file";
     return run;
   }
-
-  std::string folder_;
 };
 
 // The statistics of 5000 persons are 25 million pairs and a main report of

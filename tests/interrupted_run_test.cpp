@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/reference_scripts.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 
 namespace quorvane::testing {
@@ -48,34 +50,20 @@ std::vector<std::string> temporariesIn(const std::string& folder) {
   return found;
 }
 
-// The benchmark's seeded school, written by its generator.
-std::string generateSchool(const std::string& folder, int persons) {
-  const std::string path = folder + "/generated.dat";
-  const std::string command = "/usr/bin/python3 '" + std::string(QUORVANE_EXAMPLES_DIR) +
-                              "/../bench/generate_sample.py' " + std::to_string(persons) +
-                              " 2009 '" + path + "'";
-  if (std::system(command.c_str()) != 0) return {};
-  std::string data = readFileBytes(path);
-  std::filesystem::remove(path);
-  return data;
-}
-
-class InterruptedRun : public ::testing::Test {
+class InterruptedRun : public ScratchFolderTest {
  protected:
   void SetUp() override {
     if (access("/usr/bin/python3", X_OK) != 0)
       GTEST_SKIP() << "python3 writes the sample school: apt-get install python3";
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
-    data_ = generateSchool(folder_, 1000);
+    ScratchFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    data_ = generatedSample("1000 2009", path("generated.dat"));
     ASSERT_GT(data_.size(), 70000u) << "the sample generator did not run";
   }
   void TearDown() override {
     if (!mounted_.empty()) umount2(mounted_.c_str(), MNT_DETACH);
-    removeTree(folder_);
+    ScratchFolderTest::TearDown();
   }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
   BinaryRunOptions options(const std::string& input = kAnswers) const {
     BinaryRunOptions o;
@@ -101,7 +89,6 @@ class InterruptedRun : public ::testing::Test {
     }
   }
 
-  std::string folder_;
   std::string data_;
   std::string mounted_;  // a small file system mounted for a test
 };

@@ -11,10 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/picture_from_data.h"
 #include "support/picture_sample.h"
+#include "support/reference_scripts.h"
 
 namespace quorvane::testing {
 namespace {
@@ -497,13 +499,11 @@ TEST(PictureBrowser, PagesRenderInChromium) {
   }
   const std::string folder = QUORVANE_PICTURE_ARTEFACTS_DIR;
   ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
-  const std::string generator =
-      "/usr/bin/python3 '" + std::string(QUORVANE_SAMPLE_GENERATOR) + "' ";
   const std::string school = folder + "/school-300.dat";
   const std::string classes = folder + "/school-40-classes.dat";
-  for (const std::string& generate : {generator + "300 13 '" + school + "'",
-                                      generator + "--class-headers 1120 23 '" + classes + "'"}) {
-    ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+  for (const auto& [arguments, file] :
+       {std::pair{"300 13", school}, std::pair{"--class-headers 1120 23", classes}}) {
+    ASSERT_EQ(writeGeneratedSample(arguments, file), 0) << arguments;
   }
   struct Page {
     std::string name;

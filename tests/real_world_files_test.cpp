@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 
 namespace quorvane::testing {
@@ -16,17 +17,7 @@ namespace {
 
 const std::string kRoster = "T REAL\r\nI one\r\nG AB12 CD34 EF56\r\nG CD34 GH78\r\n";
 
-class RealWorldFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { removeTree(folder_); }
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
-  std::string folder_;
-};
+class RealWorldFiles : public ScratchFolderTest {};
 
 // Texts only the console shows; a result file holding one took in console
 // lines through a descriptor it was given in the console's place.

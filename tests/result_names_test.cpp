@@ -18,6 +18,7 @@
 
 #include "platform/platform.h"
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 
 namespace quorvane::testing {
@@ -38,17 +39,14 @@ bool isSymbolicLink(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-class ResultNames : public ::testing::Test {
+class ResultNames : public ScratchFolderTest {
  protected:
   void SetUp() override {
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     data_ = readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat");
     ASSERT_FALSE(data_.empty());
   }
-  void TearDown() override { removeTree(folder_); }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
   BinaryRun run(const std::string& input) {
     BinaryRunOptions options;
@@ -60,7 +58,6 @@ class ResultNames : public ::testing::Test {
     return result;
   }
 
-  std::string folder_;
   std::string data_;
 };
 

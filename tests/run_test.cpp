@@ -14,6 +14,7 @@
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"
 #include "support/test_text.h"
+#include "threads/memory_budget.h"
 
 namespace quorvane::testing {
 namespace {

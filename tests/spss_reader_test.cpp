@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/reference_scripts.h"
 #include "support/test_files.h"
 
 namespace {
 
 using Groups = std::vector<std::vector<std::string>>;
 
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using quorvane::testing::shellQuoted;
 
 // The persons in the order the data file first names them, and the number of
 // times each ordered pair of persons shares a group, counted by hand from the
@@ -109,12 +106,6 @@ ListedTable parseListing(const std::string& output) {
   return table;
 }
 
-// A folder of its own for one run, removed with everything in it.
-struct ScratchFolder {
-  std::string path = quorvane::testing::makeScratchFolder();
-  ~ScratchFolder() { quorvane::testing::removeTree(path); }
-};
-
 struct RosterCase {
   Groups groups;
   std::vector<std::string> variables;  // the variable names the reader must show
@@ -128,7 +119,7 @@ struct RosterCase {
 void expectReaderListsTable(const RosterCase& c, const std::string& base = "data") {
   const std::string pspp = QUORVANE_PSPP_PROGRAM;
 
-  ScratchFolder scratch;
+  quorvane::testing::ScratchFolder scratch;
   ASSERT_FALSE(scratch.path.empty());
   const std::string& dir = scratch.path;
   quorvane::testing::writeFileBytes(dir + "/" + base + ".dat", dataFileText(c.groups));

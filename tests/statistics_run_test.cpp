@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_text.h"
 
 namespace quorvane::testing {
@@ -16,15 +17,15 @@ std::string blankCells(int count) {
   return std::string(static_cast<std::size_t>(7 * count), ' ');
 }
 
-class StatisticsRun : public ::testing::Test {
+class StatisticsRun : public ScratchFolderTest {
  protected:
   void SetUp() override {
     if (!canFreezeClock()) GTEST_SKIP() << "faketime is not installed: apt-get install faketime";
-    folder_ = makeScratchFolder();
+    ScratchFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     writeFileBytes(folder_ + "/class4b.dat",
                    readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat"));
   }
-  void TearDown() override { removeTree(folder_); }
 
   BinaryRun run(const std::string& criterion) {
     BinaryRunOptions options;
@@ -40,8 +41,6 @@ class StatisticsRun : public ::testing::Test {
     EXPECT_NE(feed, std::string::npos);
     return splitLines(report.substr(feed + 3));
   }
-
-  std::string folder_;
 };
 
 const std::string kNomineesLine =

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 
 namespace quorvane::testing {
@@ -42,21 +43,19 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class SystemFailure : public ::testing::Test {
+class SystemFailure : public ScratchFolderTest {
  protected:
   void SetUp() override {
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
+    ScratchFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     data_ = readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class4b.dat");
     writeFileBytes(path("class4b.dat"), data_);
   }
   void TearDown() override {
     // A folder made read-only for a case must be writable again to be removed.
     chmod(folder_.c_str(), 0700);
-    removeTree(folder_);
+    ScratchFolderTest::TearDown();
   }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
   BinaryRun run(const std::string& input, bool asUnprivilegedUser = false) {
     BinaryRunOptions options;
@@ -84,7 +83,6 @@ class SystemFailure : public ::testing::Test {
     return true;
   }
 
-  std::string folder_;
   std::string data_;
 };
 

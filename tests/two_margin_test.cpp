@@ -14,35 +14,12 @@
 #include "backbone/backbone.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
+#include "support/intake_of_data.h"
 #include "support/python_reference.h"
 #include "support/test_files.h"
 
 namespace quorvane {
 namespace {
-
-using testing::FakePlatform;
-
-Intake readData(const std::string& data) {
-  FakePlatform platform;
-  Screen screen{&platform};
-  OutputSet console{screen};
-  platform.files["data.dat"] = data;
-  InputFile input;
-  OutputFile report;
-  std::string reason;
-  EXPECT_TRUE(openInput(input, platform, "data.dat", reason)) << reason;
-  openOutput(report, console, "report.txt");
-  Intake intake = readNominations(input, report, nullptr);
-  EXPECT_EQ(intake.outcome, IntakeOutcome::Complete);
-  closeFile(report);
-  return intake;
-}
-
-Incidence incidenceOf(const Intake& intake) {
-  return incidenceFromRecords(intake.population.nomineeCount, intake.records.members,
-                              intake.records.start, intake.records.recordClass,
-                              static_cast<std::int32_t>(intake.records.classHeaders.size()));
-}
 
 Person slotNamed(const Population& population, const std::string& name) {
   for (Person p = 1; p <= population.nomineeCount; ++p) {
@@ -76,7 +53,7 @@ const std::string kSchool =
     "T ROOM3\r\nG X Y Z\r\nG Y Z W\r\nG X W Y\r\nG Y Z\r\nG W X Y Z\r\n";
 
 TEST(Classes, EveryHeaderStartsAClassAndPersonsKeepTheirs) {
-  const Intake intake = readData(kSchool);
+  const Intake intake = testing::intakeOfData(kSchool);
   EXPECT_EQ(intake.records.classHeaders, (std::vector<std::string>{"", "ROOM1", "ROOM2", "ROOM3"}));
   // 16 group records and the empty one that ends the data, in ROOM3.
   EXPECT_EQ(intake.records.recordClass,
@@ -88,7 +65,7 @@ TEST(Classes, EveryHeaderStartsAClassAndPersonsKeepTheirs) {
   EXPECT_EQ(words[slotOf(slotNamed(population, "A"))], "ROOM1");
   EXPECT_EQ(words[slotOf(slotNamed(population, "X"))], "ROOM1 ROOM3");
 
-  const Incidence incidence = incidenceOf(intake);
+  const Incidence incidence = testing::incidenceOfIntake(intake);
   EXPECT_EQ(incidence.groupCount, 16);  // the empty last record is no group
   const ClassLayout layout = classLayout(incidence);
   // P1-P3: 3 pairs; A..E and X: 15; U-V: 1; W, X, Y, Z: 6. No pair twice.
@@ -100,15 +77,15 @@ TEST(Classes, EveryHeaderStartsAClassAndPersonsKeepTheirs) {
             layout.stratum[slotOf(slotNamed(population, "X"))]);
 
   // A file without T is one class with an empty word.
-  const Intake plain = readData("G A B\r\nG B C\r\n");
+  const Intake plain = testing::intakeOfData("G A B\r\nG B C\r\n");
   EXPECT_EQ(plain.records.classHeaders, (std::vector<std::string>{""}));
-  EXPECT_EQ(pairsSharingAClass(classLayout(incidenceOf(plain))), 3);
+  EXPECT_EQ(pairsSharingAClass(classLayout(testing::incidenceOfIntake(plain))), 3);
 }
 
 TEST(FixedRow, PopulationComesFromThePairsClasses) {
-  const Intake intake = readData(kSchool);
+  const Intake intake = testing::intakeOfData(kSchool);
   const Population& population = intake.population;
-  const PairTests tests = testPairs(incidenceOf(intake), PairModel::FixedRow);
+  const PairTests tests = testPairs(testing::incidenceOfIntake(intake), PairModel::FixedRow);
   EXPECT_EQ(tests.totalPairs, 25);
   // A and B in ROOM1's 6 groups: A in 4, B in 3, together in 2:
   // (C(4,2) C(2,1) + C(4,3)) / C(6,3) = 16 / 20.
@@ -128,8 +105,8 @@ TEST(TwoMarginModel, TailsStayWithinZeroAndOne) {
   const std::string data = testing::readFileBytes(std::string(QUORVANE_FIXTURES_DIR) +
                                                   "/regressions/tail_rounding_past_one.dat");
   ASSERT_FALSE(data.empty());
-  const Intake intake = readData(data);
-  const PairTests tests = testPairs(incidenceOf(intake), PairModel::Sdsm);
+  const Intake intake = testing::intakeOfData(data);
+  const PairTests tests = testPairs(testing::incidenceOfIntake(intake), PairModel::Sdsm);
   ASSERT_FALSE(tests.pairs.empty());
   for (const PairTest& pair : tests.pairs) {
     EXPECT_GE(pair.p, 0.0) << pair.first << "-" << pair.second;
@@ -152,9 +129,9 @@ TEST(TwoMarginModel, PublishedThreeByThree) {
 }
 
 TEST(TwoMarginModel, ForcedCellsAreExact) {
-  const Intake intake = readData(kSchool);
+  const Intake intake = testing::intakeOfData(kSchool);
   const Population& population = intake.population;
-  const Incidence incidence = incidenceOf(intake);
+  const Incidence incidence = testing::incidenceOfIntake(intake);
   const TwoMarginModel model = fitTwoMargins(incidence, classLayout(incidence));
   EXPECT_TRUE(model.converged);
   EXPECT_LE(model.largestMarginError, 1e-12);
@@ -228,8 +205,8 @@ TEST(TwoMarginModel, FitAndPairTestsMatchNumpyOnFilesWithClasses) {
   ASSERT_FALSE(folder.empty());
   double smallest = 1.0;
   for (const std::string& data : files) {
-    const Intake intake = readData(data);
-    const Incidence incidence = incidenceOf(intake);
+    const Intake intake = testing::intakeOfData(data);
+    const Incidence incidence = testing::incidenceOfIntake(intake);
     const ClassLayout layout = classLayout(incidence);
     const TwoMarginModel model = fitTwoMargins(incidence, layout);
     EXPECT_TRUE(model.converged);

@@ -18,23 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/exe_runner_windows.h"
+
 namespace quorvane::testing {
 namespace {
-
-constexpr DWORD kTimeoutMilliseconds = 60000;
-
-struct ExeRun {
-  std::string output;  // standard output and standard error
-  DWORD exitStatus = 0;
-  bool started = false;
-  bool timedOut = false;
-};
-
-std::string fullPath(const std::string& name) {
-  char buffer[MAX_PATH * 4];
-  DWORD length = GetFullPathNameA(name.c_str(), sizeof buffer, buffer, nullptr);
-  return length == 0 || length >= sizeof buffer ? name : std::string(buffer, length);
-}
 
 std::string readFileBytes(const std::string& name) {
   HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -60,121 +47,6 @@ bool writeFileBytes(const std::string& name, const std::string& bytes) {
 
 bool fileExists(const std::string& name) {
   return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Reads a pipe to its end; run on a thread of its own so that a chatty child
-// never blocks on a full pipe while the test waits for it.
-void drainPipe(HANDLE pipe, std::string& out) {
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
-}
-
-// Runs quorvane.exe in `folder` with `input` as its whole standard input;
-// a run that does not end in time is killed and marked timedOut. With
-// noConsoleOutput the program starts without standard output and error;
-// arguments, when given, follow the program's name on its command line.
-ExeRun runQuorvaneExe(const std::string& folder, const std::string& input,
-                      bool noConsoleOutput = false, const std::string& arguments = "") {
-  ExeRun run;
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE inRead, inWrite, outRead, outWrite;
-  if (!CreatePipe(&inRead, &inWrite, &inherit, 1 << 16)) return run;
-  if (!CreatePipe(&outRead, &outWrite, &inherit, 1 << 16)) return run;
-  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inRead;
-  startup.hStdOutput = noConsoleOutput ? nullptr : outWrite;
-  startup.hStdError = noConsoleOutput ? nullptr : outWrite;
-  PROCESS_INFORMATION process{};
-  const std::string program = fullPath(QUORVANE_BINARY);
-  std::string commandLine = "\"" + program + "\"";
-  if (!arguments.empty()) commandLine += " " + arguments;
-  run.started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, folder.c_str(), &startup, &process) != 0;
-  CloseHandle(inRead);
-  CloseHandle(outWrite);
-  if (!run.started) {
-    CloseHandle(inWrite);
-    CloseHandle(outRead);
-    return run;
-  }
-  std::thread reader(drainPipe, outRead, std::ref(run.output));
-  DWORD written = 0;
-  WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
-  CloseHandle(inWrite);
-  if (WaitForSingleObject(process.hProcess, kTimeoutMilliseconds) == WAIT_TIMEOUT) {
-    run.timedOut = true;
-    TerminateProcess(process.hProcess, 99);
-    WaitForSingleObject(process.hProcess, INFINITE);
-  }
-  reader.join();
-  GetExitCodeProcess(process.hProcess, &run.exitStatus);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(outRead);
-  return run;
-}
-
-// Starts quorvane.exe in `folder` and ends it by TerminateProcess as soon
-// as its output contains awaitText: the Windows form of SIGKILL. Returns
-// whether the text appeared before the run ended by itself.
-bool terminateQuorvaneExeAt(const std::string& folder, const std::string& input,
-                            const std::string& awaitText, std::string& output) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE inRead, inWrite, outRead, outWrite;
-  if (!CreatePipe(&inRead, &inWrite, &inherit, 1 << 16)) return false;
-  if (!CreatePipe(&outRead, &outWrite, &inherit, 1 << 16)) return false;
-  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inRead;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = outWrite;
-  PROCESS_INFORMATION process{};
-  const std::string program = fullPath(QUORVANE_BINARY);
-  std::string commandLine = "\"" + program + "\"";
-  bool started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                nullptr, folder.c_str(), &startup, &process) != 0;
-  CloseHandle(inRead);
-  CloseHandle(outWrite);
-  if (!started) {
-    CloseHandle(inWrite);
-    CloseHandle(outRead);
-    return false;
-  }
-  std::mutex guard;
-  bool seen = false;
-  std::thread reader([&] {
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(outRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-      std::lock_guard<std::mutex> lock(guard);
-      output.append(buffer, got);
-      if (!seen && output.find(awaitText) != std::string::npos) {
-        seen = true;
-        TerminateProcess(process.hProcess, 99);
-      }
-    }
-  });
-  DWORD written = 0;
-  WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
-  CloseHandle(inWrite);
-  if (WaitForSingleObject(process.hProcess, kTimeoutMilliseconds) == WAIT_TIMEOUT) {
-    TerminateProcess(process.hProcess, 98);
-    WaitForSingleObject(process.hProcess, INFINITE);
-  }
-  reader.join();
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(outRead);
-  return seen;
 }
 
 // A school of 1000 persons in classes of 25, from a fixed linear
@@ -210,10 +82,11 @@ class WindowsEndToEnd : public ::testing::Test {
   void SetUp() override {
     char base[MAX_PATH + 1];
     GetTempPathA(sizeof base, base);
-    folder_ = fullPath(std::string(base) + "quorvane-e2e-" + std::to_string(GetCurrentProcessId()) +
-                       "-" + std::to_string(GetTickCount64()));
+    folder_ = fullWindowsPath(std::string(base) + "quorvane-e2e-" +
+                              std::to_string(GetCurrentProcessId()) + "-" +
+                              std::to_string(GetTickCount64()));
     ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr)) << folder_;
-    example_ = readFileBytes(fullPath(QUORVANE_EXAMPLES_DIR "/class4b.dat"));
+    example_ = readFileBytes(fullWindowsPath(QUORVANE_EXAMPLES_DIR "/class4b.dat"));
     ASSERT_FALSE(example_.empty());
     ASSERT_TRUE(writeFileBytes(in("class4b.dat"), example_));
   }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "intake/intake.h"
 #include "intake/name_lists.h"
 #include "intake/population.h"
 #include "io/io.h"
@@ -122,6 +123,12 @@ struct DataCheck {
 // Reads the file to its end; never fails but for memory. Only the kinds
 // options.shown names are listed and counted.
 DataCheck checkDataFile(InputFile& file, const CheckOptions& options = CheckOptions{});
+
+// The same check of a data file that has been read already: the intake that
+// readNominations gave with its options.aliases and the trace it noted, and
+// whether the opening skipped a byte-order mark. Never fails but for memory.
+DataCheck checkReading(const Intake& intake, const RecordTrace& trace, bool byteOrderMarkSkipped,
+                       const CheckOptions& options = CheckOptions{});
 
 // Adds, after the data file's findings, one AttributeUnknown finding for each
 // name of an attribute file that the check's roster does not hold (when

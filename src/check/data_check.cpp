@@ -410,41 +410,40 @@ void checkAliases(Checking& checking, const NameAliases& aliases) {
 
 }  // namespace
 
-DataCheck checkDataFile(InputFile& file, const CheckOptions& options) {
-  DataCheck check;
-  if (file.utf16Refused) {
-    check.utf16Refused = true;
-    addFinding(check, FindingKind::Utf16Text, 1);
-  } else {
-    if (file.byteOrderMarkSkipped) addFinding(check, FindingKind::ByteOrderMark, 1);
-    OutputFile noReport;  // never opened: intake's listing goes nowhere
-    RecordTrace trace;
-    const Intake intake = readNominations(file, noReport, nullptr, &trace, options.aliases);
-    Checking checking{check, intake,
-                      trace, std::vector<std::size_t>(intake.population.persons() + 1, kNoLine),
-                      {},    options.roster};
-    checkRecords(checking);
-    checkNames(checking);
-    if (options.roster != nullptr) {
-      checkAgainstRoster(checking, *options.roster);
-      checkRosterRowsNamed(checking, *options.roster);
-      checkInformants(checking, *options.roster);
-    }
-    if (options.aliases != nullptr) checkAliases(checking, *options.aliases);
-    if (intake.population.groupCount == 0 && intake.outcome == IntakeOutcome::Complete) {
-      addFinding(check, FindingKind::NoGroups, 1);
-    }
-    if (intake.outcome == IntakeOutcome::TooManyPersons) {
-      addFinding(check, FindingKind::TooManyPersons,
-                 trace.records.empty() ? 1 : trace.records.back().line);
-    }
-    check.readFailed = intake.outcome == IntakeOutcome::ReadFailed;
-    check.readError = intake.readError;
-    check.persons = intake.population.persons();
-    check.informants = static_cast<std::size_t>(intake.population.informantCount);
-    check.groups = static_cast<std::size_t>(intake.population.groupCount);
-    check.roster = intake.population.roster;
+namespace {
+
+// The findings of a reading, before they are filtered and ordered.
+void checkRead(DataCheck& check, const Intake& intake, const RecordTrace& trace,
+               bool byteOrderMarkSkipped, const CheckOptions& options) {
+  if (byteOrderMarkSkipped) addFinding(check, FindingKind::ByteOrderMark, 1);
+  Checking checking{check, intake,
+                    trace, std::vector<std::size_t>(intake.population.persons() + 1, kNoLine),
+                    {},    options.roster};
+  checkRecords(checking);
+  checkNames(checking);
+  if (options.roster != nullptr) {
+    checkAgainstRoster(checking, *options.roster);
+    checkRosterRowsNamed(checking, *options.roster);
+    checkInformants(checking, *options.roster);
   }
+  if (options.aliases != nullptr) checkAliases(checking, *options.aliases);
+  if (intake.population.groupCount == 0 && intake.outcome == IntakeOutcome::Complete) {
+    addFinding(check, FindingKind::NoGroups, 1);
+  }
+  if (intake.outcome == IntakeOutcome::TooManyPersons) {
+    addFinding(check, FindingKind::TooManyPersons,
+               trace.records.empty() ? 1 : trace.records.back().line);
+  }
+  check.readFailed = intake.outcome == IntakeOutcome::ReadFailed;
+  check.readError = intake.readError;
+  check.persons = intake.population.persons();
+  check.informants = static_cast<std::size_t>(intake.population.informantCount);
+  check.groups = static_cast<std::size_t>(intake.population.groupCount);
+  check.roster = intake.population.roster;
+}
+
+// Keeps the shown kinds, by line, and counts them.
+void finishCheck(DataCheck& check, const CheckOptions& options) {
   std::erase_if(check.findings, [&options](const DataFinding& finding) {
     return !options.shown[static_cast<std::size_t>(finding.kind)];
   });
@@ -456,6 +455,30 @@ DataCheck checkDataFile(InputFile& file, const CheckOptions& options) {
   for (const DataFinding& finding : check.findings) {
     ++check.countOfKind[static_cast<std::size_t>(finding.kind)];
   }
+}
+
+}  // namespace
+
+DataCheck checkDataFile(InputFile& file, const CheckOptions& options) {
+  DataCheck check;
+  if (file.utf16Refused) {
+    check.utf16Refused = true;
+    addFinding(check, FindingKind::Utf16Text, 1);
+  } else {
+    OutputFile noReport;  // never opened: intake's listing goes nowhere
+    RecordTrace trace;
+    const Intake intake = readNominations(file, noReport, nullptr, &trace, options.aliases);
+    checkRead(check, intake, trace, file.byteOrderMarkSkipped, options);
+  }
+  finishCheck(check, options);
+  return check;
+}
+
+DataCheck checkReading(const Intake& intake, const RecordTrace& trace, bool byteOrderMarkSkipped,
+                       const CheckOptions& options) {
+  DataCheck check;
+  checkRead(check, intake, trace, byteOrderMarkSkipped, options);
+  finishCheck(check, options);
   return check;
 }
 

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "backbone/backbone_run.h"
+#include "commands/batch_run.h"
 #include "commands/input_guard.h"
 #include "commands/study_lists.h"
 #include "compare/compare.h"
-#include "intake/intake.h"
 #include "io/io.h"
+#include "run/data_file.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
 #include "run/result_files.h"
 #include "run/run.h"
 #include "stats/pair_statistics.h"
@@ -32,33 +34,18 @@ struct Analysed {
 
 Analysed analyseDataFile(Platform& platform, const std::string& name, const RunSettings& settings) {
   Analysed result;
-  InputFile data;
-  std::string reason;
-  if (!openInput(data, platform, name, reason)) {
-    platform.writeStandardError("CANNOT OPEN DATA FILE: " + name + " (" + reason + ")\n");
+  DataFileIntake data = openAndReadDataFile(platform, name, settings.aliases);
+  result.opened = data.opened;
+  if (!data.complete()) {
+    platform.writeStandardError(data.failureLine + "\n");
     return result;
   }
-  result.opened = true;
-  OutputFile noReport;  // never opened: intake's listing goes nowhere
-  Intake intake = readNominations(data, noReport, nullptr, nullptr, settings.aliases);
-  closeFile(data);
-  if (intake.outcome == IntakeOutcome::TooManyPersons) {
-    platform.writeStandardError("TOO MANY PERSONS: " + name + " NAMES MORE THAN " +
-                                std::to_string(kMaxPersons) + "\n");
-    return result;
-  }
-  if (intake.outcome == IntakeOutcome::ReadFailed) {
-    platform.writeStandardError("CANNOT READ DATA FILE: " + name + " (" + intake.readError + ")\n");
-    return result;
-  }
-  const Population& population = intake.population;
-  const Incidence incidence = incidenceFromRecords(
-      population.nomineeCount, intake.records.members, intake.records.start,
-      intake.records.recordClass, static_cast<std::int32_t>(intake.records.classHeaders.size()));
+  const Population& population = data.intake.population;
   const BackboneOptions options{levelProbability(settings.level.meaning), settings.correction,
                                 settings.model};
-  BackboneAnalysis analysis = analyseBackbone(incidence, options, nameOrder(population.roster));
-  result.persons.names = std::move(intake.population.roster);
+  BackboneAnalysis analysis =
+      analyseBackbone(incidenceOf(data.intake), options, nameOrder(population.roster));
+  result.persons.names = std::move(data.intake.population.roster);
   result.persons.groupOf = std::move(analysis.groups.groupOf);
   result.persons.ties = std::move(analysis.ties);
   result.complete = true;
@@ -112,8 +99,8 @@ Analysed readResultTables(Platform& platform, const std::string& personsFile,
   const std::string tag = resultTag(settings);
   if (name.tag != tag) {
     platform.writeStandardError(
-        "quorvane: " + personsFile + " is not a table of a statistics run with these settings" +
-        " (their tables end in _" + tag + ".csv; give the options of that run)\n");
+        programErrorText(personsFile + " is not a table of a statistics run with these settings" +
+                         " (their tables end in _" + tag + ".csv; give the options of that run)"));
     result.opened = true;
     return result;
   }
@@ -123,12 +110,12 @@ Analysed readResultTables(Platform& platform, const std::string& personsFile,
   std::string error;
   if (!readCsvFile(platform, "--compare", personsFile, persons, error) ||
       !readCsvFile(platform, "--compare", pairsFile, pairs, error)) {
-    platform.writeStandardError("quorvane: " + error + "\n");
+    platform.writeStandardError(programErrorText(error));
     return result;
   }
   result.opened = true;
   if (!analysedFromTables(persons, personsFile, pairs, pairsFile, result.persons, error)) {
-    platform.writeStandardError("quorvane: " + error + "\n");
+    platform.writeStandardError(programErrorText(error));
     return result;
   }
   result.complete = true;
@@ -198,11 +185,6 @@ std::pair<std::string, std::string> sideLabels(const Platform& platform, const s
 std::string fileLabel(std::string label) {
   std::replace(label.begin(), label.end(), '/', '-');
   return label;
-}
-
-int usageError(Platform& platform, const std::string& message) {
-  platform.writeStandardError("quorvane: " + message + "\n");
-  return kExitUsage;
 }
 
 // The files a comparison reads: each side's data file, or its persons
@@ -486,10 +468,8 @@ int compareWaves(Platform& platform, const BatchOptions& options, const RunSetti
 }  // namespace
 
 int runCompare(Platform& platform, const BatchOptions& options) {
-  if (!options.outputDirectory.empty() && !platform.isDirectory(options.outputDirectory)) {
-    return usageError(platform,
-                      "--output-dir " + options.outputDirectory + " is not an existing folder");
-  }
+  const std::string missingFolder = missingOutputFolder(platform, options);
+  if (!missingFolder.empty()) return usageError(platform, missingFolder);
   StudyLists lists;
   std::string listError;
   if (!readStudyLists(platform, std::string(), options.aliasesFile, lists, listError)) {

@@ -19,9 +19,11 @@
 #include "commands/input_guard.h"
 #include "commands/study_lists.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
 #include "run/result_files.h"
 #include "run/run.h"
 #include "tables/tables.h"
+#include "threads/memory_budget.h"
 #include "threads/worker_pool.h"
 
 namespace quorvane {
@@ -107,23 +109,6 @@ struct BatchWork {
   std::shared_ptr<const std::vector<GuardedInput>> inputs;
 };
 
-// How many findings the data check has for the file (0 when it cannot be
-// read), so that the done line can point to it.
-std::size_t dataCheckFindings(Platform& platform, const RunSettings& run) {
-  InputFile file;
-  std::string reason;
-  if (!openInput(file, platform, run.dataFileName, reason)) return 0;
-  CheckOptions options;
-  options.roster = run.roster;
-  options.aliases = run.aliases;
-  DataCheck check = checkDataFile(file, options);
-  closeFile(file);
-  if (run.attributes != nullptr) {
-    checkAttributeNames(check, std::string(), run.attributes->names, run.attributes->lines);
-  }
-  return findingCount(check);
-}
-
 std::string doneLine(const RunSettings& run, const RunSummary& summary, std::size_t findings,
                      const std::string& checkOptions) {
   std::string text = run.dataFileName + ": ";
@@ -162,17 +147,12 @@ void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
 }
 
 // The done line with the run's summary under it, in one call, so that the
-// summary stays under its done line when runs end at once. The data check
-// behind its findings count is left out when memory runs out.
-void showDoneLine(Platform& platform, BatchConsole& console, const RunSettings& run,
-                  const RunSummary& summary, const std::string& checkOptions, bool verbose) {
-  std::size_t findings = 0;
+// summary stays under its done line when runs end at once; the summary only
+// with --verbose.
+void showDoneLine(BatchConsole& console, const RunSettings& run, const RunSummary& summary,
+                  const std::string& checkOptions, bool verbose) {
   try {
-    findings = dataCheckFindings(platform, run);
-  } catch (const std::bad_alloc&) {
-  }
-  try {
-    std::string text = doneLine(run, summary, findings, checkOptions);
+    std::string text = doneLine(run, summary, summary.findings, checkOptions);
     if (verbose) {
       for (const std::string& line : summary.backboneSummary) text += "\n" + line;
     }
@@ -222,8 +202,9 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
     summary.status = kExitIncomplete;
     tellNotEnoughMemory(console, run);
   }
-  if (!work.quiet && summary.status != kExitNoData)
-    showDoneLine(platform, console, run, summary, work.checkOptions, work.verbose);
+  if (!work.quiet && summary.status != kExitNoData) {
+    showDoneLine(console, run, summary, work.checkOptions, work.verbose);
+  }
   std::lock_guard<std::mutex> guard(work.phaseLock);
   work.summaries[index] = std::move(summary);
 }
@@ -295,6 +276,7 @@ RunSettings runSettingsFor(const Platform& platform, const BatchOptions& options
                            const std::string& dataFile) {
   RunSettings run = options.run;
   run.dataFileName = dataFile;
+  run.findingsCounted = !options.quiet;  // for the done line
   run.baseName = batchBaseName(platform, dataFile, options.outputDirectory, options.keepFolders);
   // The false-positive check's samples share the processors with the runs
   // made at once; its result does not depend on how many threads it gets.
@@ -312,11 +294,6 @@ bool readListsOf(Platform& platform, const BatchOptions& options, StudyLists& li
   }
   return options.attributesFile.empty() ||
          readAttributesFile(platform, options.attributesFile, attributes, error);
-}
-
-int usageError(Platform& platform, const std::string& message) {
-  platform.writeStandardError("quorvane: " + message + "\n");
-  return kExitUsage;
 }
 
 int worstStatus(const std::vector<RunSummary>& summaries) {
@@ -557,6 +534,13 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
 
 }  // namespace
 
+std::string missingOutputFolder(Platform& platform, const BatchOptions& options) {
+  if (options.outputDirectory.empty() || platform.isDirectory(options.outputDirectory)) {
+    return std::string();
+  }
+  return "--output-dir " + options.outputDirectory + " is not an existing folder";
+}
+
 std::string batchBaseName(const Platform& platform, const std::string& dataFileName,
                           const std::string& outputDirectory, bool keepFolders) {
   if (outputDirectory.empty()) return deriveBaseName(platform, dataFileName);
@@ -642,10 +626,8 @@ std::string clashingResultNames(Platform& platform, const std::vector<std::strin
 }
 
 int runBatch(Platform& platform, const BatchOptions& options) {
-  if (!options.outputDirectory.empty() && !platform.isDirectory(options.outputDirectory)) {
-    return usageError(platform,
-                      "--output-dir " + options.outputDirectory + " is not an existing folder");
-  }
+  const std::string missingFolder = missingOutputFolder(platform, options);
+  if (!missingFolder.empty()) return usageError(platform, missingFolder);
   if (options.keepFolders) {
     for (const std::string& dataFile : options.dataFiles) {
       const std::string problem = unkeptFolder(platform, dataFile);

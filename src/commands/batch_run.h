@@ -33,6 +33,11 @@ int runBatch(Platform& platform, const BatchOptions& options);
 // The data check of --check: runDataCheck over the named files.
 int runDataChecks(Platform& platform, const BatchOptions& options);
 
+// The usage error of an --output-dir that is not an existing folder;
+// empty when the options name none or it exists. Every command that writes
+// into the output folder asks first.
+std::string missingOutputFolder(Platform& platform, const BatchOptions& options);
+
 // The base name of a data file's results: the data file's own without its
 // extension, or its last component's inside outputDirectory when that is
 // not empty (with keepFolders, inside outputDirectory followed by the data

@@ -1,6 +1,7 @@
 #include "commands/data_check_command.h"
 
 #include "check/check.h"
+#include "run/data_file.h"
 #include "run/exit_status.h"
 
 namespace quorvane {
@@ -12,9 +13,9 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
   bool found = false;
   for (const std::string& name : fileNames) {
     InputFile file;
-    std::string reason;
-    if (!openInput(file, platform, name, reason) && !file.utf16Refused) {
-      platform.writeStandardOutput("CANNOT OPEN DATA FILE: " + name + " (" + reason + ")\n");
+    std::string failure;
+    if (!openDataFile(file, platform, name, failure) && !file.utf16Refused) {
+      platform.writeStandardOutput(failure + "\n");
       unreadable = true;
       continue;
     }

@@ -5,9 +5,10 @@
 #include "commands/after_groups.h"
 #include "commands/batch_run.h"
 #include "commands/command_line.h"
+#include "commands/version.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
 #include "run/run.h"
-#include "run/version.h"
 
 namespace quorvane {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 int afterStandardOutput(Platform& platform, int status) {
   const std::string loss = platform.standardOutputLoss();
   if (loss.empty()) return status;
-  platform.writeStandardError("quorvane: cannot write standard output (" + loss + ")\n");
+  platform.writeStandardError(programErrorText("cannot write standard output (" + loss + ")"));
   return std::max(status, static_cast<int>(kExitIncomplete));
 }
 
@@ -44,8 +45,7 @@ int runProgram(Platform& platform, const std::vector<std::string>& arguments) {
     case CommandKind::UsageError:
       break;
   }
-  platform.writeStandardError("quorvane: " + command.message + "\n");
-  return kExitUsage;
+  return usageError(platform, command.message);
 }
 
 }  // namespace quorvane

@@ -1,4 +1,6 @@
+#include "run/data_file.h"
 #include "run/run.h"
+#include "run/run_steps.h"
 #include "text/text.h"
 
 namespace quorvane {
@@ -35,14 +37,14 @@ bool askForDataFile(RunState& state) {
     consoleWrite(state.console, "INPUT (DATA) FILE                                    ? ");
     ConsoleAnswer answer = consoleReadLine(state.console);
     if (answer.inputEnded) return false;
-    std::string reason;
-    if (openInput(state.dataFile, state.platform, answer.text, reason)) {
+    std::string failure;
+    if (openDataFile(state.dataFile, state.platform, answer.text, failure)) {
       state.outputs.dataFile = state.dataFile.identity;
       state.settings.dataFileName = answer.text;
       state.settings.baseName = deriveBaseName(state.platform, answer.text);
       return true;
     }
-    consoleLine(state.console, "CANNOT OPEN DATA FILE: " + answer.text + " (" + reason + ")");
+    consoleLine(state.console, failure);
   }
 }
 

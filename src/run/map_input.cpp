@@ -179,12 +179,11 @@ void addPageRosterPersons(MapPageInput& input, const std::vector<Roster::Entry>&
   for (const Roster::Entry& entry : neverNamed) {
     MapPerson person;
     person.name = entry.name;
-    for (std::size_t c = 0; c < input.classes.size(); ++c) {
-      if (!entry.className.empty() && input.classes[c].header == entry.className) {
-        person.classIndex = static_cast<std::int32_t>(c);
-        break;
-      }
-    }
+    auto same = std::find_if(input.classes.begin(), input.classes.end(), [&](const MapClass& c) {
+      return !entry.className.empty() && c.header == entry.className;
+    });
+    if (same != input.classes.end())
+      person.classIndex = static_cast<std::int32_t>(same - input.classes.begin());
     input.persons.push_back(std::move(person));
   }
 }

@@ -48,9 +48,8 @@ MapNullCheck mapNullCheck(const BackboneRun& backbone);
 // no group, in the class of the first record that names them.
 void addPageClasses(MapPageInput& input, const GroupRecords& records, const BackboneRun& backbone);
 
-// Gives the page the roster's persons the data never names (in roster
-// order), after the named ones: in no group, without nominations, in their
-// roster class when the page has classes (call after addPageClasses).
+// Gives the page the roster's persons the data never names, in no group,
+// in their roster class when the page has classes (after addPageClasses).
 void addPageRosterPersons(MapPageInput& input, const std::vector<Roster::Entry>& neverNamed);
 
 // Gives the page's persons table the attributes of an attribute file and

@@ -1,17 +1,15 @@
 // memory_estimate: how much memory a run of one data file needs at its peak,
 // from the sizes intake has found, so that a file that cannot fit in the
 // machine's memory is refused before its analysis starts instead of being
-// ended by the system part way; and the budget the runs of a batch made at
-// once share, so that together they do not need more than the machine has
-// (each waits for its share instead).
+// ended by the system part way. The budget the runs of a batch made at once
+// share, so that together they do not need more than the machine has, is
+// src/threads/memory_budget.h.
 //
 // The formula is the README's ("Memory", under Output files); its constants
 // are those bench/memory_bench.sh measured (bench/README.md, "Memory").
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 #include "intake/population.h"
 
@@ -43,43 +41,5 @@ std::int64_t checkThreadsWithin(MemoryDemand demand, std::uint64_t budget);
 
 // P: the unordered pairs whose cell is at least 1.
 std::int64_t pairsNamedTogether(const CoOccurrenceTable& table);
-
-// The memory the runs made at once share. A run takes its estimated peak
-// before its heavy phases and gives it back when it ends. Shares are given
-// in the order they are asked for, so a large file is not overtaken for ever
-// by small ones; a share is given when it fits beside those taken, or when
-// none is taken (a run refuses a file larger than the whole before asking).
-class MemoryBudget {
- public:
-  explicit MemoryBudget(std::uint64_t total) : total_(total) {}
-  // Takes the share at once if it is its turn and it fits; false otherwise,
-  // without waiting or queueing.
-  bool tryTake(std::uint64_t bytes);
-  // Waits for the share's turn and room, then takes it.
-  void take(std::uint64_t bytes);
-  void giveBack(std::uint64_t bytes);
-
- private:
-  bool fits(std::uint64_t bytes) const { return used_ == 0 || bytes <= total_ - used_; }
-  std::mutex lock_;
-  std::condition_variable changed_;
-  const std::uint64_t total_;
-  std::uint64_t used_ = 0;
-  std::uint64_t nextTicket_ = 0;  // the turn the next asker gets
-  std::uint64_t serving_ = 0;     // the turn being served
-};
-
-// A share held from its taking to the end of the holder's life.
-class MemoryShare {
- public:
-  MemoryShare(MemoryBudget& budget, std::uint64_t bytes) : budget_(budget), bytes_(bytes) {}
-  ~MemoryShare() { budget_.giveBack(bytes_); }
-  MemoryShare(const MemoryShare&) = delete;
-  MemoryShare& operator=(const MemoryShare&) = delete;
-
- private:
-  MemoryBudget& budget_;
-  const std::uint64_t bytes_;
-};
 
 }  // namespace quorvane

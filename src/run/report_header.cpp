@@ -1,4 +1,5 @@
 #include "run/run.h"
+#include "run/run_steps.h"
 
 namespace quorvane {
 namespace {

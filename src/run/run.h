@@ -1,16 +1,18 @@
-// run: the program's run sequence, its console dialogue, the output file set
-// and the header block of the main report.
+// run: the one run of quorvane, as the commands and the program's entry see
+// it.
 //
-// runQuorvane drives one whole run on the platform it is given: banner,
-// questions, file names, the main report's header, then every phase in its
-// fixed order, and the end screen. It is the only module that holds the run
-// state and touches the platform: it opens and closes every file, prints
-// every progress line, and hands each phase the open files and the data it
-// reads. The dialogue (dialogue.cpp) owns the banner, the questions, the end
-// screen and the rules that turn answers into run settings and file names;
-// the run leaves the content of every section after the header to the phase
-// that writes it. runWithoutDialogue is the same run with its settings made
-// beforehand, for the command line.
+// runQuorvane is the console dialogue: banner, questions, file names, the
+// main report's header, then every phase in its fixed order, and the end
+// screen. runWithoutDialogue is the same run with its settings made
+// beforehand, for the commands; it tells its caller what it made in a
+// RunSummary, each phase as it starts through a PhaseCallback, and shares a
+// writer thread and a memory budget with the runs made beside it
+// (RunShares). The run alone holds its state and hands each phase the
+// pieces it reads; its steps on that state (run_steps.h) are seen by the
+// files of src/run/ only. The dialogue (dialogue.cpp) owns the banner, the
+// questions, the end screen and the rules that turn answers into run
+// settings; the run leaves the content of every section after the header
+// to the phase that writes it.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "intake/population.h"
+#include "io/io.h"
 #include "platform/platform.h"
 #include "run/result_files.h"
-#include "run/run_state.h"
+#include "run/run_settings.h"
+#include "tables/file_figures.h"
+#include "threads/memory_budget.h"
 
 namespace quorvane {
 
@@ -31,6 +37,26 @@ namespace quorvane {
 // replace the earlier ones only at the end, just before the end screen, as
 // `commit` says; a run that stops before leaves them as they were.
 int runQuorvane(Platform& platform, const CommitOptions& commit = CommitOptions{});
+
+// Called as each phase of a run starts, with the phase's name (its progress
+// line without the leading "  ~ "). A run calls it from one thread at a time
+// (its phases and the false-positive check's progress come from different
+// threads, one after the other under RunState::phaseLock).
+using PhaseCallback = std::function<void(std::string_view phase)>;
+
+// What a batch's runs share. A writer, when given, writes the result files'
+// buffers instead of one of the run's own, so that runs one after another
+// share its thread and blocks; it must serve no other run at the same time.
+// A memory budget, when given, is shared by the runs made at once: a run
+// takes its estimated peak from it (waiting for its turn and room) before
+// its heavy phases, and gives it back at its end. The inputs, when given,
+// are the command's files that no result file may be (beside the run's own
+// data file), refused where each result file is created and put in place.
+struct RunShares {
+  std::shared_ptr<WriteBehind> writer;
+  MemoryBudget* memory = nullptr;
+  std::shared_ptr<const std::vector<GuardedInput>> inputs;
+};
 
 // Where the console lines of a run without a dialogue go (see Screen).
 using ConsoleRedirect = std::function<void(std::string_view line, bool failure)>;
@@ -44,6 +70,9 @@ struct RunSummary {
   std::size_t filesWritten = 0;         // result files written whole and put in place
   std::vector<ResultKind> placedKinds;  // the kinds of those files
   std::string classHeader;              // the data file's first header word; empty without one
+  // The data check's findings of the data file when the settings ask for
+  // their count (findingsCounted), 0 otherwise or when memory ran out.
+  std::size_t findings = 0;
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.
   std::vector<std::string> backboneSummary;
@@ -61,16 +90,12 @@ struct RunSummary {
 // several threads at once on one platform whose file and clock calls are.
 // The result files replace their earlier versions together at the end, as
 // `commit` says; a run that stops early leaves them as they were. Memory
-// running out ends the run with notEnoughMemoryLine; the exception
+// running out ends the run with notEnoughMemoryLine (failure_lines.h); the exception
 // std::bad_alloc leaves it only when even that cannot be shown.
 RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
                               const std::string& currentDirectory, ConsoleRedirect console,
                               const CommitOptions& commit = CommitOptions{},
                               PhaseCallback onPhase = nullptr, RunShares shares = RunShares{});
-
-// What a run that ran out of memory shows: "NOT ENOUGH MEMORY: name NEEDS
-// MORE MEMORY THAN THIS MACHINE HAS".
-std::string notEnoughMemoryLine(const std::string& dataFileName);
 
 // The data file name without the extension of its last component; the
 // directory part, if any, is kept whole (by the platform's path rules).
@@ -79,26 +104,5 @@ std::string deriveBaseName(const Platform& platform, std::string_view dataFileNa
 std::string normaliseCriterion(const std::string& answer);
 // "N" and "n" are the only no.
 bool answerIsYes(const std::string& answer);
-
-// The dialogue's screens and questions, on the run's console.
-// The banner (a run without a dialogue reads the clock as the banner does
-// and shows nothing).
-void writeBanner(RunState& state);
-// Asks for the data file until one can be opened, and opens it. Returns
-// false when the input ends first.
-bool askForDataFile(RunState& state);
-// The statistics question, then the criterion and level when they are
-// wanted.
-void askRunSettings(RunState& state);
-// The matrices question, asked after intake (none without a dialogue).
-void askForMatrices(RunState& state);
-// Commits the result files, then shows the end screen.
-void writeEndScreen(RunState& state);
-
-// The main report's header block: program lines, the clock's date and time,
-// the data file and every result file name.
-void writeReportHeader(RunState& state);
-// The lines right after the header, which differ between the kinds of run.
-void writeHeaderClosingGroup(RunState& state);
 
 }  // namespace quorvane

@@ -1,20 +1,25 @@
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 
 #include "backbone/backbone_run.h"
+#include "check/check.h"
 #include "compare/compare.h"
 #include "exports/exports.h"
 #include "intake/intake.h"
 #include "picture/picture.h"
 #include "reliability/reliability.h"
+#include "run/data_file.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
 #include "run/map_input.h"
 #include "run/memory_estimate.h"
 #include "run/run.h"
+#include "run/run_steps.h"
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
 #include "tables/tables.h"
@@ -22,6 +27,9 @@
 
 namespace quorvane {
 namespace {
+
+// How the false-positive check tells how many of its samples are done.
+using CheckProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 // A phase's progress line, "  ~ <phase>", and the same phase to the caller's
 // phase callback (a batch run's progress).
@@ -160,50 +168,50 @@ void writeStatistics(RunState& state, const SignificanceTest& test) {
                    files[ResultKind::objectiveKappa]);
 }
 
-// The incidence of the groups intake kept, for the backbone analysis.
-Incidence incidenceOf(const RunState& state) {
-  const GroupRecords& records = state.intake.records;
-  return incidenceFromRecords(state.intake.population.nomineeCount, records.members, records.start,
-                              records.recordClass,
-                              static_cast<std::int32_t>(records.classHeaders.size()));
-}
-
-// The false-positive check's samples, seed, threads (as the machine's
-// memory allows) and progress line.
-NullModelOptions nullModelOf(RunState& state) {
-  const RunSettings& settings = state.settings;
+// The false-positive check's samples, seed, threads and progress.
+NullModelOptions nullModelOf(const RunSettings& settings, std::int32_t threads,
+                             const CheckProgress& progress) {
   NullModelOptions nullModel;
   nullModel.samples = settings.nullSamples;
   nullModel.seed = settings.seed;
-  nullModel.threads = static_cast<std::int32_t>(
-      state.checkThreads > 0 ? state.checkThreads
-                             : static_cast<std::int64_t>(std::max(1u, settings.analysisThreads)));
-  // The check can take minutes: the batch's progress line follows its samples.
-  if (state.onPhase) {
-    nullModel.progress = [&state](std::int64_t done, std::int64_t total) {
-      std::lock_guard<std::mutex> guard(state.phaseLock);
-      state.onPhase("False-positive check: " + std::to_string(done) + " of " +
-                    std::to_string(total) + " samples");
-    };
-  }
+  nullModel.threads = threads;
+  if (progress) nullModel.progress = progress;
   return nullModel;
+}
+
+// The false-positive check's threads, as the machine's memory allows.
+std::int32_t checkThreadsOf(const RunState& state) {
+  return static_cast<std::int32_t>(
+      state.checkThreads > 0
+          ? state.checkThreads
+          : static_cast<std::int64_t>(std::max(1u, state.settings.analysisThreads)));
+}
+
+// The check can take minutes: the batch's progress line follows its
+// samples. Empty when the run has no phase callback.
+CheckProgress checkProgressOf(RunState& state) {
+  if (!state.onPhase) return nullptr;
+  return
+      [&lock = state.phaseLock, &onPhase = state.onPhase](std::int64_t done, std::int64_t total) {
+        std::lock_guard<std::mutex> guard(lock);
+        onPhase("False-positive check: " + std::to_string(done) + " of " + std::to_string(total) +
+                " samples");
+      };
 }
 
 // The persons table and the syntax that reads the tables, with the roster of
 // the file's classes when there is a roster, and the groups table's
 // stability column when split halves were made.
-// The roster of the file's classes, when the run has a roster.
-std::optional<Roster> classRosterOf(const RunState& state) {
-  if (state.settings.roster == nullptr) return std::nullopt;
-  return rosterOfClasses(*state.settings.roster, state.intake.records.classHeaders);
+// The roster's persons of the file's classes, with who reported groups.
+RosterPersons rosterPersonsOfRun(const RunSettings& settings, const Intake& intake) {
+  return rosterPersonsOf(intake.population, settings.roster, intake.records.classHeaders,
+                         intake.informants);
 }
 
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
                          bool groupStability = false) {
-  const std::optional<Roster> roster = classRosterOf(state);
-  const Roster* classRoster = roster ? &*roster : nullptr;
-  const RosterPersons rosterPersons =
-      rosterPersonsOf(state.intake.population, classRoster, state.intake.informants);
+  const RosterPersons rosterPersons = rosterPersonsOfRun(state.settings, state.intake);
+  const Roster* classRoster = rosterPersons.classRoster();
   const std::vector<std::string> classWords =
       classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
   writeResult(state, state.files[ResultKind::personsTable], [&](OutputFile& file) {
@@ -245,27 +253,18 @@ SplitHalf splitHalvesOf(RunState& state, const BackboneRun& backbone) {
                      nameOrder(population.roster));
 }
 
-ContextScores contextScoresOf(RunState& state, const BackboneRun& backbone) {
-  return contextScores(state.intake.population.roster, backbone.analysis.groups.groupOf,
-                       backbone.analysis.ties, *state.settings.attributes);
-}
-
-// The names of the roster's persons of the file's classes that the data
-// never names, in roster order.
-std::vector<std::string> namesNeverNamed(const RunState& state) {
-  const std::optional<Roster> roster = classRosterOf(state);
-  if (!roster) return {};
-  const RosterPersons persons = rosterPersonsOf(state.intake.population, &*roster, {});
-  std::vector<std::string> names;
-  for (std::size_t k : persons.neverNamed) names.push_back(roster->entries[k].name);
-  return names;
+ContextScores contextScoresOf(const RunSettings& settings, const Intake& intake,
+                              const BackboneRun& backbone) {
+  return contextScores(intake.population.roster, backbone.analysis.groups.groupOf,
+                       backbone.analysis.ties, *settings.attributes);
 }
 
 void writeContextTableOf(RunState& state, const BackboneRun& backbone,
                          const ContextScores& scores) {
   const Population& population = state.intake.population;
   const AttributeTable& attributes = *state.settings.attributes;
-  const std::vector<std::string> neverNamed = namesNeverNamed(state);
+  const std::vector<Roster::Entry> neverNamed =
+      rosterPersonsOfRun(state.settings, state.intake).neverNamedEntries();
   writeResult(state, state.files[ResultKind::context], [&](OutputFile& file) {
     writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes, scores,
                       neverNamed);
@@ -283,9 +282,7 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
   writePersonsTableOf(state, &backbone, halves != nullptr);
   writeResult(state, files[ResultKind::pairsTable],
               [&](OutputFile& file) { writePairsTable(file, population, pairs); });
-  const std::optional<Roster> roster = classRosterOf(state);
-  const RosterPersons rosterPersons =
-      rosterPersonsOf(population, roster ? &*roster : nullptr, state.intake.informants);
+  const RosterPersons rosterPersons = rosterPersonsOfRun(state.settings, state.intake);
   const std::vector<std::string> classWords =
       classWordsOfPersons(population.nomineeCount, state.intake.records);
   writeResult(state, files[ResultKind::tiesGraph], [&](OutputFile& file) {
@@ -300,21 +297,16 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
 
 // The map page's input. It reads only what intake and the analysis made, so
 // it may be made beside the legacy files' phases.
-MapPageInput mapPageInputOf(const RunState& state, const BackboneRun& backbone,
-                            const PairResults& pairs, const std::vector<std::string>& summaryLines,
+MapPageInput mapPageInputOf(const RunSettings& settings, const Intake& intake,
+                            const BackboneRun& backbone, const PairResults& pairs,
+                            const std::vector<std::string>& summaryLines,
                             const ContextScores* scores) {
-  const RunSettings& settings = state.settings;
   MapPageInput input = mapPageInputFor(
-      state.intake.population, backbone, pairs, summaryLines,
+      intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
-  addPageClasses(input, state.intake.records, backbone);
+  addPageClasses(input, intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
-  if (const std::optional<Roster> roster = classRosterOf(state)) {
-    const RosterPersons persons = rosterPersonsOf(state.intake.population, &*roster, {});
-    std::vector<Roster::Entry> neverNamed;
-    for (std::size_t k : persons.neverNamed) neverNamed.push_back(roster->entries[k]);
-    addPageRosterPersons(input, neverNamed);
-  }
+  addPageRosterPersons(input, rosterPersonsOfRun(settings, intake).neverNamedEntries());
   return input;
 }
 
@@ -330,19 +322,32 @@ struct BeyondLegacy {
   std::optional<std::string> pageText;
 };
 
-BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
-  const RunSettings& settings = state.settings;
-  const Population& population = state.intake.population;
-  const Incidence incidence = incidenceOf(state);
+// What the analysis beside the legacy files reads. None of it changes while
+// the analysis runs; what the analysis tells goes to the check's progress
+// callback alone.
+struct BeyondLegacyInputs {
+  const RunSettings& settings;
+  const Intake& intake;
+  const CoOccurrenceTable& coOccurrence;
+  const SignificanceTest& test;
+  std::int32_t checkThreads = 1;  // the false-positive check's threads
+  CheckProgress progress;         // may be empty
+};
+
+BeyondLegacy beyondLegacyOf(const BeyondLegacyInputs& in) {
+  const RunSettings& settings = in.settings;
+  const Population& population = in.intake.population;
+  const Incidence incidence = incidenceOf(in.intake);
   const std::vector<std::int32_t> order = nameOrder(population.roster);
   BeyondLegacy made;
   made.backbone = runObservedBackbone(incidence, population.nominationCount,
                                       BackboneOptions{levelProbability(settings.level.meaning),
                                                       settings.correction, settings.model},
-                                      nullModelOf(state), order, state.intake.records.classHeaders);
+                                      nullModelOf(settings, in.checkThreads, in.progress), order,
+                                      in.intake.records.classHeaders);
   const BackboneRun& backbone = made.backbone;
-  const PairResults pairs(population, state.coOccurrence, test, &backbone);
-  if (settings.attributes != nullptr) made.scores = contextScoresOf(state, backbone);
+  const PairResults pairs(population, in.coOccurrence, in.test, &backbone);
+  if (settings.attributes != nullptr) made.scores = contextScoresOf(settings, in.intake, backbone);
   const ContextScores* scores = settings.attributes != nullptr ? &made.scores : nullptr;
   const bool pageHere = settings.pageWanted && settings.splitHalves == 0;
   // The map's layout rests on the observed analysis alone (not on the check
@@ -350,7 +355,7 @@ BeyondLegacy beyondLegacyOf(RunState& state, const SignificanceTest& test) {
   // out on a thread of its own while the check runs; the check's figures and
   // the summary join the input once both are done.
   std::optional<MapPageInput> input;
-  if (pageHere) input = mapPageInputOf(state, backbone, pairs, {}, scores);
+  if (pageHere) input = mapPageInputOf(settings, in.intake, backbone, pairs, {}, scores);
   std::optional<MapLayout> layout;
   {
     WorkerPool layoutBeside([&] { layout = layoutMap(*input); });
@@ -404,9 +409,10 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
   if (settings.pageWanted) {
     startPhase(state, "Drawing the map page...");
-    const std::string page =
-        made->pageText ? std::move(*made->pageText)
-                       : mapPageText(mapPageInputOf(state, backbone, pairs, summaryLines, scores));
+    const std::string page = made->pageText
+                                 ? std::move(*made->pageText)
+                                 : mapPageText(mapPageInputOf(settings, state.intake, backbone,
+                                                              pairs, summaryLines, scores));
     writeResult(state, state.files[ResultKind::mapPage],
                 [&](OutputFile& file) { writeText(file, page); });
   }
@@ -459,9 +465,30 @@ bool fitsInMemory(RunState& state) {
     takeMemoryShare(state, peak);
     return true;
   }
-  consoleFailure(state.console, "NOT ENOUGH MEMORY: " + settings.dataFileName +
-                                    " NEEDS MORE MEMORY THAN THIS MACHINE HAS");
+  consoleFailure(state.console, notEnoughMemoryLine(settings.dataFileName));
   return false;
+}
+
+// How many findings the data check has for the data file the run has read,
+// so that a batch's done line can point to it: the check of this reading,
+// with the run's roster, aliases and attribute names. 0 when memory runs
+// out for it (the run goes on without the count).
+std::size_t findingCountOf(const RunSettings& settings, const Intake& intake,
+                           const RecordTrace& trace, bool byteOrderMarkSkipped) {
+  CheckOptions options;
+  options.roster = settings.roster;
+  options.aliases = settings.aliases;
+  try {
+    DataCheck check = checkReading(intake, trace, byteOrderMarkSkipped, options);
+    // The hint repeats --attributes, so its check's names count too.
+    if (settings.attributes != nullptr) {
+      checkAttributeNames(check, std::string(), settings.attributes->names,
+                          settings.attributes->lines);
+    }
+    return findingCount(check);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }
 
 // Intake to the last phase. Returns false when intake stopped at the roster's
@@ -471,25 +498,25 @@ bool runPhases(RunState& state) {
   consoleEndLine(console);
   consoleLine(console, "GATHERING DESCRIPTIVE INFORMATION - PLEASE WAIT:");
   startPhase(state, "Writing informants and their nominations...");
-  state.intake = readNominations(state.dataFile, state.report,
-                                 state.settings.statsWanted ? &state.subjectiveFile : nullptr,
-                                 nullptr, state.settings.aliases);
-  switch (state.intake.outcome) {
-    case IntakeOutcome::TooManyPersons:
-      consoleFailure(console, "TOO MANY PERSONS: " + state.settings.dataFileName +
-                                  " NAMES MORE THAN " + std::to_string(kMaxPersons));
-      return false;
-    case IntakeOutcome::ReadFailed:
-      consoleFailure(console, "CANNOT READ DATA FILE: " + state.settings.dataFileName + " (" +
-                                  state.intake.readError + ")");
-      return false;
-    case IntakeOutcome::Complete:
-      break;
+  DataFileReading reading;
+  reading.report = &state.report;
+  reading.subjective = state.settings.statsWanted ? &state.subjectiveFile : nullptr;
+  reading.aliases = state.settings.aliases;
+  RecordTrace trace;
+  if (state.settings.findingsCounted) reading.trace = &trace;
+  const bool byteOrderMarkSkipped = state.dataFile.byteOrderMarkSkipped;
+  std::string failure;
+  state.intake = readDataFile(state.dataFile, state.settings.dataFileName, reading, failure);
+  if (state.settings.findingsCounted) {
+    state.findings = findingCountOf(state.settings, state.intake, trace, byteOrderMarkSkipped);
+  }
+  if (!failure.empty()) {
+    consoleFailure(console, failure);
+    return false;
   }
   const Population& population = state.intake.population;
   startPhase(state, "Writing descriptive info for total sample...");
   writeSampleSummary(state.report, population, state.files[ResultKind::significanceMap]);
-  closeFile(state.dataFile);
   closeFile(state.subjectiveFile);
 
   askForMatrices(state);
@@ -507,14 +534,16 @@ bool runPhases(RunState& state) {
   // the tables begin, after the legacy files as before. A thread that cannot
   // start leaves them to this one.
   const SignificanceTest test = significanceTestFor(settings.criterion, settings.level.meaning);
+  const BeyondLegacyInputs inputs{settings, state.intake,          state.coOccurrence,
+                                  test,     checkThreadsOf(state), checkProgressOf(state)};
   std::optional<BeyondLegacy> made;
-  WorkerPool beside([&state, &test, &made] { made = beyondLegacyOf(state, test); });
+  WorkerPool beside([&inputs, &made] { made = beyondLegacyOf(inputs); });
   if (settings.statsWanted && beyondLegacy) beside.startThread();
   if (settings.matricesWanted) writeMatrices(state);
   if (settings.statsWanted) writeStatistics(state, test);
   if (beyondLegacy) {
     beside.join();  // the analysis's own failure (memory) is thrown here
-    if (settings.statsWanted && !made) made = beyondLegacyOf(state, test);
+    if (settings.statsWanted && !made) made = beyondLegacyOf(inputs);
     writeTablesAndPage(state, test, made ? &*made : nullptr);
   }
   return true;
@@ -542,10 +571,6 @@ bool runFileSet(RunState& state) {
 
 }  // namespace
 
-std::string notEnoughMemoryLine(const std::string& dataFileName) {
-  return "NOT ENOUGH MEMORY: " + dataFileName + " NEEDS MORE MEMORY THAN THIS MACHINE HAS";
-}
-
 int runQuorvane(Platform& platform, const CommitOptions& commit) {
   RunState state(platform);
   state.commit = commit;
@@ -557,7 +582,7 @@ int runQuorvane(Platform& platform, const CommitOptions& commit) {
   writeBanner(state);
   if (!askForDataFile(state)) {
     state.platform.writeStandardError(
-        "quorvane: the input ended before a data file could be opened\n");
+        programErrorText("the input ended before a data file could be opened"));
     return kExitNoData;
   }
   askRunSettings(state);
@@ -585,10 +610,9 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   state.settings = settings;
   writeBanner(state);
   RunSummary summary;
-  std::string reason;
-  if (!openInput(state.dataFile, state.platform, settings.dataFileName, reason)) {
-    consoleFailure(state.console,
-                   "CANNOT OPEN DATA FILE: " + settings.dataFileName + " (" + reason + ")");
+  std::string failure;
+  if (!openDataFile(state.dataFile, state.platform, settings.dataFileName, failure)) {
+    consoleFailure(state.console, failure);
     summary.status = kExitNoData;
     return summary;
   }
@@ -603,11 +627,9 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.groups = state.intake.population.groupCount;
   summary.classHeader = state.intake.classHeader;
   summary.significantPairs = state.significantPairs;
+  summary.findings = state.findings;
   summary.backboneSummary = std::move(state.backboneSummary);
-  summary.figures = state.figures;
-  summary.figures.persons = state.intake.population.nomineeCount;
-  summary.figures.informants = state.intake.population.informantCount;
-  summary.figures.groupRecords = state.intake.population.groupCount;
+  summary.figures = withIntakeFigures(state.figures, state.intake.population);
   summary.filesWritten = state.outputs.placedFiles;
   for (std::size_t k = 0; k < kResultKindCount; ++k) {
     const std::string& name = state.files.names[k];

@@ -60,6 +60,9 @@ struct RunSettings {
   // and the number of random splits of the informants into halves (0: none).
   const AttributeTable* attributes = nullptr;
   std::int32_t splitHalves = 0;
+  // A batch's done line points to the data check: the run counts the
+  // check's findings from its own reading of the data file.
+  bool findingsCounted = false;
 };
 
 // A run without statistics: no criterion and no level.

@@ -1,5 +1,5 @@
 // run_state: the state one run of quorvane works on, owned by the run
-// sequence and seen by it alone.
+// sequence and seen by the run's own files alone (through run_steps.h).
 //
 // It holds the platform, the screen and the output set, the run's settings, the result file
 // names derived from them, the files that stay open across phases, and what
@@ -20,32 +20,13 @@
 #include "intake/population.h"
 #include "io/io.h"
 #include "platform/platform.h"
-#include "run/memory_estimate.h"
 #include "run/result_files.h"
+#include "run/run.h"
 #include "run/run_settings.h"
 #include "tables/file_figures.h"
+#include "threads/memory_budget.h"
 
 namespace quorvane {
-
-// Called as each phase of a run starts, with the phase's name (its progress
-// line without the leading "  ~ "). A run calls it from one thread at a time
-// (its phases and the false-positive check's progress come from different
-// threads, one after the other under RunState::phaseLock).
-using PhaseCallback = std::function<void(std::string_view phase)>;
-
-// What a batch's runs share. A writer, when given, writes the result files'
-// buffers instead of one of the run's own, so that runs one after another
-// share its thread and blocks; it must serve no other run at the same time.
-// A memory budget, when given, is shared by the runs made at once: a run
-// takes its estimated peak from it (waiting for its turn and room) before
-// its heavy phases, and gives it back at its end. The inputs, when given,
-// are the command's files that no result file may be (beside the run's own
-// data file), refused where each result file is created and put in place.
-struct RunShares {
-  std::shared_ptr<WriteBehind> writer;
-  MemoryBudget* memory = nullptr;
-  std::shared_ptr<const std::vector<GuardedInput>> inputs;
-};
 
 struct RunState {
   // Given back last, once everything else of the run is gone.
@@ -69,6 +50,7 @@ struct RunState {
   std::size_t significantPairs = 0;          // ordered pairs marked, for the done line
   std::vector<std::string> backboneSummary;  // the summary's lines, when the tables made one
   FileFigures figures;                       // the analysis's figures for the study's files table
+  std::size_t findings = 0;                  // the data check's, when findingsCounted
 
   InputFile dataFile;         // read by intake
   OutputFile report;          // open from the header to the end screen

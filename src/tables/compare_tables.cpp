@@ -130,7 +130,7 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
 
 void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
                        const std::vector<std::int32_t>& groupOf, const AttributeTable& table,
-                       const ContextScores& scores, const std::vector<std::string>& neverNamed) {
+                       const ContextScores& scores, const std::vector<Roster::Entry>& neverNamed) {
   std::string gathered = "name,group";
   for (const std::string& column : table.columns) {
     for (std::string_view suffix : {"", "_partners", "_partners_n", "_group", "_group_n"}) {
@@ -166,10 +166,10 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
   if (!neverNamed.empty()) {
     for (std::size_t row = 0; row < table.names.size(); ++row) rowOf.emplace(table.names[row], row);
   }
-  for (const std::string& name : neverNamed) {
-    appendCsvField(gathered, name);
+  for (const Roster::Entry& entry : neverNamed) {
+    appendCsvField(gathered, entry.name);
     gathered.append(",0");
-    auto row = rowOf.find(name);
+    auto row = rowOf.find(entry.name);
     for (std::size_t k = 0; k < table.columns.size(); ++k) {
       gathered.push_back(',');
       if (row != rowOf.end()) appendMean(gathered, table.value(row->second, k));

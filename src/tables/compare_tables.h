@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "compare/compare.h"
+#include "intake/name_lists.h"
 #include "io/io.h"
 #include "text/csv_reader.h"
 
@@ -33,7 +34,7 @@ namespace quorvane {
 void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
                        const std::vector<std::int32_t>& groupOf, const AttributeTable& table,
                        const ContextScores& scores,
-                       const std::vector<std::string>& neverNamed = {});
+                       const std::vector<Roster::Entry>& neverNamed = {});
 
 // COMPARE_<A>_<B>_<tag>.csv: name,group_<A>,group_<B>,moved,matched_group,
 // one row per common person in A's slot order (A and B: the sides' labels

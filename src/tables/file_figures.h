@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "intake/population.h"
+
 namespace quorvane {
 
 struct FileFigures {
@@ -28,5 +30,13 @@ struct FileFigures {
   double splitHalfAriMean = NAN;  // with split halves only
   double modelFit = NAN;          // the two-margin model's largest margin error
 };
+
+// The figures with intake's counts of the population.
+inline FileFigures withIntakeFigures(FileFigures figures, const Population& population) {
+  figures.persons = population.nomineeCount;
+  figures.informants = population.informantCount;
+  figures.groupRecords = population.groupCount;
+  return figures;
+}
 
 }  // namespace quorvane

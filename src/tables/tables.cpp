@@ -48,16 +48,17 @@ bool isTie(const PairResult& pair) {
 
 // ---- Persons ----------------------------------------------------------------
 
-RosterPersons rosterPersonsOf(const Population& population, const Roster* classRoster,
+RosterPersons rosterPersonsOf(const Population& population, const Roster* wholeRoster,
+                              const std::vector<std::string>& classHeaders,
                               const std::vector<std::string>& informants) {
   RosterPersons persons;
-  persons.roster = classRoster;
   persons.informants.insert(informants.begin(), informants.end());
-  if (classRoster == nullptr) return persons;
-  std::vector<bool> named(classRoster->entries.size(), false);
+  if (wholeRoster == nullptr) return persons;
+  persons.roster = rosterOfClasses(*wholeRoster, classHeaders);
+  std::vector<bool> named(persons.roster->entries.size(), false);
   for (Person p = 1; p <= population.nomineeCount; ++p) {
-    auto entry = classRoster->indexOf.find(population.name(p));
-    if (entry != classRoster->indexOf.end()) named[entry->second] = true;
+    auto entry = persons.roster->indexOf.find(population.name(p));
+    if (entry != persons.roster->indexOf.end()) named[entry->second] = true;
   }
   for (std::size_t k = 0; k < named.size(); ++k) {
     if (!named[k]) persons.neverNamed.push_back(k);
@@ -65,9 +66,15 @@ RosterPersons rosterPersonsOf(const Population& population, const Roster* classR
   return persons;
 }
 
+std::vector<Roster::Entry> RosterPersons::neverNamedEntries() const {
+  std::vector<Roster::Entry> entries;
+  for (std::size_t k : neverNamed) entries.push_back(roster->entries[k]);
+  return entries;
+}
+
 std::string_view informantField(const RosterPersons& persons, const std::string& name) {
   if (persons.informants.count(name) > 0) return "1";
-  if (persons.roster == nullptr) return "";
+  if (!persons.roster) return "";
   auto entry = persons.roster->indexOf.find(name);
   if (entry != persons.roster->indexOf.end() && persons.roster->entries[entry->second].informant) {
     return "0";
@@ -122,7 +129,7 @@ void writePersonsTable(OutputFile& file, const Population& population, const Bac
                        const RosterPersons* rosterPersons) {
   const RosterPersons none;
   const RosterPersons& persons = rosterPersons != nullptr ? *rosterPersons : none;
-  const Roster* roster = persons.roster;
+  const Roster* roster = persons.classRoster();
   std::string gathered;
   appendPersonsHeader(gathered);
   if (roster != nullptr) gathered.append(",informant,on_roster");
@@ -297,7 +304,7 @@ void appendPersonNode(std::string& out, const Population& population, Person p,
     appendXmlText(out, (*classWords)[slotOf(p)]);
     closeData(out);
   }
-  if (rosterPersons != nullptr && rosterPersons->roster != nullptr) {
+  if (rosterPersons != nullptr && rosterPersons->roster) {
     appendData(out, "on_roster");
     appendXmlBoolean(out, rosterPersons->roster->contains(population.name(p)));
     closeData(out);
@@ -370,7 +377,7 @@ void appendTieEdge(std::string& out, const PairResult& pair) {
 void writeTiesGraph(OutputFile& file, const Population& population, const PairResults& pairs,
                     const BackboneRun* backbone, const std::vector<std::string>* classWords,
                     const RosterPersons* rosterPersons) {
-  const bool withRoster = rosterPersons != nullptr && rosterPersons->roster != nullptr;
+  const bool withRoster = rosterPersons != nullptr && rosterPersons->roster;
   std::string gathered =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
@@ -392,8 +399,8 @@ void writeTiesGraph(OutputFile& file, const Population& population, const PairRe
   }
   if (withRoster) {
     Person slot = population.nomineeCount;
-    for (std::size_t k : rosterPersons->neverNamed) {
-      appendUnnamedNode(gathered, ++slot, rosterPersons->roster->entries[k], backbone != nullptr);
+    for (const Roster::Entry& entry : rosterPersons->neverNamedEntries()) {
+      appendUnnamedNode(gathered, ++slot, entry, backbone != nullptr);
       writeRowsOnceFull(file, gathered);
     }
   }

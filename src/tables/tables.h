@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -40,14 +41,20 @@ namespace quorvane {
 bool isTie(const PairResult& pair);
 
 // What the roster and the I records add to the persons of a run's tables:
-// the roster of the file's classes (null when none was given) with its
+// the roster of the file's classes (none when no roster was given) with its
 // entries the data never names, and who reported groups.
 struct RosterPersons {
-  const Roster* roster = nullptr;
+  std::optional<Roster> roster;
   std::vector<std::size_t> neverNamed;         // entries of roster, in roster order
   std::unordered_set<std::string> informants;  // the names of the data's I records
+
+  const Roster* classRoster() const { return roster ? &*roster : nullptr; }
+  std::vector<Roster::Entry> neverNamedEntries() const;
 };
-RosterPersons rosterPersonsOf(const Population& population, const Roster* classRoster,
+// wholeRoster: the study's roster (null when none was given), of which the
+// entries of the file's classes (their header words) count.
+RosterPersons rosterPersonsOf(const Population& population, const Roster* wholeRoster,
+                              const std::vector<std::string>& classHeaders,
                               const std::vector<std::string>& informants);
 // The informant field of a name: "1" when it has an I record, "0" when the
 // roster has it as an informant without one (an absent pupil), else empty.

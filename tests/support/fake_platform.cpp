@@ -169,6 +169,7 @@ FileIdentity FakePlatform::identify(const std::string& name) {
 std::unique_ptr<ReadableHandle> FakePlatform::openFile(const std::string& name,
                                                        std::string& reason) {
   std::lock_guard<std::mutex> lock(fileSystem);
+  ++opens[name];
   const std::string resolved = resolve(name);
   auto file = files.find(resolved);
   if (file == files.end()) {

@@ -40,6 +40,7 @@ class FakePlatform : public Platform {
   std::map<std::string, std::vector<std::size_t>> writeSizes;  // and their sizes
   std::map<std::string, std::string> links;                    // name -> the file it leads to
   std::map<std::string, int> commits;                          // renames made per file name
+  std::map<std::string, int> opens;                            // openFile calls per name
   std::set<std::string> folders;  // every folder that exists, as named; files need none
   // Called with the destination before each commit's rename.
   std::function<void(const std::string&)> beforeCommit;

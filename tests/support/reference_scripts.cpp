@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "support/test_files.h"
@@ -33,6 +35,36 @@ int runShellCommand(const std::string& command, std::string& output) {
   (void)output;
   return -1;
 #endif
+}
+
+int shellStatus(const std::string& command) {
+#ifndef _WIN32
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+#else
+  (void)command;
+  return -1;
+#endif
+}
+
+int writeGeneratedSample(const std::string& arguments, const std::string& path,
+                         std::string* output) {
+  const std::string generator = std::string(QUORVANE_SOURCE_DIR) + "/bench/generate_sample.py";
+  std::string printed;
+  const int status = runShellCommand("/usr/bin/python3 " + shellQuoted(generator) + " " +
+                                         arguments + " " + shellQuoted(path) + " 2>&1",
+                                     printed);
+  if (output != nullptr) *output += printed;
+  return status;
+}
+
+std::string generatedSample(const std::string& arguments, const std::string& path) {
+  if (writeGeneratedSample(arguments, path) != 0) return std::string();
+  std::string data = readFileBytes(path);
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return data;
 }
 
 std::map<std::string, double> pythonReference(const std::string& script, const std::string& folder,

@@ -14,6 +14,16 @@ std::string makeScratchFolder();
 // Removes the folder and everything in it; an empty path does nothing.
 void removeTree(const std::string& path);
 
+// A scratch folder for one test (or one case of it), made fresh and removed
+// with everything in it when it goes; path is empty if none could be made.
+struct ScratchFolder {
+  std::string path = makeScratchFolder();
+  ScratchFolder() = default;
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() { removeTree(path); }
+};
+
 // The file's bytes, or the empty text if it cannot be read.
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);

@@ -1,4 +1,4 @@
-#include "run/version.h"
+#include "commands/version.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
