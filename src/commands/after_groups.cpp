@@ -1,6 +1,7 @@
 #include "commands/after_groups.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -146,14 +147,27 @@ std::vector<std::string> pathParts(const Platform& platform, std::string stem) {
   return parts;
 }
 
+// The parts of a name, a relative one completed with the current folder, so
+// that labels are the same however the two sides are named.
+std::vector<std::string> completedParts(Platform& platform, std::string name) {
+  if (!platform.isAbsolutePath(name)) {
+    name = platform.currentDirectory() + platform.pathSeparator() + name;
+  }
+  return pathParts(platform, std::filesystem::path(name).lexically_normal().string());
+}
+
 // The name an analysis is known by, its path's parts last first: a data
 // file's without its extension, a persons table's base name.
-std::vector<std::string> analysisParts(const Platform& platform, const std::string& name) {
+std::vector<std::string> analysisParts(Platform& platform, const std::string& name) {
   const PersonsTableName table = personsTableName(platform, name);
-  if (table.isTable) return pathParts(platform, table.base);
-  const std::size_t folder = platform.directoryPartLength(name);
-  return pathParts(platform,
-                   name.substr(0, folder) + deriveBaseName(platform, name.substr(folder)));
+  std::string stem = name;
+  if (table.isTable) {
+    stem = table.base;
+  } else {
+    const std::size_t folder = platform.directoryPartLength(name);
+    stem = name.substr(0, folder) + deriveBaseName(platform, name.substr(folder));
+  }
+  return completedParts(platform, stem);
 }
 
 // The last `count` parts, in path order, joined by '/'.
@@ -176,7 +190,7 @@ std::pair<std::string, std::string> distinctLabels(const std::vector<std::string
   return {lastParts(partsA, count), lastParts(partsB, count)};
 }
 
-std::pair<std::string, std::string> sideLabels(const Platform& platform, const std::string& a,
+std::pair<std::string, std::string> sideLabels(Platform& platform, const std::string& a,
                                                const std::string& b) {
   return distinctLabels(analysisParts(platform, a), analysisParts(platform, b));
 }
@@ -220,9 +234,8 @@ std::string comparisonFolder(const Platform& platform, const BatchOptions& optio
 
 // The settings a comparison of two analyses is named by: FOLDER/COMPARE_A_B,
 // A and B the sides' labels.
-RunSettings pairNaming(const Platform& platform, const BatchOptions& options,
-                       const RunSettings& settings, const std::string& fileA,
-                       const std::string& fileB) {
+RunSettings pairNaming(Platform& platform, const BatchOptions& options, const RunSettings& settings,
+                       const std::string& fileA, const std::string& fileB) {
   const auto [nameA, nameB] = sideLabels(platform, fileA, fileB);
   RunSettings naming = settings;
   naming.baseName = comparisonFolder(platform, options, fileA) + "COMPARE_" + fileLabel(nameA) +
@@ -291,7 +304,7 @@ OneComparison compareTwo(Platform& platform, const BatchOptions& options,
   outputs.guardedInputs = guardedInputs(platform, inputs);
   OutputFile table;
   openOutput(table, outputs, resultFileName(ResultKind::comparisonTable, naming));
-  writeMovedTable(table, a.persons, comparison, fileLabel(nameA), fileLabel(nameB));
+  writeMovedTable(table, a.persons, comparison);
   closeFile(table);
   OutputFile text;
   openOutput(text, outputs, resultFileName(ResultKind::comparisonText, naming));
@@ -398,8 +411,8 @@ int compareWaves(Platform& platform, const BatchOptions& options, const RunSetti
   for (const auto& [last, name] : waves.filesA) byClass[last].first = name;
   for (const auto& [last, name] : waves.filesB) byClass[last].second = name;
   int status = kExitSuccess;
-  const auto [labelA, labelB] =
-      distinctLabels(pathParts(platform, waves.folderA), pathParts(platform, waves.folderB));
+  const auto [labelA, labelB] = distinctLabels(completedParts(platform, waves.folderA),
+                                               completedParts(platform, waves.folderB));
   const std::string& sideA = labelA;
   const std::string& sideB = labelB;
   RunSettings naming = settings;

@@ -181,14 +181,8 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
   writeRows(file, gathered);
 }
 
-void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison,
-                     std::string_view labelA, std::string_view labelB) {
-  const bool apart = labelA != labelB;
-  std::string gathered = "name,";
-  appendCsvField(gathered, "group_" + std::string(apart ? labelA : "a"));
-  gathered.push_back(',');
-  appendCsvField(gathered, "group_" + std::string(apart ? labelB : "b"));
-  gathered.append(",moved,matched_group");
+void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison) {
+  std::string gathered = "name,group_a,group_b,moved,matched_group";
   gathered.append(kCsvLineEnd);
   for (std::size_t k = 1; k < comparison.slotA.size(); ++k) {
     appendCsvField(gathered, a.names[static_cast<std::size_t>(comparison.slotA[k])]);

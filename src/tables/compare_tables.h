@@ -36,13 +36,10 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
                        const ContextScores& scores,
                        const std::vector<Roster::Entry>& neverNamed = {});
 
-// COMPARE_<A>_<B>_<tag>.csv: name,group_<A>,group_<B>,moved,matched_group,
-// one row per common person in A's slot order (A and B: the sides' labels
-// as file names take them; group_a and group_b when they are one label or
-// not given); matched_group is empty when the person's group of A has no
-// match (or the person is in no group of A).
-void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison,
-                     std::string_view labelA = "a", std::string_view labelB = "b");
+// COMPARE_<A>_<B>_<tag>.csv: name,group_a,group_b,moved,matched_group, one
+// row per common person in A's slot order; matched_group is empty when the
+// person's group of A has no match (or the person is in no group of A).
+void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison);
 
 // One class of two waves compared: its data files (one empty when the
 // class has a file on one side only) and their comparison, when made.
