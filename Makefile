@@ -101,21 +101,23 @@ bench: build
 # The figures the speed targets are stated in, alone: single runs at 1000
 # and 3000 persons (and 10000 with BENCH_LARGE=1) against the cat floors, a
 # batch of 60 schools of 300 at -j 1 and -j processors against the floor's
-# own speed-up, and --tables --html at 3000 persons against the plain run.
+# own speed-up, --tables --html at 1000 and 3000 persons against the plain
+# run, and the file of large counts against the Python peer.
 bench-targets: build
 	bench/run_bench.sh $(BUILD_DIR)/quorvane 1000 3000 $(if $(filter 1,$(BENCH_LARGE)),10000)
 	BATCH_PERSONS=0 bench/batch_bench.sh $(BUILD_DIR)/quorvane
-	bench/backbone_bench.sh $(BUILD_DIR) 3000
+	bench/backbone_bench.sh $(BUILD_DIR) 1000 3000
+	bench/large_counts_bench.sh $(BUILD_DIR)/quorvane
 
 # Two batches at once with one --combined name, 60 rounds: how many left one
 # batch's three study tables (all of them must).
 bench-study: build
 	bench/study_race.py $(BUILD_DIR)/quorvane 60
 
-# Peak memory (GNU time) of whole runs on the inputs that need the most:
-# one group of 5000 members and a 24 MB data file with many groups per
-# person (and the 10000-person sample with BENCH_LARGE=1), plain, with
-# --tables, --tables --null-samples 0 and --html.
+# Peak memory (GNU time) of whole runs beside the run's own estimate: the
+# schools of 1000 and 3000, one group of 5000 members and the two 24 MB
+# files (and the schools of 10000 and 20000 with BENCH_LARGE=1), plain,
+# with --tables --null-samples 0 and with --tables.
 bench-memory: build
 	tools/test-prerequisites.sh time
 	bench/memory_bench.sh $(BUILD_DIR)/quorvane
@@ -125,8 +127,9 @@ bench-memory: build
 bench-methods: build
 	/usr/bin/python3 bench/methods_bench.py $(BUILD_DIR)/quorvane
 
-# docs/map-example.png, the README's picture of the map page, from the page
-# that `quorvane --html` writes for examples/class3a.dat, in headless Chromium.
+# The pictures of the map page in docs/ (the README's, docs/map-example.png,
+# and three more), from the pages that `quorvane --html` writes, in headless
+# Chromium.
 map-example: build
 	tools/map_example.sh $(BUILD_DIR)
 

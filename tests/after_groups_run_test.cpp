@@ -296,9 +296,11 @@ TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveThe
   // after her backbone ties; HANA's missing value an empty one.
   const std::string& page = one.at("class3a_MAP_05E.html");
   EXPECT_NE(page.find("data-key=\"attribute-1\"><bdi>motivation</bdi></th>"), std::string::npos);
-  for (const auto& [name, cell] :
-       {std::pair{"FAYE", "<td class=\"n\">3.00</td>"}, {"HANA", "<td class=\"n\"></td>"}}) {
-    const std::size_t row = page.find("<tr><td class=\"names\"><bdi>" + std::string(name));
+  for (const auto& [name, cell] : {std::pair{"faye\">FAYE", "<td class=\"n\">3.00</td>"},
+                                   {"hana\">HANA", "<td class=\"n\"></td>"}}) {
+    // Each name with the form the filter finds it by.
+    const std::size_t row =
+        page.find("<tr><td class=\"names\"><bdi data-search=\"" + std::string(name));
     ASSERT_NE(row, std::string::npos) << name;
     const std::string text = page.substr(row, page.find("</tr>", row) - row);
     // Six cells before the attributes: name, nominations, group,

@@ -692,6 +692,26 @@ TEST(NullModel, SameResultOnOneAndEightThreads) {
   EXPECT_EQ(told, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
+// Rows each inside the next (one group of everyone, and a group of three
+// of them) leave no trade that changes anything: every sample is the
+// observed incidence, so each sample's figures are the observed analysis's.
+TEST(NullModel, DataNoTradeCanChangeGiveTheObservedFiguresInEverySample) {
+  const Incidence nested = incidenceFromRecords(6, {1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 2, 3}, {0, 6, 9});
+  EXPECT_FALSE(samplesCanDiffer(nested));
+  EXPECT_TRUE(samplesCanDiffer(randomIncidence()));
+  for (const PairModel model : {PairModel::Sdsm, PairModel::FixedRow}) {
+    const BackboneOptions options{0.05, Correction::None, model};
+    const BackboneAnalysis observed = analyseBackbone(nested, options);
+    const FalsePositiveCheck check = checkFalsePositives(nested, options, {10, 99, 4});
+    ASSERT_EQ(check.samples.size(), 10u);
+    for (const SampleFigures& sample : check.samples) {
+      EXPECT_EQ(sample.ties, static_cast<std::int64_t>(observed.ties.size()));
+      EXPECT_EQ(sample.groupsOfThree, groupsWithAtLeast(observed.groups, 3));
+      EXPECT_EQ(sample.modularity, observed.groups.modularity);
+    }
+  }
+}
+
 // The check's own route to a sample's figures must agree with the full
 // analysis exactly, under every correction and level, on data where many
 // pairs pass (planted groups) and on samples where few or none do.

@@ -69,6 +69,8 @@ TEST(CommandLine, EveryOptionIsRead) {
   EXPECT_EQ(options.dataFiles, (std::vector<std::string>{"-odd.dat"}));
   EXPECT_FALSE(parseCommandLine({"--no-stats", "x.dat"}).options.run.statsWanted);
   EXPECT_EQ(parseCommandLine({"--jobs=2", "x.dat"}).options.jobs, 2u);
+  EXPECT_EQ(parseCommandLine({"--threads", "4", "x.dat"}).options.threads, 4u);
+  EXPECT_EQ(parseCommandLine({"x.dat"}).options.threads, 0u);  // the usable processors
   CommandLine after =
       parseCommandLine({"--attributes", "marks.csv", "--split-half", "50", "x.dat"});
   EXPECT_EQ(after.options.attributesFile, "marks.csv");
@@ -126,6 +128,10 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
       {{"-j", "0", "a.dat"}, "--jobs takes a whole number from 1 to 4096, not '0' (try --help)"},
       {{"-j", "two", "a.dat"},
        "--jobs takes a whole number from 1 to 4096, not 'two' (try --help)"},
+      {{"--threads", "0", "a.dat"},
+       "--threads takes a whole number from 1 to 4096, not '0' (try --help)"},
+      {{"--check", "--threads", "2", "a.dat"},
+       "--threads does not go with --check: the check makes no run (try --help)"},
       {{"--correction", "fdr", "a.dat"},
        "--correction takes bh, holm or none, not 'fdr' (try --help)"},
       {{"--model", "fdsm", "a.dat"}, "--model takes sdsm or fixedrow, not 'fdsm' (try --help)"},

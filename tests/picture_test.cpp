@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/map_input.h"
 #include "support/picture_from_data.h"
 #include "support/picture_sample.h"
 #include "support/reference_scripts.h"
@@ -98,9 +100,13 @@ TEST(PicturePage, NamesAreTextAndThePageDeclaresUtf8) {
   EXPECT_EQ(page.find("\xE2\x80\xAE"), std::string::npos);
   // Each name in the HTML stands in an element of its own: the persons
   // table, the groups' member lists.
-  EXPECT_NE(page.find("<td class=\"names\"><bdi>Yu\xEF\xBF\xBDsuf</bdi></td>"), std::string::npos);
-  EXPECT_NE(page.find("<bdi>Ida</bdi>, <bdi>&lt;b&gt;x</bdi>, <bdi>Jonas</bdi>"),
+  EXPECT_NE(page.find("<td class=\"names\"><bdi data-search=\"yu\xEF\xBF\xBDsuf\">Yu\xEF\xBF\xBDsuf"
+                      "</bdi></td>"),
             std::string::npos);
+  EXPECT_NE(
+      page.find("<bdi data-search=\"ida\">Ida</bdi>, <bdi data-search=\"&lt;b&gt;x\">&lt;b&gt;x"
+                "</bdi>, <bdi data-search=\"jonas\">Jonas</bdi>"),
+      std::string::npos);
   // Nothing loaded from anywhere: one inline script, no link, no remote
   // address other than the SVG namespace.
   EXPECT_EQ(occurrences(page, "<script"), 1u);
@@ -116,7 +122,8 @@ TEST(PicturePage, NamesAreTextAndThePageDeclaresUtf8) {
   // The person table's row of Clara: 9 nominations, group 1; the base of
   // group 1 is (15 + 14) / 2... no: its two most nominated are Anna (14) and
   // Fatima (12), base 13, so Clara's relative centrality is 9 / 13.
-  EXPECT_NE(page.find("<tr><td class=\"names\"><bdi>Clara</bdi></td><td class=\"n\">9</td>"
+  EXPECT_NE(page.find("<tr><td class=\"names\"><bdi data-search=\"clara\">Clara</bdi></td>"
+                      "<td class=\"n\">9</td>"
                       "<td class=\"n\">1</td><td>secondary</td><td class=\"n\">0.692</td>"
                       "<td class=\"n\">3</td></tr>"),
             std::string::npos);
@@ -148,7 +155,7 @@ TEST(PicturePage, PersonsTableShowsAttributesAndTheirContexts) {
                       "</tr>"),
             std::string::npos);
   // Anna has no values: six empty cells.
-  EXPECT_NE(page.find("<bdi>Anna</bdi></td>"), std::string::npos);
+  EXPECT_NE(page.find(">Anna</bdi></td>"), std::string::npos);
   EXPECT_EQ(occurrences(page,
                         "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td>"
                         "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\"></td></tr>"),
@@ -206,6 +213,86 @@ TEST(PicturePage, TitleResultAndTheCheckAsHistograms) {
             std::string::npos);
 }
 
+// After split halves the groups table has a stability column and each
+// member's tooltip the group's stability; a roster person nobody names is
+// in no group and says so; the verdict lines stand below the result and
+// under their class's heading.
+TEST(PicturePage, ShowsStabilityVerdictsAndRosterPersons) {
+  MapPageInput input = classroomMapInput();
+  const std::string plain = mapPageText(input);
+  EXPECT_EQ(plain.find("Stability"), std::string::npos);
+  EXPECT_EQ(plain.find("class=\"verdict\""), std::string::npos);
+  // The split halves' figures: group k's at k - 1, none where not finite.
+  addPageStability(input, {0.875, 0.75, std::nan(""), 0.5, 0.375, 0.25});
+  for (const MapGroup& group : input.groups) {
+    EXPECT_EQ(group.hasStability, group.number != 3) << group.number;
+  }
+  MapPerson nobody;
+  nobody.name = "Romy";
+  nobody.rosterOnly = true;
+  input.persons.push_back(nobody);
+  input.verdict = "More groups than random data give: <not by chance>.";
+  std::string page = mapPageText(input);
+  EXPECT_NE(page.find("<th data-key=\"centrality\">Centrality</th><th class=\"n\" "
+                      "data-key=\"stability\">Stability</th>"),
+            std::string::npos);
+  // Group 1: 0.875; group 3 has none: an empty cell.
+  EXPECT_NE(page.find("<td>nuclear</td><td class=\"n\">0.875</td><td class=\"names\">"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td class=\"n\">3</td><td class=\"n\">5</td>"), std::string::npos);
+  EXPECT_NE(page.find("</td><td class=\"n\"></td><td class=\"names\"><bdi data-search=\"leon\">"),
+            std::string::npos);
+  EXPECT_NE(page.find("<title>Clara&#10;9 nominations \xC2\xB7 group 1 \xC2\xB7 group stability "
+                      "0.875 \xC2\xB7 secondary"),
+            std::string::npos);
+  EXPECT_NE(page.find("<title>Romy&#10;0 nominations \xC2\xB7 on the roster, named by nobody "
+                      "\xC2\xB7 in no group&#10;"),
+            std::string::npos);
+  EXPECT_NE(page.find("In no group \xC2\xB7 5 persons"), std::string::npos);
+  EXPECT_LT(page.find("<p class=\"result\">"),
+            page.find("<p class=\"verdict\">More groups than random data give: &lt;not by "
+                      "chance&gt;.</p>"));
+
+  input = generatedSchoolMapInput(60, 2);
+  input.classes = {MapClass{"5A", "No more groups than random data give."}, MapClass{"5B"}};
+  for (std::size_t i = 0; i < input.persons.size(); ++i) {
+    input.persons[i].classIndex = i < 30 ? 0 : 1;
+  }
+  page = mapPageText(input);
+  const std::size_t verdict =
+      page.find("<p class=\"verdict\">No more groups than random data give.</p>");
+  ASSERT_NE(verdict, std::string::npos);
+  EXPECT_LT(page.find("<h2 id=\"class-1\">"), verdict);
+  EXPECT_LT(verdict, page.find("<h2 id=\"class-2\">"));
+  EXPECT_EQ(occurrences(page, "class=\"verdict\""), 1u);
+}
+
+// The filter compares names without case and accents, typographic quotes as
+// ASCII ones: each name carries that form, and the script folds what is
+// typed the same way.
+TEST(PicturePage, FilterFindsNamesButForCaseAndAccents) {
+  MapPageInput input = classroomMapInput();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\xC3\x89mile", "emile"},  // É
+      {"ZO\xC3\x8B", "zoe"},      // Ë
+      {"Jose\xCC\x81", "jose"},   // e and a combining acute
+      {"O\xE2\x80\x99"
+       "Brien",
+       "o&#39;brien"},                     // a typographic apostrophe
+      {"\xC5\x81ukasz", "\xC5\x82ukasz"},  // Ł has no accent to drop: small ł
+      {"\xC8\x98tefan", "stefan"},         // Ș, comma below
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) input.persons[k].name = cases[k].first;
+  const std::string page = mapPageText(input);
+  for (const auto& [name, form] : cases) {
+    EXPECT_NE(page.find("<td class=\"names\"><bdi data-search=\"" + form + "\">" +
+                        escapeHtml(name) + "</bdi></td>"),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_NE(page.find("var q = searchForm(query);"), std::string::npos);
+}
+
 TEST(PicturePage, SameInputGivesTheSameBytes) {
   for (std::size_t persons : {30u, 400u}) {
     MapPageInput input = persons == 30 ? classroomMapInput() : generatedSchoolMapInput(persons, 3);
@@ -227,6 +314,95 @@ bool boxMeetsCircle(const MapBox& box, const PlacedCircle& c) {
   std::int64_t qy = std::min(std::max(c.cy, box.top), box.bottom);
   std::int64_t dx = c.cx - qx, dy = c.cy - qy;
   return dx * dx + dy * dy < c.r * c.r;
+}
+
+// The segments of a drawn line: one, or two through its bend.
+std::vector<std::array<double, 4>> segmentsOf(const std::vector<PlacedCircle>& circles,
+                                              const PlacedLine& line) {
+  const PlacedCircle& a = circles[static_cast<std::size_t>(line.from)];
+  const PlacedCircle& b = circles[static_cast<std::size_t>(line.to)];
+  auto d = [](std::int64_t v) { return static_cast<double>(v); };
+  if (!line.bent) return {{d(a.cx), d(a.cy), d(b.cx), d(b.cy)}};
+  return {{d(a.cx), d(a.cy), d(line.bendX), d(line.bendY)},
+          {d(line.bendX), d(line.bendY), d(b.cx), d(b.cy)}};
+}
+
+// How far the line's centre passes from the circle's edge, in tenths.
+double lineGap(const std::vector<PlacedCircle>& circles, const PlacedLine& line,
+               const PlacedCircle& c) {
+  double gap = 1e300;
+  for (const auto& [ax, ay, bx, by] : segmentsOf(circles, line)) {
+    const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+    const double cx = static_cast<double>(c.cx), cy = static_cast<double>(c.cy);
+    double t = length2 == 0 ? 0 : ((cx - ax) * dx + (cy - ay) * dy) / length2;
+    t = std::max(0.0, std::min(1.0, t));
+    gap = std::min(gap, std::hypot(ax + t * dx - cx, ay + t * dy - cy) - static_cast<double>(c.r));
+  }
+  return gap;
+}
+
+// Whether a segment comes within room of the box: sampled finely enough
+// (every tenth of a unit) to be exact on the integer grid.
+bool segmentNearBox(const std::array<double, 4>& s, const MapBox& box, double room) {
+  const double length = std::hypot(s[2] - s[0], s[3] - s[1]);
+  const int steps = std::max(1, static_cast<int>(length));
+  for (int k = 0; k <= steps; ++k) {
+    const double x = s[0] + (s[2] - s[0]) * k / steps, y = s[1] + (s[3] - s[1]) * k / steps;
+    auto d = [](std::int64_t v) { return static_cast<double>(v); };
+    if (x >= d(box.left) - room && x <= d(box.right) + room && y >= d(box.top) - room &&
+        y <= d(box.bottom) + room)
+      return true;
+  }
+  return false;
+}
+
+// No label crosses a line whose two ends are in the label's own group (the
+// line's half width included).
+void expectLabelsOffTheirGroupsLines(const MapLayout& layout) {
+  for (std::size_t p = 0; p < layout.pictures.size(); ++p) {
+    const std::vector<PlacedCircle>& circles = layout.pictures[p].circles;
+    for (const PlacedLine& line : layout.pictures[p].lines) {
+      const std::int32_t group = circles[static_cast<std::size_t>(line.from)].group;
+      if (group == 0 || circles[static_cast<std::size_t>(line.to)].group != group) continue;
+      for (const PlacedCircle& c : circles) {
+        if (c.group != group) continue;
+        for (const auto& segment : segmentsOf(circles, line)) {
+          ASSERT_FALSE(segmentNearBox(segment, c.label.box, static_cast<double>(line.width) / 2))
+              << "label " << c.label.text << " on line " << line.from << "-" << line.to
+              << " of picture " << p;
+        }
+      }
+    }
+  }
+}
+
+// The regions of a whole picture leave no gap wider than their spacing
+// (a region's margin, 10 units) but where ties pull them apart: each has a
+// neighbour that far, and together they fill most of their bounding box.
+void expectPackedRegions(const MapPicture& picture, double least) {
+  const std::vector<PlacedFrame>& frames = picture.frames;
+  if (frames.size() < 2) return;
+  MapBox whole = frames[0].box;
+  double area = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const MapBox& a = frames[i].box;
+    whole = {std::min(whole.left, a.left), std::min(whole.top, a.top),
+             std::max(whole.right, a.right), std::max(whole.bottom, a.bottom)};
+    area +=
+        static_cast<double>(a.right - a.left + 100) * static_cast<double>(a.bottom - a.top + 100);
+    std::int64_t nearest = INT64_MAX;
+    for (std::size_t j = 0; j < frames.size(); ++j) {
+      if (j == i) continue;
+      const MapBox& b = frames[j].box;
+      const std::int64_t gapX = std::max(b.left - a.right, a.left - b.right);
+      const std::int64_t gapY = std::max(b.top - a.bottom, a.top - b.bottom);
+      nearest = std::min(nearest, std::max(gapX, gapY));
+    }
+    EXPECT_LE(nearest, 100) << "frame " << i;
+  }
+  const double box = static_cast<double>(whole.right - whole.left + 100) *
+                     static_cast<double>(whole.bottom - whole.top + 100);
+  EXPECT_GE(area / box, least);
 }
 
 // Every invariant the header promises, by brute force over all pairs; a
@@ -256,6 +432,15 @@ void expectSoundGeometry(const MapPageInput& input, const MapLayout& layout) {
     for (const PlacedLine& line : picture.lines) {
       ASSERT_LT(static_cast<std::size_t>(line.from), circles.size());
       ASSERT_LT(static_cast<std::size_t>(line.to), circles.size());
+      if (line.bent) {
+        ASSERT_TRUE(boxInside({line.bendX, line.bendY, line.bendX, line.bendY}, picture));
+      }
+      for (std::size_t k = 0; k < circles.size(); ++k) {
+        if (k == static_cast<std::size_t>(line.from) || k == static_cast<std::size_t>(line.to))
+          continue;
+        ASSERT_GE(lineGap(circles, line, circles[k]), static_cast<double>(line.width) / 2 + 10)
+            << "line " << line.from << "-" << line.to << " and circle " << k << " of picture " << p;
+      }
     }
     const std::vector<PlacedFrame>& frames = picture.frames;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -275,8 +460,10 @@ TEST(PictureLayout, ClassroomIsSoundAndOnePicture) {
   MapLayout layout = layoutMap(input);
   ASSERT_EQ(layout.pictures.size(), 1u);
   expectSoundGeometry(input, layout);
+  expectLabelsOffTheirGroupsLines(layout);
   const MapPicture& map = layout.pictures[0];
   EXPECT_EQ(map.frames.size(), 5u);
+  expectPackedRegions(map, 0.8);
   // Every tie is drawn, the legacy-only ones marked.
   std::size_t legacy = 0;
   for (const PlacedLine& line : map.lines) legacy += line.backbone ? 0 : 1;
@@ -319,7 +506,9 @@ TEST(PictureLayout, TiesBetweenGroupsAreDrawnAndTheirGroupsSitTogether) {
   input.ties.push_back({5, 17, 2, true});
   MapLayout layout = layoutMap(input);
   expectSoundGeometry(input, layout);
+  expectLabelsOffTheirGroupsLines(layout);
   const MapPicture& map = layout.pictures[0];
+  expectPackedRegions(map, 0.7);
   std::size_t backbone = 0, legacy = 0;
   for (const PlacedLine& line : map.lines) {
     if (!line.betweenGroups) continue;
@@ -391,23 +580,68 @@ TEST(PictureLayout, LargeMapIsAnOverviewThenEachGroupThenTheUngrouped) {
   ASSERT_GT(ungrouped, 0u);
   MapLayout layout = layoutMap(input);
   ASSERT_EQ(layout.pictures.size(), groups.size() + 2);
-  // The chart: one bar per group, largest first, longer for larger groups.
+  // The chart: one column per group, largest first, taller for larger
+  // groups, side by side on one foot, its size above it and its number
+  // below it as the only words.
   const MapPicture& overview = layout.pictures.front();
   EXPECT_EQ(overview.kind, PictureKind::kOverview);
   EXPECT_TRUE(overview.circles.empty());
   ASSERT_EQ(overview.bars.size(), groups.size());
   std::vector<std::size_t> sizes(static_cast<std::size_t>(groups.back()) + 1, 0);
   for (const MapPerson& p : input.persons) ++sizes[static_cast<std::size_t>(p.group)];
-  for (std::size_t b = 1; b < overview.bars.size(); ++b) {
-    const PlacedBar &before = overview.bars[b - 1], &bar = overview.bars[b];
+  for (std::size_t b = 0; b < overview.bars.size(); ++b) {
+    const PlacedBar& bar = overview.bars[b];
+    EXPECT_EQ(bar.figures.text, std::to_string(sizes[static_cast<std::size_t>(bar.group)]));
+    EXPECT_EQ(bar.name.text, std::to_string(bar.group));
+    EXPECT_LT(bar.figures.y, bar.bar.top);
+    EXPECT_GT(bar.name.y, bar.bar.bottom);
+    if (b == 0) continue;
+    const PlacedBar& before = overview.bars[b - 1];
+    EXPECT_EQ(before.bar.bottom, bar.bar.bottom);
+    EXPECT_LT(before.bar.right, bar.bar.left);
     std::size_t first = sizes[static_cast<std::size_t>(before.group)];
     std::size_t second = sizes[static_cast<std::size_t>(bar.group)];
     EXPECT_GE(first, second);
     if (first > second) {
-      EXPECT_GT(before.bar.right, bar.bar.right);
+      EXPECT_LT(before.bar.top, bar.bar.top);
     } else {
       EXPECT_LT(before.group, bar.group);
     }
+  }
+  // An arc for each two groups that backbone ties join, from one column's
+  // middle to the other's, below the numbers; none for legacy-only ties.
+  std::vector<std::pair<std::int32_t, std::int32_t>> joined;
+  for (const MapTie& tie : input.ties) {
+    const std::int32_t a = input.persons[static_cast<std::size_t>(tie.first)].group;
+    const std::int32_t b = input.persons[static_cast<std::size_t>(tie.second)].group;
+    if (tie.backbone && a != 0 && b != 0 && a != b)
+      joined.push_back({std::min(a, b), std::max(a, b)});
+  }
+  std::sort(joined.begin(), joined.end());
+  joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
+  ASSERT_FALSE(joined.empty());
+  std::vector<std::pair<std::int32_t, std::int32_t>> arcs;
+  for (const PlacedArc& arc : overview.arcs) {
+    arcs.push_back({std::min(arc.first, arc.second), std::max(arc.first, arc.second)});
+    auto middle = [&](std::int32_t group) {
+      for (const PlacedBar& bar : overview.bars) {
+        if (bar.group == group) return (bar.bar.left + bar.bar.right) / 2;
+      }
+      return std::int64_t{-1};
+    };
+    EXPECT_EQ(std::min(middle(arc.first), middle(arc.second)), arc.x1);
+    EXPECT_EQ(std::max(middle(arc.first), middle(arc.second)), arc.x2);
+    EXPECT_GT(arc.y, overview.bars.front().name.y);
+    EXPECT_LE(arc.y + arc.depth + arc.width, overview.height);
+  }
+  std::sort(arcs.begin(), arcs.end());
+  EXPECT_EQ(arcs, joined);
+  // Each column leads to its group's picture.
+  const std::string page = mapPageText(input);
+  for (std::int32_t group : groups) {
+    const std::string anchor = "group-" + std::to_string(group) + "\"";
+    EXPECT_NE(page.find("<a href=\"#" + anchor + ">"), std::string::npos) << group;
+    EXPECT_NE(page.find("<svg class=\"map group\" id=\"" + anchor), std::string::npos) << group;
   }
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const MapPicture& picture = layout.pictures[g + 1];
@@ -483,12 +717,17 @@ std::size_t tiesBetweenGroups(const MapPageInput& input) {
 }
 #endif
 
-// The hand-made classroom (hostile names, ties between groups), the class
-// 4b example, the realistic classroom of examples/, a seeded school of 40
-// classes with a header record each and a seeded 300-person school without
-// classes, each page checked by tests/browser/check_map_page.py (the
-// classrooms also for sorting and filtering with scripts on and off);
-// pages, dumped DOMs and screenshots stay in the build folder's
+// The hand-made classroom of 30 (hostile names, six groups, ties between
+// groups, a name with an accent), the class 4b example, the realistic
+// classroom of examples/, a class whose groups are joined by a tie that a
+// straight line would draw through a third person (tests/browser/class5c.dat:
+// six informants report "G Karim Chloé Greta" and "G José Zoë", every one
+// "G Jonas Greta"), a seeded school of 40 classes with a header record each
+// and a seeded 300-person school without classes, each page checked by
+// tests/browser/check_map_page.py: lines off third circles, labels off
+// their group's lines, everything inside the view box, the classrooms'
+// groups on the first screen, sorting and filtering with scripts on and off.
+// Pages, dumped DOMs and screenshots stay in the build folder's
 // tests/map-pages.
 TEST(PictureBrowser, PagesRenderInChromium) {
 #ifdef _WIN32
@@ -508,37 +747,50 @@ TEST(PictureBrowser, PagesRenderInChromium) {
   struct Page {
     std::string name;
     MapPageInput input;
-    bool sortCheck = false;
+    std::string checks;  // the checker's options beyond --between
   };
   MapPageInput sample = classroomMapInput();
   sample.ties.push_back({0, 17, 3, true});
   sample.ties.push_back({1, 18, 2, true});
-  std::vector<Page> pages = {{"classroom-sample", sample, true}};
+  sample.persons[4].name = "\xC3\x89mile";  // Émile
+  for (std::size_t k = 25; k < 28; ++k) sample.persons[k].group = 6;
+  sample.ties.push_back({25, 26, 2, true});
+  sample.ties.push_back({26, 27, 1, true});
+  sample.groups.clear();
+  for (MapPerson& person : sample.persons) person.backboneTies = 0;
+  classifyByNominations(sample);
+  const std::string classroomChecks = " --first-screen --sort-check";
+  std::vector<Page> pages = {
+      {"classroom-sample", sample, classroomChecks + " --filter emile=\xC3\x89mile"}};
   const std::string examples = QUORVANE_EXAMPLES_DIR;
-  for (const std::string& path :
-       {examples + "/class4b.dat", examples + "/class3a.dat", classes, school}) {
+  const std::string here = QUORVANE_BROWSER_DIR;
+  for (const std::string& path : {examples + "/class4b.dat", examples + "/class3a.dat",
+                                  here + "/class5c.dat", classes, school}) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string name = path.substr(path.rfind('/') + 1);
-    Page page{name.substr(0, name.rfind('.')), {}, path.find("class3a") != std::string::npos};
+    const bool classroom =
+        path.find("class3a") != std::string::npos || path.find("class5c") != std::string::npos;
+    Page page{name.substr(0, name.rfind('.')), {}, classroom ? classroomChecks : ""};
     std::string error;
     ASSERT_TRUE(mapPageInputFromData(name, bytes, page.input, error)) << path << ": " << error;
     pages.push_back(std::move(page));
   }
-  ASSERT_EQ(pages[3].input.classes.size(), 40u);
+  ASSERT_EQ(pages[4].input.classes.size(), 40u);
   for (const Page& page : pages) {
     SCOPED_TRACE(page.name);
     // The layout's own guarantees first: a failure here names the circle.
-    expectSoundGeometry(page.input, layoutMap(page.input));
+    const MapLayout layout = layoutMap(page.input);
+    expectSoundGeometry(page.input, layout);
+    expectLabelsOffTheirGroupsLines(layout);
     std::string path = folder + "/" + page.name + ".html";
     std::ofstream(path, std::ios::binary) << mapPageText(page.input);
     std::string command = "/usr/bin/python3 '" + std::string(QUORVANE_PICTURE_CHECKER) + "' '" +
                           path + "' '" + folder + "' --between " +
-                          std::to_string(tiesBetweenGroups(page.input));
+                          std::to_string(tiesBetweenGroups(page.input)) + page.checks;
     if (page.input.classes.size() >= 2) {
       command += " --classes " + std::to_string(page.input.classes.size());
     }
-    if (page.sortCheck) command += " --sort-check";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the checker found no chromium";

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
 #include "run/exit_status.h"
 #include "run/memory_estimate.h"
 #include "support/fake_platform.h"
@@ -117,18 +124,90 @@ TEST(RunSequence, TheCheckRunsOnTheThreadsTheMemoryAllows) {
   MemoryDemand demand;
   demand.persons = 100;
   demand.pairsTogether = 1000;
+  demand.samplePairs = 4000;
   demand.analysis = true;
   demand.wholeSamples = true;
   demand.checkThreads = 15;
   MemoryDemand one = demand;
   one.checkThreads = 1;
-  const std::uint64_t base = estimatedPeakBytes(one) - 32000;
-  EXPECT_EQ(estimatedPeakBytes(demand), base + 15 * 32000);
-  EXPECT_EQ(checkThreadsWithin(demand, base + 15 * 32000), 15);
-  EXPECT_EQ(checkThreadsWithin(demand, base + 4 * 32000 + 31999), 4);
+  MemoryDemand two = demand;
+  two.checkThreads = 2;
+  const std::uint64_t thread = estimatedPeakBytes(two) - estimatedPeakBytes(one);
+  const std::uint64_t base = estimatedPeakBytes(one) - thread;
+  EXPECT_EQ(estimatedPeakBytes(demand), base + 15 * thread);
+  EXPECT_EQ(checkThreadsWithin(demand, base + 15 * thread), 15);
+  EXPECT_EQ(checkThreadsWithin(demand, base + 4 * thread + thread - 1), 4);
   EXPECT_EQ(checkThreadsWithin(demand, base), 1);
+  // A sample's pairs are those it can name, not the observed ones.
+  MemoryDemand more = one;
+  more.samplePairs = 8000;
+  EXPECT_GT(estimatedPeakBytes(more), estimatedPeakBytes(one));
+  // When no trade can change the incidence the check analyses it once, on
+  // one thread, with the observed pairs: the threads asked for cost nothing.
+  MemoryDemand fixed = demand;
+  fixed.samplesVary = false;
+  MemoryDemand fixedOne = fixed;
+  fixedOne.checkThreads = 1;
+  EXPECT_EQ(estimatedPeakBytes(fixed), estimatedPeakBytes(fixedOne));
+  EXPECT_LT(estimatedPeakBytes(fixed), estimatedPeakBytes(one));
+  EXPECT_EQ(checkThreadsWithin(fixed, estimatedPeakBytes(fixedOne)), 15);
   demand.wholeSamples = false;  // the fast route keeps only the pairs that may pass
   EXPECT_EQ(checkThreadsWithin(demand, base), 15);
+}
+
+// The check's threads default to the processors this process may use: a
+// thread limited to one processor sees one (the affinity the system gives a
+// process's threads by default is the process's).
+TEST(RunSequence, TheProcessorsThisProcessMayUseFollowItsAffinity) {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  const unsigned usable = platform->usableProcessors();
+  EXPECT_GE(usable, 1u);
+  EXPECT_LE(usable, std::max(1u, std::thread::hardware_concurrency()));
+#ifdef __linux__
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+  std::size_t first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  EXPECT_EQ(platform->usableProcessors(), 1u);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+  EXPECT_EQ(platform->usableProcessors(), usable);
+#endif
+}
+
+// What a sample can name: C(s, 2) per group, capped per class by the pairs
+// of the persons its groups name, and by C(N, 2) over all.
+TEST(RunSequence, ASampleNamesNoMorePairsThanItsGroupsAndClassesAllow) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Person>> groups;
+    std::vector<std::int32_t> classOf;  // per group; empty: one class
+    std::size_t classes;
+    Person persons;
+    std::int64_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"groups apart", {{1, 2, 3}, {4, 5}}, {}, 0, 5, 3 + 1},
+      // 3 groups of 3 among 4 persons name 9 pairs, but 4 persons have 6.
+      {"one class capped", {{1, 2, 3}, {2, 3, 4}, {1, 3, 4}}, {}, 0, 4, 6},
+      // Class 0: 2 persons (1 pair, though 2 groups name 2); class 1: 3 + 1.
+      {"two classes", {{1, 2}, {4, 5, 6}, {1, 2}, {6, 7}}, {0, 1, 0, 1}, 2, 7, 1 + 4},
+      {"no groups", {}, {}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    GroupRecords records;
+    for (const auto& group : c.groups) {
+      records.start.push_back(records.members.size());
+      records.members.insert(records.members.end(), group.begin(), group.end());
+    }
+    records.recordClass = c.classOf;
+    records.classHeaders.resize(c.classes);
+    EXPECT_EQ(pairsASampleCanName(records, c.persons), c.expected) << c.what;
+  }
 }
 
 // The runs made at once share the memory in the order they ask for it: a

@@ -173,14 +173,16 @@ struct TrialKind {
 
 // P(X >= c) for X the number of successes of the trials of every kind: every
 // c from 0 to the largest wanted, tail[c]. The count is kept over
-// 0..largest with the top state absorbing (at least largest). A few trials
-// of a kind are taken one by one; many are taken as a power of the one
-// trial's capped count by repeated squaring, so a kind of a million groups
-// costs some forty products of capped counts, not a million steps. Every
-// step adds and multiplies non-negative numbers, so the relative error stays
-// a few units of rounding per step, and values below the normal range lose
-// only 2^-1075 absolutely per step (gradual underflow): relative 1e-9 holds
-// for tails down to 1e-300.
+// 0..largest with the top state absorbing (at least largest). Each kind's
+// count is its binomial, built directly: q^count (by repeated squaring for
+// many trials, so a kind of a million groups costs some forty products),
+// then each term from the one before by the ratio of the two, the top state
+// as the sum of the terms from the top on; the kinds are then joined by
+// capped products, which skip the terms that are 0 as doubles. Every step
+// adds, multiplies or divides non-negative numbers, so the relative error
+// stays a few units of rounding per step, and values below the normal range
+// lose only 2^-1075 absolutely per step (gradual underflow): relative 1e-9
+// holds for tails down to 1e-300.
 std::vector<double> poissonBinomialTails(const std::vector<TrialKind>& kinds, std::int64_t largest);
 
 // ---------------------------------------------------------------------------
@@ -372,6 +374,11 @@ Incidence curveballSample(const Incidence& observed, std::uint64_t seed, std::ui
 // and its evidence are in null_model.cpp). 0 when no one can trade.
 std::int64_t curveballTrades(const Incidence& observed,
                              const std::vector<std::int32_t>& stratum = {});
+
+// Whether some trade can change the incidence, the curveball's trades kept
+// within the classes' strata (curveballTrades > 0): when none can, every
+// sample of the check is the observed incidence.
+bool samplesCanDiffer(const Incidence& observed);
 
 // What the check is run with; the run chooses every value (its defaults
 // are the run's settings').

@@ -343,6 +343,10 @@ std::int64_t curveballTrades(const Incidence& observed, const std::vector<std::i
                           : static_cast<std::int64_t>(trades);
 }
 
+bool samplesCanDiffer(const Incidence& observed) {
+  return curveballTrades(observed, classLayout(observed).stratum) > 0;
+}
+
 Incidence curveballSample(const Incidence& observed, std::uint64_t seed, std::uint64_t sample,
                           std::int64_t trades, const std::vector<std::int32_t>& stratum) {
   const TradingFloor floor = tradingFloor(observed.personCount, stratum);
@@ -424,7 +428,19 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   };
   // Fewer threads than asked for give the same result, only later.
   const std::size_t threads = static_cast<std::size_t>(std::max(1, options.threads));
-  runOnThreads(std::min(threads, samples), work);
+  if (trades == 0 && samples > 0) {
+    // No trade can change the incidence (one group of everyone, every row
+    // inside the next): each sample is the observed incidence relabelled,
+    // so it is analysed once, on this thread, for every sample.
+    std::vector<PairTest> room;
+    const SampleFigures figures = fastRoute ? sampleFigures(start.incidence, analysis)
+                                            : figuresOf(start.incidence, analysis, room);
+    std::fill(check.samples.begin(), check.samples.end(), figures);
+    if (options.progress)
+      options.progress(static_cast<std::int64_t>(samples), static_cast<std::int64_t>(samples));
+  } else {
+    runOnThreads(std::min(threads, samples), work);
+  }
 
   std::vector<double> ties;
   std::vector<double> groups;

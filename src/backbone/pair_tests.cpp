@@ -2,7 +2,7 @@
 // (hypergeometric) test and the two-margin test of each such pair.
 #include <algorithm>
 #include <cstdint>
-#include <map>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -175,29 +175,45 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
   // Profiles are numbered in the order of their content, so that which of
   // two is first (and so the order of the products below) does not depend
   // on the slots.
-  using Profile = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  // The profiles lie side by side in one array, slot after slot, and are
+  // numbered through a sort of the slots by them (a map of one vector per
+  // slot allocated for every slot of every sample).
+  using Row = std::pair<std::int32_t, std::int32_t>;
+  using Profile = std::span<const Row>;
   const std::size_t slots = layout.personClassStart.size() - 1;
-  std::vector<Profile> profileOfSlot(slots);
-  std::map<Profile, std::int32_t> profileNumber;
+  std::vector<Row> rows;
+  std::vector<std::size_t> rowStart(slots + 1, 0);
   for (std::size_t slot = 1; slot < slots; ++slot) {
-    Profile& profile = profileOfSlot[slot];
     for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
          ++e) {
-      profile.emplace_back(layout.rank[at(layout.personClasses[e])], model.rowType[e]);
+      rows.emplace_back(layout.rank[at(layout.personClasses[e])], model.rowType[e]);
     }
-    std::sort(profile.begin(), profile.end());
-    profileNumber.emplace(profile, 0);
+    std::sort(rows.begin() + static_cast<std::ptrdiff_t>(rowStart[slot]), rows.end());
+    rowStart[slot + 1] = rows.size();
   }
-  std::vector<const Profile*> profiles;
-  for (auto& [profile, number] : profileNumber) {
-    number = static_cast<std::int32_t>(profiles.size());
-    profiles.push_back(&profile);
-  }
-  std::vector<std::int32_t> profileOf(slots, 0);
+  auto profileOfSlot = [&](std::size_t slot) {
+    return Profile(rows.data() + rowStart[slot], rowStart[slot + 1] - rowStart[slot]);
+  };
+  std::vector<std::uint32_t> byProfile;
   for (std::size_t slot = 1; slot < slots; ++slot) {
-    profileOf[slot] = profileNumber.at(profileOfSlot[slot]);
+    byProfile.push_back(static_cast<std::uint32_t>(slot));
   }
-  profileOfSlot.clear();
+  std::sort(byProfile.begin(), byProfile.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Profile x = profileOfSlot(a);
+    const Profile y = profileOfSlot(b);
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
+  });
+  std::vector<Profile> profiles;
+  std::vector<std::int32_t> profileOf(slots, 0);
+  for (std::size_t k = 0; k < byProfile.size(); ++k) {
+    const Profile profile = profileOfSlot(byProfile[k]);
+    if (profiles.empty() || !std::equal(profile.begin(), profile.end(), profiles.back().begin(),
+                                        profiles.back().end())) {
+      profiles.push_back(profile);
+    }
+    profileOf[byProfile[k]] = static_cast<std::int32_t>(profiles.size() - 1);
+  }
+  byProfile = {};
   // The pairs by pair of profiles: each pair of profiles met gets a run
   // number from a hash, and a counting sort lists the pairs run by run, in
   // time linear in the pairs (a comparison sort of them took a quarter of an
@@ -209,6 +225,14 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
     std::uint32_t firstPair = 0;  // into order
   };
   std::vector<ProfileRun> runs;
+  // The run of a pair of profiles: from a table of every pair of profiles
+  // when it is no larger than a few entries per pair tested (a school's
+  // samples meet a few dozen profiles), else from a hash; runs are numbered
+  // in the order they are met either way.
+  const std::size_t profileCount = profiles.size();
+  const bool dense = profileCount * profileCount <= 4 * pairs.size() + 4096;
+  constexpr std::uint32_t kNoRun = static_cast<std::uint32_t>(-1);
+  std::vector<std::uint32_t> runTable(dense ? profileCount * profileCount : 0, kNoRun);
   std::unordered_map<std::uint64_t, std::uint32_t> runOfProfiles;
   std::vector<std::uint32_t> runOfPair(pairs.size());
   for (std::size_t k = 0; k < pairs.size(); ++k) {
@@ -216,17 +240,24 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
     const std::int32_t b = profileOf[at(pairs[k].second)];
     const std::int32_t one = std::min(a, b);
     const std::int32_t other = std::max(a, b);
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(one) << 32) | static_cast<std::uint32_t>(other);
-    const auto [found, fresh] =
-        runOfProfiles.try_emplace(key, static_cast<std::uint32_t>(runs.size()));
-    if (fresh) runs.push_back(ProfileRun{one, other, 0, 0});
-    ProfileRun& run = runs[found->second];
+    std::uint32_t number = static_cast<std::uint32_t>(runs.size());
+    if (dense) {
+      std::uint32_t& cell = runTable[at(one) * profileCount + at(other)];
+      if (cell == kNoRun) cell = number;
+      number = cell;
+    } else {
+      const std::uint64_t key =
+          (static_cast<std::uint64_t>(one) << 32) | static_cast<std::uint32_t>(other);
+      number = runOfProfiles.try_emplace(key, number).first->second;
+    }
+    if (number == runs.size()) runs.push_back(ProfileRun{one, other, 0, 0});
+    ProfileRun& run = runs[number];
     run.largest = std::max(run.largest, pairs[k].together);
     run.firstPair += 1;  // for now: the run's pairs
-    runOfPair[k] = found->second;
+    runOfPair[k] = number;
   }
   runOfProfiles = {};
+  runTable = {};
   std::uint32_t listed = 0;
   for (ProfileRun& run : runs) {
     const std::uint32_t count = run.firstPair;
@@ -273,8 +304,8 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
     kinds.clear();
     // The pair's rows in the order of rank: the first and the second person
     // of the pair alike, whichever profile is which.
-    const Profile& one = *profiles[at(run.one)];
-    const Profile& other = *profiles[at(run.other)];
+    const Profile one = profiles[at(run.one)];
+    const Profile other = profiles[at(run.other)];
     for (std::size_t a = 0, b = 0; a < one.size() && b < other.size();) {
       if (one[a].first < other[b].first) {
         ++a;

@@ -484,25 +484,42 @@ double TwoMarginModel::probability(std::int32_t slot, std::size_t group) const {
 namespace {
 
 // A count capped at top = mass.size() - 1: mass[a] = P(X = a) below the top,
-// mass[top] = P(X >= top).
-using CappedCount = std::vector<double>;
+// mass[top] = P(X >= top). Below the top only lo..hi can be non-zero (hi <
+// lo when none is), which the products use to skip the zeros: in a school
+// or a file of large counts most of a long count underflows.
+struct CappedCount {
+  std::vector<double> mass;
+  std::size_t lo = 1;
+  std::size_t hi = 0;
+};
 
-void addTrial(CappedCount& mass, double p, double q) {
-  const std::size_t top = mass.size() - 1;
-  mass[top] += mass[top - 1] * p;
-  for (std::size_t a = top - 1; a > 0; --a) mass[a] = mass[a] * q + mass[a - 1] * p;
-  mass[0] *= q;
+// Powers of two for scaling a long product: multiplying by them is exact in
+// the normal range, so a value kept as value * 2^(500 scale) has the bits the
+// plain product would have had wherever that is a normal number.
+constexpr double kScaleUp = 0x1p500;
+constexpr double kScaleDown = 0x1p-500;
+
+struct Scaled {
+  double value = 1.0;
+  std::int64_t scale = 0;
+};
+
+void rescale(Scaled& x) {
+  while (x.value != 0.0 && x.value < kScaleDown) {
+    x.value *= kScaleUp;
+    x.scale -= 1;
+  }
+  while (x.value > kScaleUp) {
+    x.value *= kScaleDown;
+    x.scale += 1;
+  }
 }
 
-// The capped count of the sum of two independent capped counts: capping is
-// monotone, so a sum at or past the top is at the top whatever was capped.
-void addCapped(const CappedCount& one, const CappedCount& other, CappedCount& sum) {
-  const std::size_t top = one.size() - 1;
-  std::fill(sum.begin(), sum.end(), 0.0);
-  for (std::size_t a = 0; a <= top; ++a) {
-    if (one[a] == 0.0) continue;
-    for (std::size_t b = 0; b <= top; ++b) sum[std::min(a + b, top)] += one[a] * other[b];
-  }
+double plain(Scaled x) {
+  double v = x.value;
+  for (; x.scale < 0 && v != 0.0; ++x.scale) v *= kScaleDown;
+  for (; x.scale > 0; --x.scale) v *= kScaleUp;
+  return v;
 }
 
 std::int64_t bitLength(std::int64_t value) {
@@ -511,34 +528,127 @@ std::int64_t bitLength(std::int64_t value) {
   return bits;
 }
 
-// Adds `kind.count` trials to mass: one by one while that is cheaper than
-// squaring (count steps of top products against some 2 log2(count) products
-// of top^2), otherwise by the binary powers of the one trial's count.
-void addTrials(CappedCount& mass, const TrialKind& kind, CappedCount& power, CappedCount& square,
-               CappedCount& scratch) {
-  const std::size_t top = mass.size() - 1;
-  const auto topCount = static_cast<std::int64_t>(top);
-  if (kind.count <= 2 * bitLength(kind.count) * topCount) {
-    for (std::int64_t t = 0; t < kind.count; ++t) addTrial(mass, kind.p, kind.q);
-    return;
+// base^count, made as the counts of single trials used to make it: one by
+// one for a few trials, by the binary powers of base for many, so that a
+// tail's first term keeps its bits.
+Scaled powerOf(double base, std::int64_t count, bool oneByOne) {
+  Scaled power;
+  if (oneByOne) {
+    for (std::int64_t t = 0; t < count; ++t) {
+      power.value *= base;
+      rescale(power);
+    }
+    return power;
   }
-  std::fill(square.begin(), square.end(), 0.0);
-  square[0] = kind.q;
-  square[1] += kind.p;
-  std::fill(power.begin(), power.end(), 0.0);
-  power[0] = 1.0;
-  for (std::int64_t rest = kind.count;;) {
+  Scaled square{base, 0};
+  for (std::int64_t rest = count;;) {
     if (rest & 1) {
-      addCapped(power, square, scratch);
-      power.swap(scratch);
+      power.value *= square.value;
+      power.scale += square.scale;
+      rescale(power);
     }
     rest >>= 1;
     if (rest == 0) break;
-    addCapped(square, square, scratch);
-    square.swap(scratch);
+    square.value *= square.value;
+    square.scale *= 2;
+    rescale(square);
   }
-  addCapped(mass, power, scratch);
-  mass.swap(scratch);
+  return power;
+}
+
+// The capped count of `kind.count` trials of one kind, built directly:
+// t_0 = q^count, then t_{x+1} = t_x (count - x) p / ((x + 1) q) up to the
+// top, and the top state as the sum of the terms from there on, relative to
+// its first, until they no longer change it. Past the mode a term that is 0
+// as a double makes every later one 0.
+void binomialCount(const TrialKind& kind, std::size_t top, CappedCount& out) {
+  std::fill(out.mass.begin(), out.mass.end(), 0.0);
+  out.lo = 1;
+  out.hi = 0;
+  const auto n = kind.count;
+  const auto topCount = static_cast<std::int64_t>(top);
+  const bool oneByOne = n <= 2 * bitLength(n) * topCount;
+  if (kind.q == 0.0) {  // every trial succeeds
+    const double all = plain(powerOf(kind.p, n, oneByOne));
+    const std::size_t x = n >= topCount ? top : static_cast<std::size_t>(n);
+    out.mass[x] = all;
+    if (x < top) out.lo = out.hi = x;
+    return;
+  }
+  auto ratio = [&](std::int64_t x) {
+    return (static_cast<double>(n - x) * kind.p) / (static_cast<double>(x + 1) * kind.q);
+  };
+  Scaled term = powerOf(kind.q, n, oneByOne);
+  std::int64_t x = 0;
+  for (; x < topCount; ++x) {
+    const double value = plain(term);
+    out.mass[static_cast<std::size_t>(x)] = value;
+    if (value != 0.0) {
+      if (out.lo > out.hi) out.lo = static_cast<std::size_t>(x);
+      out.hi = static_cast<std::size_t>(x);
+    }
+    if (x == n) return;  // no trial left: nothing at or past the top
+    const double r = ratio(x);
+    if (value == 0.0 && r <= 1.0 && out.lo <= out.hi) return;
+    term.value *= r;
+    rescale(term);
+  }
+  // sum_{y >= top} t_y / t_top, kept with t_top's scale as it grows.
+  double sum = 1.0;
+  double relative = 1.0;
+  for (; x < n; ++x) {
+    const double r = ratio(x);
+    relative *= r;
+    sum += relative;
+    if (relative > kScaleUp) {
+      relative *= kScaleDown;
+      sum *= kScaleDown;
+      term.scale += 1;
+    }
+    if (r <= 1.0 && relative <= sum * 0x1p-64) break;
+  }
+  term.value *= sum;
+  rescale(term);
+  out.mass[top] = plain(term);
+}
+
+// The capped count of the sum of two independent capped counts: capping is
+// monotone, so a sum at or past the top is at the top whatever was capped.
+// Below the top each row a takes b < top - a; the rest of the row goes to
+// the top at once, as one[a] times the other's mass from top - a on.
+void addCapped(const CappedCount& one, const CappedCount& other, std::vector<double>& suffix,
+               CappedCount& sum) {
+  const std::size_t top = one.mass.size() - 1;
+  std::fill(sum.mass.begin(), sum.mass.end(), 0.0);
+  suffix[top] = other.mass[top];
+  for (std::size_t b = top; b > 0; --b) suffix[b - 1] = suffix[b] + other.mass[b - 1];
+  double atTop = 0.0;
+  if (one.lo <= one.hi) {
+    for (std::size_t a = one.lo; a <= one.hi; ++a) {
+      const double x = one.mass[a];
+      if (x == 0.0) continue;
+      if (other.lo <= other.hi) {
+        const std::size_t end = std::min(other.hi + 1, top - a);
+        double* const row = sum.mass.data() + a;
+        for (std::size_t b = other.lo; b < end; ++b) row[b] += x * other.mass[b];
+      }
+      atTop += x * suffix[top - a];
+    }
+  }
+  atTop += one.mass[top] * suffix[0];
+  sum.mass[top] = atTop;
+  sum.lo = 1;
+  sum.hi = 0;
+  if (one.lo <= one.hi && other.lo <= other.hi && one.lo + other.lo < top) {
+    std::size_t lo = one.lo + other.lo;
+    std::size_t hi = std::min(one.hi + other.hi, top - 1);
+    while (lo <= hi && sum.mass[lo] == 0.0) ++lo;
+    while (hi > lo && sum.mass[hi] == 0.0) --hi;
+    if (lo <= hi) {
+      sum.lo = lo;
+      sum.hi = hi;
+    }
+  }
 }
 
 }  // namespace
@@ -551,18 +661,27 @@ std::vector<double> poissonBinomialTails(const std::vector<TrialKind>& kinds,
   std::vector<double> tail(top + 1, 0.0);
   tail[0] = 1.0;
   if (top == 0) return tail;
-  CappedCount mass(top + 1, 0.0);
-  mass[0] = 1.0;
-  CappedCount power(top + 1);
-  CappedCount square(top + 1);
-  CappedCount scratch(top + 1);
-  for (const TrialKind& kind : kinds) {
-    if (kind.count > 0 && kind.p > 0.0) addTrials(mass, kind, power, square, scratch);
+  CappedCount mass{std::vector<double>(top + 1, 0.0), 0, 0};
+  mass.mass[0] = 1.0;
+  CappedCount kind{std::vector<double>(top + 1, 0.0)};
+  CappedCount scratch{std::vector<double>(top + 1, 0.0)};
+  std::vector<double> suffix(top + 1, 0.0);
+  bool first = true;
+  for (const TrialKind& k : kinds) {
+    if (k.count <= 0 || !(k.p > 0.0)) continue;
+    if (first) {
+      binomialCount(k, top, mass);
+      first = false;
+      continue;
+    }
+    binomialCount(k, top, kind);
+    addCapped(mass, kind, suffix, scratch);
+    std::swap(mass, scratch);
   }
   // The roundings of the sums may take a tail a few units in the last place
   // past 1; a probability is at most 1.
-  tail[top] = std::min(1.0, mass[top]);
-  for (std::size_t c = top; c > 1; --c) tail[c - 1] = std::min(1.0, tail[c] + mass[c - 1]);
+  tail[top] = std::min(1.0, mass.mass[top]);
+  for (std::size_t c = top; c > 1; --c) tail[c - 1] = std::min(1.0, tail[c] + mass.mass[c - 1]);
   return tail;
 }
 

@@ -280,8 +280,14 @@ RunSettings runSettingsFor(const Platform& platform, const BatchOptions& options
   run.baseName = batchBaseName(platform, dataFile, options.outputDirectory, options.keepFolders);
   // The false-positive check's samples share the processors with the runs
   // made at once; its result does not depend on how many threads it gets.
-  run.analysisThreads = std::max(1u, std::thread::hardware_concurrency() /
-                                         std::max(1u, jobsFor(options, options.dataFiles.size())));
+  // Given with --threads, or the processors this process may use (its CPU
+  // affinity) over the runs made at once.
+  unsigned processors = platform.usableProcessors();
+  if (processors == 0) processors = std::max(1u, std::thread::hardware_concurrency());
+  run.analysisThreads =
+      options.threads > 0
+          ? options.threads
+          : std::max(1u, processors / std::max(1u, jobsFor(options, options.dataFiles.size())));
   return run;
 }
 

@@ -43,6 +43,8 @@ constexpr std::string_view kUsage =
     "  --null-samples R      randomised samples of the false-positive check\n"
     "                        (default {samples}; 0 for none)\n"
     "  --seed S              seed of those samples (default {seed})\n"
+    "  --threads N           threads of that check (default: the processors\n"
+    "                        this process may use, shared by the -j runs)\n"
     "  --html                also write the map as a web page\n"
     "  --attributes FILE     peer-context means of the attributes in FILE (CSV:\n"
     "                        name, then numeric columns)\n"
@@ -147,6 +149,7 @@ struct RawArguments {
   std::string model;
   std::string jobs;
   std::string nullSamples;
+  std::string threads;
   std::string seed;
   std::string outputDirectory;
   std::string roster;
@@ -164,6 +167,7 @@ struct RawArguments {
   CLI::Option* modelGiven = nullptr;
   CLI::Option* jobsGiven = nullptr;
   CLI::Option* nullSamplesGiven = nullptr;
+  CLI::Option* threadsGiven = nullptr;
   CLI::Option* seedGiven = nullptr;
   CLI::Option* splitHalvesGiven = nullptr;
   CLI::Option* outputDirectoryGiven = nullptr;
@@ -250,6 +254,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.modelGiven = app.add_option("--model", raw.model);
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
+  raw.threadsGiven = app.add_option("--threads", raw.threads);
   raw.seedGiven = app.add_option("--seed", raw.seed);
   raw.outputDirectoryGiven = app.add_option("--output-dir", raw.outputDirectory);
   app.add_flag("--keep-folders", raw.keepFolders);
@@ -375,6 +380,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--correction", given(raw.correctionGiven)},
         {"--model", given(raw.modelGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--output-dir", given(raw.outputDirectoryGiven)},
         {"--keep-folders", raw.keepFolders},
@@ -393,6 +399,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--tables", raw.tables},
         {"--html", raw.html},
         {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--keep-folders", raw.keepFolders},
         {"--combined", given(raw.combinedGiven)},
@@ -409,6 +416,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--correction", given(raw.correctionGiven)},
         {"--model", given(raw.modelGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
+        {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
         {"--attributes", !raw.attributes.empty()},
         {"--split-half", given(raw.splitHalvesGiven)},
@@ -445,6 +453,13 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
       return "--jobs takes a whole number from 1 to 4096, not '" + raw.jobs + "'";
     }
     options.jobs = *jobs;
+  }
+  if (given(raw.threadsGiven)) {
+    std::optional<unsigned> threads = wholeNumber<unsigned>(raw.threads);
+    if (!threads || *threads == 0 || *threads > 4096) {
+      return "--threads takes a whole number from 1 to 4096, not '" + raw.threads + "'";
+    }
+    options.threads = *threads;
   }
   // An empty folder name would put the results beside the data files, which
   // the option was given to avoid.

@@ -39,6 +39,7 @@ struct BatchOptions {
   bool keepFolders = false;
   std::string combinedName;  // empty: no study tables of every file together
   unsigned jobs = 0;         // 0: one per processor
+  unsigned threads = 0;      // the check's threads per run; 0: the usable processors over the jobs
   bool quiet = false;
   bool verbose = false;               // the summaries follow the done lines on standard error
   bool syncWanted = true;             // results reach the disk before they replace the old ones

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture/picture.h"
+#include "text/name_forms.h"
 
 namespace quorvane {
 namespace {
@@ -44,10 +45,13 @@ constexpr std::string_view kStyle =
     "svg .caption{font-size:13px;font-weight:bold;fill:#333}\r\n"
     "svg .figures{font-size:13px;fill:#333}\r\n"
     "svg .frame{fill-opacity:0.13;stroke-opacity:0.7;stroke-width:1.5}\r\n"
-    "line.tie{stroke:#444;stroke-opacity:0.55;stroke-linecap:round}\r\n"
-    "line.between{stroke:#222;stroke-opacity:0.7}\r\n"
-    "line.legacy{stroke:#666;stroke-dasharray:4 3;display:none}\r\n"
-    "#show-legacy:checked~.figure line.legacy{display:inline}\r\n"
+    ".tie{stroke:#444;stroke-opacity:0.55;stroke-linecap:round;stroke-linejoin:round;fill:none}\r\n"
+    ".tie.between{stroke:#222;stroke-opacity:0.7}\r\n"
+    ".tie.legacy{stroke:#666;stroke-dasharray:4 3;display:none}\r\n"
+    "#show-legacy:checked~.figure .tie.legacy{display:inline}\r\n"
+    "path.arc{fill:none;stroke:#555;stroke-opacity:0.6}\r\n"
+    "svg a rect.bar:hover{stroke:#000;stroke-width:1.5}\r\n"
+    "p.verdict{margin:0.2em 0 0.5em}\r\n"
     "circle.nuclear{stroke:#111;stroke-width:2.6}\r\n"
     "circle.secondary{stroke:#111;stroke-width:1.6;stroke-dasharray:4 2}\r\n"
     "circle.peripheral{stroke:#111;stroke-width:0.9;stroke-dasharray:1 1.6}\r\n"
@@ -96,6 +100,29 @@ std::string isolated(std::string_view name) {
   return "<bdi>" + escapeHtml(name) + "</bdi>";
 }
 
+// The form of a name the filter compares: its letters without their accents
+// and in small letters, typographic quotes as ASCII ones, by the folds the
+// data check compares names with.
+std::string searchForm(std::string_view name) {
+  const std::string decomposed = foldLetterCase(decomposeLatin(foldQuotes(repairUtf8(name))));
+  std::string form;
+  form.reserve(decomposed.size());
+  for (std::size_t i = 0; i < decomposed.size();) {
+    const Utf8Sequence sequence = decodeUtf8(std::string_view(decomposed).substr(i));
+    const bool mark =
+        sequence.wellFormed && sequence.character >= 0x0300 && sequence.character <= 0x036F;
+    if (!mark) form.append(decomposed, i, sequence.length);
+    i += sequence.length;
+  }
+  return form;
+}
+
+// A name in a table's names cell: isolated, with the form the filter finds
+// it by.
+std::string searchable(std::string_view name) {
+  return "<bdi data-search=\"" + escapeHtml(searchForm(name)) + "\">" + escapeHtml(name) + "</bdi>";
+}
+
 std::string_view className(MapCentrality c) {
   switch (c) {
     case MapCentrality::kNuclear:
@@ -120,6 +147,8 @@ struct Census {
   std::size_t classes = 0;  // 0 unless the input has two classes or more
   std::vector<std::vector<std::int32_t>> classMembers;
   std::vector<std::vector<std::int32_t>> partners;  // backbone partners per person
+  std::vector<const MapGroup*> figures;             // per group present, or null
+  bool stability = false;                           // some group has its stability
 };
 
 // Index of the group number among the groups present, for its fill.
@@ -148,6 +177,14 @@ Census censusOf(const MapPageInput& input) {
     std::int32_t person = static_cast<std::int32_t>(i);
     if (p.group != 0) c.members[groupRank(c.numbers, p.group)].push_back(person);
     if (hasClass(c, p)) c.classMembers[static_cast<std::size_t>(p.classIndex)].push_back(person);
+  }
+  c.figures.assign(c.numbers.size(), nullptr);
+  for (const MapGroup& g : input.groups) {
+    std::size_t rank = groupRank(c.numbers, g.number);
+    if (rank < c.numbers.size() && c.numbers[rank] == g.number) {
+      c.figures[rank] = &g;
+      c.stability = c.stability || g.hasStability;
+    }
   }
   c.partners.resize(input.persons.size());
   const std::int64_t n = static_cast<std::int64_t>(input.persons.size());
@@ -202,12 +239,19 @@ void writePatterns(Page& page, std::size_t groups) {
 void writeLine(Page& page, const MapPicture& picture, const PlacedLine& line) {
   const PlacedCircle& a = picture.circles[static_cast<std::size_t>(line.from)];
   const PlacedCircle& b = picture.circles[static_cast<std::size_t>(line.to)];
-  page.add("<line class=\"tie ");
+  // A bent line is a polyline through its bend point; a straight one a line.
+  page.add(line.bent ? "<polyline class=\"tie " : "<line class=\"tie ");
   page.add(line.backbone ? "backbone" : "legacy");
   page.add(line.betweenGroups ? " between\"" : "\"");
-  page.add(" x1=\"" + tenthsText(a.cx) + "\" y1=\"" + tenthsText(a.cy) + "\" x2=\"" +
-           tenthsText(b.cx) + "\" y2=\"" + tenthsText(b.cy) + "\" stroke-width=\"" +
-           tenthsText(line.width) + "\"/>");
+  if (line.bent) {
+    page.add(" points=\"" + tenthsText(a.cx) + "," + tenthsText(a.cy) + " " +
+             tenthsText(line.bendX) + "," + tenthsText(line.bendY) + " " + tenthsText(b.cx) + "," +
+             tenthsText(b.cy) + "\"");
+  } else {
+    page.add(" x1=\"" + tenthsText(a.cx) + "\" y1=\"" + tenthsText(a.cy) + "\" x2=\"" +
+             tenthsText(b.cx) + "\" y2=\"" + tenthsText(b.cy) + "\"");
+  }
+  page.add(" stroke-width=\"" + tenthsText(line.width) + "\"/>");
   page.add(kEnd);
 }
 
@@ -234,8 +278,15 @@ std::string tooltipOf(const MapPageInput& input, const Census& census, std::int3
   std::string text = escapeHtml(p.name);
   text += kBreak;
   text += std::to_string(p.nominations) + (p.nominations == 1 ? " nomination" : " nominations");
+  if (p.rosterOnly) text += " \xC2\xB7 on the roster, named by nobody";
   text += p.group == 0 ? std::string(" \xC2\xB7 in no group")
                        : " \xC2\xB7 group " + std::to_string(p.group);
+  if (p.group != 0) {
+    const MapGroup* group = census.figures[groupRank(census.numbers, p.group)];
+    if (group != nullptr && group->hasStability) {
+      text += " \xC2\xB7 group stability " + fixedDecimalText(group->stability, 3);
+    }
+  }
   if (p.centrality != MapCentrality::kNone) {
     text += " \xC2\xB7 ";
     text += className(p.centrality);
@@ -286,14 +337,46 @@ void writeCaption(Page& page, const PlacedCaption& caption, std::string_view kin
             escapeHtml(caption.text) + "</text>");
 }
 
-void writeBar(Page& page, const Census& census, const PlacedBar& bar) {
+// The anchor of a group's own picture, by class in a school by class (a
+// group may have members in two classes).
+std::string groupAnchor(std::int32_t classIndex, std::int32_t group) {
+  std::string anchor = classIndex >= 0 ? "class-" + std::to_string(classIndex + 1) + "-" : "";
+  return anchor + "group-" + std::to_string(group);
+}
+
+// A column of the groups chart, linked to the group's picture; its tooltip
+// names the groups it has backbone ties with.
+void writeBar(Page& page, const Census& census, const MapPicture& picture, const PlacedBar& bar) {
   const MapBox& b = bar.bar;
+  std::string partners;
+  for (const PlacedArc& arc : picture.arcs) {
+    if (arc.first != bar.group && arc.second != bar.group) continue;
+    const std::int32_t other = arc.first == bar.group ? arc.second : arc.first;
+    partners += (partners.empty() ? "; backbone ties with group " : ", group ") +
+                std::to_string(other) + " (" + std::to_string(arc.ties) + ")";
+  }
+  page.line("<a href=\"#" + groupAnchor(picture.classIndex, bar.group) + "\">");
   page.line("<rect class=\"bar\" x=\"" + tenthsText(b.left) + "\" y=\"" + tenthsText(b.top) +
             "\" width=\"" + tenthsText(b.right - b.left) + "\" height=\"" +
             tenthsText(b.bottom - b.top) + "\" fill=\"" + fillOf(census.numbers, bar.group) +
-            "\" stroke=\"#555\" stroke-width=\"0.6\"/>");
-  writeCaption(page, bar.name, "caption");
+            "\" stroke=\"#555\" stroke-width=\"0.6\"><title>Group " + std::to_string(bar.group) +
+            ": " + std::to_string(bar.size) + (bar.size == 1 ? " person" : " persons") + partners +
+            "</title></rect>");
   writeCaption(page, bar.figures, "figures");
+  writeCaption(page, bar.name, "caption");
+  page.line("</a>");
+}
+
+void writeArc(Page& page, const PlacedArc& arc) {
+  // A quadratic curve whose middle reaches depth below its ends: its
+  // control point lies twice as deep.
+  const std::int64_t middle = (arc.x1 + arc.x2) / 2;
+  page.line("<path class=\"arc\" d=\"M" + tenthsText(arc.x1) + " " + tenthsText(arc.y) + " Q" +
+            tenthsText(middle) + " " + tenthsText(arc.y + 2 * arc.depth) + " " +
+            tenthsText(arc.x2) + " " + tenthsText(arc.y) + "\" stroke-width=\"" +
+            tenthsText(arc.width) + "\"><title>Groups " + std::to_string(arc.first) + " and " +
+            std::to_string(arc.second) + ": " + std::to_string(arc.ties) +
+            (arc.ties == 1 ? " backbone tie" : " backbone ties") + "</title></path>");
 }
 
 void writePicture(Page& page, const MapPageInput& input, const Census& census,
@@ -305,12 +388,23 @@ void writePicture(Page& page, const MapPageInput& input, const Census& census,
                                                                    : "nogroup";
   page.add("<svg class=\"map ");
   page.add(kind);
+  if (picture.kind == PictureKind::kGroup) {
+    page.add("\" id=\"" + groupAnchor(picture.classIndex, picture.group));
+  }
   page.add("\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + width + " " + height + "\"");
   if (picture.kind == PictureKind::kWholeMap) {
     // The page's full width, but a small class no more than twice its size;
     // the classes of a school at most a little above it, so that they
     // compare.
     std::int64_t most = picture.classIndex >= 0 ? picture.width * 13 / 10 : picture.width * 2;
+    // Grown no taller than kGrownHeight pixels, so that a classroom's groups
+    // all show on the first screen; never shrunk below its natural size
+    // but by the page's width.
+    constexpr std::int64_t kGrownHeight = 760;
+    if (picture.height > 0) {
+      most = std::min(most,
+                      std::max(picture.width, picture.width * kGrownHeight * 10 / picture.height));
+    }
     page.line(" width=\"100%\" style=\"max-width:" + tenthsText(most / 10 * 10) +
               "px\" role=\"img\">");
   } else {
@@ -328,7 +422,8 @@ void writePicture(Page& page, const MapPageInput& input, const Census& census,
     page.line("\"/>");
   }
   for (const PlacedCaption& caption : picture.captions) writeCaption(page, caption, "caption");
-  for (const PlacedBar& bar : picture.bars) writeBar(page, census, bar);
+  for (const PlacedArc& arc : picture.arcs) writeArc(page, arc);
+  for (const PlacedBar& bar : picture.bars) writeBar(page, census, picture, bar);
   // Legacy-only ties first, so that the backbone is drawn over them.
   for (const PlacedLine& line : picture.lines) {
     if (!line.backbone) writeLine(page, picture, line);
@@ -356,8 +451,10 @@ void writeSection(Page& page, const MapPageInput& input, const Census& census,
     if (picture.kind == PictureKind::kOverview) {
       page.line("<h3>The groups by size</h3>");
       page.line(
-          "<p>One bar per group, its length the group's size, with the backbone ties between "
-          "its members and those of other groups. Each group follows as its own picture.</p>");
+          "<p>One column per group, largest first: its height and the number above it give the "
+          "group's size, the number below it is the group's. An arc below joins two groups "
+          "whose members have backbone ties with each other, wider for more ties. A column "
+          "leads to its group's picture.</p>");
     } else if (group && !inGroups) {
       // The small pictures of the groups flow side by side, as many as the
       // page's width takes.
@@ -626,13 +723,9 @@ void writeSettings(Page& page, const MapPageInput& input) {
 
 // ---- Tables --------------------------------------------------------------------
 
+// The groups' figures; after split halves also their stability.
 void writeGroupTable(Page& page, const MapPageInput& input, const Census& census) {
   const std::vector<std::int32_t>& numbers = census.numbers;
-  std::vector<const MapGroup*> figures(numbers.size(), nullptr);
-  for (const MapGroup& g : input.groups) {
-    std::size_t rank = groupRank(numbers, g.number);
-    if (rank < numbers.size() && numbers[rank] == g.number) figures[rank] = &g;
-  }
   page.line("<h2>Groups</h2>");
   if (numbers.empty()) {
     page.line("<p>No groups were found.</p>");
@@ -641,17 +734,22 @@ void writeGroupTable(Page& page, const MapPageInput& input, const Census& census
   page.line("<table class=\"groups sortable filterable\" id=\"groups\"><thead><tr>" +
             numberHead("group", "Group") + numberHead("size", "Size") + numberHead("base", "Base") +
             numberHead("value", "Centrality value") + textHead("centrality", "Centrality") +
+            (census.stability ? numberHead("stability", "Stability") : "") +
             textHead("members", "Members") + "</tr></thead><tbody>");
   for (std::size_t g = 0; g < numbers.size(); ++g) {
-    const MapGroup* f = figures[g];
+    const MapGroup* f = census.figures[g];
+    std::string stability;
+    if (census.stability) {
+      stability = numberCell(f && f->hasStability ? fixedDecimalText(f->stability, 3) : "");
+    }
     std::string row = "<tr>" + numberCell(std::to_string(numbers[g])) +
                       numberCell(std::to_string(census.members[g].size())) +
                       numberCell(f ? fixedDecimalText(f->base, 2) : "") +
                       numberCell(f ? fixedDecimalText(f->centralityValue, 3) : "") +
-                      cell(f ? classText(f->centrality) : "") + "<td class=\"names\">";
+                      cell(f ? classText(f->centrality) : "") + stability + "<td class=\"names\">";
     for (std::size_t m = 0; m < census.members[g].size(); ++m) {
       if (m > 0) row += ", ";
-      row += isolated(input.persons[static_cast<std::size_t>(census.members[g][m])].name);
+      row += searchable(input.persons[static_cast<std::size_t>(census.members[g][m])].name);
     }
     page.line(row + "</td></tr>");
   }
@@ -709,7 +807,7 @@ void writePersonTable(Page& page, const MapPageInput& input, const Census& censu
                            ? isolated(input.classes[static_cast<std::size_t>(p.classIndex)].header)
                            : "");
     }
-    page.line("<tr><td class=\"names\">" + isolated(p.name) + "</td>" + classCell +
+    page.line("<tr><td class=\"names\">" + searchable(p.name) + "</td>" + classCell +
               numberCell(std::to_string(p.nominations)) +
               numberCell(p.group == 0 ? "" : std::to_string(p.group)) +
               cell(classText(p.centrality)) +
@@ -751,12 +849,18 @@ constexpr std::string_view kScript =
     "    each(rows, function (row) { body.appendChild(row); });\r\n"
     "    return true;\r\n"
     "  }\r\n"
+    "  function searchForm(text) {\r\n"
+    "    return text.normalize(\"NFD\").replace(/[\\u0300-\\u036f]/g, \"\")\r\n"
+    "        .replace(/[\\u2018\\u2019\\u201a\\u201b\\u2032\\u02bc\\u00b4\\uff07]/g, \"'\")\r\n"
+    "        .replace(/[\\u201c\\u201d\\u201e\\u201f\\u2033\\uff02]/g, '\"').toLowerCase();\r\n"
+    "  }\r\n"
     "  function filterRows(query) {\r\n"
-    "    var q = query.toLowerCase();\r\n"
+    "    var q = searchForm(query);\r\n"
     "    each(document.querySelectorAll(\"table.filterable tbody tr\"), function (row) {\r\n"
     "      var shown = q === \"\";\r\n"
     "      each(row.querySelectorAll(\".names bdi\"), function (name) {\r\n"
-    "        if (name.textContent.toLowerCase().indexOf(q) >= 0) shown = true;\r\n"
+    "        var form = name.getAttribute(\"data-search\") || searchForm(name.textContent);\r\n"
+    "        if (form.indexOf(q) >= 0) shown = true;\r\n"
     "      });\r\n"
     "      row.hidden = !shown;\r\n"
     "    });\r\n"
@@ -843,6 +947,8 @@ std::string mapPageText(const MapPageInput& input, const MapLayout& layout) {
   std::string settings = settingsLine(input);
   if (!settings.empty()) page.line("<p class=\"settings\">" + settings + "</p>");
   page.line("<p class=\"result\"><strong>" + oneLineResult(input, census) + "</strong></p>");
+  if (!input.verdict.empty())
+    page.line("<p class=\"verdict\">" + escapeHtml(input.verdict) + "</p>");
   if (census.classes > 0) writeContents(page, input, census);
   writeLegend(page);
   writePatterns(page, census.numbers.size());
@@ -866,6 +972,9 @@ std::string mapPageText(const MapPageInput& input, const MapLayout& layout) {
               " in a group; " +
               std::to_string(groupsOfThree(input, census, static_cast<std::int32_t>(k))) +
               " groups of 3 or more. <a href=\"#contents\">Back to the classes</a></p>");
+    if (!input.classes[k].verdict.empty()) {
+      page.line("<p class=\"verdict\">" + escapeHtml(input.classes[k].verdict) + "</p>");
+    }
     std::size_t end = at;
     while (end < pictures.size() && pictures[end].classIndex == static_cast<std::int32_t>(k)) {
       ++end;

@@ -14,7 +14,11 @@
 // Invariants of every layout (tested): no two circles of one picture overlap
 // (their outlines included); no label box touches a circle; every circle and
 // label box lies inside its picture's view box; no two group regions of one
-// picture overlap; the same input gives the same bytes on every platform,
+// picture overlap; every tie line keeps its half width plus a unit clear of
+// every circle but its two ends (it bends once around them where a straight
+// line would not); a label crosses no line of its own group wherever one of
+// its places allows (a hub whose ties leave it in every direction may keep
+// one); the same input gives the same bytes on every platform,
 // because every coordinate is decided by +, -, *, / and std::sqrt alone and
 // printed from an integer number of tenths.
 //
@@ -50,7 +54,8 @@ enum class MapCentrality : std::uint8_t { kNone, kNuclear, kSecondary, kPeripher
 // A class of a school file, named by its header record's word. Classes are
 // listed in header order; a person refers to one by its index.
 struct MapClass {
-  std::string header;  // bytes as in the data file
+  std::string header;        // bytes as in the data file
+  std::string verdict = {};  // plain text under the class's heading; empty: none
 };
 
 // One attribute of one person as the persons table shows it (an attribute
@@ -75,6 +80,9 @@ struct MapPerson {
   bool hasRelativeCentrality = false;               // false: the table's cell stays empty
   double relativeCentrality = 0;                    // shown with 3 decimals
   std::int32_t backboneTies = 0;                    // shown in the persons table only
+  // On the roster but named by nobody: shown in no group, and the tooltip
+  // says so.
+  bool rosterOnly = false;
   // Index into MapPageInput::classes; -1 (or any index outside them): no
   // class. With two classes or more the page shows one picture per class.
   std::int32_t classIndex = -1;
@@ -93,6 +101,10 @@ struct MapGroup {
   double base = 0;                                  // the group's base, 2 decimals
   double centralityValue = 0;                       // the group's centrality, 3 decimals
   MapCentrality centrality = MapCentrality::kNone;  // the group's class; kNone: empty
+  // The split halves' stability of the group (3 decimals); the groups table
+  // has the column, and the tooltips the value, when any group has one.
+  bool hasStability = false;
+  double stability = 0;
 };
 
 // An undirected tie between two persons (indices into MapPageInput::persons),
@@ -138,7 +150,10 @@ struct MapPageInput {
   bool hasSeed = false;
   std::uint64_t seed = 0;
   std::vector<std::string> summary;  // the run's summary sentences, one paragraph each, plain text
-  std::vector<MapClass> classes;     // in header order
+  // One line of plain text below the one-line result (the whole file's
+  // verdict); empty: none.
+  std::string verdict;
+  std::vector<MapClass> classes;  // in header order
   std::vector<MapPerson> persons;
   // The attribute names of an attribute file, in its order: the persons
   // table gains three columns for each (none when empty).
@@ -174,11 +189,15 @@ struct PlacedCircle {
   PlacedLabel label;
 };
 
+// A tie's line from centre to centre, straight or, where a straight line
+// would pass too near a third circle, through one bend point.
 struct PlacedLine {
   std::int32_t from = 0, to = 0;  // indices into the picture's circles
   std::int64_t width = 0;
   bool backbone = true;
   bool betweenGroups = false;  // its persons are in two different groups
+  bool bent = false;
+  std::int64_t bendX = 0, bendY = 0;
 };
 
 struct PlacedCaption {
@@ -193,13 +212,24 @@ struct PlacedFrame {
   std::int32_t group = 0;
 };
 
-// A group's row of the overview chart: a bar whose length is the group's
-// size, its name before it and its figures after it.
+// A group's column of the overview chart: a bar whose height is the
+// group's size, the size above it and the group's number below it.
 struct PlacedBar {
   std::int32_t group = 0;
+  std::size_t size = 0;
   MapBox bar;
-  PlacedCaption name;     // "Group 7"
-  PlacedCaption figures;  // size and the backbone ties to other groups
+  PlacedCaption name;     // "7", the group's number
+  PlacedCaption figures;  // "12", its size
+};
+
+// Two groups of the overview joined by backbone ties: an arc below the
+// chart from one column's middle to the other's, wider for more ties.
+struct PlacedArc {
+  std::int32_t first = 0, second = 0;  // group numbers
+  std::int32_t ties = 0;
+  std::int64_t x1 = 0, x2 = 0, y = 0;  // its ends on the line y
+  std::int64_t depth = 0;              // how far below y its middle reaches
+  std::int64_t width = 0;
 };
 
 enum class PictureKind : std::uint8_t { kWholeMap, kOverview, kGroup, kNoGroup };
@@ -215,14 +245,16 @@ struct MapPicture {
   std::vector<PlacedCaption> captions;
   std::vector<PlacedFrame> frames;
   std::vector<PlacedBar> bars;  // kOverview
+  std::vector<PlacedArc> arcs;  // kOverview
 };
 
 // Up to kWholeMapLimit persons a class (or a file without classes) has one
-// picture: its groups, each in its region, placed so that groups joined by
-// ties lie near each other, with the ties between them drawn, and the
-// persons in no group in rows below. Above it: a chart of the groups (a bar
-// per group by size, with its backbone ties to other groups), one picture
-// per group, and one of the persons in no group.
+// picture: its groups, each in its region, packed so that regions leave no
+// gap wider than a region's margin and groups joined by ties lie near each
+// other, with the ties between them drawn, and the persons in no group in
+// rows below. Above it: a chart of the groups (a column per group by size,
+// arcs joining the groups that backbone ties join), one picture per group,
+// and one of the persons in no group.
 inline constexpr std::size_t kWholeMapLimit = 150;
 
 // With two classes or more the pictures come class by class in header

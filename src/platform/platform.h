@@ -171,6 +171,9 @@ class Platform {
   // memory, or the limit of the process's address space when that is lower
   // (ulimit -v); 0 when the system does not say.
   virtual std::uint64_t usableMemoryBytes() { return 0; }
+  // The processors this process may run on (its CPU affinity: taskset, a
+  // container's share, a job object); 0 when the system does not say.
+  virtual unsigned usableProcessors() const { return 0; }
   // Whether the name is an existing directory (a batch run's output folder).
   virtual bool isDirectory(const std::string& name) {
     (void)name;

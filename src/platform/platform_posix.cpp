@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -794,6 +795,22 @@ class PosixPlatform : public SystemPlatform {
       bytes = std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(limit.rlim_cur));
     }
     return bytes;
+  }
+
+  unsigned usableProcessors() const override {
+    // The set is sized for many processors: a fixed cpu_set_t holds 1024.
+    for (std::size_t count = 1024; count <= 65536; count *= 4) {
+      cpu_set_t* set = CPU_ALLOC(count);
+      if (set == nullptr) return 0;
+      const std::size_t size = CPU_ALLOC_SIZE(count);
+      CPU_ZERO_S(size, set);
+      const int got = ::sched_getaffinity(0, size, set);
+      const int processors = got == 0 ? CPU_COUNT_S(size, set) : 0;
+      CPU_FREE(set);
+      if (got == 0) return static_cast<unsigned>(processors);
+      if (errno != EINVAL) return 0;
+    }
+    return 0;
   }
 
   Key readKey() override {

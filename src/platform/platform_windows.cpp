@@ -519,6 +519,15 @@ class WindowsPlatform : public SystemPlatform {
     return static_cast<std::uint64_t>(status.ullTotalPhys);
   }
 
+  unsigned usableProcessors() const override {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) == 0) return 0;
+    unsigned processors = 0;
+    for (; process != 0; process &= process - 1) ++processors;
+    return processors;
+  }
+
   Key readKey() override { return inputIsTerminal_ ? readConsoleKey() : stream_.nextStreamKey(); }
   void prepareForKeys() override {
     if (inputIsTerminal_) enterKeyMode();

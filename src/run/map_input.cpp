@@ -1,6 +1,7 @@
 #include "run/map_input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -185,6 +186,15 @@ void addPageRosterPersons(MapPageInput& input, const std::vector<Roster::Entry>&
     if (same != input.classes.end())
       person.classIndex = static_cast<std::int32_t>(same - input.classes.begin());
     input.persons.push_back(std::move(person));
+  }
+}
+
+void addPageStability(MapPageInput& input, const std::vector<double>& stability) {
+  for (MapGroup& group : input.groups) {
+    const std::size_t k = static_cast<std::size_t>(group.number - 1);
+    if (group.number < 1 || k >= stability.size() || !std::isfinite(stability[k])) continue;
+    group.hasStability = true;
+    group.stability = stability[k];
   }
 }
 

@@ -52,6 +52,10 @@ void addPageClasses(MapPageInput& input, const GroupRecords& records, const Back
 // in their roster class when the page has classes (after addPageClasses).
 void addPageRosterPersons(MapPageInput& input, const std::vector<Roster::Entry>& neverNamed);
 
+// Gives the groups the split halves' stability (stability[k - 1] for group
+// k; a value that is not finite gives none).
+void addPageStability(MapPageInput& input, const std::vector<double>& stability);
+
 // Gives the page's persons table the attributes of an attribute file and
 // their peer contexts (scores made for the same roster, slot k at person
 // index k - 1).

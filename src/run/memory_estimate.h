@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "intake/intake.h"
 #include "intake/population.h"
 
 namespace quorvane {
@@ -27,10 +28,17 @@ struct MemoryDemand {
   // a sample then holds every pair it names together, not only those that
   // may pass.
   bool wholeSamples = false;
+  // The pairs one sample can name together (pairsASampleCanName): a sample
+  // keeps the group sizes, not the pairs, and names 4 to 5 times the
+  // observed pairs in a school.
+  std::int64_t samplePairs = 0;
+  // False when no trade can change the incidence: the check then analyses
+  // the observed incidence once, on one thread, for every sample.
+  bool samplesVary = true;
 };
 
-// The estimated peak in bytes; a little below what the benchmark measured,
-// so that a file refused would surely not have fit.
+// The estimated peak in bytes; at or a little above what the benchmark
+// measured, so that the check's threads chosen by it fit.
 std::uint64_t estimatedPeakBytes(const MemoryDemand& demand);
 
 // The threads of the check, at most demand.checkThreads and at least 1, for
@@ -41,5 +49,10 @@ std::int64_t checkThreadsWithin(MemoryDemand demand, std::uint64_t budget);
 
 // P: the unordered pairs whose cell is at least 1.
 std::int64_t pairsNamedTogether(const CoOccurrenceTable& table);
+
+// The most pairs a sample of the check can name together: C(s, 2) for each
+// group of s members, and within each class no more than the pairs of the
+// persons its groups name (C(N, 2) over all).
+std::int64_t pairsASampleCanName(const GroupRecords& records, Person persons);
 
 }  // namespace quorvane

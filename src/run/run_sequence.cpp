@@ -300,13 +300,14 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
 MapPageInput mapPageInputOf(const RunSettings& settings, const Intake& intake,
                             const BackboneRun& backbone, const PairResults& pairs,
                             const std::vector<std::string>& summaryLines,
-                            const ContextScores* scores) {
+                            const ContextScores* scores, const SplitHalf* halves = nullptr) {
   MapPageInput input = mapPageInputFor(
       intake.population, backbone, pairs, summaryLines,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
   addPageClasses(input, intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
   addPageRosterPersons(input, rosterPersonsOfRun(settings, intake).neverNamedEntries());
+  if (halves != nullptr) addPageStability(input, halves->stability);
   return input;
 }
 
@@ -409,10 +410,10 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
   if (settings.pageWanted) {
     startPhase(state, "Drawing the map page...");
-    const std::string page = made->pageText
-                                 ? std::move(*made->pageText)
-                                 : mapPageText(mapPageInputOf(settings, state.intake, backbone,
-                                                              pairs, summaryLines, scores));
+    const std::string page =
+        made->pageText ? std::move(*made->pageText)
+                       : mapPageText(mapPageInputOf(settings, state.intake, backbone, pairs,
+                                                    summaryLines, scores, halvesMade));
     writeResult(state, state.files[ResultKind::mapPage],
                 [&](OutputFile& file) { writeText(file, page); });
   }
@@ -453,6 +454,10 @@ bool fitsInMemory(RunState& state) {
                                                  std::max<std::int64_t>(0, settings.nullSamples));
     demand.wholeSamples =
         settings.model != PairModel::FixedRow || state.intake.records.classHeaders.size() > 1;
+    if (demand.checkThreads > 0) {
+      demand.samplePairs = pairsASampleCanName(state.intake.records, population.nomineeCount);
+      demand.samplesVary = samplesCanDiffer(incidenceOf(state.intake));
+    }
     // The check may take half the machine's memory; beyond that it runs on
     // fewer threads, down to one.
     if (demand.checkThreads > 1) {

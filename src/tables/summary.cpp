@@ -137,6 +137,11 @@ std::vector<std::string> backboneSummaryLines(const BackboneRun& run) {
                   "person and the size of every group (" +
                   countText(run.trades) + " trades each, seed " +
                   std::to_string(run.nullModel.seed) + ").");
+  if (run.trades == 0) {
+    lines.push_back(
+        "No trade can change these data (each person's groups hold, or lie within, those of every "
+        "other person of the class): every sample is the observed data, analysed once.");
+  }
   lines.push_back("Backbone ties: " + countText(static_cast<std::int64_t>(analysis.ties.size())) +
                   " observed; mean " + fixedText(check.ties.mean, 1) + " and 95th percentile " +
                   fixedText(check.ties.percentile95, 0) + " in the samples.");

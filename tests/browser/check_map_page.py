@@ -2,6 +2,7 @@
 """Checks a map page in headless Chromium.
 
     check_map_page.py PAGE ARTEFACT_FOLDER [--between N] [--classes N] [--sort-check]
+                      [--first-screen] [--filter QUERY=NAME]
 
 Renders PAGE with Debian's chromium: once dumping the DOM of a copy that
 measures every label with the browser's own text layout (getBBox), once
@@ -15,6 +16,15 @@ ARTEFACT_FOLDER. Checks:
   - in each map picture no two circles overlap, every circle and every
     label as the browser drew it lies inside the view box, and no label
     touches a circle;
+  - every tie line, straight or bent, keeps its half width plus 1 unit
+    clear of every circle but its two ends;
+  - no label's box as the browser laid it out meets a line (its width
+    included) whose two ends are in the label's own group;
+  - with --first-screen, at 1400 x 1000 every group's region of the first
+    picture lies within the first screen and the whole picture within the
+    first two;
+  - with --filter QUERY=NAME, the address's filter QUERY shows the row of
+    NAME (say "emile" finding "Émile": case and accents do not count);
   - every tie whose two persons are in different groups is marked as a tie
     between groups, and with --between N there are at least N of them;
   - with --classes N the table of contents has N classes, each linking to
@@ -37,6 +47,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import zlib
 
 CHROMIUM = os.environ.get("QUORVANE_CHROMIUM", "/usr/bin/chromium")
@@ -63,10 +74,19 @@ def run_chromium(arguments, log_path):
 
 
 # The script added to a copy of the page: each label's extent as the
-# browser lays it out, in the picture's units.
+# browser lays it out, in the picture's units, and where each map picture
+# and group region lies on the page, in CSS pixels from the page's top.
 MEASURE = (b'<script>document.querySelectorAll("svg.map text.label").forEach(function (t) {'
            b' var b = t.getBBox(); t.setAttribute("data-box", [b.x, b.y, b.width, b.height]'
-           b'.join(" ")); });</script>')
+           b'.join(" ")); });'
+           b'document.querySelectorAll("svg.map, svg.map rect.frame").forEach(function (e) {'
+           b' var r = e.getBoundingClientRect(); e.setAttribute("data-page",'
+           b' [r.left, r.top + window.scrollY, r.right, r.bottom + window.scrollY].join(" ")); });'
+           b'</script>')
+
+# How near a line may come to a third circle's edge beyond its half width,
+# in units.
+LINE_CLEARANCE = 1.0
 
 
 class DomReader(html.parser.HTMLParser):
@@ -75,7 +95,8 @@ class DomReader(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
         # dicts: viewbox, circles [[cx, cy, r, name, group]], labels [text],
-        # boxes [(x, y, w, h)], lines [(x1, y1, x2, y2, between)]
+        # boxes [(x, y, w, h)], lines [(points, between, width)], page
+        # [left, top, right, bottom], frames [page rectangles]
         self.pictures = []
         self.persons = []       # names from the persons table's first column
         self.stack = []
@@ -89,15 +110,24 @@ class DomReader(html.parser.HTMLParser):
         classes = (a.get("class") or "").split()
         if tag == "svg" and "map" in classes:
             box = [float(v) for v in a.get("viewbox", "").replace(",", " ").split()]
+            page = [float(v) for v in a.get("data-page", "").split()]
             self.pictures.append({"viewbox": box, "circles": [], "labels": [], "boxes": [],
-                                  "lines": []})
+                                  "lines": [], "page": page, "frames": []})
+        elif tag == "rect" and "frame" in classes and self.pictures:
+            self.pictures[-1]["frames"].append([float(v) for v in
+                                                a.get("data-page", "").split()])
         elif tag == "circle" and "person" in classes and self.pictures:
             self.pictures[-1]["circles"].append(
                 [float(a["cx"]), float(a["cy"]), float(a["r"]), None, None])
         elif tag == "line" and "tie" in classes and self.pictures:
             self.pictures[-1]["lines"].append(
-                (float(a["x1"]), float(a["y1"]), float(a["x2"]), float(a["y2"]),
-                 "between" in classes))
+                ([(float(a["x1"]), float(a["y1"])), (float(a["x2"]), float(a["y2"]))],
+                 "between" in classes, float(a.get("stroke-width", "1"))))
+        elif tag == "polyline" and "tie" in classes and self.pictures:
+            points = [tuple(float(v) for v in point.split(","))
+                      for point in a["points"].split()]
+            self.pictures[-1]["lines"].append(
+                (points, "between" in classes, float(a.get("stroke-width", "1"))))
         elif tag == "title" and self.pictures and self.pictures[-1]["circles"] \
                 and self.pictures[-1]["circles"][-1][3] is None and "circle" in self.stack[-1:]:
             self.begin("title")
@@ -165,6 +195,39 @@ def box_meets_circle(box, circle):
     return (cx - qx) ** 2 + (cy - qy) ** 2 < r * r
 
 
+def segment_distance(p, q, point):
+    """The distance from point to the segment p-q."""
+    (ax, ay), (bx, by), (px, py) = p, q, point
+    dx, dy = bx - ax, by - ay
+    length2 = dx * dx + dy * dy
+    t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length2))
+    ex, ey = ax + t * dx - px, ay + t * dy - py
+    return (ex * ex + ey * ey) ** 0.5
+
+
+def segment_meets_box(p, q, box, room):
+    """Whether the segment p-q comes within room of the box (x, y, w, h)."""
+    x, y, w, h = box
+    x0, y0, x1, y1 = x - room, y - room, x + w + room, y + h + room
+    (ax, ay), (bx, by) = p, q
+    # Clip the segment to the box (Liang and Barsky).
+    t0, t1 = 0.0, 1.0
+    for edge_p, edge_q in ((-(bx - ax), ax - x0), (bx - ax, x1 - ax),
+                           (-(by - ay), ay - y0), (by - ay, y1 - ay)):
+        if edge_p == 0:
+            if edge_q < 0:
+                return False
+            continue
+        t = edge_q / edge_p
+        if edge_p < 0:
+            t0 = max(t0, t)
+        else:
+            t1 = min(t1, t)
+        if t0 > t1:
+            return False
+    return True
+
+
 def check_geometry(picture, number, failures):
     x0, y0, width, height = picture["viewbox"]
     circles = picture["circles"]
@@ -181,8 +244,8 @@ def check_geometry(picture, number, failures):
                 failures.append("label %r touches the circle of %r (picture %d)"
                                 % (text, circle[3], number))
     at = {(c[0], c[1]): c for c in circles}
-    for x1, y1, x2, y2, between in picture["lines"]:
-        a, b = at.get((x1, y1)), at.get((x2, y2))
+    for points, between, stroke in picture["lines"]:
+        a, b = at.get(points[0]), at.get(points[-1])
         if a is None or b is None:
             failures.append("a tie of picture %d does not end at circles" % number)
             continue
@@ -190,7 +253,47 @@ def check_geometry(picture, number, failures):
         if crosses != between:
             failures.append("tie %r - %r (picture %d) is %smarked as between groups"
                             % (a[3], b[3], number, "" if between else "not "))
-    return sum(1 for line in picture["lines"] if line[4])
+        segments = list(zip(points, points[1:]))
+        for circle in circles:
+            if circle is a or circle is b:
+                continue
+            for p, q in segments:
+                gap = segment_distance(p, q, (circle[0], circle[1])) - circle[2]
+                if gap < stroke / 2 + LINE_CLEARANCE:
+                    failures.append("tie %r - %r (picture %d) passes %.1f units from the circle "
+                                    "of %r" % (a[3], b[3], number, gap, circle[3]))
+                    break
+        # Labels are written in the order of the circles, one per person.
+        group = a[4]
+        if group == 0 or b[4] != group or len(picture["boxes"]) != len(circles):
+            continue
+        for circle, text, box in zip(circles, picture["labels"], picture["boxes"]):
+            if circle[4] != group:
+                continue
+            if any(segment_meets_box(p, q, box, stroke / 2) for p, q in segments):
+                failures.append("label %r lies on the tie %r - %r of its group (picture %d)"
+                                % (text, a[3], b[3], number))
+    return sum(1 for line in picture["lines"] if line[1])
+
+
+def check_first_screen(dom, failures):
+    """The first picture's regions within the first screen of 1000 pixels,
+    the whole picture within the first two."""
+    reader = DomReader()
+    reader.feed(dom)
+    if not reader.pictures or len(reader.pictures[0]["page"]) != 4:
+        failures.append("first screen: the first picture was not measured")
+        return
+    first = reader.pictures[0]
+    for k, frame in enumerate(first["frames"]):
+        if len(frame) != 4 or frame[3] > 1000 or frame[2] > 1400:
+            failures.append("first screen: group region %d ends at %r, beyond 1400 x 1000"
+                            % (k + 1, frame[2:]))
+    if first["page"][3] > 2000:
+        failures.append("first screen: the picture ends at %.0f px, beyond two screens"
+                        % first["page"][3])
+    print("first picture: %.0f to %.0f px; regions end by %.0f px"
+          % (first["page"][1], first["page"][3], max([f[3] for f in first["frames"]] or [0])))
 
 
 def check_dom(dom, failures, least_between):
@@ -339,7 +442,7 @@ def check_sorting(page, url, folder, stem, log_path, failures):
         failures.append("sort check: the sorted table lost or gained rows")
         return
     shown = [name for hidden, (name, *_) in tables.rows if not hidden]
-    expected_shown = [n for n in first if query in n.lower()]
+    expected_shown = [n for n in first if folded(query) in folded(n)]
     if sorted(shown) != sorted(expected_shown):
         failures.append("sort check: filter %r shows %d rows, expected %d"
                         % (query, len(shown), len(expected_shown)))
@@ -424,28 +527,70 @@ def check_screenshot(path, failures):
                         % (len(colours), 100 * share))
 
 
-def main():
-    arguments = sys.argv[1:]
-    least_between, classes, sort_check = 0, None, False
+def parse_arguments(arguments):
+    """PAGE, FOLDER and the options as a dict, or None when they do not parse."""
+    options = {"between": 0, "classes": None, "sort_check": False, "first_screen": False,
+               "filter": None}
+    positional = []
+    words = list(arguments)
     try:
-        while len(arguments) > 2:
-            option = arguments.pop()
-            if option == "--sort-check":
-                sort_check = True
+        while words:
+            word = words.pop(0)
+            if word == "--sort-check":
+                options["sort_check"] = True
+            elif word == "--first-screen":
+                options["first_screen"] = True
+            elif word in ("--between", "--classes"):
+                options[word[2:]] = int(words.pop(0))
+            elif word == "--filter":
+                query, name = words.pop(0).split("=", 1)
+                options["filter"] = (query, name)
+            elif word.startswith("--"):
+                return None
             else:
-                value, option = int(option), arguments.pop()
-                if option == "--between":
-                    least_between = value
-                elif option == "--classes":
-                    classes = value
-                else:
-                    raise ValueError(option)
+                positional.append(word)
     except (ValueError, IndexError):
-        arguments = []
-    if len(arguments) != 2:
+        return None
+    if len(positional) != 2:
+        return None
+    return positional, options
+
+
+def folded(text):
+    """A name as the filter compares it: without accents (Python's own
+    Unicode decomposition, marks dropped), typographic quotes as ASCII ones,
+    in small letters."""
+    text = "".join(c for c in unicodedata.normalize("NFD", text)
+                   if not unicodedata.combining(c))
+    for quotes, ascii_quote in (("\u2018\u2019\u201a\u201b\u2032\u02bc\u00b4\uff07", "'"),
+                                ("\u201c\u201d\u201e\u201f\u2033\uff02", '"')):
+        for quote in quotes:
+            text = text.replace(quote, ascii_quote)
+    return text.lower()
+
+
+def check_filter(url, query, name, folder, stem, log_path, failures):
+    """The address's filter shows the row of name, and exactly the rows whose
+    name contains the query but for case and accents."""
+    result = run_chromium(["--dump-dom", url + "#filter=" + query], log_path)
+    with open(os.path.join(folder, stem + ".filtered.dom.html"), "wb") as f:
+        f.write(result.stdout)
+    tables = read_tables(result.stdout.decode("utf-8", "replace"))
+    shown = [cells[0] for hidden, cells in tables.rows if not hidden]
+    expected = [cells[0] for _, cells in tables.rows if folded(query) in folded(cells[0])]
+    if name not in shown or shown != expected:
+        failures.append("filter %r shows %r, expected %r" % (query, shown[:5], expected[:5]))
+
+
+def main():
+    parsed = parse_arguments(sys.argv[1:])
+    if parsed is None:
         print("usage: check_map_page.py PAGE ARTEFACT_FOLDER [--between N] [--classes N] "
-              "[--sort-check]", file=sys.stderr)
+              "[--sort-check] [--first-screen] [--filter QUERY=NAME]", file=sys.stderr)
         return 2
+    arguments, options = parsed
+    least_between, classes, sort_check = (options["between"], options["classes"],
+                                          options["sort_check"])
     page, folder = os.path.abspath(arguments[0]), arguments[1]
     if not (os.path.isfile(CHROMIUM) and os.access(CHROMIUM, os.X_OK)) \
             or shutil.which("timeout") is None:
@@ -466,7 +611,8 @@ def main():
         text = f.read()
     with open(measured, "wb") as f:
         f.write(text.replace(b"</body>", MEASURE + b"</body>"))
-    dumped = run_chromium(["--dump-dom", "file://" + measured], log_path)
+    dumped = run_chromium(["--dump-dom", "--window-size=1400,1000", "file://" + measured],
+                          log_path)
     if dumped.returncode != 0:
         failures.append("chromium --dump-dom exited with %d" % dumped.returncode)
     with open(dom_path, "wb") as f:
@@ -485,6 +631,11 @@ def main():
         check_contents(dom, classes, failures)
     if sort_check:
         check_sorting(page, url, folder, stem, log_path, failures)
+    if options["first_screen"]:
+        check_first_screen(dom, failures)
+    if options["filter"]:
+        check_filter(url, options["filter"][0], options["filter"][1], folder, stem, log_path,
+                     failures)
     if os.path.exists(shot_path):
         check_screenshot(shot_path, failures)
     for failure in failures:
