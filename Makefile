@@ -68,7 +68,7 @@ test-windows:
 dist-windows:
 	tools/windows.sh dist
 
-# Three libFuzzer targets (data reader, number formatting, whole run) under
+# Four libFuzzer targets (data reader, number formatting, whole run, lists) under
 # AddressSanitizer and UndefinedBehaviorSanitizer, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 60
 fuzz:

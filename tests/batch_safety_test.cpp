@@ -270,8 +270,11 @@ TEST_F(BatchSafety, MemoryLimitsGiveNotEnoughMemoryNeverAnAbort) {
         << label << ": the small file's run did not go on\n"
         << console;
     EXPECT_EQ(temporariesIn(folder_), std::vector<std::string>{}) << label;
-    if (console.find("NOT ENOUGH MEMORY: big.dat NEEDS MORE MEMORY THAN THIS MACHINE HAS\n") ==
-        std::string::npos) {
+    const std::string refusal = std::string("NOT ENOUGH MEMORY: big.dat NEEDS MORE MEMORY THAN ") +
+                                "THE ADDRESS-SPACE LIMIT OF " +
+                                std::to_string(std::stoi(kilobytes) / 1000) +
+                                " MB ALLOWS (ulimit -v " + kilobytes + ")\n";
+    if (console.find(refusal) == std::string::npos) {
       EXPECT_EQ(status, 0) << label << "\n" << console;
       continue;
     }
@@ -303,7 +306,10 @@ TEST_F(BatchSafety, AnAddressSpaceTheFormulaCannotFitIsRefusedBeforeTheMatrices)
   const std::string console = readFileBytes(path("out.txt"));
   EXPECT_EQ(status, 1) << console;
   EXPECT_EQ(
-      console.rfind("NOT ENOUGH MEMORY: big.dat NEEDS MORE MEMORY THAN THIS MACHINE HAS\n", 0), 0u)
+      console.rfind("NOT ENOUGH MEMORY: big.dat NEEDS MORE MEMORY THAN THE ADDRESS-SPACE LIMIT OF "
+                    "20 MB ALLOWS (ulimit -v 20000)\n",
+                    0),
+      0u)
       << console;
   const std::string trace = readFileBytes(path("trace.txt"));
   EXPECT_NE(trace.find("big.dat"), std::string::npos) << "the data file was read";

@@ -59,7 +59,8 @@ TEST(DataCheck, AttributeNamesTheDataDoesNotNameAreFindingsOfTheirFile) {
   checkAttributeNames(checked.check, "marks.csv", {"ANN", "KIM", "cat", "BOB"}, {2, 3, 5, 6});
   EXPECT_EQ(dataCheckListing("kids.dat", checked.check),
             lf({"marks.csv:3: a name the data file does not name: its attributes are not used: KIM",
-                "marks.csv:5: a name the data file does not name: its attributes are not used: cat",
+                "marks.csv:5: a name the data file does not name: its attributes are not used "
+                "(nearest: CAT): cat",
                 "kids.dat: 3 persons, 1 informant, 2 groups",
                 "kids.dat: 2 findings: attribute name not in the data 2"}));
   // --ignore attribute-unknown leaves them out.

@@ -79,6 +79,16 @@ TEST(CommandLine, EveryOptionIsRead) {
   ASSERT_EQ(compare.kind, CommandKind::Compare) << compare.message;
   EXPECT_EQ(compare.options.compared, (std::vector<std::string>{"w1.dat", "w2.dat"}));
   EXPECT_EQ(compare.options.run.level.text, "02");
+  // An option between --compare and its files belongs to the comparison.
+  compare = parseCommandLine({"--compare", "--level", "1", "w1.dat", "w2.dat"});
+  ASSERT_EQ(compare.kind, CommandKind::Compare) << compare.message;
+  EXPECT_EQ(compare.options.compared, (std::vector<std::string>{"w1.dat", "w2.dat"}));
+  EXPECT_EQ(compare.options.run.level.text, "01");
+  EXPECT_EQ(parseCommandLine({"-h"}).kind, CommandKind::Help);
+  CommandLine missing =
+      parseCommandLine({"--attributes", "m.csv", "--missing", "-99,-98.5", "a.dat"});
+  ASSERT_EQ(missing.kind, CommandKind::Batch) << missing.message;
+  EXPECT_EQ(missing.options.missingCodes, (std::vector<double>{-99.0, -98.5}));
   EXPECT_EQ(parseCommandLine({"--model", "SDSM", "x.dat"}).options.run.model, PairModel::Sdsm);
 }
 
@@ -142,8 +152,20 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
       {{"--split-half", "-2", "a.dat"},
        "--split-half takes a whole number from 0 to 100000, not '-2' (try --help)"},
       {{"c.dat", "--compare", "a.dat", "b.dat"},
-       "--compare takes two data files, two folders, or the data files of two folders (try "
-       "--help)"},
+       "--compare compares two analyses (two data files, or persons tables of earlier runs), "
+       "not 3; to compare two waves class by class, give their two folders: quorvane --compare "
+       "wave1 wave2 (try --help)"},
+      {{"--compare", "a.dat"},
+       "--compare compares two analyses (two data files, or persons tables of earlier runs), "
+       "not 1 (try --help)"},
+      {{"--compare", "--check", "a.dat", "b.dat"},
+       "--check does not go with --compare: the comparison makes no run (try --help)"},
+      {{"--tables=yes", "a.dat"}, "--tables takes no value, not 'yes' (try --help)"},
+      {{"--no-sync=false", "a.dat"}, "--no-sync takes no value, not 'false' (try --help)"},
+      {{"--quiet=0", "a.dat"}, "--quiet takes no value, not '0' (try --help)"},
+      {{"--missing", "-99", "a.dat"}, "--missing goes with --attributes (try --help)"},
+      {{"--attributes", "m.csv", "--missing", "-99,x", "a.dat"},
+       "--missing takes numbers separated by commas (such as -99,-98), not 'x' (try --help)"},
       {{"--compare", "a.dat", "b.dat", "--tables"},
        "--tables does not go with --compare: the comparison makes no run (try --help)"},
       {{"--no-stats", "--attributes", "m.csv", "a.dat"},

@@ -253,6 +253,30 @@ TEST(AttributeTable, ReadsQuotedNamesMissingValuesAndLineEnds) {
   EXPECT_EQ(table.value(3, 1), 7.0);
 }
 
+// A table saved by a spreadsheet where the comma is the decimal mark, with
+// R's NA and a study's code for "no answer".
+TEST(AttributeTable, ReadsSemicolonsDecimalCommasNaAndMissingCodes) {
+  const std::string csv = "name;score;grade\r\nANN;1,5;NA\r\nBOB; -99 ;2\r\nCEM;-99,5;1e-400\r\n";
+  CsvTable rows;
+  AttributeTable table;
+  std::string error;
+  ASSERT_TRUE(readCsv(csv, "a.csv", rows, error)) << error;
+  ASSERT_TRUE(attributesFromCsv(rows, "a.csv", table, error, {-99.0})) << error;
+  EXPECT_TRUE(table.decimalComma);
+  EXPECT_EQ(table.missingCodes, 1u);
+  EXPECT_EQ(table.names, (std::vector<std::string>{"ANN", "BOB", "CEM"}));
+  EXPECT_EQ(table.value(0, 0), 1.5);
+  EXPECT_TRUE(std::isnan(table.value(0, 1)));
+  EXPECT_TRUE(std::isnan(table.value(1, 0)));
+  EXPECT_EQ(table.value(1, 1), 2.0);
+  EXPECT_EQ(table.value(2, 0), -99.5);
+  EXPECT_EQ(table.value(2, 1), 0.0);
+  // Commas stay text where the comma separates.
+  ASSERT_TRUE(testing::attributesFromText("name,x\nANN,NA\n", table, error)) << error;
+  EXPECT_FALSE(table.decimalComma);
+  EXPECT_TRUE(std::isnan(table.value(0, 0)));
+}
+
 // The rows' own faults; those of the CSV text (quotes, lengths, the header's
 // names) are the CSV reader's, whose message comes through unchanged.
 TEST(AttributeTable, FaultsNameTheirLine) {
@@ -269,6 +293,19 @@ TEST(AttributeTable, FaultsNameTheirLine) {
       {"name,x\nANN,inf\n", "a.csv:2: 'inf' is not a number (attribute x, column 2)"},
       {"name,x\nANN,1x\n", "a.csv:2: '1x' is not a number (attribute x, column 2)"},
       {"name,x\n,1\n", "a.csv:2: an empty name"},
+      // Sums of values this large would overflow; a float's range is fine.
+      {"name,x\nANN,1e308\n", "a.csv:2: '1e308' is too large to average (attribute x, column 2)"},
+      {"name,x\nANN,-1e400\n", "a.csv:2: '-1e400' is too large to average (attribute x, column 2)"},
+      // A decimal comma only in a file saved with semicolons; never with a point.
+      {"name;x\nANN;1.234,5\n", "a.csv:2: '1.234,5' is not a number (attribute x, column 2)"},
+      // Column names go into the tables and the console.
+      {"\nname,\"a\x1B]0;t\x07\"\nANN,1\n",
+       "a.csv:2: the column name 'a\\x1B]0;t\\x07' holds a control character (column 2)"},
+      {"name,\"x\ny\"\nANN,1\n",
+       "a.csv:1: the column name 'x\\x0Ay' holds a control character (column 2)"},
+      {"name,\"\xE2\x80\xAEx\"\nANN,1\n",
+       "a.csv:1: the column name '\\u202Ex' holds a control character (column 2)"},
+
       {"name,x\nANN,1\nBOB,1,2\n", "a.csv:3: "},  // the CSV reader's: a row's length
   };
   for (const Case& c : cases) {

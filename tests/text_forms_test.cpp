@@ -16,7 +16,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 Rows fieldsOf(const CsvTable& table) {
   Rows rows;
-  for (const CsvRow& row : table.rows) rows.push_back(row.fields);
+  for (const CsvRow& row : table.rows) rows.push_back(row.fields.strings());
   return rows;
 }
 
@@ -37,6 +37,14 @@ TEST(CsvReader, ReadsHeaderQuotedFieldsAndEitherLineEnd) {
        {{"O'Neil, Ann", ""}, {"Say \"hi\"", "3\r\na"}, {"x", "y"}},
        {3, 4, 6}},
       {"name\r\n\"\"\r\nJos\xC3\xA9\r\n", {"name"}, {{""}, {"Jos\xC3\xA9"}}, {2, 3}},
+      // Saved with semicolons (the header has no comma): commas are text.
+      {"\r\nname;score\r\nAnn;1,5\r\n\"B;o\";\n",
+       {"name", "score"},
+       {{"Ann", "1,5"}, {"B;o", ""}},
+       {3, 4}},
+      // A header with a comma keeps the comma, semicolons are text.
+      {"name,x\nA;B,1\n", {"name", "x"}, {{"A;B", "1"}}, {2}},
+      {"name\nA;B\n", {"name"}, {{"A;B"}}, {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -52,6 +60,7 @@ TEST(CsvReader, ReadsHeaderQuotedFieldsAndEitherLineEnd) {
   CsvTable table;
   std::string error;
   ASSERT_TRUE(readCsv("a,b,c\n", "r.csv", table, error));
+  EXPECT_EQ(table.separator, ',');
   EXPECT_EQ(table.column("c"), std::optional<std::size_t>(2));
   EXPECT_EQ(table.column("d"), std::nullopt);
 }
@@ -72,6 +81,10 @@ TEST(CsvReader, FaultsNameFileLineAndColumn) {
       {"name\r\n\"ab\"c\r\n", "r.csv:2:5: text after a closing double quote"},
       {"name\r\nok\r\n\"open\r\nstill\r\n", "r.csv:3:1: a quoted field is not closed"},
       {"name\r\n\xC3\xA9\xE9t\xC3\xA9\r\n", "r.csv:2:2: not UTF-8 text"},
+      {std::string("\xFF\xFEn\0a\0", 6),
+       "r.csv:1: UTF-16 text: save the file as UTF-8 (CSV UTF-8)"},
+      {std::string("\xFE\xFF\0n\0a", 6),
+       "r.csv:1: UTF-16 text: save the file as UTF-8 (CSV UTF-8)"},
       {"name,use\r\na,b\r\nc\r\n", "r.csv:3: 1 fields where the header has 2"},
       {"name,,use\r\n", "r.csv:1: the header row has an empty column name"},
       {"name,use,name\r\n", "r.csv:1: the header row names the column 'name' twice"},

@@ -20,10 +20,11 @@ echo "fuzz: scratch folder $SCRATCH"
 
 # Seeds: the examples and the hand-written files; the whole-run target gets
 # each example followed by a NUL byte and the answers of a full run.
-mkdir -p "$SCRATCH/records" "$SCRATCH/numbers" "$SCRATCH/run"
+mkdir -p "$SCRATCH/records" "$SCRATCH/numbers" "$SCRATCH/run" "$SCRATCH/lists"
 cp "$ROOT"/examples/*.dat "$ROOT"/tests/fuzz/corpus/records/* "$SCRATCH/records/"
 cp "$ROOT"/tests/fuzz/corpus/numbers/* "$SCRATCH/numbers/"
 cp "$ROOT"/tests/fuzz/corpus/run/* "$SCRATCH/run/"
+cp "$ROOT"/tests/fuzz/corpus/lists/* "$SCRATCH/lists/"
 for example in "$ROOT"/examples/*.dat; do
   name=$(basename "$example")
   { cat "$example"; printf '\000y\ne\n5\ny\nq\n'; } > "$SCRATCH/run/$name.full"
@@ -47,6 +48,7 @@ run_target() {
 run_target records_fuzzer records
 run_target number_format_fuzzer numbers
 run_target whole_run_fuzzer run
+run_target csv_lists_fuzzer lists
 
 if [ "$failed" -ne 0 ]; then
   exit 1

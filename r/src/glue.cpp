@@ -16,25 +16,17 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/program.h"
 #include "platform/platform.h"
 #include "text/csv_reader.h"
+#include "text/text.h"
 
 namespace {
 
-// The inverse of the writer's protection of a text cell: an apostrophe
-// followed by a character a spreadsheet would act on.
-std::string unprotected(const std::string& cell) {
-  if (cell.size() >= 2 && cell[0] == '\'' &&
-      std::string("=+-@\t\r'").find(cell[1]) != std::string::npos) {
-    return cell.substr(1);
-  }
-  return cell;
-}
-
-SEXP mkUtf8(const std::string& text) {
+SEXP mkUtf8(std::string_view text) {
   return Rf_mkCharLenCE(text.data(), static_cast<int>(text.size()), CE_UTF8);
 }
 
@@ -80,11 +72,11 @@ extern "C" SEXP qv_read_table(SEXP pathSexp) {
   for (std::size_t c = 0; c < table.header.size(); ++c) {
     Rcpp::CharacterVector column(rows);
     for (std::size_t r = 0; r < rows; ++r) {
-      const std::string& cell = table.rows[r].fields[c];
+      const std::string_view cell = table.rows[r].fields[c];
       if (cell.empty()) {
         column[static_cast<R_xlen_t>(r)] = NA_STRING;
       } else {
-        column[static_cast<R_xlen_t>(r)] = mkUtf8(unprotected(cell));
+        column[static_cast<R_xlen_t>(r)] = mkUtf8(quorvane::csvCellText(cell));
       }
     }
     columns[static_cast<R_xlen_t>(c)] = column;

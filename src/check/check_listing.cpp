@@ -69,7 +69,10 @@ std::string whatTheReadingDoes(const DataFinding& finding) {
       return "the aliases file reads this name as " + joined(finding.related, " ") + " (" + number +
              (finding.number == 1 ? " time" : " times") + ", first here)";
     case FindingKind::AttributeUnknown:
-      return "a name the data file does not name: its attributes are not used";
+      return finding.related.empty()
+                 ? "a name the data file does not name: its attributes are not used"
+                 : "a name the data file does not name: its attributes are not used (nearest: " +
+                       joined(finding.related, ", ") + ")";
     case FindingKind::NamedInTwoClasses: {
       std::string text = "a name named in the groups of " + numberWord(finding.number) +
                          " classes (" + joined(finding.related, ", ");

@@ -22,6 +22,7 @@
 #include "stats/pair_statistics.h"
 #include "tables/compare_tables.h"
 #include "text/name_forms.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {
@@ -297,7 +298,7 @@ OneComparison compareTwo(Platform& platform, const BatchOptions& options,
 
   Screen screen{&platform};
   screen.redirect = [&platform](std::string_view line, bool) {
-    platform.writeStandardError(std::string(line) + "\n");
+    platform.writeStandardError(escapeControls(std::string(line) + "\n"));
   };
   OutputSet outputs(screen);
   outputs.commitTogether = true;
@@ -320,7 +321,7 @@ OneComparison compareTwo(Platform& platform, const BatchOptions& options,
              plural(comparison.common, "common person", "common persons") + ", " +
              std::to_string(comparison.movedCount) + " moved, 2 result files written\n";
     }
-    platform.writeStandardError(note);
+    platform.writeStandardError(escapeControls(note));
   }
   result.status = outputs.outputFailed ? kExitIncomplete : kExitSuccess;
   result.comparison = std::move(comparison);
@@ -446,7 +447,8 @@ int compareWaves(Platform& platform, const BatchOptions& options, const RunSetti
       if (!options.quiet) {
         const std::string& present = names.first.empty() ? names.second : names.first;
         const std::string& absent = names.first.empty() ? sideA : sideB;
-        platform.writeStandardError(present + ": no data file of this name in " + absent + "\n");
+        platform.writeStandardError(
+            escapeControls(present + ": no data file of this name in " + absent + "\n"));
       }
     } else {
       OneComparison one = compareTwo(platform, options, settings, names.first, names.second, false);
@@ -471,9 +473,9 @@ int compareWaves(Platform& platform, const BatchOptions& options, const RunSetti
     std::size_t compared = 0;
     for (const ClassComparison& row : rows)
       if (row.comparison) ++compared;
-    platform.writeStandardError(
+    platform.writeStandardError(escapeControls(
         tableName + ": " + plural(compared, "class", "classes") + " compared, " +
-        plural(rows.size() - compared, "data file", "data files") + " on one side only\n");
+        plural(rows.size() - compared, "data file", "data files") + " on one side only\n"));
   }
   return status;
 }
@@ -498,9 +500,6 @@ int runCompare(Platform& platform, const BatchOptions& options) {
     const std::string error = wavesOf(platform, compared, waves);
     if (!error.empty()) return usageError(platform, error);
     return compareWaves(platform, options, settings, waves);
-  }
-  if (platform.isDirectory(compared[0]) != platform.isDirectory(compared[1])) {
-    return usageError(platform, "--compare takes two data files or two folders, not one of each");
   }
   return compareTwo(platform, options, settings, compared[0], compared[1], true).status;
 }

@@ -23,6 +23,7 @@
 #include "run/result_files.h"
 #include "run/run.h"
 #include "tables/tables.h"
+#include "text/text.h"
 #include "threads/memory_budget.h"
 #include "threads/worker_pool.h"
 
@@ -54,20 +55,20 @@ struct BatchConsole {
       std::string bytes;
       bytes.reserve(text.size() + kEraseLine.size() + 1);
       if (eraseProgress) bytes.append(kEraseLine);
-      bytes.append(text);
+      bytes.append(escapeControls(text));
       bytes.push_back('\n');
       platform.writeStandardError(bytes);
     } catch (const std::bad_alloc&) {
       // Without memory for the whole line, in pieces.
       if (eraseProgress) platform.writeStandardError(kEraseLine);
-      platform.writeStandardError(text);
+      platform.writeStandardError(escapeControls(text));
       platform.writeStandardError("\n");
     }
   }
 
   void progress(std::string_view text) {
     std::string bytes(kEraseLine);
-    bytes.append(text);
+    bytes.append(escapeControls(text));
     std::lock_guard<std::mutex> guard(lock);
     progressShown = true;
     platform.writeStandardError(bytes);
@@ -140,7 +141,7 @@ std::string checkOptionsOf(const BatchOptions& options) {
 
 void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
   try {
-    console.line(notEnoughMemoryLine(run.dataFileName));
+    console.line(notEnoughMemoryLine(run.dataFileName, console.platform.addressSpaceLimitBytes()));
   } catch (const std::bad_alloc&) {
     console.line("NOT ENOUGH MEMORY");
   }
@@ -299,7 +300,16 @@ bool readListsOf(Platform& platform, const BatchOptions& options, StudyLists& li
     return false;
   }
   return options.attributesFile.empty() ||
-         readAttributesFile(platform, options.attributesFile, attributes, error);
+         readAttributesFile(platform, options.attributesFile, attributes, error,
+                            options.missingCodes, lists.hasAliases ? &lists.aliases : nullptr);
+}
+
+// A list that cannot serve is a usage error; one that does not fit in
+// memory ends the command as a run that runs out of memory does.
+int listFailure(Platform& platform, const std::string& message) {
+  if (message.rfind("NOT ENOUGH MEMORY", 0) != 0) return usageError(platform, message);
+  platform.writeStandardError(escapeControls(message) + "\n");
+  return kExitIncomplete;
 }
 
 int worstStatus(const std::vector<RunSummary>& summaries) {
@@ -644,7 +654,7 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   AttributeTable attributes;
   std::string listError;
   if (!readListsOf(platform, options, lists, attributes, listError)) {
-    return usageError(platform, listError);
+    return listFailure(platform, listError);
   }
   BatchWork work;
   work.currentDirectory = platform.currentDirectory();
@@ -700,7 +710,7 @@ int runDataChecks(Platform& platform, const BatchOptions& options) {
   AttributeTable attributes;
   std::string listError;
   if (!readListsOf(platform, options, lists, attributes, listError)) {
-    return usageError(platform, listError);
+    return listFailure(platform, listError);
   }
   CheckOptions check;
   check.shown = options.shownFindings;

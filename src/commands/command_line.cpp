@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace quorvane {
@@ -16,7 +18,7 @@ constexpr std::string_view kUsage =
     "       quorvane [OPTIONS] FILE...    one run per data file, no questions\n"
     "       quorvane --check FILE...      read each data file, list what to look at\n"
     "       quorvane --compare A B        the agreement of two analyses of the same persons\n"
-    "       quorvane --help | --version\n"
+    "       quorvane -h | --help | --version\n"
     "\n"
     "quorvane reads a social-cognitive-map data file (one group of classmates\n"
     "per line), counts nominations and co-occurrences, tests every pair of\n"
@@ -47,7 +49,9 @@ constexpr std::string_view kUsage =
     "                        this process may use, shared by the -j runs)\n"
     "  --html                also write the map as a web page\n"
     "  --attributes FILE     peer-context means of the attributes in FILE (CSV:\n"
-    "                        name, then numeric columns)\n"
+    "                        name, then numeric columns; empty or NA: missing)\n"
+    "  --missing CODE,...    with --attributes: the numbers that stand for a\n"
+    "                        missing value (such as -99)\n"
     "  --split-half R        R random splits of the informants into halves, and\n"
     "                        how stable the groups are (default {splits}: none)\n"
     "  --compare A B         A and B: data files, or the BASE_PERSONS_TAG.csv\n"
@@ -159,7 +163,8 @@ struct RawArguments {
   bool ignoreGiven = false;
   std::string attributes;
   std::string splitHalves;
-  std::vector<std::string> compared;
+  std::string missing;
+  bool compare = false;
   std::vector<std::string> files;
   CLI::Option* criterionGiven = nullptr;
   CLI::Option* levelGiven = nullptr;
@@ -172,7 +177,27 @@ struct RawArguments {
   CLI::Option* splitHalvesGiven = nullptr;
   CLI::Option* outputDirectoryGiven = nullptr;
   CLI::Option* combinedGiven = nullptr;
+  CLI::Option* missingGiven = nullptr;
 };
+
+// The options that take no value: "--tables=yes" would read as a value CLI11
+// converts, so it is refused before CLI11 sees it.
+constexpr std::string_view kFlags[] = {
+    "--help",  "--version", "--check",        "--no-stats", "--no-matrices", "--tables", "--html",
+    "--quiet", "--no-sync", "--keep-folders", "--all",      "--compare",     "--verbose"};
+
+std::optional<std::string> flagGivenAValue(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") return std::nullopt;
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string::npos || argument.rfind("--", 0) != 0) continue;
+    const std::string_view name = std::string_view(argument).substr(0, equals);
+    if (std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags)) {
+      return std::string(name) + " takes no value, not '" + argument.substr(equals + 1) + "'";
+    }
+  }
+  return std::nullopt;
+}
 
 bool given(const CLI::Option* option) {
   return option->count() > 0;
@@ -238,7 +263,7 @@ std::string describe(PairModel model) {
 std::optional<std::string> readArguments(const std::vector<std::string>& arguments, CLI::App& app,
                                          RawArguments& raw) {
   app.set_help_flag();
-  app.add_flag("--help", raw.help);
+  app.add_flag("-h,--help", raw.help);
   app.add_flag("--version", raw.version);
   app.add_flag("--check", raw.check);
   app.add_flag("--no-stats", raw.noStats);
@@ -265,7 +290,8 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   app.add_flag("--all", raw.allFindings);
   app.add_option("--attributes", raw.attributes);
   raw.splitHalvesGiven = app.add_option("--split-half", raw.splitHalves);
-  app.add_option("--compare", raw.compared)->expected(2, CLI::detail::expected_max_vector_size);
+  raw.missingGiven = app.add_option("--missing", raw.missing);
+  app.add_flag("--compare", raw.compare);
   app.add_option("files", raw.files);
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -392,8 +418,9 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
     });
     if (!run.empty()) return run + " does not go with --check: the check makes no run";
   }
-  if (!raw.compared.empty()) {
+  if (raw.compare) {
     const std::string run = firstGiven({
+        {"--check", raw.check},
         {"--no-stats", raw.noStats},
         {"--no-matrices", raw.noMatrices},
         {"--tables", raw.tables},
@@ -425,6 +452,9 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
       return analysis + " does not go with --no-stats: it needs the statistics";
     }
   }
+  if (given(raw.missingGiven) && raw.attributes.empty()) {
+    return std::string("--missing goes with --attributes");
+  }
   if (raw.keepFolders && !given(raw.outputDirectoryGiven)) {
     return std::string("--keep-folders goes with --output-dir");
   }
@@ -441,6 +471,26 @@ std::optional<std::string> judgeCombinedName(const RawArguments& raw) {
                      name.find_first_of("/\\:") == std::string::npos;
   if (plain) return std::nullopt;
   return "--combined takes a name without a folder part, not '" + name + "'";
+}
+
+// --missing: the numbers an attribute file uses for "no answer".
+std::optional<std::string> judgeMissingCodes(const RawArguments& raw, std::vector<double>& codes) {
+  if (!given(raw.missingGiven)) return std::nullopt;
+  std::string_view rest = raw.missing;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view word = rest.substr(0, comma);
+    double code = 0.0;
+    const char* end = word.data() + word.size();
+    const std::from_chars_result read = std::from_chars(word.data(), end, code);
+    if (word.empty() || read.ec != std::errc() || read.ptr != end || !std::isfinite(code)) {
+      return "--missing takes numbers separated by commas (such as -99,-98), not '" +
+             std::string(word) + "'";
+    }
+    codes.push_back(code);
+    if (comma == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(comma + 1);
+  }
 }
 
 std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& options) {
@@ -476,7 +526,13 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   options.rosterFile = raw.roster;
   options.aliasesFile = raw.aliases;
   options.attributesFile = raw.attributes;
-  options.compared = raw.compared;
+  if (raw.compare) {
+    options.compared = raw.files;
+    options.dataFiles.clear();
+  }
+  if (std::optional<std::string> error = judgeMissingCodes(raw, options.missingCodes)) {
+    return error;
+  }
   return judgeFindingKinds(raw, options.shownFindings);
 }
 
@@ -506,6 +562,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return result;
   RawArguments raw;
   CLI::App app("quorvane");
+  if (std::optional<std::string> error = flagGivenAValue(arguments)) {
+    return usageError(*error + " (try --help)");
+  }
   if (std::optional<std::string> error = readArguments(arguments, app, raw)) {
     return usageError(*error + " (try --help)");
   }
@@ -520,13 +579,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (std::optional<std::string> error = judgeValues(raw, result.options)) {
     return usageError(*error + " (try --help)");
   }
-  if (!result.options.compared.empty()) {
-    // More names after the first two are the rest of two waves' data files
-    // (--compare wave1/*.dat wave2/*.dat), which must lie in two folders.
-    std::vector<std::string>& compared = result.options.compared;
-    compared.insert(compared.end(), result.options.dataFiles.begin(),
-                    result.options.dataFiles.end());
-    result.options.dataFiles.clear();
+  if (raw.compare) {
+    const std::vector<std::string>& compared = result.options.compared;
+    const std::size_t count = compared.size();
+    // More than two are the data files of two waves' folders
+    // (--compare wave1/*.dat wave2/*.dat).
     auto folderOf = [](const std::string& name) {
       const std::size_t cut = name.find_last_of("/\\");
       return cut == std::string::npos ? std::string() : name.substr(0, cut);
@@ -534,10 +591,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const bool oneFolder = std::all_of(
         compared.begin(), compared.end(),
         [&](const std::string& name) { return folderOf(name) == folderOf(compared.front()); });
-    if (raw.check || (compared.size() > 2 && oneFolder)) {
+    if (count < 2 || (count > 2 && oneFolder)) {
       return usageError(
-          "--compare takes two data files, two folders, or the data files of two folders "
-          "(try --help)");
+          "--compare compares two analyses (two data files, or persons tables of earlier runs), "
+          "not " +
+          std::to_string(count) +
+          (count > 2 ? "; to compare two waves class by class, give their two folders: "
+                       "quorvane --compare wave1 wave2"
+                     : "") +
+          " (try --help)");
     }
     result.kind = CommandKind::Compare;
     return result;

@@ -47,6 +47,7 @@ struct BatchOptions {
   std::string aliasesFile;            // empty: no aliases
   std::string attributesFile;         // --attributes: empty for none
   std::vector<std::string> compared;  // --compare: the two data files
+  std::vector<double> missingCodes;   // --missing: attribute values read as missing
   ShownKinds shownFindings = defaultShownKinds();  // what --check lists
 };
 

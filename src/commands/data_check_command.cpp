@@ -1,8 +1,13 @@
 #include "commands/data_check_command.h"
 
+#include <new>
+
 #include "check/check.h"
 #include "run/data_file.h"
 #include "run/exit_status.h"
+#include "run/failure_lines.h"
+#include "run/run.h"
+#include "text/text.h"
 
 namespace quorvane {
 
@@ -11,6 +16,7 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
                  const std::string& attributesFile) {
   bool unreadable = false;
   bool found = false;
+  bool outOfMemory = false;
   for (const std::string& name : fileNames) {
     InputFile file;
     std::string failure;
@@ -19,18 +25,27 @@ int runDataCheck(Platform& platform, const std::vector<std::string>& fileNames,
       unreadable = true;
       continue;
     }
-    DataCheck check = checkDataFile(file, options);
-    if (attributes != nullptr) {
-      checkAttributeNames(check, attributesFile, attributes->names, attributes->lines,
-                          options.shown);
+    // A file too large for the memory the check may use is told as a run
+    // tells it, and the check goes on with the next file.
+    try {
+      DataCheck check = checkDataFile(file, options);
+      if (attributes != nullptr) {
+        checkAttributeNames(check, attributesFile, attributes->names, attributes->lines,
+                            options.shown);
+      }
+      closeFile(file);
+      platform.writeStandardOutput(escapeControls(dataCheckListing(name, check)));
+      unreadable = unreadable || check.readFailed;
+      found = found || findingCount(check) > 0;
+    } catch (const std::bad_alloc&) {
+      closeFile(file);
+      platform.writeStandardOutput(notEnoughMemoryLine(name, platform.addressSpaceLimitBytes()) +
+                                   "\n");
+      outOfMemory = true;
     }
-    closeFile(file);
-    platform.writeStandardOutput(dataCheckListing(name, check));
-    unreadable = unreadable || check.readFailed;
-    found = found || findingCount(check) > 0;
   }
   if (unreadable) return kExitNoData;
-  return found ? kExitIncomplete : kExitSuccess;
+  return found || outOfMemory ? kExitIncomplete : kExitSuccess;
 }
 
 }  // namespace quorvane

@@ -33,13 +33,20 @@ bool readStudyLists(Platform& platform, const std::string& rosterFile,
 
 // Reads the CSV file `name`, which the option names, into table. Returns
 // false with error set when it cannot be read ("cannot read <option> <name>
-// (<reason>)") or is not CSV text (the CSV reader's message).
+// (<reason>)"), is no regular file (a device, a folder or a FIFO: "<option>
+// <name> is not a regular file"), does not fit in memory ("NOT ENOUGH MEMORY:
+// <option> <name> NEEDS MORE MEMORY THAN THIS MACHINE HAS") or is not CSV
+// text (the CSV reader's message).
 bool readCsvFile(Platform& platform, const std::string& option, const std::string& name,
                  CsvTable& table, std::string& error);
 
-// Reads the attribute file of --attributes into table. Returns false with
-// error set when it cannot be read or is not an attribute table.
+// Reads the attribute file of --attributes into table, the numbers of
+// missingCodes read as missing values. With aliases, each name of the file
+// is read as the data's names are (two rows that become one name are a
+// fault). Returns false with error set when it cannot be read or is not an
+// attribute table.
 bool readAttributesFile(Platform& platform, const std::string& name, AttributeTable& table,
-                        std::string& error);
+                        std::string& error, const std::vector<double>& missingCodes = {},
+                        const NameAliases* aliases = nullptr);
 
 }  // namespace quorvane

@@ -162,6 +162,8 @@ struct AttributeTable {
   std::vector<std::string> names;    // one per row
   std::vector<std::size_t> lines;    // the line each row starts on, from 1
   std::vector<double> values;
+  bool decimalComma = false;     // the file was saved with ";" and "," as the decimal mark
+  std::size_t missingCodes = 0;  // values read as missing for being a --missing code
 
   double value(std::size_t row, std::size_t column) const {
     return values[row * columns.size() + column];
@@ -171,13 +173,16 @@ struct AttributeTable {
 // Takes the rows of an attribute file as the CSV reader read them (so every
 // row has the header's number of fields). The header is "name" and then the
 // attributes; each row a name and one number per attribute, or an empty
-// field for a missing value. Numbers are decimal ("." as the point, an
-// exponent allowed, blanks around them ignored) and finite. Returns false
-// with error set to "<fileName>:<line>: <what is wrong>" for the first fault:
-// a first column other than "name", an empty name, a name given twice, a
-// field that is not a number.
+// field or "NA" for a missing value, as is a number among missingCodes (the
+// codes a study uses for "no answer", -99 say). Numbers are decimal ("." as
+// the point, or "," in a file saved with semicolons; an exponent allowed,
+// blanks around them ignored), finite and at most 1e300 in size, so that
+// their sums stay finite. Returns false with error set to
+// "<fileName>:<line>: <what is wrong>" for the first fault: a first column
+// other than "name", a column name holding a control character, an empty
+// name, a name given twice, a field that is not a number or is too large.
 bool attributesFromCsv(const CsvTable& csv, std::string_view fileName, AttributeTable& table,
-                       std::string& error);
+                       std::string& error, const std::vector<double>& missingCodes = {});
 
 // Scores per slot and attribute, at slot * attributes + attribute (slot 0
 // unused): the person's own value (NaN when missing or not in the table), the

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,11 +10,13 @@
 
 #include "compare/compare.h"
 #include "text/csv_reader.h"
+#include "text/text.h"
 
 namespace quorvane {
 namespace {
 
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLargestValue = 1e300;
 
 std::size_t index(std::int32_t value) {
   return static_cast<std::size_t>(value);
@@ -32,37 +35,76 @@ std::string_view trimmedBlanks(std::string_view text) {
   return text;
 }
 
-// The value of a field: NaN for an empty one; false for a field that is not
-// a finite decimal number. from_chars reads "." whatever the locale.
-bool fieldValue(std::string_view field, double& value) {
+// How a field is read: a number, missing, or not a number at all.
+enum class FieldReading { Number, Missing, NotANumber, TooLarge };
+
+// The value of a field: missing for an empty one and for R's "NA"; with a
+// decimal comma (a file saved with semicolons) "1,5" is 1.5. from_chars
+// reads "." whatever the locale. A value beyond kLargestValue is refused:
+// the means add up to a million of them, and their sum must stay finite.
+FieldReading fieldValue(std::string_view field, bool decimalComma, double& value) {
   const std::string_view text = trimmedBlanks(field);
-  if (text.empty()) {
-    value = kMissing;
-    return true;
+  if (text.empty() || text == "NA") return FieldReading::Missing;
+  std::string pointed;
+  std::string_view digits = text;
+  if (decimalComma && text.find(',') != std::string_view::npos) {
+    if (text.find('.') != std::string_view::npos) return FieldReading::NotANumber;
+    pointed.assign(text);
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    digits = pointed;
   }
-  const char* end = text.data() + text.size();
+  const char* end = digits.data() + digits.size();
   const std::from_chars_result result =
-      std::from_chars(text.data(), end, value, std::chars_format::general);
-  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+      std::from_chars(digits.data(), end, value, std::chars_format::general);
+  if (result.ptr != end ||
+      !(result.ec == std::errc() || result.ec == std::errc::result_out_of_range)) {
+    return FieldReading::NotANumber;
+  }
+  if (result.ec != std::errc()) {
+    // Out of range: below the smallest double (as good as 0) or beyond the largest.
+    const std::size_t exponent = digits.find_first_of("eE");
+    const bool tiny = exponent != std::string_view::npos && exponent + 1 < digits.size() &&
+                      digits[exponent + 1] == '-';
+    if (!tiny) return FieldReading::TooLarge;
+    value = 0.0;
+  }
+  if (!std::isfinite(value)) return FieldReading::NotANumber;  // "inf", "nan"
+  if (std::abs(value) > kLargestValue) return FieldReading::TooLarge;
+  return FieldReading::Number;
+}
+
+// A column name is written into the tables and shown on the console: one
+// that holds a control character could not be either.
+bool holdsControlCharacter(std::string_view name) {
+  return escapeControls(name, false) != name;
 }
 
 }  // namespace
 
 bool attributesFromCsv(const CsvTable& csv, std::string_view fileName, AttributeTable& table,
-                       std::string& error) {
+                       std::string& error, const std::vector<double>& missingCodes) {
   table = AttributeTable{};
   if (csv.header.front() != "name") {
-    error = fault(fileName, 1,
+    error = fault(fileName, csv.headerLine,
                   "the header's first column must be 'name', not '" + csv.header.front() + "'");
     return false;
   }
+  for (std::size_t k = 1; k < csv.header.size(); ++k) {
+    if (holdsControlCharacter(csv.header[k])) {
+      error = fault(fileName, csv.headerLine,
+                    "the column name '" + escapeControls(csv.header[k], false) +
+                        "' holds a control character (column " + std::to_string(k + 1) + ")");
+      return false;
+    }
+  }
+  table.decimalComma = csv.separator == ';';
   table.columns.assign(csv.header.begin() + 1, csv.header.end());
   const std::size_t width = csv.header.size();
   std::unordered_map<std::string_view, std::size_t> lineOf;
   lineOf.reserve(csv.rows.size());
   table.values.reserve(csv.rows.size() * (width - 1));
   for (const CsvRow& row : csv.rows) {
-    const std::string& name = row.fields.front();
+    const std::string_view name = row.fields.front();
     if (name.empty()) {
       error = fault(fileName, row.line, "an empty name");
       return false;
@@ -70,21 +112,29 @@ bool attributesFromCsv(const CsvTable& csv, std::string_view fileName, Attribute
     const auto [earlier, added] = lineOf.emplace(name, row.line);
     if (!added) {
       error = fault(fileName, row.line,
-                    "the name '" + name + "' is given twice (also on line " +
+                    "the name '" + std::string(name) + "' is given twice (also on line " +
                         std::to_string(earlier->second) + ")");
       return false;
     }
     for (std::size_t k = 1; k < width; ++k) {
       double value = 0.0;
-      if (!fieldValue(row.fields[k], value)) {
+      const FieldReading reading = fieldValue(row.fields[k], table.decimalComma, value);
+      if (reading == FieldReading::NotANumber || reading == FieldReading::TooLarge) {
+        const std::string what = reading == FieldReading::NotANumber
+                                     ? "' is not a number (attribute "
+                                     : "' is too large to average (attribute ";
         error = fault(fileName, row.line,
-                      "'" + row.fields[k] + "' is not a number (attribute " + table.columns[k - 1] +
-                          ", column " + std::to_string(k + 1) + ")");
+                      "'" + std::string(row.fields[k]) + what + table.columns[k - 1] + ", column " +
+                          std::to_string(k + 1) + ")");
         return false;
       }
-      table.values.push_back(value);
+      const bool missingCode =
+          reading == FieldReading::Number &&
+          std::find(missingCodes.begin(), missingCodes.end(), value) != missingCodes.end();
+      if (missingCode) ++table.missingCodes;
+      table.values.push_back(reading == FieldReading::Missing || missingCode ? kMissing : value);
     }
-    table.names.push_back(name);
+    table.names.emplace_back(name);
     table.lines.push_back(row.line);
   }
   return true;

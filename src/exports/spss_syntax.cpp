@@ -67,35 +67,10 @@ void writeQuoted(OutputFile& file, std::string_view text) {
   writeText(file, "'");
 }
 
-bool isControlByte(char c) {
-  const unsigned char byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
-
-// A quoted text with its control bytes (a line end in a folder's name) as
-// hexadecimal strings joined on by "+" ('a' + X'0A' + 'b'): a line end inside
-// quotes would end the command. A text without one is quoted as it is.
+// A line end in a folder's name would end the command: the control bytes
+// go as hexadecimal strings.
 void writeQuotedWithControlBytes(OutputFile& file, std::string_view text) {
-  bool first = true;
-  while (!text.empty() || first) {
-    if (!first) writeText(file, " + ");
-    first = false;
-    std::size_t run = 0;
-    if (!text.empty() && isControlByte(text[0])) {
-      constexpr std::string_view kDigits = "0123456789ABCDEF";
-      writeText(file, "X'");
-      for (; run < text.size() && isControlByte(text[run]); ++run) {
-        const unsigned char byte = static_cast<unsigned char>(text[run]);
-        const char hex[2] = {kDigits[byte >> 4], kDigits[byte & 15]};
-        writeText(file, std::string_view(hex, 2));
-      }
-      writeText(file, "'");
-    } else {
-      while (run < text.size() && !isControlByte(text[run])) ++run;
-      writeQuoted(file, text.substr(0, run));
-    }
-    text.remove_prefix(run);
-  }
+  writeText(file, spssQuotedText(text));
 }
 
 std::size_t stringColumnWidth(const Population& population) {

@@ -53,10 +53,10 @@ bool rosterFromCsv(const CsvTable& table, std::string_view fileName, Roster& ros
     entry.name = row.fields[*nameColumn];
     if (!checkName(entry.name, "name", fileName, row.line, error)) return false;
     if (informantColumn) {
-      const std::string& flag = row.fields[*informantColumn];
+      const std::string_view flag = row.fields[*informantColumn];
       if (flag != "1" && flag != "0" && !flag.empty()) {
-        error =
-            csvFault(fileName, row.line, 0, "informant takes 1, 0 or nothing, not '" + flag + "'");
+        error = csvFault(fileName, row.line, 0,
+                         "informant takes 1, 0 or nothing, not '" + std::string(flag) + "'");
         return false;
       }
       entry.informant = flag == "1";
@@ -123,8 +123,9 @@ bool aliasesFromCsv(const CsvTable& table, std::string_view fileName, NameAliase
   if (!useColumn) return false;
   const std::optional<std::size_t> classColumn = table.column("class");
   for (const CsvRow& row : table.rows) {
-    NameAliases::Alias alias{row.fields[*nameColumn], row.fields[*useColumn], row.line,
-                             classColumn ? row.fields[*classColumn] : std::string()};
+    NameAliases::Alias alias{std::string(row.fields[*nameColumn]),
+                             std::string(row.fields[*useColumn]), row.line,
+                             classColumn ? std::string(row.fields[*classColumn]) : std::string()};
     if (!checkName(alias.name, "name", fileName, row.line, error)) return false;
     if (!checkName(alias.use, "use", fileName, row.line, error)) return false;
     auto [earlier, added] = aliases.indexOf.emplace(NameAliases::keyOf(alias.name, alias.className),

@@ -33,7 +33,7 @@ void consoleEndLine(Screen& screen) {
 void consoleFailure(Screen& screen, std::string_view text) {
   settleScreen(screen);
   if (screen.redirect) {
-    screen.redirect(text, true);
+    screen.redirect(escapeControls(text), true);
     return;
   }
   consoleLine(screen, text);
@@ -41,13 +41,16 @@ void consoleFailure(Screen& screen, std::string_view text) {
 
 void consoleLine(Screen& screen, std::string_view text) {
   settleScreen(screen);
+  // A name or a file name on the line could hold bytes that drive the
+  // terminal: they are shown escaped.
+  const std::string shown = escapeControls(text);
   if (screen.redirect) {
-    screen.redirect(text, false);
+    screen.redirect(shown, false);
     return;
   }
   std::string line;
-  line.reserve(text.size() + 1);
-  line.append(text);
+  line.reserve(shown.size() + 1);
+  line.append(shown);
   line.push_back('\n');
   screen.platform->writeStandardOutput(line);
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -154,6 +155,12 @@ class Platform {
   // Opens an existing file for reading; never creates one. Null on failure.
   virtual std::unique_ptr<ReadableHandle> openFile(const std::string& name,
                                                    std::string& reason) = 0;
+  // The size of the regular file the name leads to (links followed); none
+  // for a folder, a device, a FIFO or a name that leads nowhere.
+  virtual std::optional<std::uint64_t> regularFileSize(const std::string& name) {
+    (void)name;
+    return std::uint64_t{0};
+  }
 
   virtual std::string currentDirectory() = 0;
   virtual LocalTime localTime() = 0;
@@ -174,6 +181,9 @@ class Platform {
   // The processors this process may run on (its CPU affinity: taskset, a
   // container's share, a job object); 0 when the system does not say.
   virtual unsigned usableProcessors() const { return 0; }
+  // The limit of the process's address space (ulimit -v) in bytes; 0 when
+  // there is none.
+  virtual std::uint64_t addressSpaceLimitBytes() { return 0; }
   // Whether the name is an existing directory (a batch run's output folder).
   virtual bool isDirectory(const std::string& name) {
     (void)name;

@@ -2,6 +2,9 @@
 // standard descriptors, a terminal in key-at-a-time mode while keys are read.
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -36,6 +39,13 @@
 
 namespace quorvane {
 namespace {
+
+// The limit of the process's address space (ulimit -v), or 0 for none.
+std::uint64_t addressSpaceLimit() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<std::uint64_t>(limit.rlim_cur);
+}
 
 std::string systemReason(int error) {
   return std::strerror(error);
@@ -696,6 +706,12 @@ class PosixPlatform : public SystemPlatform {
     return identityOf(info);
   }
 
+  std::optional<std::uint64_t> regularFileSize(const std::string& name) override {
+    struct stat info;
+    if (name.empty() || ::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+
   std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
     if (name.empty()) return refuse(ENOENT, reason);
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -782,6 +798,8 @@ class PosixPlatform : public SystemPlatform {
     reason = std::strerror(ENOTDIR);
     return false;
   }
+
+  std::uint64_t addressSpaceLimitBytes() override { return addressSpaceLimit(); }
 
   std::uint64_t usableMemoryBytes() override {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -907,7 +925,26 @@ class PosixPlatform : public SystemPlatform {
 
 }  // namespace
 
+namespace {
+
+// The C library gives each thread that allocates at once an arena of its
+// own, and reserves 64 MB of address space for each (up to eight per
+// processor). The reservation is no memory used, but under an address-space
+// limit it counts: a run needing 35 MB failed under a limit of 800 MB. So
+// under such a limit the arenas are bounded, one per 256 MB of it.
+void boundAllocatorArenas() {
+#if defined(__GLIBC__)
+  const std::uint64_t limit = addressSpaceLimit();
+  if (limit == 0) return;
+  const std::uint64_t arenas = std::clamp<std::uint64_t>(limit >> 28, 1, 8);
+  ::mallopt(M_ARENA_MAX, static_cast<int>(arenas));
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<Platform> makeSystemPlatform() {
+  boundAllocatorArenas();
   return std::make_unique<PosixPlatform>();
 }
 

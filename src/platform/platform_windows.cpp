@@ -430,6 +430,22 @@ class WindowsPlatform : public SystemPlatform {
     return identity;
   }
 
+  std::optional<std::uint64_t> regularFileSize(const std::string& name) override {
+    if (name.empty()) return {};
+    HANDLE handle =
+        CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    // A disk file only: not a folder, a console, a pipe or a device.
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK &&
+                      GetFileInformationByHandle(handle, &info) &&
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(handle);
+    if (!disk) return {};
+    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  }
+
   std::unique_ptr<ReadableHandle> openFile(const std::string& name, std::string& reason) override {
     if (name.empty()) return refuse(ERROR_FILE_NOT_FOUND, reason);
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,

@@ -401,6 +401,11 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
       summaryLines.push_back(std::move(line));
     }
   }
+  if (settings.attributes != nullptr) {
+    for (std::string& line : attributeReadingLines(*settings.attributes)) {
+      summaryLines.push_back(std::move(line));
+    }
+  }
   if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines, halvesMade);
   addAnalysisFigures(state.figures, backbone,
                      halvesMade != nullptr && halves.adjustedRandSummary.values > 0
@@ -470,7 +475,8 @@ bool fitsInMemory(RunState& state) {
     takeMemoryShare(state, peak);
     return true;
   }
-  consoleFailure(state.console, notEnoughMemoryLine(settings.dataFileName));
+  consoleFailure(state.console, notEnoughMemoryLine(settings.dataFileName,
+                                                    state.platform.addressSpaceLimitBytes()));
   return false;
 }
 
@@ -567,7 +573,8 @@ bool runFileSet(RunState& state) {
     // memory ends the run with a message instead of a crash, and its files
     // go without a further allocation.
     abandonEveryFile(state);
-    consoleFailure(state.console, notEnoughMemoryLine(state.settings.dataFileName));
+    consoleFailure(state.console, notEnoughMemoryLine(state.settings.dataFileName,
+                                                      state.platform.addressSpaceLimitBytes()));
     return false;
   }
   closeEveryFile(state);

@@ -1,5 +1,6 @@
 #include "tables/compare_tables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -51,7 +52,7 @@ std::string spreadSentence(const SpreadSummary& spread) {
          figureText(spread.percentile95, 4);
 }
 
-bool wholeNumber(const std::string& field, std::int32_t& value) {
+bool wholeNumber(std::string_view field, std::int32_t& value) {
   const char* end = field.data() + field.size();
   const std::from_chars_result result = std::from_chars(field.data(), end, value);
   return !field.empty() && result.ec == std::errc() && result.ptr == end;
@@ -90,17 +91,18 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
   slotOf.reserve(persons.rows.size());
   for (const CsvRow& row : persons.rows) {
     if (row.fields[columns[1]] == "0") continue;  // on the roster, never named
-    const std::string& group = row.fields[columns[2]];
+    const std::string_view group = row.fields[columns[2]];
     std::int32_t number = 0;
     if (group.empty()) {
       error = csvFault(personsFile, row.line, 0, "no group: the table of a run without statistics");
       return false;
     }
     if (!wholeNumber(group, number) || number < 0) {
-      error = csvFault(personsFile, row.line, 0, "the group '" + group + "' is not a whole number");
+      error = csvFault(personsFile, row.line, 0,
+                       "the group '" + std::string(group) + "' is not a whole number");
       return false;
     }
-    analysed.names.push_back(row.fields[columns[0]]);
+    analysed.names.emplace_back(csvCellText(row.fields[columns[0]]));
     analysed.groupOf.push_back(number);
   }
   // The names are in place now: the views into them stay valid.
@@ -112,18 +114,61 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
   }
   columns.clear();
   if (!findColumns(pairs, pairsFile, {"x", "y", "backbone"}, columns, error)) return false;
+  // A pair's two rows, (X, Y) and (Y, X), must agree; a row given twice or
+  // a person paired with themselves is an edit that would change the figures.
+  struct PairRows {
+    std::size_t lineLowFirst = 0;
+    std::size_t lineHighFirst = 0;
+    bool tie = false;
+  };
+  std::unordered_map<std::uint64_t, PairRows> seen;
+  seen.reserve(pairs.rows.size());
   for (const CsvRow& row : pairs.rows) {
-    if (row.fields[columns[2]] != "1") continue;
-    const auto x = slotOf.find(row.fields[columns[0]]);
-    const auto y = slotOf.find(row.fields[columns[1]]);
+    const std::string_view flag = row.fields[columns[2]];
+    if (flag != "0" && flag != "1") {
+      error = csvFault(pairsFile, row.line, 0,
+                       "backbone takes 1 or 0, not '" + std::string(flag) + "'");
+      return false;
+    }
+    const std::string xName(csvCellText(row.fields[columns[0]]));
+    const std::string yName(csvCellText(row.fields[columns[1]]));
+    const auto x = slotOf.find(xName);
+    const auto y = slotOf.find(yName);
     if (x == slotOf.end() || y == slotOf.end()) {
-      const std::string& name = x == slotOf.end() ? row.fields[columns[0]] : row.fields[columns[1]];
+      const std::string& name = x == slotOf.end() ? xName : yName;
       error = csvFault(pairsFile, row.line, 0,
                        "'" + name + "' is not a person of " + std::string(personsFile));
       return false;
     }
-    // Both orders of a tie are rows; the one with the lower slot first is kept.
-    if (x->second < y->second) analysed.ties.push_back(BackboneTie{x->second, y->second, 0});
+    if (x->second == y->second) {
+      error = csvFault(pairsFile, row.line, 0, "'" + xName + "' is paired with themselves");
+      return false;
+    }
+    const bool tie = flag == "1";
+    const std::int32_t low = std::min(x->second, y->second);
+    const std::int32_t high = std::max(x->second, y->second);
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint32_t>(high);
+    const auto [entry, added] = seen.try_emplace(key);
+    PairRows& rows = entry->second;
+    std::size_t& line = x->second == low ? rows.lineLowFirst : rows.lineHighFirst;
+    if (line != 0) {
+      error = csvFault(pairsFile, row.line, 0,
+                       "the pair " + xName + ", " + yName + " is given twice (also on line " +
+                           std::to_string(line) + ")");
+      return false;
+    }
+    if (!added && rows.tie != tie) {
+      const std::size_t other = rows.lineLowFirst + rows.lineHighFirst;
+      error =
+          csvFault(pairsFile, row.line, 0,
+                   "the pair " + xName + ", " + yName + " has backbone " + std::string(flag) +
+                       " here but " + (rows.tie ? "1" : "0") + " on line " + std::to_string(other));
+      return false;
+    }
+    line = row.line;
+    rows.tie = tie;
+    if (added && tie) analysed.ties.push_back(BackboneTie{low, high, 0});
   }
   return true;
 }
@@ -137,13 +182,13 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
       gathered.push_back(',');
       std::string header = column;
       header.append(suffix);
-      appendCsvField(gathered, header);
+      appendCsvTextCell(gathered, header);
     }
   }
   gathered.append(kCsvLineEnd);
   const std::size_t width = scores.attributes;
   for (std::size_t s = 1; s < roster.size(); ++s) {
-    appendCsvField(gathered, roster[s]);
+    appendCsvTextCell(gathered, roster[s]);
     gathered.push_back(',');
     appendCount(gathered, groupOf[s]);
     for (std::size_t k = 0; k < width; ++k) {
@@ -167,7 +212,7 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
     for (std::size_t row = 0; row < table.names.size(); ++row) rowOf.emplace(table.names[row], row);
   }
   for (const Roster::Entry& entry : neverNamed) {
-    appendCsvField(gathered, entry.name);
+    appendCsvTextCell(gathered, entry.name);
     gathered.append(",0");
     auto row = rowOf.find(entry.name);
     for (std::size_t k = 0; k < table.columns.size(); ++k) {
@@ -185,7 +230,7 @@ void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Compariso
   std::string gathered = "name,group_a,group_b,moved,matched_group";
   gathered.append(kCsvLineEnd);
   for (std::size_t k = 1; k < comparison.slotA.size(); ++k) {
-    appendCsvField(gathered, a.names[static_cast<std::size_t>(comparison.slotA[k])]);
+    appendCsvTextCell(gathered, a.names[static_cast<std::size_t>(comparison.slotA[k])]);
     gathered.push_back(',');
     appendCount(gathered, comparison.groupA[k]);
     gathered.push_back(',');
@@ -206,11 +251,11 @@ void writeClassComparisonTable(OutputFile& file, const std::vector<ClassComparis
       "matched_groups";
   gathered.append(kCsvLineEnd);
   for (const ClassComparison& row : rows) {
-    appendCsvField(gathered, row.className);
+    appendCsvTextCell(gathered, row.className);
     gathered.push_back(',');
-    appendCsvField(gathered, row.fileA);
+    appendCsvTextCell(gathered, row.fileA);
     gathered.push_back(',');
-    appendCsvField(gathered, row.fileB);
+    appendCsvTextCell(gathered, row.fileB);
     if (!row.comparison) {
       gathered.append(",,,,,,,,,,");
     } else {
@@ -256,24 +301,50 @@ std::vector<std::string> comparisonLines(const Comparison& c, std::string_view n
                   " only, d = " + std::to_string(p.neither) + " in neither.");
   lines.push_back("Observed agreement (a + d) / pairs: " + figureText(p.observed, 6) +
                   "; expected by chance from the margins: " + figureText(p.expected, 6) + ".");
+  // The remark on d speaks of the pairs tied in neither: without them it
+  // has nothing to say.
   lines.push_back("Kappa: " + figureText(p.kappa, 4) + ", asymptotic standard error " +
                   figureText(p.standardError, 4) +
-                  " (under the alternative, as PSPP's CROSSTABS reports it); with d this large, "
-                  "read kappa beside the cells, not the observed agreement.");
-  lines.push_back(
-      "Adjusted Rand index of the two partitions: " + figureText(c.groups.adjustedRand, 4) +
-      "; normalised mutual information (arithmetic mean of the entropies): " +
-      figureText(c.groups.normalisedMutualInformation, 4) +
-      "; a person in no group counts as a group of one.");
-  lines.push_back("Moved: " + std::to_string(c.movedCount) + " of " + std::to_string(c.common) +
-                  " common persons (" + percentText(c.movedCount, c.common) +
-                  ") are not in the group of " + b + " matched to their group of " + a + ".");
+                  " (under the alternative, as PSPP's CROSSTABS reports it)" +
+                  (p.neither > 0 ? "; with d this large, read kappa beside the cells, not the "
+                                   "observed agreement."
+                                 : "."));
+  // Two partitions of nobody agree in nothing: no figure stands for that.
+  const bool anyone = c.common > 0;
+  const std::string nobody = "not defined over 0 common persons";
+  lines.push_back("Adjusted Rand index of the two partitions: " +
+                  (anyone ? figureText(c.groups.adjustedRand, 4) : nobody) +
+                  "; normalised mutual information (arithmetic mean of the entropies): " +
+                  (anyone ? figureText(c.groups.normalisedMutualInformation, 4) : nobody) +
+                  "; a person in no group counts as a group of one.");
+  if (anyone) {
+    lines.push_back("Moved: " + std::to_string(c.movedCount) + " of " + std::to_string(c.common) +
+                    " common persons (" + percentText(c.movedCount, c.common) +
+                    ") are not in the group of " + b + " matched to their group of " + a + ".");
+  } else {
+    lines.push_back("Moved: " + nobody + ".");
+  }
   for (const GroupMatch& match : c.matches) lines.push_back(matchSentence(match, a, b));
   return lines;
 }
 
 void writeComparisonText(OutputFile& file, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) writeLine(file, line);
+}
+
+std::vector<std::string> attributeReadingLines(const AttributeTable& table) {
+  std::vector<std::string> lines;
+  if (table.decimalComma) {
+    lines.push_back(
+        "Attributes: the file was saved with ';' between the fields, so ',' was read as the "
+        "decimal mark (1,5 as 1.5).");
+  }
+  if (table.missingCodes > 0) {
+    lines.push_back("Attributes: " + plural(table.missingCodes, "value", "values") +
+                    " equal to a --missing code " + (table.missingCodes == 1 ? "was" : "were") +
+                    " read as missing.");
+  }
+  return lines;
 }
 
 std::vector<std::string> splitHalfLines(const SplitHalf& halves, std::uint64_t seed) {

@@ -78,6 +78,11 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
                         const CsvTable& pairs, std::string_view pairsFile,
                         AnalysedPersons& analysed, std::string& error);
 
+// The summary's sentences on how the attribute file was read, when it was
+// saved with semicolons (decimal commas) or held --missing codes; none
+// otherwise.
+std::vector<std::string> attributeReadingLines(const AttributeTable& table);
+
 // The summary's sentences on the split halves.
 std::vector<std::string> splitHalfLines(const SplitHalf& halves, std::uint64_t seed);
 

@@ -29,7 +29,7 @@ bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFil
                    std::string_view className, bool withHeader, std::string* headerRow,
                    std::size_t* longestRow) {
   std::string lead;
-  appendCsvField(lead, dataFile);
+  appendCsvTextCell(lead, dataFile);
   lead.push_back(',');
   std::string gathered;
   bool header = true;
@@ -41,7 +41,7 @@ bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFil
       // would only repeat it, less precisely for a file of many classes.
       const bool ownClass = hasClassColumn(row);
       if (!ownClass) {
-        appendCsvField(lead, className);
+        appendCsvTextCell(lead, className);
         lead.push_back(',');
       }
       if (!withHeader) continue;
@@ -110,9 +110,9 @@ void writeFilesTable(OutputFile& file, const std::vector<FileRow>& rows) {
   gathered.append(kCsvLineEnd);
   for (const FileRow& row : rows) {
     const FileFigures& f = row.figures;
-    appendCsvField(gathered, row.file);
+    appendCsvTextCell(gathered, row.file);
     gathered.push_back(',');
-    appendCsvField(gathered, row.className);
+    appendCsvTextCell(gathered, row.className);
     for (std::int64_t count : {f.persons, f.informants, f.groupRecords}) {
       gathered.push_back(',');
       appendNumber(gathered, count);

@@ -103,7 +103,7 @@ void appendPersonRow(std::string& out, const Population& population, Person p,
     out.append(",,,,");
   }
   out.push_back(',');
-  if (classWords != nullptr) appendCsvField(out, (*classWords)[slotOf(p)]);
+  if (classWords != nullptr) appendCsvTextCell(out, (*classWords)[slotOf(p)]);
 }
 
 namespace {

@@ -140,24 +140,13 @@ std::string formatOf(std::string_view column, const TextWidths& widths,
   return "A" + std::to_string(widths.name);
 }
 
-// 'text' with each ' doubled, as a quoted string of the syntax.
-std::string quotedText(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
-  out.push_back('\'');
-  return out;
-}
-
 // GET DATA for one table whose header is `header`, then its dataset's name.
 // GET DATA replaces the active dataset, so each table but the last is kept as
 // a copy of its name.
 void appendReading(std::string& out, const std::string& fileName, const std::string& header,
                    std::string_view dataset, bool last, const TextWidths& widths,
                    ColumnKind unknown = ColumnKind::Name) {
-  out += "GET DATA /TYPE=TXT /FILE=" + quotedText(fileName) + " /ENCODING='UTF-8'\r\n";
+  out += "GET DATA /TYPE=TXT /FILE=" + spssQuotedText(fileName) + " /ENCODING='UTF-8'\r\n";
   out += "  /ARRANGEMENT=DELIMITED /DELCASE=LINE /FIRSTCASE=2\r\n";
   out += "  /DELIMITERS=\",\" /QUALIFIER='\"'\r\n";
   out += "  /VARIABLES=";

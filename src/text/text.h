@@ -116,6 +116,25 @@ void appendCsvField(std::string& out, std::string_view field);
 // a reader gets every text back by removing one leading apostrophe. Any
 // other text as appendCsvField.
 void appendCsvTextCell(std::string& out, std::string_view text);
+// The text of such a cell as a CSV reader gives it: the one apostrophe that
+// appendCsvTextCell put before a text it protected is taken away; any other
+// text is as it stands.
+std::string_view csvCellText(std::string_view cell);
+
+// Text that is shown on the console (a name, a file name, a field of a
+// list): every control character but tab and line feed, DEL, the C1
+// controls, the bidirectional controls and each byte that is not part of
+// well-formed UTF-8 as "\x1B" or "\u202E", so that no echoed byte can move
+// the cursor, retitle the terminal or turn the text after it around. Tab
+// and line feed too when the text is one field of a line (keepLineEnds
+// false).
+std::string escapeControls(std::string_view text, bool keepLineEnds = true);
+
+// A quoted string of SPSS syntax: 'text' with each ' doubled, its control
+// bytes (a line end in a folder's name) as hexadecimal strings joined on by
+// "+" ('a' + X'0A' + 'b'), since a line end inside quotes would end the
+// command.
+std::string spssQuotedText(std::string_view text);
 
 // The two markups whose text other programs read.
 //   Xml (GraphML): "&", "<", ">" and '"' as entities; each byte that is not
