@@ -483,9 +483,10 @@ TEST(BackboneRun, TheMapPageOfASchoolShowsItsClasses) {
   EXPECT_NE(page.find("sdsm"), std::string::npos);
 }
 
-void recordsInAnyOrderGiveTheSameTables(PairModel model) {
+void recordsInAnyOrderGiveTheSameTables(PairModel model,
+                                        Correction correction = Correction::BenjaminiHochberg) {
   const SchoolRecords school = plantedSchool();
-  RunSettings options = optionsFor(true, Correction::BenjaminiHochberg, 10, 7);
+  RunSettings options = optionsFor(true, correction, 10, 7);
   options.model = model;
   WholeRun first;
   runOn(first, school.text(), options);
@@ -537,6 +538,10 @@ TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
     SCOPED_TRACE(model == PairModel::Sdsm ? "sdsm" : "fixedrow");
     recordsInAnyOrderGiveTheSameTables(model);
   }
+  // The discrete correction's attainable values and their sweep follow the
+  // profiles' content, not the slots.
+  SCOPED_TRACE("sdsm, dbh");
+  recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, Correction::DiscreteBH);
 }
 
 #ifndef _WIN32
@@ -545,7 +550,8 @@ TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
 // the fixed-row test on the 300-person school against scipy, the default
 // two-margin model on a school of classes with T headers against the
 // separate numpy fit and convolution of two_margin_reference.py; numpy for
-// the corrections, networkx for Q in every case.
+// the corrections (the discrete one with every test's attainable p-values
+// made by scipy or that fit), networkx for Q in every case.
 TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
   struct Case {
     std::string level, suffix, levelValue, correction, model, generate;
@@ -555,7 +561,9 @@ TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
       {"1", "01E", "0.01", "holm", "fixedrow", "--mode planted 300 2009"},
       {"2", "02E", "0.025", "none", "fixedrow", "--mode random 300 2009"},
       {"5", "05E", "0.05", "bh", "sdsm", "--class-headers 120 2009"},
-      {"2", "02E", "0.025", "none", "sdsm", "--mode planted 60 7"}};
+      {"2", "02E", "0.025", "none", "sdsm", "--mode planted 60 7"},
+      {"5", "05E", "0.05", "dbh", "fixedrow", "--mode planted 60 7"},
+      {"5", "05E", "0.05", "dbh", "sdsm", "--class-headers 120 2009"}};
   const std::string source = QUORVANE_SOURCE_DIR;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model + " " + c.generate);

@@ -22,6 +22,7 @@
 
 #include "backbone/backbone_run.h"
 #include "backbone/pair_counts.h"
+#include "backbone/random_stream.h"
 #include "intake/intake.h"
 #include "support/fake_platform.h"
 #include "support/intake_of_data.h"
@@ -268,6 +269,71 @@ TEST(Corrections, SmallCasesByHand) {
   }
 }
 
+// Heyse's discrete q-values by hand. Each case: the listed distinct
+// p-values with their counts, and the family's null distributions (tests,
+// attainable values below 1, descending).
+TEST(Corrections, DiscreteQValuesByHand) {
+  struct Case {
+    std::vector<double> p;
+    std::vector<std::int64_t> counts;
+    std::vector<std::pair<std::int64_t, std::vector<double>>> nulls;
+    std::vector<double> q;
+  };
+  const std::vector<Case> cases = {
+      // A (0.01, 0.2) has p 0.01, B (0.04) p 0.04, C (0.3) is unlisted:
+      // F(0.01) = 0.01; F(0.04) = 0.01 + 0.04 = 0.05, / 2 = 0.025 (BH: 0.03
+      // and 0.06: C cannot reach either p and costs nothing here).
+      {{0.01, 0.04}, {1, 1}, {{1, {0.2, 0.01}}, {1, {0.04}}, {1, {0.3}}}, {0.01, 0.025}},
+      // Two tied tests of (0.2) and three unlisted of (0.1): F(0.2) = 2 0.2
+      // + 3 0.1 = 0.7, / 2 = 0.35 (BH: 5 0.2 / 2 = 0.5).
+      {{0.2}, {2}, {{2, {0.2}}, {3, {0.1}}}, {0.35}},
+      // The later, larger p lowers the earlier: F(0.02) = 0.02 + 0.02 (the
+      // second test's largest value at or below 0.02) = 0.04, / 1; F(0.03) =
+      // 0.02 + 0.03 = 0.05, / 2 = 0.025. At p = 1 every test counts 1:
+      // F(1) = 3, / 3 = 1.
+      {{0.02, 0.03, 1.0},
+       {1, 1, 1},
+       {{1, {0.02}}, {1, {0.03, 0.02}}, {1, {0.5}}},
+       {0.025, 0.025, 1.0}},
+  };
+  for (const Case& c : cases) {
+    AttainableValues attainable;
+    for (const auto& [tests, values] : c.nulls) {
+      attainable.tests.push_back(tests);
+      attainable.values.insert(attainable.values.end(), values.begin(), values.end());
+      attainable.start.push_back(attainable.values.size());
+    }
+    const std::vector<double> q = discreteQValues(c.p, c.counts, attainable);
+    ASSERT_EQ(q.size(), c.q.size());
+    for (std::size_t k = 0; k < q.size(); ++k) EXPECT_NEAR(q[k], c.q[k], 1e-15) << k;
+  }
+}
+
+// A fixed-row file small enough to list every test's attainable values by
+// hand: groups {1, 2}, {1, 2}, {3}, {4} (n = 4). Persons 1 and 2 are in 2
+// groups, 3 and 4 in 1. Pair 1-2: X ~ H(4, 2, 2), P(X >= 1) = 5/6, P(X >=
+// 2) = 1/6, c' = 2, p = 1/6. Pairs 1-3, 1-4, 2-3, 2-4: H(4, 2, 1),
+// attainable 1/2, never named together. Pair 3-4: H(4, 1, 1), attainable
+// 1/4. F(1/6) = 1/6 (no other test reaches 1/6), so the discrete q of pair
+// 1-2 is 1/6 where BH's is 6 (1/6) = 1.
+TEST(Corrections, DiscreteOnATinyFixedRowFile) {
+  const Incidence incidence = incidenceFromRecords(4, {1, 2, 1, 2, 3, 4}, {0, 2, 4, 5});
+  AttainableValues attainable;
+  const PairTests tests = testPairs(incidence, PairModel::FixedRow, {}, {}, &attainable);
+  ASSERT_EQ(tests.pairs.size(), 1u);
+  EXPECT_NEAR(tests.pairs[0].p, 1.0 / 6.0, 1e-15);
+  std::int64_t family = 0;
+  for (std::int64_t count : attainable.tests) family += count;
+  EXPECT_EQ(family, 6);
+  const AdjustedValues values = adjustValues(tests, &attainable);
+  const Adjusted adjusted = adjustedValue(values, tests.pairs[0].p);
+  EXPECT_NEAR(adjusted.dbh, 1.0 / 6.0, 1e-15);
+  EXPECT_EQ(adjusted.q, 1.0);
+  const BackboneAnalysis analysis =
+      analyseBackbone(incidence, BackboneOptions{0.2, Correction::DiscreteBH});
+  EXPECT_EQ(analysis.ties.size(), 1u);
+}
+
 // The backbone graph and our partition, for the networkx script.
 std::string groupsInput(const Sample& sample, const BackboneAnalysis& analysis) {
   std::string input = std::to_string(sample.incidence.personCount) + "\n";
@@ -296,6 +362,122 @@ TEST(PeerGroups, ModularityNearTheBestOfNetworkxLouvain) {
   SKIP_IF(skipped);
   EXPECT_GE(result.at("ours"), 0.98 * result.at("best"));
   EXPECT_NEAR(analysis.groups.modularity, result.at("ours"), 1e-9);
+}
+
+// Random graphs of planted communities with noise between them, some with
+// weights near 2^40: the best of the visiting orders with the refinement
+// reaches 0.985 of networkx's best of ten Louvain seeds and leaves no
+// community disconnected. (The noisiest of these graphs have many partitions
+// of nearly the same Q: networkx's own seeds spread from 0.318 to 0.341 on
+// one of them, where ours is 0.337.)
+TEST(PeerGroups, BestOfOrdersReachesNetworkxAndStaysConnected) {
+  SKIP_WITHOUT_PYTHON();
+  testing::ScratchFolder scratch;
+  struct Case {
+    std::int32_t persons, communities;
+    std::uint64_t inside, across;  // chances of an edge, in 1/64
+    std::int64_t scale;            // weights are 1..4 times this
+  };
+  const std::vector<Case> cases = {{12, 3, 40, 8, 1},  {24, 4, 30, 6, 1},
+                                   {30, 5, 24, 10, 1}, {45, 3, 16, 8, 1},
+                                   {60, 6, 20, 5, 1},  {40, 4, 28, 12, std::int64_t{1} << 38},
+                                   {80, 8, 12, 4, 1},  {50, 10, 40, 3, 1}};
+  std::uint64_t state = 31;
+  for (const Case& c : cases) {
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      SCOPED_TRACE(std::to_string(c.persons) + " persons, repeat " + std::to_string(repeat));
+      std::vector<BackboneTie> ties;
+      for (std::int32_t a = 1; a <= c.persons; ++a) {
+        for (std::int32_t b = a + 1; b <= c.persons; ++b) {
+          state = mixBits(state + 0x9e3779b97f4a7c15ULL);
+          const bool same = a % c.communities == b % c.communities;
+          if ((state & 63) >= (same ? c.inside : c.across)) continue;
+          ties.push_back({a, b, static_cast<std::int64_t>(1 + ((state >> 8) & 3)) * c.scale});
+        }
+      }
+      const PeerGroups groups = findBestPeerGroups(c.persons, ties);
+      std::string input = std::to_string(c.persons) + "\n";
+      for (const BackboneTie& tie : ties) {
+        input += std::to_string(tie.first) + " " + std::to_string(tie.second) + " " +
+                 std::to_string(tie.weight) + "\n";
+      }
+      input += "partition\n";
+      for (std::int32_t slot = 1; slot <= c.persons; ++slot) {
+        input += std::to_string(slot) + " " +
+                 std::to_string(groups.groupOf[static_cast<std::size_t>(slot)]) + "\n";
+      }
+      std::string skipped;
+      auto result = reference(scratch.path, "groups", input, skipped);
+      SKIP_IF(skipped);
+      EXPECT_GE(result.at("ours"), 0.985 * result.at("best"))
+          << "networkx's worst seed " << result.at("worst");
+      EXPECT_NEAR(groups.modularity, result.at("ours"), 1e-9);
+      EXPECT_EQ(result.at("disconnected"), 0.0);
+    }
+  }
+}
+
+// A file where one visiting order stops at a local optimum: networkx and
+// other Louvain and Leiden implementations reach Q 0.2054 on its backbone
+// (the fixed-row test, BH at .01); the single order stops at 0.1475.
+TEST(PeerGroups, LocalOptimumOfOneOrderIsLeftBehind) {
+  const std::string data = testing::readFileBytes(std::string(QUORVANE_SOURCE_DIR) +
+                                                  "/tests/fixtures/groups/local_optimum.dat");
+  const Sample sample = readSample(data);
+  BackboneOptions options{0.01, Correction::BenjaminiHochberg, PairModel::FixedRow};
+  const std::vector<std::int32_t> order = nameOrder(sample.roster);
+  const BackboneAnalysis best = analyseBackbone(sample.incidence, options, order);
+  EXPECT_NEAR(best.groups.modularity, 0.2054, 5e-5);
+  options.communities = CommunitySearch::SingleOrder;
+  const BackboneAnalysis single = analyseBackbone(sample.incidence, options, order);
+  EXPECT_NEAR(single.groups.modularity, 0.1475, 5e-5);
+}
+
+// A person whose ties weigh the same in two classes goes where the partner
+// is. Classes A = {1, 2} (group {1, 2}) and B = {1, 2, 3} (group {1, 2, 3});
+// A ranks first ([1, 2] before [1, 2, 3]). Ties 1-2 (3), 2-3 (5): person 1
+// weighs 3 in A and 3 in B, person 2 weighs 3 in A, 8 in B and lives in B.
+// With the partners first, 1 follows 2 into B: one group {1, 2, 3}, Q = 0
+// (the whole graph). The rank alone put 1 into A, a group of one beside
+// {2, 3}: Q = (16 10 - 3^2 - 13^2) / 16^2 = -18 / 256.
+TEST(PeerGroups, TieBetweenClassesFollowsThePartners) {
+  const Incidence incidence = incidenceFromRecords(3, {1, 2, 1, 2, 3}, {0, 2}, {0, 1}, 2);
+  const ClassLayout layout = classLayout(incidence);
+  const std::vector<BackboneTie> ties = {{1, 2, 3}, {2, 3, 5}};
+  const PeerGroups partners = findPeerGroupsByClass(layout, 3, ties);
+  EXPECT_EQ(partners.groupOf, (std::vector<std::int32_t>{0, 1, 1, 1}));
+  EXPECT_EQ(partners.modularity, 0.0);
+  const PeerGroups byRank =
+      findPeerGroupsByClass(layout, 3, ties, {}, CommunitySearch::SingleOrder);
+  EXPECT_EQ(byRank.groupOf, (std::vector<std::int32_t>{0, 1, 2, 2}));
+  EXPECT_DOUBLE_EQ(byRank.modularity, -18.0 / 256.0);
+}
+
+// The same on a file: lf06 (in K1 and We) has its one tie, its file's
+// strongest, to 9797, who lives in K1; TT99 (K1 and ROOM7) too. Ties
+// lf06-9797, TT99-9797 and HN90-FPRN, each of 16 groups: with lf06 beside
+// 9797, {lf06, TT99, 9797} and {HN90, FPRN}, 2m = 96, Q = (96 96 - 64^2 -
+// 32^2) / 96^2 = 4/9; lf06 alone gave (96 64 - 16^2 - 48^2 - 32^2) / 96^2 =
+// 5/18.
+TEST(PeerGroups, PersonNamedInTwoClassesJoinsTheirPartner) {
+  const std::string data = testing::readFileBytes(std::string(QUORVANE_SOURCE_DIR) +
+                                                  "/tests/fixtures/groups/tie_between_classes.dat");
+  const Sample sample = readSample(data);
+  const std::vector<std::int32_t> order = nameOrder(sample.roster);
+  const BackboneAnalysis analysis = analyseBackbone(
+      sample.incidence, BackboneOptions{0.05, Correction::BenjaminiHochberg, PairModel::FixedRow},
+      order);
+  std::map<std::string, std::int32_t> groupOf;
+  for (std::size_t slot = 1; slot < sample.roster.size(); ++slot) {
+    groupOf[sample.roster[slot]] = analysis.groups.groupOf[slot];
+  }
+  ASSERT_EQ(analysis.groups.groupCount, 2);
+  EXPECT_NE(groupOf.at("lf06"), 0);
+  EXPECT_EQ(groupOf.at("lf06"), groupOf.at("9797"));
+  EXPECT_EQ(groupOf.at("TT99"), groupOf.at("9797"));
+  EXPECT_NE(groupOf.at("HN90"), 0);
+  EXPECT_EQ(groupOf.at("HN90"), groupOf.at("FPRN"));
+  EXPECT_DOUBLE_EQ(analysis.groups.modularity, 4.0 / 9.0);
 }
 
 TEST(PeerGroups, TwoTrianglesAndABridge) {

@@ -143,7 +143,7 @@ TEST(CommandLine, UsageErrorsNameTheAcceptedValues) {
       {{"--check", "--threads", "2", "a.dat"},
        "--threads does not go with --check: the check makes no run (try --help)"},
       {{"--correction", "fdr", "a.dat"},
-       "--correction takes bh, holm or none, not 'fdr' (try --help)"},
+       "--correction takes bh, holm, none or dbh, not 'fdr' (try --help)"},
       {{"--model", "fdsm", "a.dat"}, "--model takes sdsm or fixedrow, not 'fdsm' (try --help)"},
       {{"--null-samples", "-1", "a.dat"},
        "--null-samples takes a whole number from 0 to 1000000, not '-1' (try --help)"},

@@ -17,8 +17,9 @@ qv_analyse(file, model = "sdsm", correction = "BH", level = 0.05, criterion = "E
     row per member of a group, each value one word.}
   \item{model}{the null model of the pair test: \code{"sdsm"} (both margins)
     or \code{"fixedrow"} (hypergeometric).}
-  \item{correction}{what decides a backbone tie: \code{"BH"}, \code{"holm"}
-    or \code{"none"} (case does not matter).}
+  \item{correction}{what decides a backbone tie: \code{"BH"}, \code{"holm"},
+    \code{"none"} or \code{"dbh"} (the discrete Benjamini-Hochberg procedure;
+    case does not matter).}
   \item{level}{the level of significance: 0.05, 0.025 or 0.01.}
   \item{criterion}{the legacy criterion, \code{"E"} or \code{"Z"}.}
   \item{null_samples}{randomised samples of the check against the margins

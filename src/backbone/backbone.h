@@ -6,12 +6,13 @@
 // Owns the classes of the incidence (who may be in which group), the two
 // null models of a pair (the stochastic degree sequence model fitted to both
 // margins, with its exact Poisson-binomial tail, and the fixed-row
-// hypergeometric test), the Benjamini-Hochberg and Holm corrections over the
-// pairs of persons who share a class, the backbone ties they select, the
-// Louvain peer groups of the backbone graph, class by class, the curveball
-// randomisation
-// of the person-by-group incidence and the false-positive check built on it,
-// and the group and person centrality. It takes plain inputs and returns plain
+// hypergeometric test), the Benjamini-Hochberg, Holm and discrete
+// Benjamini-Hochberg corrections over the pairs of persons who share a
+// class, the backbone ties they select, the Louvain peer groups of the
+// backbone graph (refined, the best of several visiting orders), class by
+// class, the curveball randomisation of the person-by-group incidence and
+// the false-positive check built on it, and the group and person
+// centrality. It takes plain inputs and returns plain
 // structs: it reads no file, writes nothing and knows nothing of the run, the
 // command line or the platform.
 //
@@ -233,8 +234,22 @@ struct PairTests {
 // take (emptied first), so that the samples of the false-positive check,
 // analysed one after another, reuse one list instead of faulting in a fresh
 // one each.
+// The attainable p-values of every test of the family (the pairs sharing a
+// class, named together or not), grouped by null distribution: the
+// distribution of k has tests[k] tests of the family and the attainable
+// p-values below 1 in values[start[k] .. start[k + 1]), descending, down to
+// the first at or below the smallest p-value of the listed pairs (smaller
+// ones can never be the largest attainable value at or below a listed p).
+// Where a listed pair has a p-value, the value is that p-value bit for bit.
+struct AttainableValues {
+  std::vector<std::int64_t> tests;
+  std::vector<std::size_t> start{0};
+  std::vector<double> values;
+};
+
 PairTests testPairs(const Incidence& incidence, PairModel model,
-                    const std::vector<std::int32_t>& order = {}, std::vector<PairTest> room = {});
+                    const std::vector<std::int32_t>& order = {}, std::vector<PairTest> room = {},
+                    AttainableValues* attainable = nullptr);
 
 // ---------------------------------------------------------------------------
 // Corrections for testing every unordered pair. Both take the p-values of the
@@ -247,7 +262,10 @@ std::vector<double> benjaminiHochberg(const std::vector<double>& p, std::int64_t
 // Holm adjusted p-values: max over j <= k of (totalTests - j + 1) p_(j).
 std::vector<double> holm(const std::vector<double>& p, std::int64_t totalTests);
 
-enum class Correction { BenjaminiHochberg, Holm, None };
+// DiscreteBH: the discrete Benjamini-Hochberg procedure of Heyse (2011),
+// which counts each test by the attainable p-values of its own null
+// distribution (see discreteQValues).
+enum class Correction { BenjaminiHochberg, Holm, None, DiscreteBH };
 
 struct BackboneTie {
   std::int32_t first = 0;
@@ -285,8 +303,32 @@ struct PeerGroups {
 std::vector<std::int32_t> nameOrder(const std::vector<std::string>& names);
 
 // order: every slot 1..N once, in visiting order; empty = slot order.
+// One pass of Louvain in that order alone: the groups of earlier versions,
+// kept for the runs that ask for them (CommunitySearch::SingleOrder).
 PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
                           const std::vector<std::int32_t>& order = {});
+
+// How the communities of a graph are searched. SingleOrder: findPeerGroups,
+// and a person whose ties weigh the same in two classes goes to the class of
+// lowest rank. BestOfOrders: findBestPeerGroups, and such a person goes where
+// their partners are (see findPeerGroupsByClass).
+enum class CommunitySearch { SingleOrder, BestOfOrders };
+
+// The visiting orders findBestPeerGroups tries: the given order first, then
+// orders made from it by hashes of each person's place in it with fixed
+// seeds (so they too follow the names, not the records).
+constexpr std::int32_t kVisitingOrders = 8;
+
+// Louvain with a refinement step (Traag, Waltman and van Eck 2019, "From
+// Louvain to Leiden: guaranteeing well-connected communities") after each
+// moving phase, run in kVisitingOrders visiting orders; the partition of the
+// highest modularity wins (compared exactly; on a tie the earlier order).
+// Every community is connected: one that is not is split into its
+// components, which never lowers modularity. Deterministic, exact integer
+// gains (weights up to 2^40 and their sums kept in 128 bits); groups
+// numbered as by findPeerGroups.
+PeerGroups findBestPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
+                              const std::vector<std::int32_t>& order = {});
 
 // The peer groups class by class, so that no group spans two classes: each
 // person belongs to the class, among theirs, where their backbone ties weigh
@@ -295,9 +337,16 @@ PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTi
 // layout was made with). Groups are numbered 1.. by
 // smallest slot over the whole file, and Q is that of the partition on the
 // whole backbone graph. With one class the same as findPeerGroups.
+// With CommunitySearch::BestOfOrders, a person whose ties weigh the same in
+// two or more classes goes, among those, to the class where their partners
+// already placed carry the most weight, settled in rounds; only where no
+// partner decides it, the class of lowest rank (the first such person in the
+// visiting order first, then rounds again), and Louvain is
+// findBestPeerGroups.
 PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personCount,
                                  const std::vector<BackboneTie>& ties,
-                                 const std::vector<std::int32_t>& order = {});
+                                 const std::vector<std::int32_t>& order = {},
+                                 CommunitySearch search = CommunitySearch::BestOfOrders);
 
 // Modularity of any partition of the backbone graph's nodes (groupOf per slot;
 // only the persons with a tie count): (2m sum in_C - sum tot_C^2) / (2m)^2,
@@ -316,6 +365,7 @@ struct BackboneOptions {
   double level = 0.0;  // 0.05, 0.025 or 0.01; negative: no pair is a tie
   Correction correction = Correction::None;
   PairModel model = PairModel::FixedRow;
+  CommunitySearch communities = CommunitySearch::BestOfOrders;
 };
 
 // Both corrections give a pair a value that depends on its p alone (tied
@@ -327,15 +377,31 @@ struct AdjustedValues {
   std::vector<double> p;  // ascending, distinct
   std::vector<double> q;  // parallel to p
   std::vector<double> holm;
+  std::vector<double> dbh;  // parallel to p when made with attainable values, else empty
 };
 
 // The values benjaminiHochberg and holm give the listed pairs, bit for bit,
-// made from the distinct p-values and their counts.
-AdjustedValues adjustValues(const PairTests& tests);
+// made from the distinct p-values and their counts; with attainable, also
+// the discrete q-values (discreteQValues).
+AdjustedValues adjustValues(const PairTests& tests, const AttainableValues* attainable = nullptr);
+
+// Heyse's discrete q-values of ascending distinct p-values (counts: how many
+// listed tests have each; the unlisted tests of the family have p = 1):
+// with F(t) the sum over the family's tests of the largest attainable
+// p-value at or below t (0 if none), q_(k) = min over j >= k of
+// min(1, F(p_(j)) / j), j the last rank of a tied run. With continuous
+// tests F(t) = m t and these are the Benjamini-Hochberg q-values; a test
+// whose smallest attainable p-value lies above t adds nothing to F(t), so a
+// family of many tests that cannot reach small p-values costs less. F is
+// swept once over the attainable values in ascending order.
+std::vector<double> discreteQValues(const std::vector<double>& p,
+                                    const std::vector<std::int64_t>& counts,
+                                    const AttainableValues& attainable);
 
 struct Adjusted {
   double q = 1.0;
   double holm = 1.0;
+  double dbh = 1.0;
 };
 // The adjusted values of a listed pair's p-value (1 and 1 for one not kept).
 Adjusted adjustedValue(const AdjustedValues& values, double p);

@@ -72,6 +72,7 @@ PairBackbone pairBackbone(const BackboneRun& run, Person a, Person b) {
   values.holm = adjusted.holm;
   const double decisive = run.options.correction == Correction::BenjaminiHochberg ? values.q
                           : run.options.correction == Correction::Holm            ? values.holm
+                          : run.options.correction == Correction::DiscreteBH      ? adjusted.dbh
                                                                                   : values.p;
   values.tie = decisive <= run.options.level;
   return values;

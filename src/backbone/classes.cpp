@@ -183,11 +183,84 @@ std::int64_t pairsSharingAClass(const ClassLayout& layout) {
 
 namespace {
 
+// The persons whose ties weigh the same in two or more classes (open) are
+// settled in rounds: in each, every open person with partners already
+// settled in one of their heaviest classes goes to the one of those where
+// such partners carry the most weight (on a tie the class of lowest rank);
+// all of a round's choices are made before any counts, so the order of the
+// persons does not matter. A round that settles no one settles the first
+// open person of the visiting order in the class of lowest rank, which
+// homeClasses has already put in home. weight holds each person's tie weight
+// per class, as homeClasses counted it.
+void settleByPartners(const ClassLayout& layout, const std::vector<BackboneTie>& ties,
+                      const std::vector<std::int32_t>& order,
+                      const std::vector<std::int64_t>& weight, std::vector<bool>& open,
+                      std::vector<std::int32_t>& home) {
+  const std::vector<std::int32_t>& rank = layout.rank;
+  std::size_t left = static_cast<std::size_t>(std::count(open.begin(), open.end(), true));
+  std::vector<std::int64_t> pull(layout.personClasses.size(), 0);
+  std::vector<std::int32_t> moved;
+  while (left > 0) {
+    std::fill(pull.begin(), pull.end(), 0);
+    // A tie pulls an open person towards a settled partner's class when that
+    // class is one of the person's heaviest.
+    auto pullTowards = [&](std::int32_t person, std::int32_t partner, std::int64_t w) {
+      if (!open[at(person)] || open[at(partner)]) return;
+      const std::size_t begin = layout.personClassStart[at(person)];
+      const std::size_t end = layout.personClassStart[at(person) + 1];
+      std::int64_t heaviest = 0;
+      for (std::size_t e = begin; e < end; ++e) heaviest = std::max(heaviest, weight[e]);
+      for (std::size_t e = begin; e < end; ++e) {
+        if (layout.personClasses[e] == home[at(partner)] && weight[e] == heaviest) pull[e] += w;
+      }
+    };
+    for (const BackboneTie& tie : ties) {
+      pullTowards(tie.first, tie.second, tie.weight);
+      pullTowards(tie.second, tie.first, tie.weight);
+    }
+    moved.clear();
+    for (std::size_t slot = 1; slot < open.size(); ++slot) {
+      if (!open[slot]) continue;
+      const std::size_t begin = layout.personClassStart[slot];
+      const std::size_t end = layout.personClassStart[slot + 1];
+      std::size_t best = end;
+      for (std::size_t e = begin; e < end; ++e) {
+        if (pull[e] == 0) continue;
+        if (best == end || pull[e] > pull[best] ||
+            (pull[e] == pull[best] &&
+             rank[at(layout.personClasses[e])] < rank[at(layout.personClasses[best])])) {
+          best = e;
+        }
+      }
+      if (best == end) continue;
+      home[slot] = layout.personClasses[best];
+      moved.push_back(static_cast<std::int32_t>(slot));
+    }
+    if (moved.empty()) {
+      // No open person has a settled partner: the first in visiting order
+      // keeps the class of lowest rank among its heaviest.
+      std::int32_t first = 0;
+      for (std::size_t k = 0; k < order.size() && first == 0; ++k) {
+        if (open[at(order[k])]) first = order[k];
+      }
+      for (std::size_t slot = 1; slot < open.size() && first == 0; ++slot) {
+        if (open[slot]) first = static_cast<std::int32_t>(slot);
+      }
+      moved.push_back(first);
+    }
+    for (const std::int32_t slot : moved) open[at(slot)] = false;
+    left -= moved.size();
+  }
+}
+
 // The class, among a person's, where their ties weigh most: each tie counts
 // for every class its two persons share; the class of lowest rank wins a
 // tie, and a person without ties belongs to the one of lowest rank.
+// With partnersFirst, a tie between classes is settled by the partners
+// instead (settleByPartners).
 std::vector<std::int32_t> homeClasses(const ClassLayout& layout, std::int32_t personCount,
-                                      const std::vector<BackboneTie>& ties) {
+                                      const std::vector<BackboneTie>& ties,
+                                      const std::vector<std::int32_t>& order, bool partnersFirst) {
   const std::vector<std::int32_t>& rank = layout.rank;
   std::vector<std::int64_t> weight(layout.personClasses.size(), 0);
   for (const BackboneTie& tie : ties) {
@@ -207,18 +280,23 @@ std::vector<std::int32_t> homeClasses(const ClassLayout& layout, std::int32_t pe
     }
   }
   std::vector<std::int32_t> home(at(personCount) + 1, 0);
+  std::vector<bool> open(at(personCount) + 1, false);
   for (std::int32_t slot = 1; slot <= personCount; ++slot) {
     const std::size_t begin = layout.personClassStart[at(slot)];
     const std::size_t end = layout.personClassStart[at(slot) + 1];
     std::size_t best = begin;
+    std::int32_t equalBest = 0;
     for (std::size_t e = begin; e < end; ++e) {
       const bool heavier = weight[e] > weight[best];
       const bool earlier = weight[e] == weight[best] &&
                            rank[at(layout.personClasses[e])] < rank[at(layout.personClasses[best])];
       if (heavier || earlier) best = e;
     }
+    for (std::size_t e = begin; e < end; ++e) equalBest += weight[e] == weight[best] ? 1 : 0;
     home[at(slot)] = begin < end ? layout.personClasses[best] : 0;
+    open[at(slot)] = partnersFirst && equalBest > 1 && weight[best] > 0;
   }
+  if (partnersFirst) settleByPartners(layout, ties, order, weight, open, home);
   return home;
 }
 
@@ -226,13 +304,19 @@ std::vector<std::int32_t> homeClasses(const ClassLayout& layout, std::int32_t pe
 
 PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personCount,
                                  const std::vector<BackboneTie>& ties,
-                                 const std::vector<std::int32_t>& order) {
+                                 const std::vector<std::int32_t>& order, CommunitySearch search) {
+  const bool best = search == CommunitySearch::BestOfOrders;
+  auto communities = [best](std::int32_t persons, const std::vector<BackboneTie>& edges,
+                            const std::vector<std::int32_t>& visiting) {
+    return best ? findBestPeerGroups(persons, edges, visiting)
+                : findPeerGroups(persons, edges, visiting);
+  };
   if (layout.classCount <= 1) {
-    PeerGroups groups = findPeerGroups(personCount, ties, order);
+    PeerGroups groups = communities(personCount, ties, order);
     groups.classOf.assign(at(groups.groupCount), 0);
     return groups;
   }
-  const std::vector<std::int32_t> home = homeClasses(layout, personCount, ties);
+  const std::vector<std::int32_t> home = homeClasses(layout, personCount, ties, order, best);
   // Each class's persons renumbered 1.. in slot order, and the visiting
   // order renumbered into that numbering, so that Louvain visits them in the
   // same relative order as on the whole file.
@@ -259,7 +343,7 @@ PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personC
     if (tiesOf[at(c)].empty()) continue;
     const std::vector<std::int32_t>& members = slotsOf[at(c)];
     const PeerGroups inClass =
-        findPeerGroups(static_cast<std::int32_t>(members.size()), tiesOf[at(c)], orderOf[at(c)]);
+        communities(static_cast<std::int32_t>(members.size()), tiesOf[at(c)], orderOf[at(c)]);
     for (std::size_t m = 0; m < members.size(); ++m) {
       classGroupOf[at(members[m])] = inClass.groupOf[m + 1];
     }

@@ -67,7 +67,57 @@ std::vector<BackboneTie> selectBackbone(const PairTests& tests, const std::vecto
   return ties;
 }
 
-AdjustedValues adjustValues(const PairTests& tests) {
+std::vector<double> discreteQValues(const std::vector<double>& p,
+                                    const std::vector<std::int64_t>& counts,
+                                    const AttainableValues& attainable) {
+  // Each attainable value raises F by its distribution's tests times the
+  // step from the next smaller value (or from 0): F at t is then the sum of
+  // the steps at or below t. The steps are added in ascending order of
+  // their values (the place in the list breaking ties), so F does not
+  // depend on how the distributions are numbered beyond that.
+  struct Step {
+    double value;
+    std::size_t place;
+    double rise;
+  };
+  std::vector<Step> steps;
+  steps.reserve(attainable.values.size());
+  for (std::size_t d = 0; d + 1 < attainable.start.size(); ++d) {
+    const double tests = static_cast<double>(attainable.tests[d]);
+    const std::size_t end = attainable.start[d + 1];
+    for (std::size_t k = attainable.start[d]; k < end; ++k) {
+      const double below = k + 1 < end ? attainable.values[k + 1] : 0.0;
+      steps.push_back(Step{attainable.values[k], k, tests * (attainable.values[k] - below)});
+    }
+  }
+  std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
+    return a.value < b.value || (a.value == b.value && a.place < b.place);
+  });
+  std::vector<double> reached(p.size(), 0.0);
+  double sum = 0.0;
+  std::size_t next = 0;
+  std::int64_t family = 0;
+  for (const std::int64_t tests : attainable.tests) family += tests;
+  for (std::size_t d = 0; d < p.size(); ++d) {
+    while (next < steps.size() && steps[next].value <= p[d]) sum += steps[next++].rise;
+    // At 1 every test has reached its largest value, 1.
+    reached[d] = p[d] >= 1.0 ? static_cast<double>(family) : sum;
+  }
+  // The unlisted tests (p = 1) rank last, where F = m and F / j >= 1: the
+  // running minimum starts at the cap.
+  std::int64_t through = 0;
+  for (const std::int64_t count : counts) through += count;
+  std::vector<double> q(p.size(), 1.0);
+  double running = 1.0;
+  for (std::size_t d = p.size(); d-- > 0;) {
+    running = std::min(running, reached[d] / static_cast<double>(through));
+    q[d] = running;
+    through -= counts[d];
+  }
+  return q;
+}
+
+AdjustedValues adjustValues(const PairTests& tests, const AttainableValues* attainable) {
   // The distinct p-values with how many pairs have each, ascending.
   std::unordered_map<double, std::int64_t> counts;
   for (const PairTest& pair : tests.pairs) counts[pair.p] += 1;
@@ -101,12 +151,24 @@ AdjustedValues adjustValues(const PairTests& tests) {
     values.holm[d] = running;
     before += distinct[d].second;
   }
-  // Both rise with p: past the first p-value where both are 1 they stay 1.
+  if (attainable != nullptr) {
+    std::vector<std::int64_t> tied;
+    tied.reserve(distinct.size());
+    for (const auto& value : distinct) tied.push_back(value.second);
+    values.dbh = discreteQValues(values.p, tied, *attainable);
+  }
+  // All rise with p: past the first p-value where all are 1 they stay 1.
+  auto below = [&](std::size_t k) {
+    return values.q[k] < 1.0 || values.holm[k] < 1.0 ||
+           (!values.dbh.empty() && values.dbh[k] < 1.0);
+  };
   std::size_t kept = 0;
-  while (kept < distinct.size() && (values.q[kept] < 1.0 || values.holm[kept] < 1.0)) ++kept;
+  while (kept < distinct.size() && below(kept)) ++kept;
   values.p.resize(kept);
   values.q.resize(kept);
   values.holm.resize(kept);
+  if (!values.dbh.empty()) values.dbh.resize(kept);
+  values.dbh.shrink_to_fit();
   values.p.shrink_to_fit();
   values.q.shrink_to_fit();
   values.holm.shrink_to_fit();
@@ -117,25 +179,30 @@ Adjusted adjustedValue(const AdjustedValues& values, double p) {
   const auto found = std::lower_bound(values.p.begin(), values.p.end(), p);
   if (found == values.p.end() || *found != p) return {};
   const auto k = static_cast<std::size_t>(found - values.p.begin());
-  return Adjusted{values.q[k], values.holm[k]};
+  return Adjusted{values.q[k], values.holm[k], values.dbh.empty() ? 1.0 : values.dbh[k]};
 }
 
 BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptions& options,
                                  const std::vector<std::int32_t>& order,
                                  std::vector<PairTest> room) {
   BackboneAnalysis analysis;
-  analysis.tests = testPairs(incidence, options.model, order, std::move(room));
-  analysis.adjusted = adjustValues(analysis.tests);
+  const bool discrete = options.correction == Correction::DiscreteBH;
+  AttainableValues attainable;
+  analysis.tests =
+      testPairs(incidence, options.model, order, std::move(room), discrete ? &attainable : nullptr);
+  analysis.adjusted = adjustValues(analysis.tests, discrete ? &attainable : nullptr);
+  attainable = {};
   for (const PairTest& pair : analysis.tests.pairs) {
     const Adjusted adjusted = adjustedValue(analysis.adjusted, pair.p);
     const double decisive = options.correction == Correction::BenjaminiHochberg ? adjusted.q
                             : options.correction == Correction::Holm            ? adjusted.holm
+                            : discrete                                          ? adjusted.dbh
                                                                                 : pair.p;
     if (decisive <= options.level)
       analysis.ties.push_back(BackboneTie{pair.first, pair.second, pair.together});
   }
   analysis.groups = findPeerGroupsByClass(classLayout(incidence, order), incidence.personCount,
-                                          analysis.ties, order);
+                                          analysis.ties, order, options.communities);
   return analysis;
 }
 

@@ -410,7 +410,8 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   std::atomic<std::size_t> nextSample{0};
   // The fast route tests the fixed-row model over one class; every other
   // analysis is made whole, sample by sample.
-  const bool fastRoute = analysis.model == PairModel::FixedRow && start.incidence.classCount <= 1;
+  const bool fastRoute = analysis.model == PairModel::FixedRow && start.incidence.classCount <= 1 &&
+                         analysis.correction != Correction::DiscreteBH;
   std::int64_t done = 0;  // guarded by progressLock
   std::mutex progressLock;
   auto work = [&]() {

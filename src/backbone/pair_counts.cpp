@@ -148,8 +148,15 @@ SampleFigures sampleFigures(const Incidence& sample, const BackboneOptions& opti
     case Correction::None:
       ties = tiesPassing(pairs, options.level);
       break;
+    case Correction::DiscreteBH:
+      // Never routed here: the discrete procedure needs every test's
+      // attainable values, which the whole analysis makes (null_model.cpp).
+      ties = tiesPassing(pairs, benjaminiHochbergCutoff(pairs, listed, totalTests, options.level));
+      break;
   }
-  const PeerGroups groups = findPeerGroups(sample.personCount, ties);
+  const PeerGroups groups = options.communities == CommunitySearch::BestOfOrders
+                                ? findBestPeerGroups(sample.personCount, ties)
+                                : findPeerGroups(sample.personCount, ties);
   SampleFigures figures;
   figures.ties = static_cast<std::int64_t>(ties.size());
   figures.groupsOfThree = groupsWithAtLeast(groups, 3);

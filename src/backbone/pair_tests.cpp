@@ -2,7 +2,9 @@
 // (hypergeometric) test and the two-margin test of each such pair.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -163,14 +165,135 @@ void testFixedRow(const ClassLayout& layout, std::vector<PairTest>& pairs) {
   }
 }
 
+// The smallest p-value of the listed pairs (1 without any).
+double smallestP(const std::vector<PairTest>& pairs) {
+  double smallest = 1.0;
+  for (const PairTest& pair : pairs) smallest = std::min(smallest, pair.p);
+  return smallest;
+}
+
+// The pairs of profiles whose persons share a class, with the family's tests
+// between them: persons of one profile share their classes (profileOf per
+// slot, numbered 0..profiles - 1). Each pair once, ascending, one <= other.
+struct ProfilePair {
+  std::int32_t one = 0;
+  std::int32_t other = 0;
+  std::int64_t tests = 0;
+};
+std::vector<ProfilePair> profilePairsOfFamily(const ClassLayout& layout,
+                                              const std::vector<std::int32_t>& profileOf,
+                                              std::int32_t profiles) {
+  std::vector<std::int64_t> persons(at(profiles), 0);
+  std::vector<std::vector<std::int32_t>> ofClass(at(layout.classCount));
+  for (std::size_t slot = 1; slot < profileOf.size(); ++slot) {
+    const std::int32_t profile = profileOf[slot];
+    if (persons[at(profile)]++ > 0) continue;
+    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
+         ++e) {
+      ofClass[at(layout.personClasses[e])].push_back(profile);
+    }
+  }
+  std::vector<std::uint64_t> keys;
+  for (std::vector<std::int32_t>& inClass : ofClass) {
+    std::sort(inClass.begin(), inClass.end());
+    for (std::size_t a = 0; a < inClass.size(); ++a) {
+      for (std::size_t b = a; b < inClass.size(); ++b) {
+        keys.push_back((static_cast<std::uint64_t>(inClass[a]) << 32) |
+                       static_cast<std::uint32_t>(inClass[b]));
+      }
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::vector<ProfilePair> pairs;
+  for (const std::uint64_t key : keys) {
+    const auto one = static_cast<std::int32_t>(key >> 32);
+    const auto other = static_cast<std::int32_t>(key & 0xffffffffULL);
+    const std::int64_t tests = one == other ? persons[at(one)] * (persons[at(one)] - 1) / 2
+                                            : persons[at(one)] * persons[at(other)];
+    if (tests > 0) pairs.push_back(ProfilePair{one, other, tests});
+  }
+  return pairs;
+}
+
+// One null distribution's attainable p-values below 1, P(X >= c) for c = 1,
+// 2, ..., descending, down to the first at or below floor; tail(c) gives
+// them (nonincreasing in c), largest is the largest count possible.
+template <typename Tail>
+void addAttainable(AttainableValues& attainable, std::int64_t tests, std::int64_t largest,
+                   double floor, Tail&& tail) {
+  for (std::int64_t c = 1; c <= largest; ++c) {
+    const double value = tail(c);
+    if (value >= 1.0) continue;
+    if (value <= 0.0) break;
+    attainable.values.push_back(value);
+    if (value <= floor) break;
+  }
+  attainable.tests.push_back(tests);
+  attainable.start.push_back(attainable.values.size());
+}
+
+// The fixed-row test's attainable values: a person's profile is their
+// classes with the groups of each naming them; a pair of profiles has the
+// hypergeometric distribution of the groups of their shared classes. The
+// values come from hypergeometricUpperTail, as the pairs' p-values do (it
+// is symmetric in g'_i and g'_j bit for bit), so a listed p-value is one of
+// them exactly.
+void fixedRowAttainable(const ClassLayout& layout, double floor, AttainableValues& attainable) {
+  using Profile = std::vector<std::pair<std::int32_t, std::int64_t>>;
+  const std::size_t slots = layout.personClassStart.size() - 1;
+  std::map<Profile, std::int32_t> number;
+  std::vector<std::int32_t> profileOf(slots, 0);
+  std::vector<Profile> profiles;
+  for (std::size_t slot = 1; slot < slots; ++slot) {
+    Profile profile;
+    for (std::size_t e = layout.personClassStart[slot]; e < layout.personClassStart[slot + 1];
+         ++e) {
+      profile.emplace_back(layout.personClasses[e], layout.personClassGroups[e]);
+    }
+    const auto [found, fresh] =
+        number.try_emplace(profile, static_cast<std::int32_t>(profiles.size()));
+    if (fresh) profiles.push_back(profile);
+    profileOf[slot] = found->second;
+  }
+  // Pairs of profiles with the same (n, g'_i, g'_j) share their values.
+  std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::int64_t> distributions;
+  for (const ProfilePair& pair :
+       profilePairsOfFamily(layout, profileOf, static_cast<std::int32_t>(profiles.size()))) {
+    const Profile& a = profiles[at(pair.one)];
+    const Profile& b = profiles[at(pair.other)];
+    std::int64_t n = 0, gi = 0, gj = 0;
+    for (std::size_t x = 0, y = 0; x < a.size() && y < b.size();) {
+      if (a[x].first < b[y].first) {
+        ++x;
+      } else if (b[y].first < a[x].first) {
+        ++y;
+      } else {
+        const std::size_t c = at(a[x].first);
+        n += static_cast<std::int64_t>(layout.classGroupStart[c + 1] - layout.classGroupStart[c]);
+        gi += a[x++].second;
+        gj += b[y++].second;
+      }
+    }
+    distributions[{n, std::min(gi, gj), std::max(gi, gj)}] += pair.tests;
+  }
+  for (const auto& [key, tests] : distributions) {
+    const auto [n, gi, gj] = key;
+    addAttainable(attainable, tests, std::min(gi, gj), floor,
+                  [&, n = n, gi = gi, gj = gj](std::int64_t c) {
+                    return hypergeometricUpperTail(n, gi, gj, c);
+                  });
+  }
+}
+
 // The two-margin test. A person's chances are those of their rows, one per
 // class; persons whose rows are of the same types (a profile) have the same
 // chances, so the tails are made once per pair of profiles met, up to the
 // largest c' among its pairs, over the groups of the classes both are in:
 // for each such class, in the order of rank, the group types of that class
 // (each as many trials as it has groups).
-void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
-              std::vector<PairTest>& pairs) {
+void testSdsm(const ClassLayout& layout, const TwoMarginModel& model, std::vector<PairTest>& pairs,
+              AttainableValues* attainable) {
   // A profile: the (rank of the class, row type) of each row, by rank.
   // Profiles are numbered in the order of their content, so that which of
   // two is first (and so the order of the products below) does not depend
@@ -274,6 +397,7 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
   }
   runOfPair = {};
   std::vector<TrialKind> kinds;
+  std::vector<std::vector<double>> runTails;  // per run, with attainable
   // The trials of two row types of one class: their cells, merged by group
   // type, each type's groups one kind.
   auto addTrials = [&](std::int32_t first, std::int32_t second) {
@@ -315,24 +439,69 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model,
         addTrials(one[a++].second, other[b++].second);
       }
     }
-    const std::vector<double> tail = poissonBinomialTails(kinds, run.largest);
+    std::vector<double> tail = poissonBinomialTails(kinds, run.largest);
     for (std::size_t k = run.firstPair; k < runEnd; ++k) {
       PairTest& pair = pairs[order[k]];
       pair.p = tail[at(pair.together)];
     }
+    if (attainable != nullptr) runTails.push_back(std::move(tail));
+  }
+  if (attainable == nullptr) return;
+  const double floor = smallestP(pairs);
+  // The attainable values of every pair of profiles in the family, from a
+  // table long enough to reach the floor; where the pairs' own table has a
+  // value, that one, so that each listed p-value is among them bit for bit.
+  std::unordered_map<std::uint64_t, std::size_t> runOf;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    runOf.emplace(
+        (static_cast<std::uint64_t>(runs[r].one) << 32) | static_cast<std::uint32_t>(runs[r].other),
+        r);
+  }
+  for (const ProfilePair& pair :
+       profilePairsOfFamily(layout, profileOf, static_cast<std::int32_t>(profiles.size()))) {
+    kinds.clear();
+    const Profile one = profiles[at(pair.one)];
+    const Profile other = profiles[at(pair.other)];
+    for (std::size_t a = 0, b = 0; a < one.size() && b < other.size();) {
+      if (one[a].first < other[b].first) {
+        ++a;
+      } else if (other[b].first < one[a].first) {
+        ++b;
+      } else {
+        addTrials(one[a++].second, other[b++].second);
+      }
+    }
+    std::int64_t trials = 0;
+    for (const TrialKind& kind : kinds) trials += kind.count;
+    const auto found = runOf.find((static_cast<std::uint64_t>(pair.one) << 32) |
+                                  static_cast<std::uint32_t>(pair.other));
+    const std::vector<double>* own = found != runOf.end() ? &runTails[found->second] : nullptr;
+    std::int64_t largest = std::min<std::int64_t>(trials, 16);
+    std::vector<double> tail = poissonBinomialTails(kinds, largest);
+    while (largest < trials && tail[at(largest)] > floor) {
+      largest = std::min(trials, 2 * largest);
+      tail = poissonBinomialTails(kinds, largest);
+    }
+    addAttainable(*attainable, pair.tests, largest, floor, [&](std::int64_t c) {
+      if (own != nullptr && at(c) < own->size()) return (*own)[at(c)];
+      return tail[at(c)];
+    });
   }
 }
 
 }  // namespace
 
 PairTests testPairs(const Incidence& incidence, PairModel model,
-                    const std::vector<std::int32_t>& order, std::vector<PairTest> room) {
+                    const std::vector<std::int32_t>& order, std::vector<PairTest> room,
+                    AttainableValues* attainable) {
+  if (attainable != nullptr) *attainable = AttainableValues{};
   PairTests result;
   const ClassLayout layout = classLayout(incidence, order);
   result.totalPairs = pairsSharingAClass(layout);
   result.pairs = pairsNamedTogether(incidence, std::move(room));
   if (model == PairModel::FixedRow) {
     testFixedRow(layout, result.pairs);
+    if (attainable != nullptr) fixedRowAttainable(layout, smallestP(result.pairs), *attainable);
     return result;
   }
   const TwoMarginModel fit = fitTwoMargins(incidence, layout);
@@ -340,7 +509,7 @@ PairTests testPairs(const Incidence& incidence, PairModel model,
   result.fit.converged = fit.converged;
   result.fit.largestMarginError = fit.largestMarginError;
   result.fit.sweeps = fit.sweeps;
-  testSdsm(layout, fit, result.pairs);
+  testSdsm(layout, fit, result.pairs, attainable);
   return result;
 }
 

@@ -4,9 +4,14 @@
 #include <vector>
 
 #include "backbone/backbone.h"
+#include "backbone/random_stream.h"
 
 namespace quorvane {
 namespace {
+
+// Products of two sums of weights: weights up to 2^40 on up to 2^20 edges
+// make sums below 2^61, their products below 2^122.
+__extension__ using Wide = __int128;
 
 // One level of the Louvain graph, as the symmetric matrix A: edges hold A_vu
 // for u != v in both directions, selfLoop[v] is A_vv (an aggregate's inner
@@ -166,6 +171,291 @@ LevelGraph aggregate(const LevelGraph& g, const std::vector<std::int32_t>& commu
   return out;
 }
 
+// The local moving phase of the refined search, from the partition in
+// community (labels below the node count), with the gains in 128 bits: the
+// fast local move of Traag, Waltman and van Eck, a queue of the nodes in
+// order, a node that moves putting its neighbours outside its new community
+// back at the end of the queue (those not in it), until the queue is empty.
+void moveNodesFrom(const LevelGraph& g, std::int64_t twiceWeight,
+                   std::vector<std::int32_t>& community) {
+  const std::int32_t nodes = g.nodes();
+  std::vector<std::int64_t> total(index(nodes), 0);
+  for (std::int32_t v = 0; v < nodes; ++v) total[index(community[index(v)])] += g.degree[index(v)];
+  std::vector<std::int64_t> linkTo(index(nodes), 0);
+  std::vector<std::int32_t> touched;
+  // A ring of at most `nodes` entries: a node is queued at most once.
+  std::vector<std::int32_t> queue(index(nodes));
+  std::vector<bool> queued(index(nodes), true);
+  for (std::int32_t v = 0; v < nodes; ++v) queue[index(v)] = v;
+  std::size_t head = 0;
+  std::size_t waiting = index(nodes);
+  while (waiting > 0) {
+    const std::int32_t v = queue[head];
+    head = head + 1 == queue.size() ? 0 : head + 1;
+    waiting -= 1;
+    const std::size_t sv = index(v);
+    queued[sv] = false;
+    const std::int32_t own = community[sv];
+    touched.clear();
+    for (std::size_t e = g.start[sv]; e < g.start[sv + 1]; ++e) {
+      const std::int32_t c = community[index(g.neighbour[e])];
+      if (linkTo[index(c)] == 0) touched.push_back(c);
+      linkTo[index(c)] += g.weight[e];
+    }
+    const std::int64_t k = g.degree[sv];
+    total[index(own)] -= k;
+    auto gainOf = [&](std::int32_t c) {
+      return static_cast<Wide>(twiceWeight) * linkTo[index(c)] -
+             static_cast<Wide>(total[index(c)]) * k;
+    };
+    std::int32_t best = own;
+    Wide bestGain = gainOf(own);
+    for (std::int32_t c : touched) {
+      if (c == own) continue;
+      const Wide gain = gainOf(c);
+      if (gain > bestGain || (gain == bestGain && best != own && c < best)) {
+        best = c;
+        bestGain = gain;
+      }
+    }
+    for (std::int32_t c : touched) linkTo[index(c)] = 0;
+    total[index(best)] += k;
+    if (best == own) continue;
+    community[sv] = best;
+    for (std::size_t e = g.start[sv]; e < g.start[sv + 1]; ++e) {
+      const std::int32_t u = g.neighbour[e];
+      if (queued[index(u)] || community[index(u)] == best) continue;
+      queued[index(u)] = true;
+      queue[(head + waiting) % queue.size()] = u;
+      waiting += 1;
+    }
+  }
+}
+
+// The refinement step: within each community of the moving phase every
+// node starts alone; in visiting order, a node still alone and well
+// connected to the rest of its community (2m w(v, C - v) >= k_v (tot_C -
+// k_v)) joins the part of its community, among those well connected to the
+// rest of it, that raises modularity most, if any raises it. Each part is
+// connected (it grows by a neighbour at a time), so the aggregate built on
+// the parts never holds a community that falls apart. Returns the part of
+// each node, labelled by a node of it.
+std::vector<std::int32_t> refineCommunities(const LevelGraph& g, std::int64_t twiceWeight,
+                                            const std::vector<std::int32_t>& community) {
+  const std::int32_t nodes = g.nodes();
+  std::vector<std::int64_t> communityTotal(index(nodes), 0);
+  for (std::int32_t v = 0; v < nodes; ++v) {
+    communityTotal[index(community[index(v)])] += g.degree[index(v)];
+  }
+  std::vector<std::int32_t> part(index(nodes));
+  std::vector<std::int64_t> partTotal(g.degree);
+  std::vector<std::int64_t> outside(index(nodes), 0);  // w(S, C - S)
+  std::vector<std::int32_t> partSize(index(nodes), 1);
+  for (std::int32_t v = 0; v < nodes; ++v) {
+    part[index(v)] = v;
+    for (std::size_t e = g.start[index(v)]; e < g.start[index(v) + 1]; ++e) {
+      if (community[index(g.neighbour[e])] == community[index(v)]) outside[index(v)] += g.weight[e];
+    }
+  }
+  auto wellConnected = [&](std::int64_t link, std::int64_t tot, std::int64_t communityTot) {
+    return static_cast<Wide>(twiceWeight) * link >= static_cast<Wide>(tot) * (communityTot - tot);
+  };
+  std::vector<std::int64_t> linkTo(index(nodes), 0);
+  std::vector<std::int32_t> touched;
+  for (std::int32_t v = 0; v < nodes; ++v) {
+    const std::size_t sv = index(v);
+    if (partSize[index(part[sv])] != 1) continue;
+    const std::int64_t whole = communityTotal[index(community[sv])];
+    const std::int64_t k = g.degree[sv];
+    if (!wellConnected(outside[sv], k, whole)) continue;
+    touched.clear();
+    for (std::size_t e = g.start[sv]; e < g.start[sv + 1]; ++e) {
+      const std::int32_t u = g.neighbour[e];
+      if (community[index(u)] != community[sv]) continue;
+      const std::int32_t s = part[index(u)];
+      if (linkTo[index(s)] == 0) touched.push_back(s);
+      linkTo[index(s)] += g.weight[e];
+    }
+    std::int32_t best = -1;
+    Wide bestGain = 0;
+    for (std::int32_t s : touched) {
+      if (!wellConnected(outside[index(s)], partTotal[index(s)], whole)) continue;
+      const Wide gain = static_cast<Wide>(twiceWeight) * linkTo[index(s)] -
+                        static_cast<Wide>(partTotal[index(s)]) * k;
+      if (gain > bestGain || (gain == bestGain && best >= 0 && s < best)) {
+        best = s;
+        bestGain = gain;
+      }
+    }
+    if (best >= 0) {
+      const std::size_t b = index(best);
+      outside[b] = outside[b] + outside[sv] - 2 * linkTo[b];
+      partTotal[b] += k;
+      partSize[b] += 1;
+      partSize[sv] = 0;
+      part[sv] = best;
+    }
+    for (std::int32_t s : touched) linkTo[index(s)] = 0;
+  }
+  return part;
+}
+
+// One iteration of the refined search in the graph's own node order, from
+// the partition in community (labels below the node count): moving,
+// refining, aggregating on the parts with the moving phase's communities as
+// the aggregate's starting partition, until a moving phase leaves every node
+// its own community or a refinement merges nothing. Returns the community
+// of each node of g.
+std::vector<std::int32_t> refinedLouvain(LevelGraph graph, std::int64_t twiceWeight,
+                                         std::vector<std::int32_t> community) {
+  const std::int32_t original = graph.nodes();
+  std::vector<std::int32_t> finalOf(index(original));
+  for (std::int32_t v = 0; v < original; ++v) finalOf[index(v)] = v;
+  std::vector<std::int32_t> number;
+  for (;;) {
+    moveNodesFrom(graph, twiceWeight, community);
+    std::vector<std::int32_t> labels = community;
+    if (renumber(labels, number) == graph.nodes()) break;
+    std::vector<std::int32_t> part = refineCommunities(graph, twiceWeight, community);
+    const std::int32_t parts = renumber(part, number);
+    if (parts == graph.nodes()) break;
+    // The aggregate's starting partition: each part in its community.
+    std::vector<std::int32_t> next(index(parts), 0);
+    for (std::int32_t v = 0; v < graph.nodes(); ++v) {
+      next[index(part[index(v)])] = community[index(v)];
+    }
+    renumber(next, number);
+    for (std::int32_t& node : finalOf) node = part[index(node)];
+    graph = aggregate(graph, part, parts);
+    community = std::move(next);
+  }
+  std::vector<std::int32_t> result(index(original));
+  for (std::int32_t v = 0; v < original; ++v)
+    result[index(v)] = community[index(finalOf[index(v)])];
+  return result;
+}
+
+// 2m sum in_C - sum tot_C^2: modularity times (2m)^2, exact.
+Wide modularityNumerator(const LevelGraph& g, std::int64_t twiceWeight,
+                         const std::vector<std::int32_t>& community) {
+  std::vector<std::int64_t> total(community.size(), 0);
+  std::int64_t inner = 0;
+  for (std::int32_t v = 0; v < g.nodes(); ++v) {
+    total[index(community[index(v)])] += g.degree[index(v)];
+    for (std::size_t e = g.start[index(v)]; e < g.start[index(v) + 1]; ++e) {
+      if (community[index(g.neighbour[e])] == community[index(v)]) inner += g.weight[e];
+    }
+  }
+  Wide squares = 0;
+  for (std::int64_t t : total) squares += static_cast<Wide>(t) * t;
+  return static_cast<Wide>(twiceWeight) * inner - squares;
+}
+
+// Iterations of the refined search from every node alone, each starting
+// from the partition of the last, while they raise modularity, at most
+// kIterations: on dense noisy graphs later ones still gain a little but
+// each costs a whole search.
+constexpr int kIterations = 3;
+std::vector<std::int32_t> refinedSearch(const LevelGraph& graph, std::int64_t twiceWeight) {
+  std::vector<std::int32_t> community(index(graph.nodes()));
+  for (std::int32_t v = 0; v < graph.nodes(); ++v) community[index(v)] = v;
+  community = refinedLouvain(graph, twiceWeight, std::move(community));
+  Wide reached = modularityNumerator(graph, twiceWeight, community);
+  std::vector<std::int32_t> number;
+  for (int k = 1; k < kIterations; ++k) {
+    std::vector<std::int32_t> start = community;
+    renumber(start, number);
+    std::vector<std::int32_t> next = refinedLouvain(graph, twiceWeight, std::move(start));
+    const Wide value = modularityNumerator(graph, twiceWeight, next);
+    if (value <= reached) break;
+    community = std::move(next);
+    reached = value;
+  }
+  return community;
+}
+
+// Splits every community into its connected components (in the graph's
+// edges between its members); labels by the component's first node.
+void splitIntoComponents(const LevelGraph& g, std::vector<std::int32_t>& community) {
+  const std::int32_t nodes = g.nodes();
+  std::vector<std::int32_t> component(index(nodes), -1);
+  std::vector<std::int32_t> stack;
+  for (std::int32_t root = 0; root < nodes; ++root) {
+    if (component[index(root)] >= 0) continue;
+    component[index(root)] = root;
+    stack.assign(1, root);
+    while (!stack.empty()) {
+      const std::int32_t v = stack.back();
+      stack.pop_back();
+      for (std::size_t e = g.start[index(v)]; e < g.start[index(v) + 1]; ++e) {
+        const std::int32_t u = g.neighbour[e];
+        if (component[index(u)] >= 0 || community[index(u)] != community[index(v)]) continue;
+        component[index(u)] = root;
+        stack.push_back(u);
+      }
+    }
+  }
+  community = std::move(component);
+}
+
+// g with its nodes renumbered: node v becomes newIndex[v].
+LevelGraph renumbered(const LevelGraph& g, const std::vector<std::int32_t>& newIndex) {
+  const std::int32_t nodes = g.nodes();
+  std::vector<std::int32_t> oldIndex(index(nodes));
+  for (std::int32_t v = 0; v < nodes; ++v) oldIndex[index(newIndex[index(v)])] = v;
+  LevelGraph out;
+  out.start.assign(1, 0);
+  out.selfLoop.assign(index(nodes), 0);
+  out.degree.assign(index(nodes), 0);
+  for (std::int32_t w = 0; w < nodes; ++w) {
+    const std::size_t v = index(oldIndex[index(w)]);
+    out.selfLoop[index(w)] = g.selfLoop[v];
+    out.degree[index(w)] = g.degree[v];
+    for (std::size_t e = g.start[v]; e < g.start[v + 1]; ++e) {
+      out.neighbour.push_back(newIndex[index(g.neighbour[e])]);
+      out.weight.push_back(g.weight[e]);
+    }
+    out.start.push_back(out.neighbour.size());
+  }
+  return out;
+}
+
+// Visiting order `seed` (1..) of the nodes 0..nodes-1: sorted by a hash of
+// each node's place and the seed, the place breaking a tie. Returns each
+// node's new index.
+std::vector<std::int32_t> hashedOrder(std::int32_t nodes, std::uint64_t seed) {
+  std::vector<std::pair<std::uint64_t, std::int32_t>> keyed(index(nodes));
+  for (std::int32_t v = 0; v < nodes; ++v) {
+    const std::uint64_t place = static_cast<std::uint64_t>(v);
+    keyed[index(v)] = {mixBits(mixBits(seed * 0x9e3779b97f4a7c15ULL) ^ place), v};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::int32_t> newIndex(index(nodes));
+  for (std::int32_t w = 0; w < nodes; ++w) newIndex[index(keyed[index(w)].second)] = w;
+  return newIndex;
+}
+
+// Numbers the groups of the backbone graph's nodes (community per node,
+// nodeSlot its person) by smallest slot and fills groups.
+void numberGroups(std::int32_t personCount, const std::vector<std::int32_t>& nodeSlot,
+                  const std::vector<std::int32_t>& community, PeerGroups& groups) {
+  std::vector<std::int32_t> nodeOfSlot(index(personCount) + 1, -1);
+  for (std::size_t v = 0; v < nodeSlot.size(); ++v) nodeOfSlot[index(nodeSlot[v])] = community[v];
+  std::vector<std::int32_t> numberOf(community.size() + 1, 0);
+  std::int32_t next = 0;
+  for (std::int32_t slot = 1; slot <= personCount; ++slot) {
+    const std::int32_t node = nodeOfSlot[index(slot)];
+    if (node < 0) continue;
+    if (numberOf[index(node)] == 0) {
+      numberOf[index(node)] = ++next;
+      groups.sizes.push_back(0);
+    }
+    groups.groupOf[index(slot)] = numberOf[index(node)];
+    groups.sizes[index(numberOf[index(node)] - 1)] += 1;
+  }
+  groups.groupCount = next;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> nameOrder(const std::vector<std::string>& names) {
@@ -219,6 +509,43 @@ PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTi
   return groups;
 }
 
+PeerGroups findBestPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
+                              const std::vector<std::int32_t>& order) {
+  PeerGroups groups;
+  groups.groupOf.assign(index(personCount) + 1, 0);
+  std::vector<std::int32_t> nodeSlot;
+  const LevelGraph graph = backboneGraph(personCount, ties, order, nodeSlot);
+  if (nodeSlot.empty()) return groups;
+  std::int64_t twiceWeight = 0;
+  for (std::int64_t k : graph.degree) twiceWeight += k;
+  const std::int32_t nodes = graph.nodes();
+  std::vector<std::int32_t> best;
+  Wide bestNumerator = 0;
+  for (std::int32_t k = 0; k < kVisitingOrders; ++k) {
+    std::vector<std::int32_t> community;
+    if (k == 0) {
+      community = refinedSearch(graph, twiceWeight);
+    } else {
+      const std::vector<std::int32_t> newIndex = hashedOrder(nodes, static_cast<std::uint64_t>(k));
+      const std::vector<std::int32_t> found =
+          refinedSearch(renumbered(graph, newIndex), twiceWeight);
+      community.resize(index(nodes));
+      for (std::int32_t v = 0; v < nodes; ++v) {
+        community[index(v)] = found[index(newIndex[index(v)])];
+      }
+    }
+    splitIntoComponents(graph, community);
+    const Wide numerator = modularityNumerator(graph, twiceWeight, community);
+    if (k == 0 || numerator > bestNumerator) {
+      best = std::move(community);
+      bestNumerator = numerator;
+    }
+  }
+  numberGroups(personCount, nodeSlot, best, groups);
+  groups.modularity = modularity(personCount, ties, groups.groupOf);
+  return groups;
+}
+
 double modularity(std::int32_t personCount, const std::vector<BackboneTie>& ties,
                   const std::vector<std::int32_t>& groupOf) {
   std::vector<std::int64_t> degree(index(personCount) + 1, 0);
@@ -239,9 +566,9 @@ double modularity(std::int32_t personCount, const std::vector<BackboneTie>& ties
   for (std::int32_t slot = 1; slot <= personCount; ++slot) {
     total[index(groupOf[index(slot)])] += degree[index(slot)];
   }
-  std::int64_t squares = 0;
-  for (std::int64_t t : total) squares += t * t;
-  const double numerator = static_cast<double>(twiceWeight * inner - squares);
+  Wide squares = 0;
+  for (std::int64_t t : total) squares += static_cast<Wide>(t) * t;
+  const double numerator = static_cast<double>(static_cast<Wide>(twiceWeight) * inner - squares);
   const double denominator = static_cast<double>(twiceWeight) * static_cast<double>(twiceWeight);
   return numerator / denominator;
 }

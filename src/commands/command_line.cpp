@@ -37,7 +37,7 @@ constexpr std::string_view kUsage =
     "  --no-stats            no statistics: the _Info.txt report only\n"
     "  --no-matrices         no word-processor or SPSS matrix files\n"
     "  --tables              also write CSV tables and a GraphML graph\n"
-    "  --correction bh|holm|none\n"
+    "  --correction bh|holm|none|dbh\n"
     "                        what decides a backbone tie in the tables\n"
     "                        (default {correction})\n"
     "  --model sdsm|fixedrow the null model of a pair's backbone test\n"
@@ -213,6 +213,7 @@ constexpr CorrectionName kCorrections[] = {
     {Correction::BenjaminiHochberg, "Benjamini-Hochberg q-values"},
     {Correction::Holm, "Holm-adjusted p-values"},
     {Correction::None, "exact p-values, uncorrected"},
+    {Correction::DiscreteBH, "discrete Benjamini-Hochberg q-values"},
 };
 
 std::optional<Correction> correctionNamed(const std::string& name) {
@@ -321,7 +322,8 @@ std::optional<std::string> judgeRunSettings(const RawArguments& raw, RunSettings
   }
   if (given(raw.correctionGiven)) {
     std::optional<Correction> correction = correctionNamed(lowerCase(raw.correction));
-    if (!correction) return "--correction takes bh, holm or none, not '" + raw.correction + "'";
+    if (!correction)
+      return "--correction takes bh, holm, none or dbh, not '" + raw.correction + "'";
     run.correction = *correction;
   }
   if (given(raw.modelGiven)) {

@@ -406,10 +406,11 @@ void routeLine(PlacedLine& line, const Obstacles& o) {
   if (length <= 0) return;
   const double nx = -dy / length, ny = dx / length;
   constexpr std::int64_t kStep = 40;  // tenths
-  // Offsets up to a little beyond the line's length, at most kSteps.
-  constexpr std::int64_t kSteps = 40;
+  // Offsets up to three times the line's length, at most kSteps: a short
+  // tie beside a large circle may need a bend far out to clear it.
+  constexpr std::int64_t kSteps = 80;
   const std::int64_t steps =
-      std::clamp<std::int64_t>(toTenths(length / 10.0 * 1.5) / kStep, 8, kSteps);
+      std::clamp<std::int64_t>(toTenths(length / 10.0 * 3.0) / kStep, 8, kSteps);
   constexpr int kAlong[] = {5, 4, 6, 3, 7, 2, 8};  // tenths of the way from a to b
   for (std::int64_t k = 1; k <= steps; ++k) {
     const double offset = static_cast<double>(k * kStep);

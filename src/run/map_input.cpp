@@ -105,6 +105,8 @@ std::string correctionName(Correction correction) {
       return "Holm";
     case Correction::None:
       break;
+    case Correction::DiscreteBH:
+      return "discrete Benjamini-Hochberg";
   }
   return "none";
 }

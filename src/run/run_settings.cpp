@@ -30,6 +30,8 @@ std::string_view correctionWord(Correction correction) {
       return "holm";
     case Correction::None:
       return "none";
+    case Correction::DiscreteBH:
+      return "dbh";
   }
   return "bh";
 }

@@ -68,7 +68,7 @@ struct RunSettings {
 // A run without statistics: no criterion and no level.
 void dropStatistics(RunSettings& settings);
 
-// The word --correction takes for a correction: "bh", "holm" or "none".
+// The word --correction takes for a correction: "bh", "holm", "none" or "dbh".
 std::string_view correctionWord(Correction correction);
 // The word --model takes for a null model: "sdsm" or "fixedrow".
 std::string_view modelWord(PairModel model);

@@ -30,6 +30,7 @@ std::string shortestText(double value) {
 std::string decidingValueName(Correction correction) {
   if (correction == Correction::BenjaminiHochberg) return "Benjamini-Hochberg q-value";
   if (correction == Correction::Holm) return "Holm-adjusted p-value";
+  if (correction == Correction::DiscreteBH) return "discrete Benjamini-Hochberg q-value";
   return "exact p-value, uncorrected,";
 }
 

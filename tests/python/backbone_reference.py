@@ -95,11 +95,14 @@ def groups(lines):
         if slot in graph:
             ours.setdefault(group, set()).add(slot)
     ours_q = community.modularity(graph, list(ours.values()), weight="weight")
-    best = max(community.modularity(graph, community.louvain_communities(
+    seeds = [community.modularity(graph, community.louvain_communities(
         graph, weight="weight", resolution=1, seed=seed), weight="weight")
-        for seed in range(10))
+        for seed in range(10)]
     print("ours %.17g" % ours_q)
-    print("best %.17g" % best)
+    print("best %.17g" % max(seeds))
+    print("worst %.17g" % min(seeds))
+    print("disconnected %d" % sum(1 for members in ours.values()
+                                  if not nx.is_connected(graph.subgraph(members))))
 
 
 def ari(lines):

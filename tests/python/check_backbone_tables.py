@@ -8,8 +8,9 @@ DATA_FILE is a plain data file (comments start a line with "#"; "T" and "I"
 records take one word, a "T" record starts a class; every other line is one
 group: its first word the kind word, the rest its members). FOLDER holds
 the run's result files, BASE is its base name, SUFFIX its level and
-criterion ("05E"), LEVEL the level as a number, CORRECTION bh, holm or
-none, MODEL sdsm or fixedrow. The p-values are made here: fixedrow by
+criterion ("05E"), LEVEL the level as a number, CORRECTION bh, holm,
+none or dbh (the discrete procedure: each test's attainable p-values made
+here from its own null distribution), MODEL sdsm or fixedrow. The p-values are made here: fixedrow by
 scipy's hypergeometric tail over the groups of the classes both persons may
 be in; sdsm by two_margin_reference.py's numpy fit and convolution. The
 family is the pairs of persons who share a class. Prints one line per
@@ -70,6 +71,68 @@ def sdsm_p_values(groups, keys, together):
             pmf = np.convolve(pmf, [(1.0 - p[i, k]) + p[i, k] * (1.0 - p[j, k]), success])
         values.append(float(pmf[together[(a, b)]:].sum()))
     return values
+
+
+def null_tails(groups, classes, model, pairs):
+    """Each pair's attainable p-values: P(X >= c) for every c its null
+    distribution can reach (fixedrow: scipy's hypergeometric over the
+    groups of the shared classes; sdsm: the reference fit's Poisson-binomial
+    by numpy convolution), as a sorted numpy array per pair."""
+    np = need("numpy")
+    stats = need("scipy.stats")
+    if model == "sdsm":
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        reference = need("two_margin_reference")
+        names = sorted(classes)
+        slot = {name: i + 1 for i, name in enumerate(names)}
+        fitted, allowed, _ = reference.fit(np, len(names), [(c, [slot[m] for m in members])
+                                                            for c, members in groups])
+    tails = {}
+    for a, b in pairs:
+        if model == "sdsm":
+            i, j = slot[a], slot[b]
+            pmf = np.array([1.0])
+            for k in np.nonzero(allowed[i] & allowed[j])[0]:
+                pmf = np.convolve(pmf, [(1.0 - fitted[i, k]) + fitted[i, k] * (1.0 - fitted[j, k]),
+                                        fitted[i, k] * fitted[j, k]])
+            values = np.cumsum(pmf[::-1])[::-1]
+        else:
+            shared = classes[a] & classes[b]
+            within = [members for c, members in groups if c in shared]
+            n = len(within)
+            gi = sum(1 for m in within if a in m)
+            gj = sum(1 for m in within if b in m)
+            values = stats.hypergeom.sf(np.arange(-1, min(gi, gj)), n, gi, gj)
+        tails[(a, b)] = np.sort(np.minimum(values, 1.0))
+    return tails
+
+
+def discrete_q(p, tails):
+    """Heyse's discrete BH q-values of the listed p-values p (the other
+    tests of the family have p = 1): F(t) = the sum over every test of its
+    largest attainable p-value at or below t, q_(k) = min over j >= k of
+    min(1, F(p_(j)) / j), with j the last rank among tied p-values. A value
+    within 1e-9 relative of t counts as at or below it (our p-values and
+    scipy's differ in their last digits)."""
+    np = need("numpy")
+    p = np.array(p)
+    everyone = list(tails.values())
+
+    def F(t):
+        total = 0.0
+        for values in everyone:
+            k = np.searchsorted(values, t * (1 + 1e-9), side="right")
+            total += values[k - 1] if k > 0 else 0.0
+        return total
+
+    distinct = np.unique(p)
+    ratio = {t: min(1.0, F(t) / np.count_nonzero(p <= t)) for t in distinct}
+    q = {}
+    running = 1.0
+    for t in distinct[::-1]:
+        running = min(running, ratio[t])
+        q[t] = running
+    return [q[v] for v in p]
 
 
 def adjusted(p, total):
@@ -136,7 +199,11 @@ def main():
     else:
         p = [hypergeometric(*k) for k in keys]
     bh, holm = adjusted(p, total)
-    decisive = {"bh": bh, "holm": holm, "none": p}[correction]
+    if correction == "dbh":
+        family = [(a, b) for a, b in itertools.combinations(sorted(classes), 2)
+                  if classes[a] & classes[b]]
+        dbh = discrete_q(p, null_tails(groups, classes, model, family))
+    decisive = {"bh": bh, "holm": holm, "none": p, "dbh": dbh if correction == "dbh" else p}[correction]
     expected = {k: (p[i], bh[i], holm[i], decisive[i] <= level) for i, k in enumerate(keys)}
     ties = {k for k, v in expected.items() if v[3]}
 
@@ -205,8 +272,35 @@ def main():
                 weight.setdefault(name, {}).setdefault(c, 0)
                 weight[name][c] += together[(a, b)]
     home = {}
+    heaviest = {}
     for name, by_class in weight.items():
         home[name] = min(by_class, key=lambda c: (-by_class[c], rank[c]))
+        top = by_class[home[name]]
+        heaviest[name] = {c for c, w in by_class.items() if w == top}
+    # A person whose ties weigh the same in several classes goes where the
+    # partners already placed pull most, round after round (each round's
+    # choices made together); when no partner decides, the first such person
+    # in the byte order of the names keeps the class of lowest rank.
+    unsettled = {name for name in heaviest if len(heaviest[name]) > 1}
+    partners = {}
+    for a, b in ties:
+        partners.setdefault(a, []).append(b)
+        partners.setdefault(b, []).append(a)
+    while unsettled:
+        chosen = {}
+        for name in unsettled:
+            pull = {}
+            for other in partners[name]:
+                if other not in unsettled and home[other] in heaviest[name]:
+                    key = tuple(sorted((name, other)))
+                    pull[home[other]] = pull.get(home[other], 0) + together[key]
+            if pull:
+                chosen[name] = min(pull, key=lambda c: (-pull[c], rank[c]))
+        if not chosen:
+            first = min(unsettled, key=lambda n: n.encode("latin-1"))
+            chosen[first] = home[first]
+        home.update(chosen)
+        unsettled -= set(chosen)
     class_of = {}
     for k, names in members.items():
         homes = {home[m] for m in names}
