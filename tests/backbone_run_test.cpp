@@ -178,9 +178,24 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   // by a legacy test or the backbone, groups on the nodes, Q on the graph.
   const std::string& graph = run.platform.files["kids_TIES_05E-fixedrow.graphml"];
   EXPECT_NE(graph.find("<data key=\"modularity\">0.4986149584487535</data>"), std::string::npos);
-  EXPECT_NE(graph.find("<data key=\"name\">F</data><data key=\"nominations\">6</data><data "
-                       "key=\"cooccurrences\">12</data><data key=\"group\">2</data></node>"),
-            std::string::npos);
+  EXPECT_NE(
+      graph.find("<data key=\"name\">F</data><data key=\"nominations\">6</data><data "
+                 "key=\"cooccurrences\">12</data><data key=\"group\">2</data><data "
+                 "key=\"relative_centrality\">0.75</data><data "
+                 "key=\"centrality\">nuclear</data><data "
+                 "key=\"network_centrality\">nuclear</data><data key=\"class\"></data></node>"),
+      std::string::npos);
+  // A-B's exact tail, q-value and Holm p on its edges, as in the pairs table.
+  const std::size_t ab = graph.find("<edge source=\"p1\" target=\"p2\">");
+  ASSERT_NE(ab, std::string::npos);
+  const std::string abEdge = graph.substr(ab, graph.find("</edge>", ab) - ab);
+  for (const auto& [key, value] : {std::pair<std::string, double>{"exact_p", 1.0 / 715},
+                                   {"q_value", 15.0 / (4 * 715)},
+                                   {"holm_p", 13.0 / 715}}) {
+    const std::size_t at = abEdge.find("<data key=\"" + key + "\">");
+    ASSERT_NE(at, std::string::npos) << key << abEdge;
+    EXPECT_NEAR(std::stod(abEdge.substr(at + key.size() + 13)), value, 1e-16) << key;
+  }
   int edges = 0;
   int backbone = 0;
   for (const std::string& line : splitAt(graph, "\n")) {
@@ -268,7 +283,20 @@ TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
   EXPECT_EQ(run.platform.files.count("kids_GROUPS_05E.csv"), 0u);
 }
 
+// With --verbose; without it the summary goes to its file only.
 TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
+  {
+    FakePlatform platform;
+    platform.files["kids.dat"] = kClassroom;
+    BatchOptions options;
+    options.dataFiles = {"kids.dat"};
+    options.run.tablesWanted = true;
+    options.run.nullSamples = 5;
+    options.jobs = 1;
+    EXPECT_EQ(runBatch(platform, options), 0);
+    EXPECT_EQ(splitAt(platform.errors, "\n").size(), 2u) << platform.errors;
+    EXPECT_EQ(platform.errors.rfind("kids.dat: 6 persons", 0), 0u) << platform.errors;
+  }
   for (bool quiet : {false, true}) {
     FakePlatform platform;
     platform.files["kids.dat"] = kClassroom;
@@ -277,6 +305,7 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     options.run.tablesWanted = true;
     options.jobs = 1;
     options.quiet = quiet;
+    options.verbose = !quiet;  // without --verbose only the done line (below)
     options.run.correction = Correction::Holm;
     options.run.model = PairModel::FixedRow;
     options.run.groups = GroupMethod::Backbone;

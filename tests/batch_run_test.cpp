@@ -476,7 +476,7 @@ class StudyRun : public BatchRun {
         batch({"--tables", "--keep-folders", "--output-dir", "out", "--combined", "study",
                "wave1/class3a.dat", "wave1/class4b.dat", "wave2/class3a.dat"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
-    ASSERT_NE(run.errors.find("study: the tables of 3 data files, 3 result files written\n"),
+    ASSERT_NE(run.errors.find("study: the tables of 3 data files, 5 result files written\n"),
               std::string::npos)
         << run.errors;
   }

@@ -50,9 +50,13 @@ enum class FindingKind {
   NotOnRoster,               // a name the roster does not hold
   AliasApplied,              // a name the aliases file reads as another
   AttributeUnknown,          // a name of the attribute file that the data does not name
+  NamedInTwoClasses,         // a name in the groups of two or more classes: one person in the files
+  RosterRowsUnnamed,         // most roster rows a file takes are never named in it
+  InformantAbsent,           // a roster informant who reported no groups
+  InformantNotOnRoster,      // an informant the roster does not hold
   GroupRepeatedByInformant,  // an informant giving the same group again: counted once
 };
-inline constexpr std::size_t kFindingKinds = 21;
+inline constexpr std::size_t kFindingKinds = 25;
 
 // The short name of a kind, as --ignore takes it ("name-length", "case").
 std::string_view findingKindName(FindingKind kind);
@@ -83,9 +87,7 @@ struct DataFinding {
   FindingKind kind = FindingKind::ByteOrderMark;
   std::size_t line = 0;            // counted from 1
   std::vector<std::string> words;  // the words concerned, as in the file
-  // NameRepeatedInGroup: how often the name is given;
-  // GroupRepeatedByInformant: the line where the informant first gave it;
-  // NameLength: its
+  // NameRepeatedInGroup: how often the name is given; NameLength: its
   // length in bytes; LargeGroup: the pair lines it writes; NearSpelling: the
   // edits between the two names; AliasApplied: how often it was applied.
   // 0 otherwise.
@@ -93,8 +95,14 @@ struct DataFinding {
   // For the kinds that pair two spellings: each one's nominations.
   std::vector<Count> nominations;
   // NotOnRoster: the nearest roster names, in roster order; AliasApplied:
-  // the name read in place of the word.
+  // the name read in place of the word; NamedInTwoClasses: each class's
+  // header word and how often it names the name ("CLASS3A 10");
+  // RosterRowsUnnamed: the rows never named, in roster order.
   std::vector<std::string> related;
+  // NamedInTwoClasses with a roster that has classes: the roster's class of
+  // the name, or empty when the roster does not hold it.
+  std::string rosterClass;
+  bool rosterHasClasses = false;
   std::string file;  // the file the line is in; empty: the data file
 };
 
@@ -131,8 +139,10 @@ void checkAttributeNames(DataCheck& check, std::string_view attributesFile,
                          const std::vector<std::size_t>& lines,
                          const ShownKinds& shown = defaultShownKinds());
 
+// An alias applied is what the user asked for: listed, never counted.
 inline std::size_t findingCount(const DataCheck& check) {
-  return check.findings.size();
+  return check.findings.size() -
+         check.countOfKind[static_cast<std::size_t>(FindingKind::AliasApplied)];
 }
 
 // The listing of one file's check, every line starting with fileName (or,
@@ -145,7 +155,8 @@ inline std::size_t findingCount(const DataCheck& check) {
 //   <file>: <n> persons, <n> informants, <n> groups
 //   <file>: no findings
 // or, with findings, "<file>: <n> findings: " and "<kind> <n>" for every kind
-// found, in kind order, separated by ", ". Lines end with LF.
+// found, in kind order, separated by ", "; the aliases applied are not
+// counted there but follow as "; <n> aliases applied". Lines end with LF.
 std::string dataCheckListing(std::string_view fileName, const DataCheck& check);
 
 }  // namespace quorvane

@@ -68,8 +68,6 @@ struct GroupRecords {
   // Per record: the I records read before it (0 before the first), so a
   // record's informant is known when the informants are split.
   std::vector<std::int32_t> informantOf;
-  // The name of each I record, in order: informantNames[k - 1] for k.
-  std::vector<std::string> informantNames;
 };
 
 // The header words of the classes whose group records name each person, in
@@ -94,9 +92,10 @@ struct Intake {
   IntakeOutcome outcome = IntakeOutcome::Complete;
   Population population;
   GroupRecords records;
-  std::string readError;            // the system's reason, for ReadFailed
-  std::string classHeader;          // the first T record's word; empty without one
-  std::vector<AliasUse> aliasUses;  // per alias of the run's aliases, if any
+  std::string readError;                // the system's reason, for ReadFailed
+  std::string classHeader;              // the first T record's word; empty without one
+  std::vector<AliasUse> aliasUses;      // per alias of the run's aliases, if any
+  std::vector<std::string> informants;  // the names of the I records, in order, as read
 };
 
 // What the data check needs to know of the reading beyond what a run keeps:

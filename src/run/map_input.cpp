@@ -180,6 +180,19 @@ void addPageClasses(MapPageInput& input, const GroupRecords& records, const Back
   }
 }
 
+void addPageRosterPersons(MapPageInput& input, const std::vector<Roster::Entry>& neverNamed) {
+  for (const Roster::Entry& entry : neverNamed) {
+    MapPerson person;
+    person.name = entry.name;
+    auto same = std::find_if(input.classes.begin(), input.classes.end(), [&](const MapClass& c) {
+      return !entry.className.empty() && c.header == entry.className;
+    });
+    if (same != input.classes.end())
+      person.classIndex = static_cast<std::int32_t>(same - input.classes.begin());
+    input.persons.push_back(std::move(person));
+  }
+}
+
 void addPageStability(MapPageInput& input, const std::vector<double>& stability) {
   for (MapGroup& group : input.groups) {
     const std::size_t k = static_cast<std::size_t>(group.number - 1);

@@ -204,17 +204,20 @@ CheckProgress checkProgressOf(RunState& state) {
 // The persons table and the syntax that reads the tables, with the roster of
 // the file's classes when there is a roster, and the groups table's
 // stability column when split halves were made.
+// The roster's persons of the file's classes, with who reported groups.
+RosterPersons rosterPersonsOfRun(const RunSettings& settings, const Intake& intake) {
+  return rosterPersonsOf(intake.population, settings.roster, intake.records.classHeaders,
+                         intake.informants);
+}
+
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
                          bool groupStability = false) {
-  const Roster roster =
-      state.settings.roster == nullptr
-          ? Roster{}
-          : rosterOfClasses(*state.settings.roster, state.intake.records.classHeaders);
-  const Roster* classRoster = state.settings.roster == nullptr ? nullptr : &roster;
+  const RosterPersons rosterPersons = rosterPersonsOfRun(state.settings, state.intake);
+  const Roster* classRoster = rosterPersons.classRoster();
   const std::vector<std::string> classWords =
       classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
   writeResult(state, state.files[ResultKind::personsTable], [&](OutputFile& file) {
-    writePersonsTable(file, state.intake.population, backbone, &classWords, classRoster);
+    writePersonsTable(file, state.intake.population, backbone, &classWords, &rosterPersons);
   });
   // The syntax lies beside the tables and names them by their last part.
   const Platform& platform = state.platform;
@@ -245,7 +248,7 @@ SplitHalf splitHalvesOf(RunState& state, const BackboneRun& backbone) {
                                     population.groupCount,
                                     records.recordClass,
                                     static_cast<std::int32_t>(records.classHeaders.size()),
-                                    records.informantNames};
+                                    state.intake.informants};
   const SplitHalfOptions options{
       state.settings.splitHalves, state.settings.seed,
       static_cast<std::int32_t>(std::max(1u, state.settings.analysisThreads)),
@@ -264,9 +267,11 @@ void writeContextTableOf(RunState& state, const BackboneRun& backbone,
                          const ContextScores& scores) {
   const Population& population = state.intake.population;
   const AttributeTable& attributes = *state.settings.attributes;
+  const std::vector<Roster::Entry> neverNamed =
+      rosterPersonsOfRun(state.settings, state.intake).neverNamedEntries();
   writeResult(state, state.files[ResultKind::context], [&](OutputFile& file) {
-    writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes,
-                      scores);
+    writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes, scores,
+                      neverNamed);
   });
 }
 
@@ -281,8 +286,12 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
   writePersonsTableOf(state, &backbone, halves != nullptr);
   writeResult(state, files[ResultKind::pairsTable],
               [&](OutputFile& file) { writePairsTable(file, population, pairs); });
-  writeResult(state, files[ResultKind::tiesGraph],
-              [&](OutputFile& file) { writeTiesGraph(file, population, pairs, &backbone); });
+  const RosterPersons rosterPersons = rosterPersonsOfRun(state.settings, state.intake);
+  const std::vector<std::string> classWords =
+      classWordsOfPersons(population.nomineeCount, state.intake.records);
+  writeResult(state, files[ResultKind::tiesGraph], [&](OutputFile& file) {
+    writeTiesGraph(file, population, pairs, &backbone, &classWords, &rosterPersons);
+  });
   writeResult(state, files[ResultKind::groupsTable], [&](OutputFile& file) {
     writeGroupsTable(file, population, backbone, halves != nullptr ? &halves->stability : nullptr);
   });
@@ -301,6 +310,7 @@ MapPageInput mapPageInputOf(const RunSettings& settings, const Intake& intake,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
   addPageClasses(input, intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
+  addPageRosterPersons(input, rosterPersonsOfRun(settings, intake).neverNamedEntries());
   if (halves != nullptr) addPageStability(input, halves->stability);
   return input;
 }
@@ -426,6 +436,10 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
     }
   }
   if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines, halvesMade);
+  addAnalysisFigures(state.figures, backbone,
+                     halvesMade != nullptr && halves.adjustedRandSummary.values > 0
+                         ? &halves.adjustedRandSummary.mean
+                         : nullptr);
   const ContextScores* scores = settings.attributes != nullptr ? &made->scores : nullptr;
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
   if (settings.pageWanted) {
@@ -497,15 +511,21 @@ bool fitsInMemory(RunState& state) {
 
 // How many findings the data check has for the data file the run has read,
 // so that a batch's done line can point to it: the check of this reading,
-// with the run's roster and aliases. 0 when memory runs out for it (the
-// run goes on without the count).
+// with the run's roster, aliases and attribute names. 0 when memory runs
+// out for it (the run goes on without the count).
 std::size_t findingCountOf(const RunSettings& settings, const Intake& intake,
                            const RecordTrace& trace, bool byteOrderMarkSkipped) {
   CheckOptions options;
   options.roster = settings.roster;
   options.aliases = settings.aliases;
   try {
-    return findingCount(checkReading(intake, trace, byteOrderMarkSkipped, options));
+    DataCheck check = checkReading(intake, trace, byteOrderMarkSkipped, options);
+    // The hint repeats --attributes, so its check's names count too.
+    if (settings.attributes != nullptr) {
+      checkAttributeNames(check, std::string(), settings.attributes->names,
+                          settings.attributes->lines);
+    }
+    return findingCount(check);
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -650,6 +670,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.significantPairs = state.significantPairs;
   summary.findings = state.findings;
   summary.backboneSummary = std::move(state.backboneSummary);
+  summary.figures = withIntakeFigures(state.figures, state.intake.population);
   summary.filesWritten = state.outputs.placedFiles;
   for (std::size_t k = 0; k < kResultKindCount; ++k) {
     const std::string& name = state.files.names[k];
