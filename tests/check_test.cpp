@@ -83,7 +83,9 @@ TEST(DataCheck, AnInformantGivingTheSameGroupAgain) {
   Checked checked = checkBytes(crlf({"G ANN BOB", "G BOB ANN", "T R1", "I 101", "G ANN BOB CAT",
                                      "G CAT ANN BOB", "G ANN BOB", "G BOB CAT ANN", "I 102",
                                      "G ANN BOB CAT", "T R2", "I 101", "G ANN BOB CAT"}),
-                               "kids.dat", withKinds({}, {FindingKind::NamedOnce}));
+                               "kids.dat",
+                               withKinds({FindingKind::GroupRepeatedByInformant},
+                                         {FindingKind::NamedOnce, FindingKind::NamedInTwoClasses}));
   EXPECT_EQ(checked.listing,
             lf({"kids.dat:6: the informant gave this group already on line 5: the group "
                 "analysis counts it once: G CAT ANN BOB",

@@ -147,8 +147,9 @@ TEST_F(Study, RosterPupilsNobodyNamesAreInEveryTable) {
   write("class3a.dat", readFileBytes(std::string(QUORVANE_EXAMPLES_DIR) + "/class3a.dat"));
   write("r.csv", "name,informant,class\nFAYE,0,CLASS3A\nZOE,1,CLASS3A\nKIM,0,CLASS4B\n");
   write("at.csv", "name,score\nFAYE,3\nZOE,5\n");
-  const BinaryRun tables = run({"--tables", "--html", "--quiet", "--roster", "r.csv",
-                                "--attributes", "at.csv", "class3a.dat"});
+  // The groups of the backbone ties, which the figures below are of.
+  const BinaryRun tables = run({"--tables", "--html", "--quiet", "--groups", "backbone", "--roster",
+                                "r.csv", "--attributes", "at.csv", "class3a.dat"});
   ASSERT_EQ(tables.exitStatus, 0) << tables.errors;
   const std::string script = R"(
 import math, sys
@@ -334,9 +335,11 @@ TEST_F(Study, FilesTableAgreesWithTheSummaries) {
   write("at.csv", "name,score\nFAYE,3\nIVO,4\nA1,2\n");
   const std::vector<std::string> files = {"wave1/class3a.dat", "wave1/class4b.dat",
                                           "wave1/school40.dat"};
+  // The groups of the backbone ties: the summary's n is then every group
+  // record, as the files table counts them.
   std::vector<std::string> arguments = {"--quiet",      "--tables", "--combined",     "study",
                                         "--split-half", "3",        "--null-samples", "20",
-                                        "--attributes", "at.csv"};
+                                        "--attributes", "at.csv",   "--groups",       "backbone"};
   arguments.insert(arguments.end(), files.begin(), files.end());
   const BinaryRun batch = run(arguments);
   ASSERT_EQ(batch.exitStatus, 0) << batch.errors;

@@ -63,12 +63,15 @@ std::string_view findingKindName(FindingKind kind);
 // The kind of a short name, if it is one.
 std::optional<FindingKind> findingKindNamed(std::string_view name);
 
-// Which kinds a check lists: all but NameLength unless asked.
+// Which kinds a check lists: all but NameLength and GroupRepeatedByInformant
+// unless asked.
 using ShownKinds = std::array<bool, kFindingKinds>;
 inline ShownKinds defaultShownKinds() {
   ShownKinds shown;
   shown.fill(true);
   shown[static_cast<std::size_t>(FindingKind::NameLength)] = false;
+  // The analysis already counts a repeated report once: listed with --all.
+  shown[static_cast<std::size_t>(FindingKind::GroupRepeatedByInformant)] = false;
   return shown;
 }
 

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <optional>
 
+#include "commands/version.h"
+
 namespace quorvane {
 namespace {
 
@@ -42,7 +44,11 @@ constexpr std::string_view kUsage =
     "                        (default {correction})\n"
     "  --model sdsm|fixedrow the null model of a pair's backbone test\n"
     "                        (default {model})\n"
-    "  --null-samples R      randomised samples of the false-positive check\n"
+    "  --groups evidence|backbone\n"
+    "                        what the peer groups are found from: every pair\n"
+    "                        named together, tested class by class, or the\n"
+    "                        backbone ties alone (default evidence)\n"
+    "  --null-samples R      randomised samples of the group test\n"
     "                        (default {samples}; 0 for none)\n"
     "  --seed S              seed of those samples (default {seed})\n"
     "  --threads N           threads of that check (default: the processors\n"
@@ -86,7 +92,7 @@ constexpr std::string_view kUsage =
     "  no-groups, not-on-roster (with --roster), alias (with --aliases),\n"
     "  attribute-unknown (with --attributes), named-in-two-classes,\n"
     "  roster-rows-unnamed, informant-absent, informant-not-on-roster (with\n"
-    "  --roster), repeated-group.\n"
+    "  --roster), repeated-group (listed only with --all).\n"
     "\n"
     "Example, every classroom of a wave with tables, four at a time:\n"
     "  quorvane --criterion Z --level 1 --tables -j 4 wave2/*.dat\n"
@@ -151,6 +157,7 @@ struct RawArguments {
   std::string level;
   std::string correction;
   std::string model;
+  std::string groups;
   std::string jobs;
   std::string nullSamples;
   std::string threads;
@@ -170,6 +177,7 @@ struct RawArguments {
   CLI::Option* levelGiven = nullptr;
   CLI::Option* correctionGiven = nullptr;
   CLI::Option* modelGiven = nullptr;
+  CLI::Option* groupsGiven = nullptr;
   CLI::Option* jobsGiven = nullptr;
   CLI::Option* nullSamplesGiven = nullptr;
   CLI::Option* threadsGiven = nullptr;
@@ -278,6 +286,7 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   raw.levelGiven = app.add_option("--level", raw.level);
   raw.correctionGiven = app.add_option("--correction", raw.correction);
   raw.modelGiven = app.add_option("--model", raw.model);
+  raw.groupsGiven = app.add_option("--groups", raw.groups);
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
   raw.threadsGiven = app.add_option("--threads", raw.threads);
@@ -330,6 +339,15 @@ std::optional<std::string> judgeRunSettings(const RawArguments& raw, RunSettings
     std::optional<PairModel> model = modelNamed(lowerCase(raw.model));
     if (!model) return "--model takes sdsm or fixedrow, not '" + raw.model + "'";
     run.model = *model;
+  }
+  if (given(raw.groupsGiven)) {
+    const std::string word = lowerCase(raw.groups);
+    if (word != groupMethodWord(GroupMethod::Evidence) &&
+        word != groupMethodWord(GroupMethod::Backbone)) {
+      return "--groups takes evidence or backbone, not '" + raw.groups + "'";
+    }
+    run.groups = word == groupMethodWord(GroupMethod::Backbone) ? GroupMethod::Backbone
+                                                                : GroupMethod::Evidence;
   }
   if (given(raw.nullSamplesGiven)) {
     std::optional<std::int64_t> samples = wholeNumber<std::int64_t>(raw.nullSamples);
@@ -407,6 +425,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--level", given(raw.levelGiven)},
         {"--correction", given(raw.correctionGiven)},
         {"--model", given(raw.modelGiven)},
+        {"--groups", given(raw.groupsGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
@@ -444,6 +463,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--html", raw.html},
         {"--correction", given(raw.correctionGiven)},
         {"--model", given(raw.modelGiven)},
+        {"--groups", given(raw.groupsGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
@@ -499,6 +519,7 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   if (std::optional<std::string> error = judgeCombinations(raw)) return error;
   if (std::optional<std::string> error = judgeCombinedName(raw)) return error;
   if (std::optional<std::string> error = judgeRunSettings(raw, options.run)) return error;
+  options.run.programVersion = std::string(programVersion());
   if (given(raw.jobsGiven)) {
     std::optional<unsigned> jobs = wholeNumber<unsigned>(raw.jobs);
     if (!jobs || *jobs == 0 || *jobs > 4096) {
