@@ -53,6 +53,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate_sample  # noqa: E402
+import null_shapes  # noqa: E402
 
 # Bounds of --check, set from the seeded small run (its figures, with the
 # default sdsm model, in brackets), loose enough that a change of rounding
@@ -372,6 +373,147 @@ def strategies(binary, folder, metrics, seeds):
                                           per_class_total / len(seeds)))
 
 
+# The null shapes of the group test: (label, generator of a file by seed).
+NULL_SHAPES = [
+    ("structureless classrooms (28 pupils, 25 informants)", None),
+    ("one informant with 8 groups, the rest 1", null_shapes.one_busy_informant),
+    ("3 very active informants (15-20 groups)", null_shapes.three_active_informants),
+    ("two hub pupils in 80 % of reports", null_shapes.two_hubs),
+    ("classes of 8", null_shapes.class_of(8)),
+    ("classes of 60", null_shapes.class_of(60)),
+    ("schools of 10 classes of 8-60", null_shapes.school_of_mixed_classes),
+    ("schools of 6 classes, 1 report in 10 crossing", None),
+    ("informants repeating their own group 2-4 times", null_shapes.repeating_informants),
+    ("informants partitioning the class", null_shapes.partitioning_informants),
+]
+
+
+def grouped(folder, base, tag="05E"):
+    """Whether the run's summary reports any group."""
+    with open(summary_file(folder, base, tag)) as f:
+        return re.search(r"^Groups found: none", f.read(), re.M) is None
+
+
+def class_q_values(folder, base, tag="05E"):
+    with open(summary_file(folder, base, tag)) as f:
+        return [float(q) for q in re.findall(r"^Class .*, q ([0-9.]+):", f.read(), re.M)]
+
+
+def group_test_shapes(binary, folder, count, jobs):
+    """The share of structureless files of each shape that get a group under
+    the defaults (the group test with 100 samples), and the share of files
+    where twenty informants name the same three groups that get them."""
+    print("group test: files with any group under the defaults (%d files a shape)" % count)
+    shares = {}
+    shapes = NULL_SHAPES + [("not a null: 20 informants naming the same 3 groups",
+                             null_shapes.twenty_agreeing_informants)]
+    for number, (label, make) in enumerate(shapes):
+        files = []
+        for seed in range(1, count + 1):
+            if make is not None:
+                data = make(seed)
+            elif "crossing" in label:
+                data = structureless_school(seed, 6, 0.1)
+            else:
+                data = structureless_classroom(seed)
+            name = "shape%02d_%03d.dat" % (number, seed)
+            with open(os.path.join(folder, name), "w", newline="") as f:
+                f.write(data)
+            files.append(name)
+        run(binary, folder, files, ["--jobs", str(jobs)])
+        found = sum(1 for name in files if grouped(folder, name[:-4]))
+        shares[label] = found / count
+        # What a stricter level would give: files whose smallest class q is
+        # at or below it.
+        smallest = [min(class_q_values(folder, name[:-4]) or [1.0]) for name in files]
+        stricter = "  ".join("%3d at %.2f" % (sum(1 for q in smallest if q <= a + 1e-12), a)
+                             for a in (0.05, 0.02))
+        print("  %-52s %3d of %d (%3.0f %%)   %s" % (label, found, count, 100.0 * found / count,
+                                                   stricter), flush=True)
+    return shares
+
+
+def planted_generators(binary, folder, metrics, seeds, jobs):
+    """Mean ARI of the defaults on both planted generators, one class of 30
+    and a school of 40 classes of 30, at noise 0.2 and 0.3."""
+    print("planted groups under the defaults: mean adjusted Rand index over %d seeds" % len(seeds))
+    print("  %-44s %s" % ("generator, file", "  ".join("noise %.1f" % v for v in (0.2, 0.3))))
+    results = {}
+    generators = [("subsets of one planted group", planted_classes),
+                  ("recollections of whole groups", null_shapes.planted_by_knowledge)]
+    for label, make in generators:
+        for classes, what in ((1, "one class of 30"), (40, "40 classes of 30")):
+            row = []
+            for noise in (0.2, 0.3):
+                names, truths = [], []
+                for seed in seeds:
+                    data, truth = make(seed, classes, 30, noise)
+                    name = "gen%d_%d_%d_%d.dat" % (generators.index((label, make)), classes, seed,
+                                                   int(round(100 * noise)))
+                    with open(os.path.join(folder, name), "w", newline="") as f:
+                        f.write(data)
+                    names.append(name)
+                    truths.append(truth)
+                run(binary, folder, names, ["--jobs", str(jobs)])
+                total = sum(ari_of(metrics, truth, groups_of(folder, name[:-4]))
+                            for name, truth in zip(names, truths))
+                row.append(total / len(seeds))
+                results[(label, classes, noise)] = row[-1]
+            print("  %-44s %s" % (label + ", " + what, "  ".join("%9.3f" % v for v in row)),
+                  flush=True)
+    return results
+
+
+def split_half_stability(binary, folder, seeds, jobs):
+    """Mean stability of the groups (groups table) and the halves' mean ARI
+    under the defaults with --split-half 20, planted classrooms of 30
+    (methods_bench's generator) at noise 0.2."""
+    names = []
+    for seed in seeds:
+        data, _ = planted_classes(seed, 1, 30, 0.2)
+        name = "halves%d.dat" % seed
+        with open(os.path.join(folder, name), "w", newline="") as f:
+            f.write(data)
+        names.append(name)
+    run(binary, folder, names, ["--jobs", str(jobs), "--split-half", "20"])
+    stabilities, rands = [], []
+    for name in names:
+        with open(os.path.join(folder, name[:-4] + "_GROUPS_05E.csv"), encoding="latin-1") as f:
+            header = next(f).rstrip("\r\n").split(",")
+            column = header.index("stability")
+            values = [line.rstrip("\r\n").split(",")[column] for line in f]
+        stabilities += [float(v) for v in values if v]
+        with open(summary_file(folder, name[:-4], "05E")) as f:
+            found = re.search(r"^Adjusted Rand index of the halves' groups: mean ([0-9.]+)",
+                              f.read(), re.M)
+        if found:
+            rands.append(float(found.group(1)))
+    print("split halves (20 splits), planted classrooms of 30 at noise 0.2, %d seeds: mean "
+          "stability %.3f, halves' mean ARI %.3f" % (len(seeds), sum(stabilities) /
+                                                    max(1, len(stabilities)),
+                                                    sum(rands) / max(1, len(rands))),
+          flush=True)
+
+
+def davis(binary, folder):
+    """What the defaults report for the Davis Southern Women data."""
+    data, code = null_shapes.davis_southern_women()
+    with open(os.path.join(folder, "davis.dat"), "w", newline="") as f:
+        f.write(data)
+    run(binary, folder, ["davis.dat"], [])
+    found = groups_of(folder, "davis")
+    by_group = {}
+    for woman, c in code.items():
+        by_group.setdefault(found.get(c, "0"), []).append(woman)
+    print("Davis Southern Women (18 women, 14 events, one informant), defaults:")
+    with open(summary_file(folder, "davis", "05E")) as f:
+        for line in f:
+            if line.startswith(("Backbone ties:", "Class ", "Groups found:")):
+                print("  " + line.rstrip()[:150])
+    for group in sorted(by_group):
+        print("  group %s: %s" % (group, ", ".join(by_group[group])))
+
+
 def median_time(command, folder):
     times = []
     for _ in range(3):
@@ -399,7 +541,9 @@ def main(argv):
     args = argv[1:]
     small = "--small" in args
     check = "--check" in args
-    args = [a for a in args if a not in ("--small", "--check")]
+    groups_only = "--groups-only" in args
+    args = [a for a in args if a not in ("--small", "--check", "--groups-only")]
+    jobs = 4
     if len(args) != 1:
         sys.stderr.write("usage: methods_bench.py [--small] [--check] QUORVANE_BINARY\n")
         return 2
@@ -412,9 +556,22 @@ def main(argv):
     folder = tempfile.mkdtemp(prefix="quorvane-methods-")
     try:
         models = ["sdsm", "fixedrow"] if accepts_model(binary) else [None]
+        if groups_only:
+            print("methods benchmark of %s, %s" % (binary, time.strftime("%Y-%m-%d %H:%M UTC",
+                                                                          time.gmtime())))
+            group_test_shapes(binary, folder, 100, jobs)
+            planted_generators(binary, folder, metrics, [1, 2, 3], jobs)
+            split_half_stability(binary, folder, [1, 2, 3], jobs)
+            davis(binary, folder)
+            return 0
         shares = calibration(binary, folder, small, models)
         ari = recovery(binary, folder, small, metrics, models)
         if not small:
+            print("dated %s" % time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()))
+            group_test_shapes(binary, folder, 100, jobs)
+            planted_generators(binary, folder, metrics, [1, 2, 3], jobs)
+            split_half_stability(binary, folder, [1, 2, 3], jobs)
+            davis(binary, folder)
             strategies(binary, folder, metrics, [1, 2, 3])
             timing(binary, folder)
     finally:

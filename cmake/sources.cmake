@@ -39,6 +39,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/backbone/incidence.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/corrections.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/peer_groups.cpp
+  ${QUORVANE_SOURCE_DIR}/src/backbone/evidence_groups.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/null_model.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/pair_counts.cpp
   ${QUORVANE_SOURCE_DIR}/src/backbone/classes.cpp

@@ -280,7 +280,8 @@ TEST(AfterGroupsRun, ContextAndSplitHalvesAreTheSameBytesOnAnyThreadsAndLeaveThe
   }
   EXPECT_EQ(one.size(), plain.size() + 1);  // and the context table
   const std::vector<std::string> groups = splitLines(one.at("class3a_GROUPS_05E.csv"));
-  EXPECT_EQ(groups[0], "group,size,base,centrality_value,centrality,members,stability");
+  EXPECT_EQ(groups[0],
+            "group,size,base,centrality_value,centrality,members,class_p,class_q,stability");
   // The tables' syntax reads the column too, as the groups table's last.
   const std::string& syntax = one.at("class3a_TABLES_05E.sps");
   const std::size_t stability = syntax.find(" stability F12.6.\r\nDATASET NAME groups.");

@@ -42,7 +42,8 @@ RunSettings optionsFor(bool tables, Correction correction, std::int32_t samples,
   options.matricesWanted = true;
   options.tablesWanted = tables;
   options.correction = correction;
-  options.model = PairModel::FixedRow;  // the values below are the fixed-row test's
+  options.model = PairModel::FixedRow;     // the values below are the fixed-row test's
+  options.groups = GroupMethod::Backbone;  // and the groups the backbone's
   options.nullSamples = samples;
   options.seed = seed;
   options.analysisThreads = 3;
@@ -79,6 +80,7 @@ TEST(BackboneRun, LegacyFilesAreTheSameBytesWhateverTheNewOptions) {
         {optionsFor(true, Correction::None, 7, 123456789), "05E-none-fixedrow"},
     };
     variants[0].first.model = PairModel::Sdsm;
+    variants[0].first.groups = GroupMethod::Evidence;
     for (const auto& [options, tag] : variants) {
       WholeRun with;
       runOn(with, data, options);
@@ -176,9 +178,24 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   // by a legacy test or the backbone, groups on the nodes, Q on the graph.
   const std::string& graph = run.platform.files["kids_TIES_05E-fixedrow.graphml"];
   EXPECT_NE(graph.find("<data key=\"modularity\">0.4986149584487535</data>"), std::string::npos);
-  EXPECT_NE(graph.find("<data key=\"name\">F</data><data key=\"nominations\">6</data><data "
-                       "key=\"cooccurrences\">12</data><data key=\"group\">2</data></node>"),
-            std::string::npos);
+  EXPECT_NE(
+      graph.find("<data key=\"name\">F</data><data key=\"nominations\">6</data><data "
+                 "key=\"cooccurrences\">12</data><data key=\"group\">2</data><data "
+                 "key=\"relative_centrality\">0.75</data><data "
+                 "key=\"centrality\">nuclear</data><data "
+                 "key=\"network_centrality\">nuclear</data><data key=\"class\"></data></node>"),
+      std::string::npos);
+  // A-B's exact tail, q-value and Holm p on its edges, as in the pairs table.
+  const std::size_t ab = graph.find("<edge source=\"p1\" target=\"p2\">");
+  ASSERT_NE(ab, std::string::npos);
+  const std::string abEdge = graph.substr(ab, graph.find("</edge>", ab) - ab);
+  for (const auto& [key, value] : {std::pair<std::string, double>{"exact_p", 1.0 / 715},
+                                   {"q_value", 15.0 / (4 * 715)},
+                                   {"holm_p", 13.0 / 715}}) {
+    const std::size_t at = abEdge.find("<data key=\"" + key + "\">");
+    ASSERT_NE(at, std::string::npos) << key << abEdge;
+    EXPECT_NEAR(std::stod(abEdge.substr(at + key.size() + 13)), value, 1e-16) << key;
+  }
   int edges = 0;
   int backbone = 0;
   for (const std::string& line : splitAt(graph, "\n")) {
@@ -195,9 +212,11 @@ TEST(BackboneRun, TablesCarryGroupsCentralityAndTies) {
   for (const std::string& line : run.summary.backboneSummary) summary += line + "\r\n";
   EXPECT_EQ(run.platform.files["kids_SUMMARY_05E-fixedrow.txt"], summary);
   ASSERT_EQ(run.summary.backboneSummary.size(), 13u);
-  EXPECT_EQ(run.summary.backboneSummary[0],
-            "Settings: level 05, criterion E, correction bh, model fixedrow, 10 null samples, seed "
-            "1; the files of this analysis end in _05E-fixedrow.");
+  EXPECT_EQ(
+      run.summary.backboneSummary[0],
+      "Settings: level 05, criterion E, correction bh, model fixedrow, groups backbone, 10 null "
+      "samples, seed "
+      "1; the files of this analysis end in _05E-fixedrow.");
 }
 
 // Four classes: the records before the first T, ROOM1 (A..E and X), ROOM2
@@ -264,7 +283,20 @@ TEST(BackboneRun, PersonsTableWithoutStatisticsHasEmptyBackboneFields) {
   EXPECT_EQ(run.platform.files.count("kids_GROUPS_05E.csv"), 0u);
 }
 
+// With --verbose; without it the summary goes to its file only.
 TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
+  {
+    FakePlatform platform;
+    platform.files["kids.dat"] = kClassroom;
+    BatchOptions options;
+    options.dataFiles = {"kids.dat"};
+    options.run.tablesWanted = true;
+    options.run.nullSamples = 5;
+    options.jobs = 1;
+    EXPECT_EQ(runBatch(platform, options), 0);
+    EXPECT_EQ(splitAt(platform.errors, "\n").size(), 2u) << platform.errors;
+    EXPECT_EQ(platform.errors.rfind("kids.dat: 6 persons", 0), 0u) << platform.errors;
+  }
   for (bool quiet : {false, true}) {
     FakePlatform platform;
     platform.files["kids.dat"] = kClassroom;
@@ -273,8 +305,10 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     options.run.tablesWanted = true;
     options.jobs = 1;
     options.quiet = quiet;
+    options.verbose = !quiet;  // without --verbose only the done line (below)
     options.run.correction = Correction::Holm;
     options.run.model = PairModel::FixedRow;
+    options.run.groups = GroupMethod::Backbone;
     options.run.nullSamples = 5;
     options.run.seed = 42;
     EXPECT_EQ(runBatch(platform, options), 0);
@@ -287,7 +321,8 @@ TEST(BackboneRun, BatchPrintsTheSummaryUnderItsDoneLineUnlessQuiet) {
     EXPECT_EQ(lines[0].rfind("kids.dat: 6 persons", 0), 0u) << lines[0];
     EXPECT_EQ(
         lines[1],
-        "Settings: level 05, criterion E, correction holm, model fixedrow, 5 null samples, seed "
+        "Settings: level 05, criterion E, correction holm, model fixedrow, groups backbone, 5 null "
+        "samples, seed "
         "42; the files of this analysis end in _05E-holm-fixedrow.");
     EXPECT_EQ(lines[2], "Backbone analysis: 6 persons named in 15 groups (n).");
     EXPECT_EQ(lines[3].rfind("Null model: fixed-row", 0), 0u) << lines[3];
@@ -454,11 +489,14 @@ TEST(BackboneRun, TheMapPageOfASchoolShowsItsClasses) {
   EXPECT_NE(page.find("sdsm"), std::string::npos);
 }
 
-void recordsInAnyOrderGiveTheSameTables(PairModel model,
+void recordsInAnyOrderGiveTheSameTables(PairModel model, GroupMethod groups,
+                                        std::int32_t splitHalves,
                                         Correction correction = Correction::BenjaminiHochberg) {
   const SchoolRecords school = plantedSchool();
   RunSettings options = optionsFor(true, correction, 10, 7);
   options.model = model;
+  options.groups = groups;
+  options.splitHalves = splitHalves;
   WholeRun first;
   runOn(first, school.text(), options);
   ASSERT_EQ(first.summary.status, 0);
@@ -507,12 +545,17 @@ void recordsInAnyOrderGiveTheSameTables(PairModel model,
 TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
   for (PairModel model : {PairModel::Sdsm, PairModel::FixedRow}) {
     SCOPED_TRACE(model == PairModel::Sdsm ? "sdsm" : "fixedrow");
-    recordsInAnyOrderGiveTheSameTables(model);
+    recordsInAnyOrderGiveTheSameTables(model, GroupMethod::Backbone, 0);
   }
+  // Groups from the evidence, their test and split halves whose own tests
+  // draw samples of their own.
+  SCOPED_TRACE("evidence");
+  recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, GroupMethod::Evidence, 3);
   // The discrete correction's attainable values and their sweep follow the
   // profiles' content, not the slots.
   SCOPED_TRACE("sdsm, dbh");
-  recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, Correction::DiscreteBH);
+  recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, GroupMethod::Backbone, 0,
+                                     Correction::DiscreteBH);
 }
 
 #ifndef _WIN32
@@ -544,16 +587,65 @@ TEST(BackboneRun, TablesOfSeededSchoolsAgreeWithScipyNumpyAndNetworkx) {
     std::string output;
     ASSERT_EQ(writeGeneratedSample(c.generate, folder + "/school.dat", &output), 0) << output;
     const std::string model = c.model == "sdsm" ? "" : " --model " + c.model;
-    ASSERT_EQ(runShellCommand(std::string(QUORVANE_BINARY) + " --quiet --tables" + model +
-                                  " --null-samples 5 --level " + c.level + " --correction " +
-                                  c.correction + " " + folder + "/school.dat 2>&1",
-                              output),
-              0)
+    ASSERT_EQ(
+        runShellCommand(std::string(QUORVANE_BINARY) + " --quiet --tables --groups backbone" +
+                            model + " --null-samples 5 --level " + c.level + " --correction " +
+                            c.correction + " " + folder + "/school.dat 2>&1",
+                        output),
+        0)
         << output;
     const int status =
         runShellCommand("/usr/bin/python3 " + source + "/tests/python/check_backbone_tables.py " +
                             folder + "/school.dat " + folder + " school " + c.suffix + " " +
                             c.levelValue + " " + c.correction + " " + c.model + " 2>&1",
+                        output);
+    if (status == 3) GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << output;
+  }
+}
+// Groups from the evidence under the defaults, on a planted school (every
+// class passes: the groups' Q is checked on weights made in Python), a file
+// without structure (its one class fails), and a school of a planted and a
+// structureless class (BH over classes that differ): the weights, the class
+// p-values and q-values and the verdicts against numpy and networkx.
+TEST(BackboneRun, EvidenceGroupsAgreeWithNumpyAndNetworkx) {
+  const std::string source = QUORVANE_SOURCE_DIR;
+  const ScratchFolder scratch;
+  const std::string& folder = scratch.path;
+  ASSERT_FALSE(folder.empty());
+  std::string output;
+  const std::string generate = "/usr/bin/python3 " + source + "/bench/generate_sample.py ";
+  ASSERT_EQ(runShellCommand(generate + "--class-headers 120 2009 " + folder + "/school.dat && " +
+                                generate + "--mode random 40 7 " + folder + "/random.dat && " +
+                                generate + "--mode planted 30 5 " + folder + "/planted.dat 2>&1",
+                            output),
+            0)
+      << output;
+  // Two classes of their own, one planted and one structureless: their
+  // records follow a T each, the names of one prefixed so that no one is in
+  // both.
+  ASSERT_EQ(runShellCommand(
+                "cd " + folder +
+                    " && { echo 'T PLANTED'; grep -v '^[#T]' planted.dat; echo 'T RANDOM'; "
+                    "grep -v '^[#T]' random.dat | awk '$1 == \"G\" { for (i = 2; i <= NF; i++) "
+                    "$i = \"Z\" $i } "
+                    "{ print }'; "
+                    "} > mixed.dat 2>&1",
+                output),
+            0)
+      << output;
+  for (const char* base : {"school", "random", "planted", "mixed"}) {
+    SCOPED_TRACE(base);
+    output.clear();
+    ASSERT_EQ(
+        runShellCommand(std::string(QUORVANE_BINARY) + " --quiet --tables --null-samples 100 " +
+                            folder + "/" + base + ".dat 2>&1",
+                        output),
+        0)
+        << output;
+    const int status =
+        runShellCommand("/usr/bin/python3 " + source + "/tests/python/check_evidence_groups.py " +
+                            folder + " " + base + " 05E 100 2>&1",
                         output);
     if (status == 3) GTEST_SKIP() << output;
     EXPECT_EQ(status, 0) << output;

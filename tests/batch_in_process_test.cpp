@@ -196,7 +196,8 @@ TEST(BatchInProcess, AliasesGiveTheFilesOfTheHandCorrectedData) {
 }
 
 // The roster's persons never named join the persons table after the named
-// ones (Kim is of another class); every other file is the same without it.
+// ones (Kim is of another class), and the graph as nodes of degree 0; every
+// other file is the same without it.
 TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
   for (bool statistics : {true, false}) {
     SCOPED_TRACE(statistics);
@@ -223,9 +224,18 @@ TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
     const std::string persons = after[personsName];
     const std::string plainPersons = before[personsName];
     // The syntax reads the column the roster adds.
-    EXPECT_NE(after[syntaxName].find(" on_roster F1.0"), std::string::npos) << after[syntaxName];
+    EXPECT_NE(after[syntaxName].find(" informant F1.0 on_roster F1.0"), std::string::npos)
+        << after[syntaxName];
     EXPECT_EQ(before[syntaxName].find("on_roster"), std::string::npos);
-    for (const std::string& name : {personsName, syntaxName}) {
+    const std::string graphName = "class6a_TIES_05E.graphml";
+    if (statistics) {
+      EXPECT_NE(after[graphName].find("<node id=\"p9\"><data key=\"name\">Tom</data><data "
+                                      "key=\"nominations\">0</data>"),
+                std::string::npos)
+          << after[graphName];
+      EXPECT_EQ(after[graphName].find("Kim"), std::string::npos);
+    }
+    for (const std::string& name : {personsName, syntaxName, graphName}) {
       after.erase(name);
       before.erase(name);
     }
@@ -236,13 +246,18 @@ TEST(BatchInProcess, RosterPersonsNeverNamedJoinThePersonsTable) {
     const std::vector<std::string> plainRows = testing::splitLines(plainPersons);
     ASSERT_EQ(rows.size(), 10u) << persons;
     ASSERT_EQ(plainRows.size(), 9u);
-    EXPECT_EQ(rows[0], plainRows[0] + ",on_roster");
+    EXPECT_EQ(rows[0], plainRows[0] + ",informant,on_roster");
+    // Lina and O'Neil are the roster's informants, but the file's are 201
+    // and 202: absent, 0.
+    const char* informant[] = {"", "0", "0", "", "", "", "", ""};
     const char* flags = "11110001";
     for (std::size_t slot = 1; slot <= 8; ++slot) {
-      EXPECT_EQ(rows[slot], plainRows[slot] + "," + flags[slot - 1]) << slot;
+      EXPECT_EQ(rows[slot], plainRows[slot] + "," + informant[slot - 1] + "," + flags[slot - 1])
+          << slot;
     }
     // Tom's class is the roster's for him.
-    EXPECT_EQ(rows[9], statistics ? "9,Tom,0,0,0,,,isolated,CLASS6A,1" : "9,Tom,0,0,,,,,CLASS6A,1");
+    EXPECT_EQ(rows[9],
+              statistics ? "9,Tom,0,0,0,,,isolated,CLASS6A,,1" : "9,Tom,0,0,,,,,CLASS6A,,1");
   }
 }
 
@@ -259,6 +274,10 @@ TEST(BatchInProcess, ListsThatCannotServeAreUsageErrors) {
       {"", "name,use\nx,y\na,b\nb,a\n", "a.csv:3: a cycle of aliases: a -> b -> a"},
       {"", "name,use\na,a\n", "a.csv:2: a cycle of aliases: a -> a"},
       {"", "name,use\na,b\na,c\n", "a.csv:3: 'a' has an alias already (line 2)"},
+      {"", "name,use,class\na,b,3A\na,c,4B\na,d,3A\n",
+       "a.csv:4: 'a' has an alias already in 3A (line 2)"},
+      {"", "name,use,class\na,b,3A\nb,c,3A\n",
+       "a.csv:2: a chain of aliases: a -> b -> c (give each name the last one as its use)"},
       {"", "name,replacement\na,b\n", "a.csv: no column 'use' in the header"},
       {"", "name,use\nAnn Lee,Ann\n",
        "a.csv:2: 'Ann Lee' cannot be a word of a data file (a blank, a control character or a "
@@ -335,9 +354,17 @@ TEST(BatchInProcess, KeptFoldersAndStudyTablesOfEveryFile) {
                            "w1/a.dat,1,Ann,1,1,,,,,CLASSA", "w1/a.dat,2,Bea,1,1,,,,,CLASSA",
                            "\"w2/b,c.dat\",1,Cy,1,2,,,,,", "\"w2/b,c.dat\",2,Ann,2,4,,,,,"}));
   EXPECT_EQ(platform.files.count("out/study_PAIRS.csv"), 0u);
+  // The files table: persons, informants and group records; no analysis.
+  EXPECT_EQ(platform.files["out/study_FILES.csv"],
+            testing::crlf({"file,class,persons,informants,group_records,backbone_ties,groups_of_3,"
+                           "grouped_share,modularity,null_samples,null_ties_p95,"
+                           "null_groups_of_3_p95,null_modularity_p95,split_half_ari_mean,model_fit",
+                           "w1/a.dat,CLASSA,2,1,1,,,,,,,,,,", "\"w2/b,c.dat\",,2,1,1,,,,,,,,,,"}));
+  EXPECT_NE(platform.files["out/study_TABLES.sps"].find("/FILE='study_FILES.csv'"),
+            std::string::npos);
   EXPECT_NE(
       platform.errors.find("study: the tables of 2 data files of 3 (left out, as their tables "
-                           "were not written: w3/gone.dat), 1 result file written\n"),
+                           "were not written: w3/gone.dat), 3 result files written\n"),
       std::string::npos)
       << platform.errors;
 }
@@ -394,7 +421,7 @@ TEST(BatchInProcess, TheStudyHoldsEveryFileWhoseTablesWereWritten) {
   EXPECT_NE(platform.errors.find("CANNOT WRITE b_COOC4WORD.txt (No space left on device)\n"),
             std::string::npos)
       << platform.errors;
-  EXPECT_NE(platform.errors.find("study: the tables of 2 data files, 1 result file written\n"),
+  EXPECT_NE(platform.errors.find("study: the tables of 2 data files, 3 result files written\n"),
             std::string::npos)
       << platform.errors;
   const std::vector<std::string> rows = testing::splitLines(platform.files["study_PERSONS.csv"]);

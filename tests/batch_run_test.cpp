@@ -443,14 +443,14 @@ TEST_F(BatchRun, RunsWithDifferentSettingsLeaveTwoCompleteSets) {
   // The summary and the page state every setting, the seed included; the
   // syntax file reads the tables of its own run.
   const std::string settings =
-      "Settings: level 01, criterion Z, correction holm, model sdsm, 100 null samples, seed 7; the "
-      "files of this analysis end in _01Z-holm.";
+      "Settings: level 01, criterion Z, correction holm, model sdsm, groups evidence, 100 null "
+      "samples, seed 7; the files of this analysis end in _01Z-holm.";
   EXPECT_EQ(both["class3a_SUMMARY_01Z-holm.txt"].rfind(settings + "\r\n", 0), 0u);
   EXPECT_NE(both["class3a_MAP_01Z-holm.html"].find(settings), std::string::npos);
   EXPECT_NE(both["class3a_TABLES_01Z-holm.sps"].find("/FILE='class3a_GROUPS_01Z-holm.csv'"),
             std::string::npos);
   EXPECT_NE(first["class3a_SUMMARY_05E.txt"].find(
-                "correction bh, model sdsm, 100 null samples, seed 20091"),
+                "correction bh, model sdsm, groups evidence, 100 null samples, seed 20091"),
             std::string::npos);
 }
 
@@ -476,7 +476,7 @@ class StudyRun : public BatchRun {
         batch({"--tables", "--keep-folders", "--output-dir", "out", "--combined", "study",
                "wave1/class3a.dat", "wave1/class4b.dat", "wave2/class3a.dat"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
-    ASSERT_NE(run.errors.find("study: the tables of 3 data files, 3 result files written\n"),
+    ASSERT_NE(run.errors.find("study: the tables of 3 data files, 5 result files written\n"),
               std::string::npos)
         << run.errors;
   }

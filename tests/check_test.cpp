@@ -76,6 +76,25 @@ TEST(DataCheck, AttributeNamesTheDataDoesNotNameAreFindingsOfTheirFile) {
 // their own (UTF-16 text, a roster beyond its capacity), with the name
 // lengths shown and the names given once (most of them here) hidden: the
 // listing worked out by hand from the file's lines.
+// The same members again from one informant, in any order, within one
+// class: a finding at each repeat, naming the first line. Another informant,
+// another class, or records before any informant are no repeat.
+TEST(DataCheck, AnInformantGivingTheSameGroupAgain) {
+  Checked checked = checkBytes(crlf({"G ANN BOB", "G BOB ANN", "T R1", "I 101", "G ANN BOB CAT",
+                                     "G CAT ANN BOB", "G ANN BOB", "G BOB CAT ANN", "I 102",
+                                     "G ANN BOB CAT", "T R2", "I 101", "G ANN BOB CAT"}),
+                               "kids.dat",
+                               withKinds({FindingKind::GroupRepeatedByInformant},
+                                         {FindingKind::NamedOnce, FindingKind::NamedInTwoClasses}));
+  EXPECT_EQ(checked.listing,
+            lf({"kids.dat:6: the informant gave this group already on line 5: the group "
+                "analysis counts it once: G CAT ANN BOB",
+                "kids.dat:8: the informant gave this group already on line 5: the group "
+                "analysis counts it once: G BOB CAT ANN",
+                "kids.dat: 3 persons, 3 informants, 8 groups",
+                "kids.dat: 2 findings: group repeated by its informant 2"}));
+}
+
 TEST(DataCheck, FixtureWithOneLineOfEachFinding) {
   const std::string data = fixture("class5c.dat");
   ASSERT_FALSE(data.empty());
@@ -181,6 +200,8 @@ TEST(DataCheck, NamesNotOnTheRosterWithTheNearestRosterNames) {
   options.shown[static_cast<std::size_t>(FindingKind::NamedOnce)] = false;
   options.shown[static_cast<std::size_t>(FindingKind::SameWhenNormalised)] = false;
   options.shown[static_cast<std::size_t>(FindingKind::NearSpelling)] = false;
+  options.shown[static_cast<std::size_t>(FindingKind::InformantAbsent)] = false;
+  options.shown[static_cast<std::size_t>(FindingKind::InformantNotOnRoster)] = false;
   EXPECT_EQ(checkBytes(fixture("class6a.dat"), "class6a.dat", options).listing,
             lf({"class6a.dat:7: a name not on the roster (nearest: Mohamed): Mohammed",
                 "class6a.dat:7: a name not on the roster (nearest: O'Neil): O\xE2\x80\x99Neil",
@@ -218,7 +239,7 @@ TEST(DataCheck, ListsEachAliasAppliedAndHowOften) {
                 "here): Jose\xCC\x81",
                 "class6a.dat:9: a name given only once in the whole file: Ruth",
                 "class6a.dat: 5 persons, 2 informants, 5 groups",
-                "class6a.dat: 4 findings: names given once 1, aliases applied 3"}));
+                "class6a.dat: 1 finding: names given once 1; 3 aliases applied"}));
   // Two names read as one; an alias the data never uses is not listed; and
   // names of one or two characters are never near spellings (A and D).
   ASSERT_TRUE(aliasesFromCsv(csvOf("name,use\nB,A\nC,A\nZ,Y\n"), "a.csv", aliases, error));
@@ -228,8 +249,80 @@ TEST(DataCheck, ListsEachAliasAppliedAndHowOften) {
                 "kids.dat:2: the aliases file reads this name as A (1 time, first here): B",
                 "kids.dat:3: a name given only once in the whole file: D",
                 "kids.dat: 2 persons, 1 informant, 2 groups",
-                "kids.dat: 4 findings: name repeated in a group 1, names given once 1, aliases "
-                "applied 2"}));
+                "kids.dat: 2 findings: name repeated in a group 1, names given once 1; 2 aliases "
+                "applied"}));
+}
+
+// A school file: a name the groups of two classes give is one person in
+// every file, so it is a finding (with the roster's class for it when the
+// roster has classes); near spellings of two classes, or of two roster
+// names, are two pupils; a class-bound alias splits the two.
+TEST(DataCheck, NamesOfTwoClassesInOneSchoolFile) {
+  const std::string school = crlf({"T CLASS3A", "G Emma Lena Tom", "G Emma Tom", "T CLASS4B",
+                                   "G Emma Leni Max", "G Max Leni", "G Lea Max", "G Lia Max"});
+  Roster roster;
+  std::string error;
+  ASSERT_TRUE(rosterFromCsv(csvOf("name,class\nEmma,CLASS3A\nLea,CLASS4B\nLia,CLASS4B\n"), "r.csv",
+                            roster, error));
+  NameAliases aliases;
+  ASSERT_TRUE(
+      aliasesFromCsv(csvOf("name,use,class\nEmma,Emma.4B,CLASS4B\n"), "a.csv", aliases, error))
+      << error;
+  CheckOptions withRoster = withKinds({}, {FindingKind::NamedOnce, FindingKind::NotOnRoster});
+  withRoster.roster = &roster;
+  CheckOptions withAliases = withKinds({}, {FindingKind::NamedOnce});
+  withAliases.aliases = &aliases;
+  struct Case {
+    const char* what;
+    CheckOptions options;
+    std::string listing;
+  };
+  const Case cases[] = {
+      {"plain", withKinds({}, {FindingKind::NamedOnce}),
+       lf({"school.dat:5: a name named in the groups of two classes (CLASS3A 2, CLASS4B 1): Emma",
+           "school.dat:8: names 1 edit apart are two persons: Lea (1) Lia (1)",
+           "school.dat: 7 persons, 0 informants, 6 groups",
+           "school.dat: 2 findings: near spellings 1, names in two classes 1"})},
+      {"roster", withRoster,
+       lf({"school.dat:5: a name named in the groups of two classes (CLASS3A 2, CLASS4B 1; the "
+           "roster: CLASS3A): Emma",
+           "school.dat: 7 persons, 0 informants, 6 groups",
+           "school.dat: 1 finding: names in two classes 1"})},
+      {"aliases", withAliases,
+       lf({"school.dat:5: the aliases file reads this name as Emma.4B (1 time, first here): Emma",
+           "school.dat:8: names 1 edit apart are two persons: Lea (1) Lia (1)",
+           "school.dat: 8 persons, 0 informants, 6 groups",
+           "school.dat: 1 finding: near spellings 1; 1 alias applied"})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(checkBytes(school, "school.dat", c.options).listing, c.listing) << c.what;
+  }
+}
+
+// With a roster: a file taking roster rows it mostly never names (a class
+// file without T takes the whole school's), the roster's informants without
+// an I record, and informants the roster does not hold.
+TEST(DataCheck, RosterRowsAndInformants) {
+  Roster roster;
+  std::string error;
+  ASSERT_TRUE(rosterFromCsv(csvOf("name,informant,class\nAnn,1,3A\nTom,1,3A\nBen,0,3A\n"
+                                  "Lea,1,4B\nMax,0,4B\nKim,0,4B\nIda,0,4B\n"),
+                            "r.csv", roster, error));
+  CheckOptions options = withKinds({}, {FindingKind::NamedOnce});
+  options.roster = &roster;
+  EXPECT_EQ(
+      checkBytes(crlf({"I Ann", "G Ann Tom Ben", "I Zoe", "G Ann Tom"}), "3a.dat", options).listing,
+      lf({"3a.dat:1: 4 of the 7 roster rows this file takes are never named in it (a file "
+          "without T takes every row: a T record gives it its class)",
+          "3a.dat:1: an informant on the roster who reported no groups: Tom",
+          "3a.dat:1: an informant on the roster who reported no groups: Lea",
+          "3a.dat:3: an informant the roster does not hold: Zoe",
+          "3a.dat: 3 persons, 2 informants, 2 groups",
+          "3a.dat: 4 findings: roster rows never named 1, roster informants without a "
+          "report 2, informants not on the roster 1"}));
+  // Its class's rows only, with a T record: half of them unnamed is no finding.
+  EXPECT_EQ(checkBytes(crlf({"T 4B", "I Lea", "G Lea Max"}), "4b.dat", options).listing,
+            lf({"4b.dat: 2 persons, 1 informant, 1 group", "4b.dat: no findings"}));
 }
 
 // Near spellings among many names: numbered codes are left alone, and the

@@ -135,6 +135,8 @@ class InputGuard : public ::testing::Test {
 TEST_F(InputGuard, NoResultFileOfAnyKindIsAnInput) {
   for (std::size_t k = 0; k < kResultKindCount; ++k) {
     const auto kind = static_cast<ResultKind>(k);
+    // Only a comparison of two waves writes it (its guard: study_test.cpp).
+    if (kind == ResultKind::studyComparison) continue;
     std::vector<const Input*> inputs = {&kDataInput, &kAliases};
     if (writerOf(kind) == ResultWriter::comparison) {
       inputs.push_back(&kTable);

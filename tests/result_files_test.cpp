@@ -83,18 +83,23 @@ TEST(ResultFiles, TheStudyAndTheComparisonVisitTheirOwnFiles) {
                 {ResultKind::studyPersons, "out/study_PERSONS_05E.csv"},
                 {ResultKind::studyPairs, "out/study_PAIRS_05E.csv"},
                 {ResultKind::studyGroups, "out/study_GROUPS_05E.csv"},
+                {ResultKind::studyFiles, "out/study_FILES_05E.csv"},
+                {ResultKind::studyTablesSyntax, "out/study_TABLES_05E.sps"},
             }));
   EXPECT_EQ(runTableOf(ResultKind::studyPairs), ResultKind::pairsTable);
   dropStatistics(study);
   EXPECT_EQ(
       visited(ResultWriter::study, study),
-      (std::map<ResultKind, std::string>{{ResultKind::studyPersons, "out/study_PERSONS.csv"}}));
+      (std::map<ResultKind, std::string>{{ResultKind::studyPersons, "out/study_PERSONS.csv"},
+                                         {ResultKind::studyFiles, "out/study_FILES.csv"},
+                                         {ResultKind::studyTablesSyntax, "out/study_TABLES.sps"}}));
 
   const RunSettings comparison = settingsFor("f/COMPARE_a_b");
   EXPECT_EQ(visited(ResultWriter::comparison, comparison),
             (std::map<ResultKind, std::string>{
                 {ResultKind::comparisonTable, "f/COMPARE_a_b_05E.csv"},
                 {ResultKind::comparisonText, "f/COMPARE_a_b_05E.txt"},
+                {ResultKind::studyComparison, "f/COMPARE_a_b_CLASSES_05E.csv"},
             }));
 }
 

@@ -346,7 +346,9 @@ TEST_F(ReturnedFiles, NoTableCellStartsAFormula) {
       EXPECT_EQ(end, cell.c_str() + cell.size()) << name << ": " << cell;
     }
   }
-  EXPECT_EQ(files, 12u);  // 2 x persons, pairs, groups, context; 3 study tables; the comparison
+  // 2 x persons, pairs, groups, context; 5 study tables (the files table
+  // among them); the comparison.
+  EXPECT_EQ(files, 14u);
   EXPECT_GT(protectedCells, 100u);
 }
 

@@ -361,10 +361,17 @@ std::int32_t groupsWithAtLeast(const PeerGroups& groups, std::int32_t members);
 
 // What the analysis is run with; the run chooses every value (the defaults
 // are the run's settings').
+// How the peer groups are found. Backbone: Louvain on the backbone ties,
+// weighted by c'_ij. Evidence: Louvain on every pair named together, weighted
+// by the evidence of its exact test (evidenceTies), each class's groups then
+// tested against the randomisations (testGroups).
+enum class GroupMethod { Backbone, Evidence };
+
 struct BackboneOptions {
   double level = 0.0;  // 0.05, 0.025 or 0.01; negative: no pair is a tie
   Correction correction = Correction::None;
   PairModel model = PairModel::FixedRow;
+  GroupMethod groups = GroupMethod::Backbone;
   CommunitySearch communities = CommunitySearch::BestOfOrders;
 };
 
@@ -410,8 +417,59 @@ struct BackboneAnalysis {
   PairTests tests;
   AdjustedValues adjusted;
   std::vector<BackboneTie> ties;
+  // With GroupMethod::Evidence: the weighted graph of every pair named
+  // together, whose communities are the groups (their Q is on this graph),
+  // and each class's Q of its groups on it, the statistic of the group test.
+  std::vector<BackboneTie> evidence;
+  std::vector<double> classModularity;
   PeerGroups groups;
 };
+
+// ---------------------------------------------------------------------------
+// Groups from the whole evidence.
+
+// -ln p for 0 <= p <= 1, made with +, -, *, / alone after an exact split of p
+// into its binary exponent and mantissa, so that every platform gives the
+// same bits. p = 0 (an underflowed tail) gives -ln of the smallest subnormal.
+double negativeLog(double p);
+
+// Every tested pair as an edge weighted by -ln p in fixed point: -ln p is
+// scaled by 2^16 and rounded, then every weight halved (rounding to nearest)
+// as often as needed to keep twice their sum within 2^31, so that the exact
+// integer gains and Q of Louvain cannot overflow; edges of weight 0 are left
+// out. In the order of tests.pairs.
+std::vector<BackboneTie> evidenceTies(const PairTests& tests);
+
+// The incidence of the first `records` records (as incidenceFromRecords
+// takes them) without the reports that repeat, as a set of persons, an
+// earlier report of the same informant in the same class (informantOf per
+// record, 0 = before any informant: never left out). One informant saying
+// the same thing twice is not two informants agreeing: the evidence counts
+// it once. repeated, when given, is told how many reports were left out.
+Incidence incidenceOfFirstReports(std::int32_t personCount,
+                                  const std::vector<std::int32_t>& recordedMembers,
+                                  const std::vector<std::size_t>& recordStart,
+                                  const std::vector<std::int32_t>& recordClass,
+                                  std::int32_t classCount,
+                                  const std::vector<std::int32_t>& informantOf, std::size_t records,
+                                  std::int64_t* repeated = nullptr);
+
+// The evidence graph of analysis.tests, its groups class by class
+// (findPeerGroupsByClass in the visiting order) and their Q per class.
+void addEvidenceGroups(BackboneAnalysis& analysis, const Incidence& incidence,
+                       const std::vector<std::int32_t>& order);
+
+// Per class (classOf of the groups), Q of that class's groups on the edges
+// between its grouped persons: the statistic each class's groups are tested
+// by. 0 for a class without such edges.
+std::vector<double> classModularities(std::int32_t classCount, std::int32_t personCount,
+                                      const std::vector<BackboneTie>& edges,
+                                      const PeerGroups& groups);
+
+// The groups without those of the classes whose keep is false: their persons
+// are in no group; the rest renumbered 1.. by smallest slot. Q is left as it
+// was (that of the partition found).
+PeerGroups keepGroupsOfClasses(const PeerGroups& groups, const std::vector<bool>& keep);
 
 // order: the visiting order of the peer groups (see findPeerGroups).
 // room: as for testPairs.
@@ -466,6 +524,9 @@ struct SampleFigures {
   std::int64_t ties = 0;
   std::int32_t groupsOfThree = 0;  // groups with at least 3 members
   double modularity = 0.0;
+  // With GroupMethod::Evidence: each observed class's Q in the sample, by the
+  // observed class's index.
+  std::vector<double> classModularity;
 };
 
 // Mean and 95th percentile over the samples. The percentile is the nearest
@@ -476,12 +537,51 @@ struct FigureSummary {
   double percentile95 = 0.0;
 };
 
+// The test of one class's groups: its observed Q against the Q the same
+// procedure gives the class in the samples. p = (1 + at least as high) /
+// (1 + samples) over all samples, or, once stopped early (Besag and Clifford
+// 1991), at least as high / samples seen; q is its Benjamini-Hochberg value
+// over the classes, and the groups stand when q is at or below the level.
+struct ClassVerdict {
+  double observed = 0.0;
+  std::int64_t samples = 0;  // samples the class was compared with
+  std::int64_t atLeastAsHigh = 0;
+  double p = 1.0;
+  double q = 1.0;
+  bool structure = false;
+};
+
 struct FalsePositiveCheck {
   std::vector<SampleFigures> samples;  // by sample index
   FigureSummary ties;
   FigureSummary groupsOfThree;
   FigureSummary modularity;
+  std::vector<ClassVerdict> classes;  // with GroupMethod::Evidence, per class
 };
+
+// The level of the group test: the run's level, but at most .01. The
+// randomisations keep both margins but not how one informant's reports hang
+// together (an informant who sorts the class into disjoint groups), and on
+// structureless files of such shapes the test at .05 finds groups in up to
+// 12 % of them; at .01 in at most 5 % (docs/peer-groups.md).
+constexpr double kGroupTestLevel = 0.01;
+inline double groupTestLevel(double level) {
+  return level < kGroupTestLevel ? level : kGroupTestLevel;
+}
+
+// The samples the group test draws at most: enough that a class beating them
+// all passes Benjamini-Hochberg over every class at the level, p = 1 / (1 +
+// samples) <= level / classes, and at least asked.
+std::int64_t groupTestSamples(std::int64_t asked, std::int32_t classes, double level);
+
+// Sequential stopping: a class is done once this many samples reach its
+// observed Q; the samples are drawn in rounds of kGroupTestRound, and the
+// test stops after the first round in which every class is done.
+constexpr std::int64_t kGroupTestExceedances = 10;
+constexpr std::int64_t kGroupTestRound = 20;
+
+// The classes' verdicts from their p-values: BH over the classes at level.
+void decideClasses(std::vector<ClassVerdict>& classes, double level);
 
 FigureSummary summarise(const std::vector<double>& values);
 
@@ -491,10 +591,15 @@ FigureSummary summarise(const std::vector<double>& values);
 // peer groups, see findPeerGroups) the samples, and so the figures, are the
 // same for the same records in any order. Cannot fail: if no further thread
 // can be started, the calling thread does the work alone.
+// With GroupMethod::Evidence the check is the group test: observedClasses
+// holds each class's observed Q (analysis.classModularity), the samples are
+// drawn in rounds until every class is decided or groupTestSamples are
+// drawn, and classes holds the verdicts.
 FalsePositiveCheck checkFalsePositives(const Incidence& observed, const BackboneOptions& analysis,
                                        const NullModelOptions& options,
                                        const std::vector<std::int32_t>& stratum = {},
-                                       const std::vector<std::int32_t>& order = {});
+                                       const std::vector<std::int32_t>& order = {},
+                                       const std::vector<double>& observedClasses = {});
 
 // ---------------------------------------------------------------------------
 // Centrality within the peer groups, from the legacy nomination counts g_i

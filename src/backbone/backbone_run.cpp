@@ -22,13 +22,27 @@ BackboneRun runBackbone(const Incidence& incidence, const std::vector<Count>& no
   BackboneRun run =
       runObservedBackbone(incidence, nominations, options, nullModel, order, classHeaders);
   run.check = falsePositiveCheckOf(run, incidence, order);
+  settleGroups(run, nominations);
   return run;
+}
+
+bool hasGroupTest(const BackboneRun& run) {
+  return run.options.groups == GroupMethod::Evidence && run.nullModel.samples > 0;
+}
+
+void settleGroups(BackboneRun& run, const std::vector<Count>& nominations) {
+  if (run.options.groups != GroupMethod::Evidence || run.check.classes.empty()) return;
+  std::vector<bool> keep;
+  for (const ClassVerdict& verdict : run.check.classes) keep.push_back(verdict.structure);
+  run.analysis.groups = keepGroupsOfClasses(run.analysis.groups, keep);
+  run.centrality = computeCentrality(run.analysis.groups, nominations, run.analysis.groups.classOf);
 }
 
 FalsePositiveCheck falsePositiveCheckOf(const BackboneRun& run, const Incidence& incidence,
                                         const std::vector<std::int32_t>& order) {
   if (run.nullModel.samples <= 0) return FalsePositiveCheck{};
-  return checkFalsePositives(incidence, run.options, run.nullModel, run.stratum, order);
+  return checkFalsePositives(incidence, run.options, run.nullModel, run.stratum, order,
+                             run.analysis.classModularity);
 }
 
 BackboneRun runObservedBackbone(const Incidence& incidence, const std::vector<Count>& nominations,

@@ -27,8 +27,9 @@ struct BackboneRun {
   BackboneOptions options;
   NullModelOptions nullModel;
   std::int32_t persons = 0;
-  std::int64_t groupRecords = 0;  // n
-  std::int64_t trades = 0;        // curveball trades per sample
+  std::int64_t groupRecords = 0;     // n
+  std::int64_t trades = 0;           // curveball trades per sample
+  std::int64_t repeatedReports = 0;  // reports counted once (groups from the evidence)
   // Per class: its header word, the persons it allows and its groups.
   std::vector<std::string> classHeaders;
   std::vector<std::int64_t> classPersons;
@@ -66,6 +67,14 @@ BackboneRun runObservedBackbone(const Incidence& incidence, const std::vector<Co
                                 const std::vector<std::string>& classHeaders);
 FalsePositiveCheck falsePositiveCheckOf(const BackboneRun& run, const Incidence& incidence,
                                         const std::vector<std::int32_t>& order);
+// With groups from the evidence, once run.check is made: the groups of the
+// classes whose test does not pass are dropped (their persons are in no
+// group) and the centrality made again. Nothing otherwise, nor without the
+// test (0 samples: the groups are reported untested).
+void settleGroups(BackboneRun& run, const std::vector<Count>& nominations);
+// Whether the run's groups are tested class by class (groups from the
+// evidence, with samples): the groups table then has their class's p and q.
+bool hasGroupTest(const BackboneRun& run);
 
 // The values of the unordered pair {a, b} (a != b). A pair that never shared
 // a group has p = q = Holm = 1 and is no tie.

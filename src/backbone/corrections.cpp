@@ -201,6 +201,10 @@ BackboneAnalysis analyseBackbone(const Incidence& incidence, const BackboneOptio
     if (decisive <= options.level)
       analysis.ties.push_back(BackboneTie{pair.first, pair.second, pair.together});
   }
+  if (options.groups == GroupMethod::Evidence) {
+    addEvidenceGroups(analysis, incidence, order);
+    return analysis;
+  }
   analysis.groups = findPeerGroupsByClass(classLayout(incidence, order), incidence.personCount,
                                           analysis.ties, order, options.communities);
   return analysis;

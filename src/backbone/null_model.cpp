@@ -186,6 +186,7 @@ TradingFloor tradingFloor(std::int32_t personCount, const std::vector<std::int32
 struct Relabelled {
   Incidence incidence;
   std::vector<std::int32_t> stratum;
+  std::vector<std::int32_t> observedClass;  // per class of the relabelled incidence
 };
 
 Relabelled relabelled(const Incidence& observed, const std::vector<std::int32_t>& order,
@@ -199,7 +200,10 @@ Relabelled relabelled(const Incidence& observed, const std::vector<std::int32_t>
   using Group = std::vector<std::int32_t>;
   const std::size_t classes =
       observed.groupClass.empty() ? 1 : static_cast<std::size_t>(observed.classCount);
-  std::vector<std::vector<Group>> groupsOf(classes);
+  // Each class's groups with the class's observed index, which follows the
+  // sort only where two classes hold the same groups.
+  std::vector<std::pair<std::vector<Group>, std::int32_t>> groupsOf(classes);
+  for (std::size_t c = 0; c < classes; ++c) groupsOf[c].second = static_cast<std::int32_t>(c);
   for (std::size_t k = 0; k < observed.listedGroups(); ++k) {
     Group group;
     for (std::size_t e = observed.groupStart[k]; e < observed.groupStart[k + 1]; ++e) {
@@ -208,9 +212,9 @@ Relabelled relabelled(const Incidence& observed, const std::vector<std::int32_t>
     std::sort(group.begin(), group.end());
     const std::size_t c =
         observed.groupClass.empty() ? 0 : static_cast<std::size_t>(observed.groupClass[k]);
-    groupsOf[c].push_back(std::move(group));
+    groupsOf[c].first.push_back(std::move(group));
   }
-  for (std::vector<Group>& inClass : groupsOf) std::sort(inClass.begin(), inClass.end());
+  for (auto& inClass : groupsOf) std::sort(inClass.first.begin(), inClass.first.end());
   std::sort(groupsOf.begin(), groupsOf.end());
   Relabelled out;
   out.incidence.personCount = observed.personCount;
@@ -218,7 +222,8 @@ Relabelled relabelled(const Incidence& observed, const std::vector<std::int32_t>
   out.incidence.classCount = static_cast<std::int32_t>(classes);
   out.incidence.members.reserve(observed.members.size());
   for (std::size_t c = 0; c < classes; ++c) {
-    for (const Group& group : groupsOf[c]) {
+    out.observedClass.push_back(groupsOf[c].second);
+    for (const Group& group : groupsOf[c].first) {
       out.incidence.members.insert(out.incidence.members.end(), group.begin(), group.end());
       out.incidence.groupStart.push_back(out.incidence.members.size());
       out.incidence.groupClass.push_back(static_cast<std::int32_t>(c));
@@ -244,13 +249,22 @@ constexpr std::int64_t kTradesBeyondLog = 4;
 // classes the fast route of pair_counts does not cover.
 // room: the pairs' list of the worker's previous sample, handed back for
 // the next.
+// observedClass: the observed index of each of the sample's classes.
 SampleFigures figuresOf(const Incidence& sample, const BackboneOptions& options,
+                        const std::vector<std::int32_t>& observedClass,
                         std::vector<PairTest>& room) {
   BackboneAnalysis analysis = analyseBackbone(sample, options, {}, std::move(room));
   SampleFigures figures;
   figures.ties = static_cast<std::int64_t>(analysis.ties.size());
   figures.groupsOfThree = groupsWithAtLeast(analysis.groups, 3);
   figures.modularity = analysis.groups.modularity;
+  if (options.groups == GroupMethod::Evidence) {
+    figures.classModularity.assign(observedClass.size(), 0.0);
+    for (std::size_t c = 0; c < observedClass.size() && c < analysis.classModularity.size(); ++c) {
+      figures.classModularity[static_cast<std::size_t>(observedClass[c])] =
+          analysis.classModularity[c];
+    }
+  }
   room = std::move(analysis.tests.pairs);
   return figures;
 }
@@ -391,12 +405,41 @@ FigureSummary summarise(const std::vector<double>& values) {
   return summary;
 }
 
+namespace {
+
+// Counts, sample after sample in their order, the samples whose Q of each
+// undecided class reaches the observed one, from sample `from` on; a class
+// is decided at the sample that brings it to kGroupTestExceedances. Returns
+// whether every class is decided.
+bool tallyClasses(const std::vector<SampleFigures>& samples, std::size_t from, std::size_t to,
+                  std::vector<ClassVerdict>& classes, std::vector<bool>& decided) {
+  bool all = true;
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    for (std::size_t s = from; s < to && !decided[c]; ++s) {
+      const std::vector<double>& q = samples[s].classModularity;
+      classes[c].samples += 1;
+      if (c < q.size() && q[c] >= classes[c].observed) classes[c].atLeastAsHigh += 1;
+      if (classes[c].atLeastAsHigh >= kGroupTestExceedances) decided[c] = true;
+    }
+    all = all && decided[c];
+  }
+  return all;
+}
+
+}  // namespace
+
 FalsePositiveCheck checkFalsePositives(const Incidence& observed, const BackboneOptions& analysis,
                                        const NullModelOptions& options,
                                        const std::vector<std::int32_t>& stratum,
-                                       const std::vector<std::int32_t>& order) {
+                                       const std::vector<std::int32_t>& order,
+                                       const std::vector<double>& observedClasses) {
   FalsePositiveCheck check;
-  const std::size_t samples = static_cast<std::size_t>(std::max<std::int64_t>(0, options.samples));
+  const bool groupTest = analysis.groups == GroupMethod::Evidence;
+  const std::size_t samples = static_cast<std::size_t>(
+      groupTest
+          ? groupTestSamples(options.samples, static_cast<std::int32_t>(observedClasses.size()),
+                             groupTestLevel(analysis.level))
+          : std::max<std::int64_t>(0, options.samples));
   check.samples.resize(samples);
   // The figures of a sample do not depend on how its persons are numbered,
   // so the samples are drawn from the relabelled incidence and analysed in
@@ -408,19 +451,20 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   // A worker holds one sample (its incidence and its pairs' tests) at a
   // time: each is dropped once its figures are kept.
   std::atomic<std::size_t> nextSample{0};
+  std::size_t roundEnd = samples;
   // The fast route tests the fixed-row model over one class; every other
   // analysis is made whole, sample by sample.
   const bool fastRoute = analysis.model == PairModel::FixedRow && start.incidence.classCount <= 1 &&
-                         analysis.correction != Correction::DiscreteBH;
+                         analysis.correction != Correction::DiscreteBH && !groupTest;
   std::int64_t done = 0;  // guarded by progressLock
   std::mutex progressLock;
   auto work = [&]() {
     std::vector<PairTest> room;  // one list of pairs for all of this worker's samples
-    for (std::size_t s = nextSample++; s < samples; s = nextSample++) {
+    for (std::size_t s = nextSample++; s < roundEnd; s = nextSample++) {
       const Incidence sample =
           curveballSample(start.incidence, options.seed, s, trades, start.stratum);
-      check.samples[s] =
-          fastRoute ? sampleFigures(sample, analysis) : figuresOf(sample, analysis, room);
+      check.samples[s] = fastRoute ? sampleFigures(sample, analysis)
+                                   : figuresOf(sample, analysis, start.observedClass, room);
       if (options.progress) {
         std::lock_guard<std::mutex> guard(progressLock);
         options.progress(++done, static_cast<std::int64_t>(samples));
@@ -429,18 +473,52 @@ FalsePositiveCheck checkFalsePositives(const Incidence& observed, const Backbone
   };
   // Fewer threads than asked for give the same result, only later.
   const std::size_t threads = static_cast<std::size_t>(std::max(1, options.threads));
+  std::vector<bool> decided;
+  std::size_t drawn = samples;
+  if (groupTest) {
+    check.classes.resize(observedClasses.size());
+    for (std::size_t c = 0; c < observedClasses.size(); ++c) {
+      check.classes[c].observed = observedClasses[c];
+    }
+    decided.assign(observedClasses.size(), false);
+  }
   if (trades == 0 && samples > 0) {
     // No trade can change the incidence (one group of everyone, every row
     // inside the next): each sample is the observed incidence relabelled,
     // so it is analysed once, on this thread, for every sample.
     std::vector<PairTest> room;
-    const SampleFigures figures = fastRoute ? sampleFigures(start.incidence, analysis)
-                                            : figuresOf(start.incidence, analysis, room);
+    const SampleFigures figures =
+        fastRoute ? sampleFigures(start.incidence, analysis)
+                  : figuresOf(start.incidence, analysis, start.observedClass, room);
     std::fill(check.samples.begin(), check.samples.end(), figures);
     if (options.progress)
       options.progress(static_cast<std::int64_t>(samples), static_cast<std::int64_t>(samples));
-  } else {
+    if (groupTest) tallyClasses(check.samples, 0, samples, check.classes, decided);
+  } else if (!groupTest) {
     runOnThreads(std::min(threads, samples), work);
+  } else {
+    // Rounds of a fixed number of samples, whatever the threads, so that
+    // where the test stops depends on the samples alone.
+    drawn = 0;
+    while (drawn < samples) {
+      const std::size_t from = drawn;
+      roundEnd = std::min(samples, from + static_cast<std::size_t>(kGroupTestRound));
+      nextSample = from;
+      runOnThreads(std::min(threads, roundEnd - from), work);
+      drawn = roundEnd;
+      if (tallyClasses(check.samples, from, drawn, check.classes, decided)) break;
+    }
+  }
+  if (groupTest) {
+    check.samples.resize(drawn);
+    for (std::size_t c = 0; c < check.classes.size(); ++c) {
+      ClassVerdict& verdict = check.classes[c];
+      verdict.p = decided[c] ? static_cast<double>(verdict.atLeastAsHigh) /
+                                   static_cast<double>(verdict.samples)
+                             : static_cast<double>(1 + verdict.atLeastAsHigh) /
+                                   static_cast<double>(1 + verdict.samples);
+    }
+    decideClasses(check.classes, groupTestLevel(analysis.level));
   }
 
   std::vector<double> ties;

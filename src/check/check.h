@@ -30,40 +30,48 @@ namespace quorvane {
 
 // In the order the summary lists them.
 enum class FindingKind {
-  ByteOrderMark,        // a UTF-8 mark at the start: skipped
-  Utf16Text,            // a UTF-16 mark at the start: the file is refused
-  NotUtf8,              // a word that is not UTF-8 text: kept as bytes
-  WordsAfterInformant,  // an I line with more than the informant's name
-  WordsAfterHeader,     // a T line with more than the header word
-  LowerCaseKind,        // "i" or "t": read as a group record
-  DroppedWord,          // a line holding a single word: dropped
-  GroupWithoutMembers,  // a single word after a dropped one: an empty group
-  NameRepeatedInGroup,  // a name given more than once in one group
-  SameWhenNormalised,   // two names alike once composed and quotes folded
-  CaseOnlyDifference,   // two names that differ only in letter case
-  NearSpelling,         // two names within an edit or two of each other
-  NamedOnce,            // a name given only once in the whole file
-  NameLength,           // a name that is not 3 or 4 bytes long
-  LargeGroup,           // a group of more than kLargeGroupPairLines pair lines
-  TooManyPersons,       // the roster's capacity stops a run here
-  NoGroups,             // the file holds no group record
-  NotOnRoster,          // a name the roster does not hold
-  AliasApplied,         // a name the aliases file reads as another
-  AttributeUnknown,     // a name of the attribute file that the data does not name
+  ByteOrderMark,             // a UTF-8 mark at the start: skipped
+  Utf16Text,                 // a UTF-16 mark at the start: the file is refused
+  NotUtf8,                   // a word that is not UTF-8 text: kept as bytes
+  WordsAfterInformant,       // an I line with more than the informant's name
+  WordsAfterHeader,          // a T line with more than the header word
+  LowerCaseKind,             // "i" or "t": read as a group record
+  DroppedWord,               // a line holding a single word: dropped
+  GroupWithoutMembers,       // a single word after a dropped one: an empty group
+  NameRepeatedInGroup,       // a name given more than once in one group
+  SameWhenNormalised,        // two names alike once composed and quotes folded
+  CaseOnlyDifference,        // two names that differ only in letter case
+  NearSpelling,              // two names within an edit or two of each other
+  NamedOnce,                 // a name given only once in the whole file
+  NameLength,                // a name that is not 3 or 4 bytes long
+  LargeGroup,                // a group of more than kLargeGroupPairLines pair lines
+  TooManyPersons,            // the roster's capacity stops a run here
+  NoGroups,                  // the file holds no group record
+  NotOnRoster,               // a name the roster does not hold
+  AliasApplied,              // a name the aliases file reads as another
+  AttributeUnknown,          // a name of the attribute file that the data does not name
+  NamedInTwoClasses,         // a name in the groups of two or more classes: one person in the files
+  RosterRowsUnnamed,         // most roster rows a file takes are never named in it
+  InformantAbsent,           // a roster informant who reported no groups
+  InformantNotOnRoster,      // an informant the roster does not hold
+  GroupRepeatedByInformant,  // an informant giving the same group again: counted once
 };
-inline constexpr std::size_t kFindingKinds = 20;
+inline constexpr std::size_t kFindingKinds = 25;
 
 // The short name of a kind, as --ignore takes it ("name-length", "case").
 std::string_view findingKindName(FindingKind kind);
 // The kind of a short name, if it is one.
 std::optional<FindingKind> findingKindNamed(std::string_view name);
 
-// Which kinds a check lists: all but NameLength unless asked.
+// Which kinds a check lists: all but NameLength and GroupRepeatedByInformant
+// unless asked.
 using ShownKinds = std::array<bool, kFindingKinds>;
 inline ShownKinds defaultShownKinds() {
   ShownKinds shown;
   shown.fill(true);
   shown[static_cast<std::size_t>(FindingKind::NameLength)] = false;
+  // The analysis already counts a repeated report once: listed with --all.
+  shown[static_cast<std::size_t>(FindingKind::GroupRepeatedByInformant)] = false;
   return shown;
 }
 
@@ -90,8 +98,14 @@ struct DataFinding {
   // For the kinds that pair two spellings: each one's nominations.
   std::vector<Count> nominations;
   // NotOnRoster: the nearest roster names, in roster order; AliasApplied:
-  // the name read in place of the word.
+  // the name read in place of the word; NamedInTwoClasses: each class's
+  // header word and how often it names the name ("CLASS3A 10");
+  // RosterRowsUnnamed: the rows never named, in roster order.
   std::vector<std::string> related;
+  // NamedInTwoClasses with a roster that has classes: the roster's class of
+  // the name, or empty when the roster does not hold it.
+  std::string rosterClass;
+  bool rosterHasClasses = false;
   std::string file;  // the file the line is in; empty: the data file
 };
 
@@ -128,8 +142,10 @@ void checkAttributeNames(DataCheck& check, std::string_view attributesFile,
                          const std::vector<std::size_t>& lines,
                          const ShownKinds& shown = defaultShownKinds());
 
+// An alias applied is what the user asked for: listed, never counted.
 inline std::size_t findingCount(const DataCheck& check) {
-  return check.findings.size();
+  return check.findings.size() -
+         check.countOfKind[static_cast<std::size_t>(FindingKind::AliasApplied)];
 }
 
 // The listing of one file's check, every line starting with fileName (or,
@@ -142,7 +158,8 @@ inline std::size_t findingCount(const DataCheck& check) {
 //   <file>: <n> persons, <n> informants, <n> groups
 //   <file>: no findings
 // or, with findings, "<file>: <n> findings: " and "<kind> <n>" for every kind
-// found, in kind order, separated by ", ". Lines end with LF.
+// found, in kind order, separated by ", "; the aliases applied are not
+// counted there but follow as "; <n> aliases applied". Lines end with LF.
 std::string dataCheckListing(std::string_view fileName, const DataCheck& check);
 
 }  // namespace quorvane

@@ -6,6 +6,10 @@
 namespace quorvane {
 namespace {
 
+std::string numberWord(std::size_t n) {
+  return n == 2 ? "two" : n == 3 ? "three" : std::to_string(n);
+}
+
 std::string joined(const std::vector<std::string>& words, std::string_view separator) {
   std::string text;
   for (const std::string& word : words) {
@@ -69,6 +73,26 @@ std::string whatTheReadingDoes(const DataFinding& finding) {
                  ? "a name the data file does not name: its attributes are not used"
                  : "a name the data file does not name: its attributes are not used (nearest: " +
                        joined(finding.related, ", ") + ")";
+    case FindingKind::NamedInTwoClasses: {
+      std::string text = "a name named in the groups of " + numberWord(finding.number) +
+                         " classes (" + joined(finding.related, ", ");
+      if (finding.rosterHasClasses) {
+        text += finding.rosterClass.empty() ? "; not on the roster"
+                                            : "; the roster: " + finding.rosterClass;
+      }
+      return text + ")";
+    }
+    case FindingKind::RosterRowsUnnamed:
+      return number + " of the " + joined(finding.related, "") +
+             " roster rows this file takes are never named in it (a file without T takes "
+             "every row: a T record gives it its class)";
+    case FindingKind::InformantAbsent:
+      return "an informant on the roster who reported no groups";
+    case FindingKind::InformantNotOnRoster:
+      return "an informant the roster does not hold";
+    case FindingKind::GroupRepeatedByInformant:
+      return "the informant gave this group already on line " + number +
+             ": the group analysis counts it once";
   }
   return std::string();
 }
@@ -116,6 +140,16 @@ const char* summaryName(FindingKind kind) {
       return "aliases applied";
     case FindingKind::AttributeUnknown:
       return "attribute name not in the data";
+    case FindingKind::NamedInTwoClasses:
+      return "names in two classes";
+    case FindingKind::RosterRowsUnnamed:
+      return "roster rows never named";
+    case FindingKind::InformantAbsent:
+      return "roster informants without a report";
+    case FindingKind::InformantNotOnRoster:
+      return "informants not on the roster";
+    case FindingKind::GroupRepeatedByInformant:
+      return "group repeated by its informant";
   }
   return "";
 }
@@ -142,6 +176,11 @@ constexpr std::string_view kKindNames[kFindingKinds] = {
     "not-on-roster",
     "alias",
     "attribute-unknown",
+    "named-in-two-classes",
+    "roster-rows-unnamed",
+    "informant-absent",
+    "informant-not-on-roster",
+    "repeated-group",
 };
 
 // "1 person", "2 persons".
@@ -186,20 +225,28 @@ std::string dataCheckListing(std::string_view fileName, const DataCheck& check) 
   }
   out += prefix + counted(check.persons, "person") + ", " + counted(check.informants, "informant") +
          ", " + counted(check.groups, "group") + "\n";
-  if (check.findings.empty()) {
-    out += prefix + "no findings\n";
+  const std::size_t applied =
+      check.countOfKind[static_cast<std::size_t>(FindingKind::AliasApplied)];
+  const std::string appliedText =
+      applied == 0
+          ? std::string()
+          : "; " + std::to_string(applied) + (applied == 1 ? " alias applied" : " aliases applied");
+  if (findingCount(check) == 0) {
+    out += prefix + "no findings" + appliedText + "\n";
     return out;
   }
-  out += prefix + counted(check.findings.size(), "finding") + ":";
+  out += prefix + counted(findingCount(check), "finding") + ":";
   bool first = true;
   for (std::size_t k = 0; k < kFindingKinds; ++k) {
-    if (check.countOfKind[k] == 0) continue;
+    if (check.countOfKind[k] == 0 || k == static_cast<std::size_t>(FindingKind::AliasApplied)) {
+      continue;
+    }
     out += first ? " " : ", ";
     out += summaryName(static_cast<FindingKind>(k));
     out += " " + std::to_string(check.countOfKind[k]);
     first = false;
   }
-  out += "\n";
+  out += appliedText + "\n";
   return out;
 }
 

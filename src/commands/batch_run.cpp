@@ -92,7 +92,11 @@ struct BatchWork {
   std::vector<RunSettings> runs;
   std::vector<RunSummary> summaries;
   std::string currentDirectory;
+  // The options the data check of the done line's hint needs, as given
+  // (" --roster r.csv"), so that the hint's check finds what the run's did.
+  std::string checkOptions;
   bool quiet = false;
+  bool verbose = false;  // the summary under each done line
   CommitOptions commit;
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;   // guarded by phaseLock
@@ -110,16 +114,17 @@ struct BatchWork {
   std::shared_ptr<const std::vector<GuardedInput>> inputs;
 };
 
-std::string doneLine(const RunSettings& run, const RunSummary& summary, std::size_t findings) {
+std::string doneLine(const RunSettings& run, const RunSummary& summary, std::size_t findings,
+                     const std::string& checkOptions) {
   std::string text = run.dataFileName + ": ";
+  const std::string hint = findings == 0 ? std::string()
+                                         : "; " + plural(findings, "finding", "findings") +
+                                               ": run quorvane --check" + checkOptions + " " +
+                                               run.dataFileName;
   if (summary.persons == 0) {
     text += "no persons: nothing to analyse; " +
             plural(summary.filesWritten, "result file", "result files") + " written";
-    if (findings > 0) {
-      text += "; " + plural(findings, "finding", "findings") + ": run quorvane --check " +
-              run.dataFileName;
-    }
-    return text;
+    return text + hint;
   }
   text += plural(static_cast<std::size_t>(summary.persons), "person", "persons") + ", ";
   text += plural(static_cast<std::size_t>(summary.groups), "group", "groups");
@@ -127,10 +132,14 @@ std::string doneLine(const RunSettings& run, const RunSummary& summary, std::siz
     text += ", " + plural(summary.significantPairs, "significant pair", "significant pairs");
   }
   text += ", " + plural(summary.filesWritten, "result file", "result files") + " written";
-  if (findings > 0) {
-    text += "; " + plural(findings, "finding", "findings") + ": run quorvane --check " +
-            run.dataFileName;
-  }
+  return text + hint;
+}
+
+std::string checkOptionsOf(const BatchOptions& options) {
+  std::string text;
+  if (!options.rosterFile.empty()) text += " --roster " + options.rosterFile;
+  if (!options.aliasesFile.empty()) text += " --aliases " + options.aliasesFile;
+  if (!options.attributesFile.empty()) text += " --attributes " + options.attributesFile;
   return text;
 }
 
@@ -143,11 +152,15 @@ void tellNotEnoughMemory(BatchConsole& console, const RunSettings& run) {
 }
 
 // The done line with the run's summary under it, in one call, so that the
-// summary stays under its done line when runs end at once.
-void showDoneLine(BatchConsole& console, const RunSettings& run, const RunSummary& summary) {
+// summary stays under its done line when runs end at once; the summary only
+// with --verbose.
+void showDoneLine(BatchConsole& console, const RunSettings& run, const RunSummary& summary,
+                  const std::string& checkOptions, bool verbose) {
   try {
-    std::string text = doneLine(run, summary, summary.findings);
-    for (const std::string& line : summary.backboneSummary) text += "\n" + line;
+    std::string text = doneLine(run, summary, summary.findings, checkOptions);
+    if (verbose) {
+      for (const std::string& line : summary.backboneSummary) text += "\n" + line;
+    }
     console.line(text);
   } catch (const std::bad_alloc&) {
     tellNotEnoughMemory(console, run);
@@ -208,7 +221,9 @@ void runOne(Platform& platform, BatchConsole& console, BatchWork& work, std::siz
   }
   // Only this worker writes its summary; the others read it after the join.
   const RunSummary& stored = work.summaries[index];
-  if (!work.quiet && stored.status != kExitNoData) showDoneLine(console, run, stored);
+  if (!work.quiet && stored.status != kExitNoData) {
+    showDoneLine(console, run, stored, work.checkOptions, work.verbose);
+  }
 }
 
 // Each worker's runs share one writer: its thread is started once, and the
@@ -361,18 +376,24 @@ std::string studyBaseName(const Platform& platform, const BatchOptions& options)
   return base + options.combinedName;
 }
 
-// The study tables' settings: the invocation's, named for the study.
-RunSettings studySettings(const Platform& platform, const BatchOptions& options) {
+// The study tables' settings: the invocation's, named for the study, with
+// the runs' attribute table (the study's context table needs one).
+RunSettings studySettings(const Platform& platform, const BatchOptions& options,
+                          const AttributeTable* attributes) {
   RunSettings settings = options.run;
   settings.baseName = studyBaseName(platform, options);
+  settings.attributes = attributes;
   if (!settings.statsWanted) dropStatistics(settings);
   return settings;
 }
 
-// One study table: the table of every run that wrote its tables, in order.
+// One study table: the table of every run that wrote its tables, in order,
+// with what its syntax needs to know of it once written.
 struct StudyTable {
   std::string name;  // the study table's file name
   ResultKind kind;   // the study table's kind
+  std::string header;
+  std::size_t longestRow = 1;
 };
 
 // Whether the run put in place every table the study is made of: such a
@@ -390,7 +411,7 @@ bool tablesPlaced(const RunSummary& summary, const std::vector<StudyTable>& tabl
 
 // Copies each such run's table into the study table. False (with the
 // message shown) when a run's table cannot be read.
-bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& table,
+bool copyStudyTable(Platform& platform, OutputSet& outputs, StudyTable& table,
                     const BatchWork& work, const std::vector<std::size_t>& completed) {
   OutputFile study;
   if (!openOutput(study, outputs, table.name)) return false;
@@ -402,8 +423,8 @@ bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& ta
     std::string reason;
     bool read = openInput(input, platform, name, reason);
     if (read) {
-      read =
-          copyStudyRows(study, input, run.dataFileName, work.summaries[index].classHeader, first);
+      read = copyStudyRows(study, input, run.dataFileName, work.summaries[index].classHeader, first,
+                           &table.header, &table.longestRow);
       reason = input.readError;
     }
     closeFile(input);
@@ -418,6 +439,59 @@ bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& ta
   return !outputs.outputFailed;
 }
 
+// The files table: a row per completed run, its figures as the run made them.
+bool writeFilesTableOf(OutputSet& outputs, StudyTable& table, const BatchWork& work,
+                       const std::vector<std::size_t>& completed) {
+  std::vector<FileRow> rows;
+  table.header.clear();
+  appendFilesHeader(table.header);
+  for (std::size_t index : completed) {
+    const RunSummary& summary = work.summaries[index];
+    rows.push_back(FileRow{work.runs[index].dataFileName, summary.classHeader, summary.figures});
+    table.longestRow =
+        std::max(table.longestRow, rows.back().file.size() + rows.back().className.size() + 2);
+  }
+  OutputFile study;
+  if (!openOutput(study, outputs, table.name)) return false;
+  writeFilesTable(study, rows);
+  closeFile(study);
+  return !outputs.outputFailed;
+}
+
+// The dataset a study table is read into.
+std::string datasetOf(ResultKind kind) {
+  switch (kind) {
+    case ResultKind::studyPairs:
+      return "pairs";
+    case ResultKind::studyGroups:
+      return "groups";
+    case ResultKind::studyContext:
+      return "context";
+    case ResultKind::studyFiles:
+      return "files";
+    default:
+      return "persons";
+  }
+}
+
+// The syntax of the study tables written before it (in kind order, so every
+// table comes before the syntax), each named by its last part: the syntax
+// lies beside them.
+bool writeStudySyntaxOf(const Platform& platform, OutputSet& outputs, const StudyTable& syntax,
+                        const std::vector<StudyTable>& tables) {
+  std::vector<StudySyntaxTable> read;
+  for (const StudyTable& table : tables) {
+    if (table.kind == ResultKind::studyTablesSyntax || table.header.empty()) continue;
+    read.push_back(StudySyntaxTable{table.name.substr(platform.directoryPartLength(table.name)),
+                                    table.header, datasetOf(table.kind), table.longestRow});
+  }
+  OutputFile study;
+  if (!openOutput(study, outputs, syntax.name)) return false;
+  writeStudySyntax(study, read);
+  closeFile(study);
+  return !outputs.outputFailed;
+}
+
 // The study tables of --combined, from the tables of the runs that wrote
 // them, put in place together once every one is whole, under the lock of
 // the study's name; the earlier ones stay when no run wrote its tables.
@@ -426,9 +500,10 @@ bool copyStudyTable(Platform& platform, OutputSet& outputs, const StudyTable& ta
 int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const BatchOptions& options,
                      const BatchWork& work) {
   std::vector<StudyTable> tables;
-  forEachResultFile(ResultWriter::study, studySettings(platform, options),
+  const AttributeTable* attributes = work.runs.empty() ? nullptr : work.runs.front().attributes;
+  forEachResultFile(ResultWriter::study, studySettings(platform, options, attributes),
                     [&tables](ResultKind kind, const std::string& name) {
-                      tables.push_back({name, kind});
+                      tables.push_back({name, kind, {}, 1});
                     });
   std::vector<std::size_t> completed;
   std::string leftOut;
@@ -456,8 +531,15 @@ int writeStudyTables(Platform& platform, BatchConsole& batchConsole, const Batch
   outputs.commitTogether = true;
   outputs.guardedInputs = work.inputs;
   bool whole = true;
-  for (const StudyTable& table : tables) {
-    whole = whole && copyStudyTable(platform, outputs, table, work, completed);
+  for (StudyTable& table : tables) {
+    if (!whole) break;
+    if (table.kind == ResultKind::studyFiles) {
+      whole = writeFilesTableOf(outputs, table, work, completed);
+    } else if (table.kind == ResultKind::studyTablesSyntax) {
+      whole = writeStudySyntaxOf(platform, outputs, table, tables);
+    } else {
+      whole = copyStudyTable(platform, outputs, table, work, completed);
+    }
   }
   if (!whole) {
     discardOutputs(outputs);
@@ -549,7 +631,8 @@ std::vector<CommandOutput> outputsOf(const Platform& platform, const BatchOption
     });
   }
   if (!options.combinedName.empty()) {
-    forEachResultFile(ResultWriter::study, studySettings(platform, options),
+    const AttributeTable* attributes = runs.empty() ? nullptr : runs.front().attributes;
+    forEachResultFile(ResultWriter::study, studySettings(platform, options, attributes),
                       [&](ResultKind, const std::string& name) {
                         outputs.push_back({name, "--combined " + options.combinedName});
                       });
@@ -592,6 +675,8 @@ int runBatch(Platform& platform, const BatchOptions& options) {
   BatchWork work;
   work.currentDirectory = platform.currentDirectory();
   work.quiet = options.quiet;
+  work.checkOptions = checkOptionsOf(options);
+  work.verbose = options.verbose;
   work.commit.sync = options.syncWanted;
   std::vector<std::string> baseNames;
   for (const std::string& dataFile : options.dataFiles) {

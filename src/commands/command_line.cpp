@@ -7,6 +7,8 @@
 #include <iterator>
 #include <optional>
 
+#include "commands/version.h"
+
 namespace quorvane {
 namespace {
 
@@ -42,7 +44,11 @@ constexpr std::string_view kUsage =
     "                        (default {correction})\n"
     "  --model sdsm|fixedrow the null model of a pair's backbone test\n"
     "                        (default {model})\n"
-    "  --null-samples R      randomised samples of the false-positive check\n"
+    "  --groups evidence|backbone\n"
+    "                        what the peer groups are found from: every pair\n"
+    "                        named together, tested class by class, or the\n"
+    "                        backbone ties alone (default evidence)\n"
+    "  --null-samples R      randomised samples of the group test\n"
     "                        (default {samples}; 0 for none)\n"
     "  --seed S              seed of those samples (default {seed})\n"
     "  --threads N           threads of that check (default: the processors\n"
@@ -56,7 +62,10 @@ constexpr std::string_view kUsage =
     "                        how stable the groups are (default {splits}: none)\n"
     "  --compare A B         A and B: data files, or the BASE_PERSONS_TAG.csv\n"
     "                        tables of earlier runs with --tables and the same\n"
-    "                        settings (their pairs tables beside them)\n"
+    "                        settings (their pairs tables beside them); or two\n"
+    "                        folders, or the data files of two folders\n"
+    "                        (wave1/*.dat wave2/*.dat): the files of one name\n"
+    "                        compared, class by class\n"
     "  --output-dir DIR      write the results into DIR (it must exist)\n"
     "  --keep-folders        with --output-dir: each data file's results into DIR\n"
     "                        followed by the data file's own (relative) folder\n"
@@ -67,10 +76,11 @@ constexpr std::string_view kUsage =
     "  --no-sync             do not wait for the disk before replacing results\n"
     "                        (for scratch runs)\n"
     "  --quiet               no progress lines on standard error\n"
+    "  --verbose             each file's summary after its done line\n"
     "  --roster FILE         the class roster (CSV: name, informant, class): its\n"
     "                        persons never named join the persons table\n"
-    "  --aliases FILE        names to read as others (CSV: name, use), in every\n"
-    "                        result file\n"
+    "  --aliases FILE        names to read as others (CSV: name, use, class), in\n"
+    "                        every result file\n"
     "  --check               read the data files and list their findings only\n"
     "  --ignore KIND,...     with --check: do not list these kinds of finding\n"
     "  --all                 with --check: list every kind, name-length included\n"
@@ -80,7 +90,9 @@ constexpr std::string_view kUsage =
     "  repeated-name, same-after-normalising, case, near-spelling, named-once,\n"
     "  name-length (listed only with --all), large-group, too-many-persons,\n"
     "  no-groups, not-on-roster (with --roster), alias (with --aliases),\n"
-    "  attribute-unknown (with --attributes).\n"
+    "  attribute-unknown (with --attributes), named-in-two-classes,\n"
+    "  roster-rows-unnamed, informant-absent, informant-not-on-roster (with\n"
+    "  --roster), repeated-group (listed only with --all).\n"
     "\n"
     "Example, every classroom of a wave with tables, four at a time:\n"
     "  quorvane --criterion Z --level 1 --tables -j 4 wave2/*.dat\n"
@@ -137,6 +149,7 @@ struct RawArguments {
   bool tables = false;
   bool html = false;
   bool quiet = false;
+  bool verbose = false;
   bool noSync = false;
   bool allFindings = false;
   bool keepFolders = false;
@@ -144,6 +157,7 @@ struct RawArguments {
   std::string level;
   std::string correction;
   std::string model;
+  std::string groups;
   std::string jobs;
   std::string nullSamples;
   std::string threads;
@@ -163,6 +177,7 @@ struct RawArguments {
   CLI::Option* levelGiven = nullptr;
   CLI::Option* correctionGiven = nullptr;
   CLI::Option* modelGiven = nullptr;
+  CLI::Option* groupsGiven = nullptr;
   CLI::Option* jobsGiven = nullptr;
   CLI::Option* nullSamplesGiven = nullptr;
   CLI::Option* threadsGiven = nullptr;
@@ -175,9 +190,9 @@ struct RawArguments {
 
 // The options that take no value: "--tables=yes" would read as a value CLI11
 // converts, so it is refused before CLI11 sees it.
-constexpr std::string_view kFlags[] = {"--help",        "--version",      "--check", "--no-stats",
-                                       "--no-matrices", "--tables",       "--html",  "--quiet",
-                                       "--no-sync",     "--keep-folders", "--all",   "--compare"};
+constexpr std::string_view kFlags[] = {
+    "--help",  "--version", "--check",        "--no-stats", "--no-matrices", "--tables", "--html",
+    "--quiet", "--no-sync", "--keep-folders", "--all",      "--compare",     "--verbose"};
 
 std::optional<std::string> flagGivenAValue(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
@@ -265,11 +280,13 @@ std::optional<std::string> readArguments(const std::vector<std::string>& argumen
   app.add_flag("--tables", raw.tables);
   app.add_flag("--html", raw.html);
   app.add_flag("--quiet", raw.quiet);
+  app.add_flag("--verbose", raw.verbose);
   app.add_flag("--no-sync", raw.noSync);
   raw.criterionGiven = app.add_option("--criterion", raw.criterion);
   raw.levelGiven = app.add_option("--level", raw.level);
   raw.correctionGiven = app.add_option("--correction", raw.correction);
   raw.modelGiven = app.add_option("--model", raw.model);
+  raw.groupsGiven = app.add_option("--groups", raw.groups);
   raw.jobsGiven = app.add_option("-j,--jobs", raw.jobs);
   raw.nullSamplesGiven = app.add_option("--null-samples", raw.nullSamples);
   raw.threadsGiven = app.add_option("--threads", raw.threads);
@@ -322,6 +339,15 @@ std::optional<std::string> judgeRunSettings(const RawArguments& raw, RunSettings
     std::optional<PairModel> model = modelNamed(lowerCase(raw.model));
     if (!model) return "--model takes sdsm or fixedrow, not '" + raw.model + "'";
     run.model = *model;
+  }
+  if (given(raw.groupsGiven)) {
+    const std::string word = lowerCase(raw.groups);
+    if (word != groupMethodWord(GroupMethod::Evidence) &&
+        word != groupMethodWord(GroupMethod::Backbone)) {
+      return "--groups takes evidence or backbone, not '" + raw.groups + "'";
+    }
+    run.groups = word == groupMethodWord(GroupMethod::Backbone) ? GroupMethod::Backbone
+                                                                : GroupMethod::Evidence;
   }
   if (given(raw.nullSamplesGiven)) {
     std::optional<std::int64_t> samples = wholeNumber<std::int64_t>(raw.nullSamples);
@@ -399,6 +425,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--level", given(raw.levelGiven)},
         {"--correction", given(raw.correctionGiven)},
         {"--model", given(raw.modelGiven)},
+        {"--groups", given(raw.groupsGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
@@ -436,6 +463,7 @@ std::optional<std::string> judgeCombinations(const RawArguments& raw) {
         {"--html", raw.html},
         {"--correction", given(raw.correctionGiven)},
         {"--model", given(raw.modelGiven)},
+        {"--groups", given(raw.groupsGiven)},
         {"--null-samples", given(raw.nullSamplesGiven)},
         {"--threads", given(raw.threadsGiven)},
         {"--seed", given(raw.seedGiven)},
@@ -491,6 +519,7 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
   if (std::optional<std::string> error = judgeCombinations(raw)) return error;
   if (std::optional<std::string> error = judgeCombinedName(raw)) return error;
   if (std::optional<std::string> error = judgeRunSettings(raw, options.run)) return error;
+  options.run.programVersion = std::string(programVersion());
   if (given(raw.jobsGiven)) {
     std::optional<unsigned> jobs = wholeNumber<unsigned>(raw.jobs);
     if (!jobs || *jobs == 0 || *jobs > 4096) {
@@ -511,6 +540,7 @@ std::optional<std::string> judgeValues(const RawArguments& raw, BatchOptions& op
     return std::string("--output-dir takes the name of an existing folder, not an empty one");
   }
   options.quiet = raw.quiet;
+  options.verbose = raw.verbose;
   options.syncWanted = !raw.noSync;
   options.outputDirectory = raw.outputDirectory;
   options.keepFolders = raw.keepFolders;
@@ -573,8 +603,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return usageError(*error + " (try --help)");
   }
   if (raw.compare) {
-    const std::size_t count = result.options.compared.size();
-    if (count != 2) {
+    const std::vector<std::string>& compared = result.options.compared;
+    const std::size_t count = compared.size();
+    // More than two are the data files of two waves' folders
+    // (--compare wave1/*.dat wave2/*.dat).
+    auto folderOf = [](const std::string& name) {
+      const std::size_t cut = name.find_last_of("/\\");
+      return cut == std::string::npos ? std::string() : name.substr(0, cut);
+    };
+    const bool oneFolder = std::all_of(
+        compared.begin(), compared.end(),
+        [&](const std::string& name) { return folderOf(name) == folderOf(compared.front()); });
+    if (count < 2 || (count > 2 && oneFolder)) {
       return usageError(
           "--compare compares two analyses (two data files, or persons tables of earlier runs), "
           "not " +

@@ -41,6 +41,7 @@ struct BatchOptions {
   unsigned jobs = 0;         // 0: one per processor
   unsigned threads = 0;      // the check's threads per run; 0: the usable processors over the jobs
   bool quiet = false;
+  bool verbose = false;               // the summaries follow the done lines on standard error
   bool syncWanted = true;             // results reach the disk before they replace the old ones
   std::string rosterFile;             // empty: no roster
   std::string aliasesFile;            // empty: no aliases

@@ -222,12 +222,20 @@ struct InformantRecords {
   // are, so that each half is analysed with the classes of the whole.
   std::vector<std::int32_t> recordClass;
   std::int32_t classCount = 1;
+  // The name of each I record (informantNames[k - 1] for informant k): the
+  // informants of one name are one informant, split in the byte order of
+  // the names, so that the records' order does not change a split. Empty:
+  // informants by number.
+  std::vector<std::string> informantNames;
 };
 
 struct SplitHalfOptions {
   std::int32_t splits = 0;  // R
   std::uint64_t seed = 0;
   std::int32_t threads = 1;  // at least 1; the result does not depend on it
+  // With groups from the evidence: the group test's samples in each half
+  // (as asked of the whole; 0: the halves' groups stand untested).
+  std::int64_t testSamples = 0;
 };
 
 // Mean and the nearest-rank 5th and 95th percentiles (the ceil(0.05 R)-th
@@ -241,11 +249,12 @@ struct SpreadSummary {
 SpreadSummary summariseSpread(const std::vector<double>& values);  // NaN values left out
 
 struct SplitHalf {
-  std::int32_t splits = 0;           // the splits made: R, or 0 with fewer than 2 informants
-  std::int32_t informants = 0;       // those who reported a group (the records before
-                                     // the first I line count as one)
-  std::vector<double> adjustedRand;  // per split
-  std::vector<double> kappa;         // per split; NaN where undefined
+  std::int32_t splits = 0;               // the splits made: R, or 0 with fewer than 2 informants
+  std::int32_t informants = 0;           // those who reported a group (the records before
+                                         // the first I line count as one)
+  std::vector<double> adjustedRand;      // per split; NaN where neither half has a group
+  std::int32_t splitsWithoutGroups = 0;  // splits where neither half has a group
+  std::vector<double> kappa;  // per split; NaN where undefined or neither half has a group
   SpreadSummary adjustedRandSummary;
   SpreadSummary kappaSummary;
   // stability[k - 1] for group k of the whole: the mean over the group's

@@ -163,22 +163,41 @@ ContextScores contextScores(const std::vector<std::string>& roster,
       scores.own[s * width + k] = table.value(found->second, k);
   }
 
-  // Partners: each tie adds each end's value to the other end, ties taken in
-  // their order (the same every run).
-  std::vector<double> sum(slots * width, 0.0);
+  // Every sum below adds its terms in the byte order of the names, so that
+  // the same records in any order (other slots) give the same bits.
+  std::vector<std::size_t> rank(slots, 0);
+  {
+    const std::vector<std::int32_t> byName = nameOrder(roster);
+    for (std::size_t r = 0; r < byName.size(); ++r) rank[index(byName[r])] = r;
+  }
+  auto byRank = [&rank](std::size_t a, std::size_t b) { return rank[a] < rank[b]; };
+
+  // Partners: each person's partners by their ties, their values summed.
+  std::vector<std::size_t> partnerStart(slots + 1, 0);
   for (const BackboneTie& tie : ties) {
-    const std::size_t x = index(tie.first);
-    const std::size_t y = index(tie.second);
-    for (std::size_t k = 0; k < width; ++k) {
-      const double vx = scores.own[x * width + k];
-      const double vy = scores.own[y * width + k];
-      if (!std::isnan(vy)) {
+    partnerStart[index(tie.first) + 1] += 1;
+    partnerStart[index(tie.second) + 1] += 1;
+  }
+  for (std::size_t s = 1; s <= slots; ++s) partnerStart[s] += partnerStart[s - 1];
+  std::vector<std::size_t> partnerOf(partnerStart.back());
+  {
+    std::vector<std::size_t> next(partnerStart.begin(), partnerStart.end() - 1);
+    for (const BackboneTie& tie : ties) {
+      partnerOf[next[index(tie.first)]++] = index(tie.second);
+      partnerOf[next[index(tie.second)]++] = index(tie.first);
+    }
+  }
+  std::vector<double> sum(slots * width, 0.0);
+  for (std::size_t x = 0; x < slots; ++x) {
+    const auto begin = partnerOf.begin() + static_cast<std::ptrdiff_t>(partnerStart[x]);
+    const auto end = partnerOf.begin() + static_cast<std::ptrdiff_t>(partnerStart[x + 1]);
+    std::sort(begin, end, byRank);
+    for (auto y = begin; y != end; ++y) {
+      for (std::size_t k = 0; k < width; ++k) {
+        const double vy = scores.own[*y * width + k];
+        if (std::isnan(vy)) continue;
         sum[x * width + k] += vy;
         scores.partnersCount[x * width + k] += 1;
-      }
-      if (!std::isnan(vx)) {
-        sum[y * width + k] += vx;
-        scores.partnersCount[y * width + k] += 1;
       }
     }
   }
@@ -189,7 +208,7 @@ ContextScores contextScores(const std::vector<std::string>& roster,
   }
 
   // Group mates: the other members' values summed before and after the
-  // person (prefix plus suffix, in slot order), never a total with the
+  // person (prefix plus suffix, in the order of the names), never a total with the
   // person's own value taken out again, which would leave rounding traces
   // such as 0.20000000000000004 of 0.1 and 0.2.
   std::int32_t groups = 0;
@@ -200,6 +219,10 @@ ContextScores contextScores(const std::vector<std::string>& roster,
   std::vector<std::size_t> members(memberStart.back());
   std::vector<std::size_t> next(memberStart.begin(), memberStart.end() - 1);
   for (std::size_t s = 1; s < slots; ++s) members[next[index(groupOf[s])]++] = s;
+  for (std::size_t g = 1; g + 1 < memberStart.size(); ++g) {
+    std::sort(members.begin() + static_cast<std::ptrdiff_t>(memberStart[g]),
+              members.begin() + static_cast<std::ptrdiff_t>(memberStart[g + 1]), byRank);
+  }
   std::vector<std::size_t> valued;
   std::vector<double> before;
   std::vector<double> after;

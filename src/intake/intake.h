@@ -92,9 +92,10 @@ struct Intake {
   IntakeOutcome outcome = IntakeOutcome::Complete;
   Population population;
   GroupRecords records;
-  std::string readError;            // the system's reason, for ReadFailed
-  std::string classHeader;          // the first T record's word; empty without one
-  std::vector<AliasUse> aliasUses;  // per alias of the run's aliases, if any
+  std::string readError;                // the system's reason, for ReadFailed
+  std::string classHeader;              // the first T record's word; empty without one
+  std::vector<AliasUse> aliasUses;      // per alias of the run's aliases, if any
+  std::vector<std::string> informants;  // the names of the I records, in order, as read
 };
 
 // What the data check needs to know of the reading beyond what a run keeps:

@@ -103,7 +103,7 @@ std::string chainFrom(const NameAliases& aliases, std::size_t first, bool& cycle
     passed[at] = true;
     const std::string& use = aliases.aliases[at].use;
     text += " -> " + use;
-    at = aliases.find(use);
+    at = aliases.find(use, aliases.aliases[at].className);
     if (at < aliases.aliases.size() && passed[at]) {
       cycle = true;
       break;
@@ -121,22 +121,27 @@ bool aliasesFromCsv(const CsvTable& table, std::string_view fileName, NameAliase
   if (!nameColumn) return false;
   const std::optional<std::size_t> useColumn = requiredColumn(table, "use", fileName, error);
   if (!useColumn) return false;
+  const std::optional<std::size_t> classColumn = table.column("class");
   for (const CsvRow& row : table.rows) {
     NameAliases::Alias alias{std::string(row.fields[*nameColumn]),
-                             std::string(row.fields[*useColumn]), row.line};
+                             std::string(row.fields[*useColumn]), row.line,
+                             classColumn ? std::string(row.fields[*classColumn]) : std::string()};
     if (!checkName(alias.name, "name", fileName, row.line, error)) return false;
     if (!checkName(alias.use, "use", fileName, row.line, error)) return false;
-    auto [earlier, added] = aliases.indexOf.emplace(alias.name, aliases.aliases.size());
+    auto [earlier, added] = aliases.indexOf.emplace(NameAliases::keyOf(alias.name, alias.className),
+                                                    aliases.aliases.size());
     if (!added) {
       error = csvFault(fileName, row.line, 0,
-                       "'" + alias.name + "' has an alias already (line " +
-                           std::to_string(aliases.aliases[earlier->second].line) + ")");
+                       "'" + alias.name + "' has an alias already" +
+                           (alias.className.empty() ? std::string() : " in " + alias.className) +
+                           " (line " + std::to_string(aliases.aliases[earlier->second].line) + ")");
       return false;
     }
     aliases.aliases.push_back(std::move(alias));
   }
   for (std::size_t k = 0; k < aliases.aliases.size(); ++k) {
-    if (aliases.find(aliases.aliases[k].use) == aliases.aliases.size()) continue;
+    const NameAliases::Alias& alias = aliases.aliases[k];
+    if (aliases.find(alias.use, alias.className) == aliases.aliases.size()) continue;
     bool cycle = false;
     const std::string names = chainFrom(aliases, k, cycle);
     error = csvFault(

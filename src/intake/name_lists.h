@@ -39,12 +39,26 @@ struct NameAliases {
     std::string name;  // as written in the data file
     std::string use;   // what is read in its place
     std::size_t line = 0;
+    // The optional column: the header word of the one class whose name it
+    // renames (two pupils of one name in two classes); empty: every class.
+    std::string className;
   };
   std::vector<Alias> aliases;  // in the file's order
+  // Keyed by keyOf(name, className).
   std::unordered_map<std::string, std::size_t> indexOf;
 
-  // The index of the alias of name, or aliases.size() when it has none.
-  std::size_t find(const std::string& name) const {
+  // A line end can be no part of a data word, so it joins the two.
+  static std::string keyOf(const std::string& name, const std::string& className) {
+    return className.empty() ? name : name + '\n' + className;
+  }
+  // The index of the alias of name in the class of that header word (its
+  // class's own alias first, then one for every class), or aliases.size()
+  // when it has none.
+  std::size_t find(const std::string& name, const std::string& classWord = std::string()) const {
+    if (!classWord.empty()) {
+      auto own = indexOf.find(keyOf(name, classWord));
+      if (own != indexOf.end()) return own->second;
+    }
     auto found = indexOf.find(name);
     return found == indexOf.end() ? aliases.size() : found->second;
   }
@@ -60,7 +74,8 @@ bool rosterFromCsv(const CsvTable& table, std::string_view fileName, Roster& ros
 // when no word is given (a file without T) or no entry has a class.
 Roster rosterOfClasses(const Roster& roster, const std::vector<std::string>& classWords);
 
-// The aliases of a file with the columns name and use. Returns false with
+// The aliases of a file with the columns name, use and (optional) class.
+// Returns false with
 // error set when the file cannot serve, a chain or a cycle naming each of
 // its names in turn ("a -> b -> c").
 bool aliasesFromCsv(const CsvTable& table, std::string_view fileName, NameAliases& aliases,

@@ -27,7 +27,9 @@ struct Reading {
 // The name the word is read as: its alias's use, if it has one.
 const std::string& nameOf(Reading& reading, const std::string& word) {
   if (reading.aliases == nullptr) return word;
-  const std::size_t k = reading.aliases->find(word);
+  const std::vector<std::string>& classes = reading.result.records.classHeaders;
+  const std::size_t k =
+      reading.aliases->find(word, classes.empty() ? std::string() : classes.back());
   if (k == reading.aliases->aliases.size()) return word;
   AliasUse& use = reading.result.aliasUses[k];
   if (use.times++ == 0) use.firstLine = reading.words.line();
@@ -85,6 +87,7 @@ void readInformantRecord(Reading& reading) {
     writeLine(*reading.subjective, name);
   }
   reading.result.population.informantCount += 1;
+  reading.result.informants.push_back(name);
 }
 
 void readHeaderRecord(Reading& reading) {

@@ -607,6 +607,11 @@ std::string oneLineResult(const MapPageInput& input, const Census& census) {
           (input.persons.size() == 1 ? " person" : " persons") + " in a group; ";
   const MapNullCheck& check = input.nullCheck;
   if (check.samples <= 0) return text + "the false-positive check was not run";
+  if (check.classesTested > 0) {
+    return text + "group structure beyond the margins in " +
+           std::to_string(check.classesWithGroups) + " of " + std::to_string(check.classesTested) +
+           (check.classesTested == 1 ? " class" : " classes") + " tested";
+  }
   return text + "random data with the same margins give " + shortDecimal(check.groupsOfThree.mean) +
          " (95th percentile " + shortDecimal(check.groupsOfThree.percentile95) + ")";
 }

@@ -138,6 +138,10 @@ struct MapNullCheck {
   std::int64_t samples = 0;
   MapNullFigure groupsOfThree;  // groups of 3 members or more
   MapNullFigure ties;           // backbone ties
+  // The group test of groups from the evidence: the classes tested (0: no
+  // such test) and those whose groups stand.
+  std::int64_t classesTested = 0;
+  std::int64_t classesWithGroups = 0;
 };
 
 struct MapPageInput {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -192,6 +193,16 @@ class Platform {
   // Whether the name is an existing directory (a batch run's output folder).
   virtual bool isDirectory(const std::string& name) {
     (void)name;
+    return false;
+  }
+  // The names (without the folder) of the files in folder that are not
+  // folders themselves, in byte order: the data files of a wave. False with
+  // the system's reason when the folder cannot be read.
+  virtual bool listFiles(const std::string& folder, std::vector<std::string>& names,
+                         std::string& reason) {
+    (void)folder;
+    names.clear();
+    reason = "folders cannot be listed here";
     return false;
   }
   // Creates the folder `path` with every folder above it that is missing;

@@ -774,6 +774,27 @@ class PosixPlatform : public SystemPlatform {
     return !name.empty() && ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   }
 
+  bool listFiles(const std::string& folder, std::vector<std::string>& names,
+                 std::string& reason) override {
+    names.clear();
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat status;
+      if (::stat((folder + "/" + name).c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+        names.push_back(name);
+      }
+    }
+    ::closedir(directory);
+    std::sort(names.begin(), names.end());
+    return true;
+  }
+
   bool createFolders(const std::string& path, std::string& reason) override {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
       const std::string folder = path.substr(0, end);

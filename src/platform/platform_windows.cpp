@@ -14,6 +14,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -493,6 +494,25 @@ class WindowsPlatform : public SystemPlatform {
     writeAll(error_, bytes.data(), bytes.size(), nullptr);
   }
   bool isDirectory(const std::string& name) override { return quorvane::isDirectory(name); }
+
+  bool listFiles(const std::string& folder, std::vector<std::string>& names,
+                 std::string& reason) override {
+    names.clear();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      reason = systemReason(GetLastError());
+      return false;
+    }
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        names.push_back(found.cFileName);
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return true;
+  }
 
   bool createFolders(const std::string& path, std::string& reason) override {
     // Each folder from the first one after a drive or a leading separator.

@@ -130,6 +130,8 @@ MapNullCheck mapNullCheck(const BackboneRun& backbone) {
     check.groupsOfThree.samples.push_back(sample.groupsOfThree);
     check.ties.samples.push_back(sample.ties);
   }
+  check.classesTested = static_cast<std::int64_t>(figures.classes.size());
+  for (const ClassVerdict& verdict : figures.classes) check.classesWithGroups += verdict.structure;
   return check;
 }
 
@@ -175,6 +177,19 @@ void addPageClasses(MapPageInput& input, const GroupRecords& records, const Back
         input.persons[k].classIndex = records.recordClass[r];
       }
     }
+  }
+}
+
+void addPageRosterPersons(MapPageInput& input, const std::vector<Roster::Entry>& neverNamed) {
+  for (const Roster::Entry& entry : neverNamed) {
+    MapPerson person;
+    person.name = entry.name;
+    auto same = std::find_if(input.classes.begin(), input.classes.end(), [&](const MapClass& c) {
+      return !entry.className.empty() && c.header == entry.className;
+    });
+    if (same != input.classes.end())
+      person.classIndex = static_cast<std::int32_t>(same - input.classes.begin());
+    input.persons.push_back(std::move(person));
   }
 }
 

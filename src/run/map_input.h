@@ -48,6 +48,10 @@ MapNullCheck mapNullCheck(const BackboneRun& backbone);
 // no group, in the class of the first record that names them.
 void addPageClasses(MapPageInput& input, const GroupRecords& records, const BackboneRun& backbone);
 
+// Gives the page the roster's persons the data never names, in no group,
+// in their roster class when the page has classes (after addPageClasses).
+void addPageRosterPersons(MapPageInput& input, const std::vector<Roster::Entry>& neverNamed);
+
 // Gives the groups the split halves' stability (stability[k - 1] for group
 // k; a value that is not finite gives none).
 void addPageStability(MapPageInput& input, const std::vector<double>& stability);

@@ -47,9 +47,13 @@ ResultWriter writerOf(ResultKind kind) {
     case ResultKind::studyPersons:
     case ResultKind::studyPairs:
     case ResultKind::studyGroups:
+    case ResultKind::studyContext:
+    case ResultKind::studyFiles:
+    case ResultKind::studyTablesSyntax:
       return ResultWriter::study;
     case ResultKind::comparisonTable:
     case ResultKind::comparisonText:
+    case ResultKind::studyComparison:
       return ResultWriter::comparison;
   }
   return ResultWriter::run;
@@ -77,7 +81,10 @@ std::string resultFileName(ResultKind kind, const RunSettings& settings) {
     case ResultKind::studyPersons:
       return withTables(settings, false, base + "_PERSONS" + tagPart(settings) + ".csv");
     case ResultKind::tablesSyntax:
+    case ResultKind::studyTablesSyntax:
       return withTables(settings, false, base + "_TABLES" + tagPart(settings) + ".sps");
+    case ResultKind::studyFiles:
+      return withTables(settings, false, base + "_FILES" + tagPart(settings) + ".csv");
     case ResultKind::pairsTable:
     case ResultKind::studyPairs:
       return withTables(settings, true, base + "_PAIRS" + tagPart(settings) + ".csv");
@@ -92,12 +99,15 @@ std::string resultFileName(ResultKind kind, const RunSettings& settings) {
       if (!settings.pageWanted) return std::string();
       return statisticsOnly(settings, base + "_MAP" + tagPart(settings) + ".html");
     case ResultKind::context:
+    case ResultKind::studyContext:
       if (settings.attributes == nullptr) return std::string();
       return statisticsOnly(settings, base + "_CONTEXT" + tagPart(settings) + ".csv");
     case ResultKind::comparisonTable:
       return base + "_" + resultTag(settings) + ".csv";
     case ResultKind::comparisonText:
       return base + "_" + resultTag(settings) + ".txt";
+    case ResultKind::studyComparison:
+      return base + "_CLASSES_" + resultTag(settings) + ".csv";
   }
   return std::string();
 }
@@ -108,6 +118,8 @@ ResultKind runTableOf(ResultKind studyTable) {
       return ResultKind::pairsTable;
     case ResultKind::studyGroups:
       return ResultKind::groupsTable;
+    case ResultKind::studyContext:
+      return ResultKind::context;
     default:
       return ResultKind::personsTable;
   }

@@ -38,16 +38,21 @@ enum class ResultKind {
   mapPage,       // _MAP_<tag>.html, with the page in a statistics run
   context,       // _CONTEXT_<tag>.csv, with attributes in a statistics run
   // The study tables of --combined NAME (NAME is the base name).
-  studyPersons,  // NAME_PERSONS_<tag>.csv
-  studyPairs,    // NAME_PAIRS_<tag>.csv, statistics only
-  studyGroups,   // NAME_GROUPS_<tag>.csv, statistics only
+  studyPersons,       // NAME_PERSONS_<tag>.csv
+  studyPairs,         // NAME_PAIRS_<tag>.csv, statistics only
+  studyGroups,        // NAME_GROUPS_<tag>.csv, statistics only
+  studyContext,       // NAME_CONTEXT_<tag>.csv, with attributes, statistics only
+  studyFiles,         // NAME_FILES_<tag>.csv, a row per file
+  studyTablesSyntax,  // NAME_TABLES_<tag>.sps, reads the study tables
   // The comparison's files (COMPARE_A_B in its folder is the base name).
   comparisonTable,  // COMPARE_A_B_<tag>.csv, the moved persons
   comparisonText,   // COMPARE_A_B_<tag>.txt, the sentences
+  // Two waves compared class by class (COMPARE_A_B, A and B the waves).
+  studyComparison,  // COMPARE_A_B_CLASSES_<tag>.csv, a row per class
 };
 
 inline constexpr std::size_t kResultKindCount =
-    static_cast<std::size_t>(ResultKind::comparisonText) + 1;
+    static_cast<std::size_t>(ResultKind::studyComparison) + 1;
 
 // Who writes a kind of file: every run, the study tables after a batch, or
 // the comparison.

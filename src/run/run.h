@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "run/result_files.h"
 #include "run/run_settings.h"
+#include "tables/file_figures.h"
 #include "threads/memory_budget.h"
 
 namespace quorvane {
@@ -75,6 +76,9 @@ struct RunSummary {
   // The backbone analysis's summary, one sentence a line, in a statistics run
   // with tables; empty otherwise.
   std::vector<std::string> backboneSummary;
+  // The file's figures for the study's files table (the analysis's in a
+  // statistics run with tables).
+  FileFigures figures;
 };
 
 // One whole run with its settings made beforehand: the same phases, files

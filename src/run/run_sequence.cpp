@@ -193,28 +193,33 @@ std::int32_t checkThreadsOf(const RunState& state) {
 // samples. Empty when the run has no phase callback.
 CheckProgress checkProgressOf(RunState& state) {
   if (!state.onPhase) return nullptr;
-  return
-      [&lock = state.phaseLock, &onPhase = state.onPhase](std::int64_t done, std::int64_t total) {
-        std::lock_guard<std::mutex> guard(lock);
-        onPhase("False-positive check: " + std::to_string(done) + " of " + std::to_string(total) +
-                " samples");
-      };
+  // The group test may stop before its largest number of samples.
+  const bool groupTest = state.settings.groups == GroupMethod::Evidence;
+  return [&lock = state.phaseLock, &onPhase = state.onPhase, groupTest](std::int64_t done,
+                                                                        std::int64_t total) {
+    std::lock_guard<std::mutex> guard(lock);
+    onPhase((groupTest ? "Group test: " : "False-positive check: ") + std::to_string(done) +
+            (groupTest ? " of at most " : " of ") + std::to_string(total) + " samples");
+  };
 }
 
 // The persons table and the syntax that reads the tables, with the roster of
 // the file's classes when there is a roster, and the groups table's
 // stability column when split halves were made.
+// The roster's persons of the file's classes, with who reported groups.
+RosterPersons rosterPersonsOfRun(const RunSettings& settings, const Intake& intake) {
+  return rosterPersonsOf(intake.population, settings.roster, intake.records.classHeaders,
+                         intake.informants);
+}
+
 void writePersonsTableOf(RunState& state, const BackboneRun* backbone,
                          bool groupStability = false) {
-  const Roster roster =
-      state.settings.roster == nullptr
-          ? Roster{}
-          : rosterOfClasses(*state.settings.roster, state.intake.records.classHeaders);
-  const Roster* classRoster = state.settings.roster == nullptr ? nullptr : &roster;
+  const RosterPersons rosterPersons = rosterPersonsOfRun(state.settings, state.intake);
+  const Roster* classRoster = rosterPersons.classRoster();
   const std::vector<std::string> classWords =
       classWordsOfPersons(state.intake.population.nomineeCount, state.intake.records);
   writeResult(state, state.files[ResultKind::personsTable], [&](OutputFile& file) {
-    writePersonsTable(file, state.intake.population, backbone, &classWords, classRoster);
+    writePersonsTable(file, state.intake.population, backbone, &classWords, &rosterPersons);
   });
   // The syntax lies beside the tables and names them by their last part.
   const Platform& platform = state.platform;
@@ -244,10 +249,12 @@ SplitHalf splitHalvesOf(RunState& state, const BackboneRun& backbone) {
                                     records.informantOf,
                                     population.groupCount,
                                     records.recordClass,
-                                    static_cast<std::int32_t>(records.classHeaders.size())};
+                                    static_cast<std::int32_t>(records.classHeaders.size()),
+                                    state.intake.informants};
   const SplitHalfOptions options{
       state.settings.splitHalves, state.settings.seed,
-      static_cast<std::int32_t>(std::max(1u, state.settings.analysisThreads))};
+      static_cast<std::int32_t>(std::max(1u, state.settings.analysisThreads)),
+      state.settings.nullSamples};
   return splitHalves(informants, backbone.options, backbone.analysis.groups, options,
                      nameOrder(population.roster));
 }
@@ -262,9 +269,11 @@ void writeContextTableOf(RunState& state, const BackboneRun& backbone,
                          const ContextScores& scores) {
   const Population& population = state.intake.population;
   const AttributeTable& attributes = *state.settings.attributes;
+  const std::vector<Roster::Entry> neverNamed =
+      rosterPersonsOfRun(state.settings, state.intake).neverNamedEntries();
   writeResult(state, state.files[ResultKind::context], [&](OutputFile& file) {
-    writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes,
-                      scores);
+    writeContextTable(file, population.roster, backbone.analysis.groups.groupOf, attributes, scores,
+                      neverNamed);
   });
 }
 
@@ -279,8 +288,12 @@ void writeBackboneTables(RunState& state, const BackboneRun& backbone, const Pai
   writePersonsTableOf(state, &backbone, halves != nullptr);
   writeResult(state, files[ResultKind::pairsTable],
               [&](OutputFile& file) { writePairsTable(file, population, pairs); });
-  writeResult(state, files[ResultKind::tiesGraph],
-              [&](OutputFile& file) { writeTiesGraph(file, population, pairs, &backbone); });
+  const RosterPersons rosterPersons = rosterPersonsOfRun(state.settings, state.intake);
+  const std::vector<std::string> classWords =
+      classWordsOfPersons(population.nomineeCount, state.intake.records);
+  writeResult(state, files[ResultKind::tiesGraph], [&](OutputFile& file) {
+    writeTiesGraph(file, population, pairs, &backbone, &classWords, &rosterPersons);
+  });
   writeResult(state, files[ResultKind::groupsTable], [&](OutputFile& file) {
     writeGroupsTable(file, population, backbone, halves != nullptr ? &halves->stability : nullptr);
   });
@@ -299,6 +312,7 @@ MapPageInput mapPageInputOf(const RunSettings& settings, const Intake& intake,
       MapPageHeading{settings.dataFileName, settings.level.text, settings.criterion});
   addPageClasses(input, intake.records, backbone);
   if (scores != nullptr) addPageAttributes(input, *settings.attributes, *scores);
+  addPageRosterPersons(input, rosterPersonsOfRun(settings, intake).neverNamedEntries());
   if (halves != nullptr) addPageStability(input, halves->stability);
   return input;
 }
@@ -327,37 +341,62 @@ struct BeyondLegacyInputs {
   CheckProgress progress;         // may be empty
 };
 
+// The incidence the analysis reads: with groups from the evidence an
+// informant's repeated report counts once (repeated is told how many were
+// left out).
+Incidence analysedIncidence(const RunSettings& settings, const Intake& intake,
+                            std::int64_t* repeated) {
+  if (settings.groups != GroupMethod::Evidence) return incidenceOf(intake);
+  const GroupRecords& records = intake.records;
+  return incidenceOfFirstReports(intake.population.nomineeCount, records.members, records.start,
+                                 records.recordClass,
+                                 static_cast<std::int32_t>(records.classHeaders.size()),
+                                 records.informantOf, records.start.size(), repeated);
+}
+
 BeyondLegacy beyondLegacyOf(const BeyondLegacyInputs& in) {
   const RunSettings& settings = in.settings;
   const Population& population = in.intake.population;
-  const Incidence incidence = incidenceOf(in.intake);
+  std::int64_t repeated = 0;
+  const Incidence incidence = analysedIncidence(settings, in.intake, &repeated);
   const std::vector<std::int32_t> order = nameOrder(population.roster);
   BeyondLegacy made;
-  made.backbone = runObservedBackbone(incidence, population.nominationCount,
-                                      BackboneOptions{levelProbability(settings.level.meaning),
-                                                      settings.correction, settings.model},
-                                      nullModelOf(settings, in.checkThreads, in.progress), order,
-                                      in.intake.records.classHeaders);
+  made.backbone = runObservedBackbone(
+      incidence, population.nominationCount,
+      BackboneOptions{levelProbability(settings.level.meaning), settings.correction, settings.model,
+                      settings.groups},
+      nullModelOf(settings, in.checkThreads, in.progress), order, in.intake.records.classHeaders);
+  made.backbone.repeatedReports = repeated;
   const BackboneRun& backbone = made.backbone;
   const PairResults pairs(population, in.coOccurrence, in.test, &backbone);
-  if (settings.attributes != nullptr) made.scores = contextScoresOf(settings, in.intake, backbone);
-  const ContextScores* scores = settings.attributes != nullptr ? &made.scores : nullptr;
   const bool pageHere = settings.pageWanted && settings.splitHalves == 0;
-  // The map's layout rests on the observed analysis alone (not on the check
-  // or the summary), so the page's input is made before the check and laid
-  // out on a thread of its own while the check runs; the check's figures and
-  // the summary join the input once both are done.
+  // With groups from the backbone the map's layout rests on the observed
+  // analysis alone (not on the check or the summary), so the page's input is
+  // made before the check and laid out on a thread of its own while the
+  // check runs; the check's figures and the summary join the input once both
+  // are done. Groups from the evidence are known only once their test is.
+  const bool groupsBeforeCheck = settings.groups == GroupMethod::Backbone;
   std::optional<MapPageInput> input;
-  if (pageHere) input = mapPageInputOf(settings, in.intake, backbone, pairs, {}, scores);
+  if (pageHere && groupsBeforeCheck) {
+    if (settings.attributes != nullptr) {
+      made.scores = contextScoresOf(settings, in.intake, backbone);
+    }
+    input = mapPageInputOf(settings, in.intake, backbone, pairs, {},
+                           settings.attributes != nullptr ? &made.scores : nullptr);
+  }
   std::optional<MapLayout> layout;
   {
     WorkerPool layoutBeside([&] { layout = layoutMap(*input); });
-    if (pageHere && backbone.nullModel.samples > 0) layoutBeside.startThread();
+    if (input && backbone.nullModel.samples > 0) layoutBeside.startThread();
     FalsePositiveCheck check = falsePositiveCheckOf(backbone, incidence, order);
     layoutBeside.join();
     made.backbone.check = std::move(check);
   }
-  made.summaryLines = backboneSummaryLines(backbone);
+  settleGroups(made.backbone, population.nominationCount);
+  if (settings.attributes != nullptr) made.scores = contextScoresOf(settings, in.intake, backbone);
+  const ContextScores* scores = settings.attributes != nullptr ? &made.scores : nullptr;
+  if (pageHere && !input) input = mapPageInputOf(settings, in.intake, backbone, pairs, {}, scores);
+  made.summaryLines = backboneSummaryLines(backbone, settings.programVersion);
   made.summaryLines.insert(made.summaryLines.begin(), settingsSentence(settings));
   if (pageHere) {
     input->nullCheck = mapNullCheck(backbone);
@@ -399,6 +438,10 @@ void writeTablesAndPage(RunState& state, const SignificanceTest& test,
     }
   }
   if (settings.tablesWanted) writeBackboneTables(state, backbone, pairs, summaryLines, halvesMade);
+  addAnalysisFigures(state.figures, backbone,
+                     halvesMade != nullptr && halves.adjustedRandSummary.values > 0
+                         ? &halves.adjustedRandSummary.mean
+                         : nullptr);
   const ContextScores* scores = settings.attributes != nullptr ? &made->scores : nullptr;
   if (scores != nullptr) writeContextTableOf(state, backbone, *scores);
   if (settings.pageWanted) {
@@ -515,15 +558,21 @@ bool fitsInMemory(RunState& state) {
 
 // How many findings the data check has for the data file the run has read,
 // so that a batch's done line can point to it: the check of this reading,
-// with the run's roster and aliases. 0 when memory runs out for it (the
-// run goes on without the count).
+// with the run's roster, aliases and attribute names. 0 when memory runs
+// out for it (the run goes on without the count).
 std::size_t findingCountOf(const RunSettings& settings, const Intake& intake,
                            const RecordTrace& trace, bool byteOrderMarkSkipped) {
   CheckOptions options;
   options.roster = settings.roster;
   options.aliases = settings.aliases;
   try {
-    return findingCount(checkReading(intake, trace, byteOrderMarkSkipped, options));
+    DataCheck check = checkReading(intake, trace, byteOrderMarkSkipped, options);
+    // The hint repeats --attributes, so its check's names count too.
+    if (settings.attributes != nullptr) {
+      checkAttributeNames(check, std::string(), settings.attributes->names,
+                          settings.attributes->lines);
+    }
+    return findingCount(check);
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -668,6 +717,7 @@ RunSummary runWithoutDialogue(Platform& platform, const RunSettings& settings,
   summary.significantPairs = state.significantPairs;
   summary.findings = state.findings;
   summary.backboneSummary = std::move(state.backboneSummary);
+  summary.figures = withIntakeFigures(state.figures, state.intake.population);
   summary.filesWritten = state.outputs.placedFiles;
   for (std::size_t k = 0; k < kResultKindCount; ++k) {
     const std::string& name = state.files.names[k];

@@ -40,6 +40,10 @@ std::string_view modelWord(PairModel model) {
   return model == PairModel::FixedRow ? "fixedrow" : "sdsm";
 }
 
+std::string_view groupMethodWord(GroupMethod groups) {
+  return groups == GroupMethod::Backbone ? "backbone" : "evidence";
+}
+
 std::string resultTag(const RunSettings& settings) {
   const RunSettings defaults;
   std::string tag = settings.level.text + settings.criterion;
@@ -57,9 +61,11 @@ std::string resultTag(const RunSettings& settings) {
 std::string settingsSentence(const RunSettings& settings) {
   return "Settings: level " + settings.level.text + ", criterion " + settings.criterion +
          ", correction " + std::string(correctionWord(settings.correction)) + ", model " +
-         std::string(modelWord(settings.model)) + ", " + std::to_string(settings.nullSamples) +
-         " null samples, seed " + std::to_string(settings.seed) +
-         "; the files of this analysis end in _" + resultTag(settings) + ".";
+         std::string(modelWord(settings.model)) + ", groups " +
+         std::string(groupMethodWord(settings.groups)) + ", " +
+         std::to_string(settings.nullSamples) + " null samples, seed " +
+         std::to_string(settings.seed) + "; the files of this analysis end in _" +
+         resultTag(settings) + ".";
 }
 
 }  // namespace quorvane

@@ -48,6 +48,10 @@ struct RunSettings {
   // The backbone analysis of a statistics run with tables or the page.
   Correction correction = Correction::BenjaminiHochberg;
   PairModel model = PairModel::Sdsm;
+  GroupMethod groups = GroupMethod::Evidence;
+  // The program's version, which the summary's methods paragraph names
+  // (the commands set it; empty: "version unknown").
+  std::string programVersion;
   std::int64_t nullSamples = 100;
   std::uint64_t seed = 20091;
   unsigned analysisThreads = 1;  // for the false-positive check; at least 1
@@ -72,6 +76,8 @@ void dropStatistics(RunSettings& settings);
 std::string_view correctionWord(Correction correction);
 // The word --model takes for a null model: "sdsm" or "fixedrow".
 std::string_view modelWord(PairModel model);
+// The word --groups takes for a group method: "evidence" or "backbone".
+std::string_view groupMethodWord(GroupMethod groups);
 
 // What ends the names of a statistics run's new files (tables, summary,
 // page): the level and the criterion ("05E"), then each analysis setting

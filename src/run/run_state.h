@@ -23,6 +23,7 @@
 #include "run/result_files.h"
 #include "run/run.h"
 #include "run/run_settings.h"
+#include "tables/file_figures.h"
 #include "threads/memory_budget.h"
 
 namespace quorvane {
@@ -48,6 +49,7 @@ struct RunState {
   bool dialogue = true;
   std::size_t significantPairs = 0;          // ordered pairs marked, for the done line
   std::vector<std::string> backboneSummary;  // the summary's lines, when the tables made one
+  FileFigures figures;                       // the analysis's figures for the study's files table
   std::size_t findings = 0;                  // the data check's, when findingsCounted
 
   InputFile dataFile;         // read by intake

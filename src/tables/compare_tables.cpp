@@ -175,7 +175,7 @@ bool analysedFromTables(const CsvTable& persons, std::string_view personsFile,
 
 void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
                        const std::vector<std::int32_t>& groupOf, const AttributeTable& table,
-                       const ContextScores& scores) {
+                       const ContextScores& scores, const std::vector<Roster::Entry>& neverNamed) {
   std::string gathered = "name,group";
   for (const std::string& column : table.columns) {
     for (std::string_view suffix : {"", "_partners", "_partners_n", "_group", "_group_n"}) {
@@ -207,6 +207,22 @@ void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
     gathered.append(kCsvLineEnd);
     writeRowsOnceFull(file, gathered);
   }
+  std::unordered_map<std::string_view, std::size_t> rowOf;
+  if (!neverNamed.empty()) {
+    for (std::size_t row = 0; row < table.names.size(); ++row) rowOf.emplace(table.names[row], row);
+  }
+  for (const Roster::Entry& entry : neverNamed) {
+    appendCsvTextCell(gathered, entry.name);
+    gathered.append(",0");
+    auto row = rowOf.find(entry.name);
+    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+      gathered.push_back(',');
+      if (row != rowOf.end()) appendMean(gathered, table.value(row->second, k));
+      gathered.append(",,0,,0");
+    }
+    gathered.append(kCsvLineEnd);
+    writeRowsOnceFull(file, gathered);
+  }
   writeRows(file, gathered);
 }
 
@@ -223,6 +239,43 @@ void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Compariso
     gathered.push_back(comparison.moved[k] ? '1' : '0');
     gathered.push_back(',');
     if (comparison.matchedGroup[k] > 0) appendCount(gathered, comparison.matchedGroup[k]);
+    gathered.append(kCsvLineEnd);
+    writeRowsOnceFull(file, gathered);
+  }
+  writeRows(file, gathered);
+}
+
+void writeClassComparisonTable(OutputFile& file, const std::vector<ClassComparison>& rows) {
+  std::string gathered =
+      "class,file_a,file_b,persons_a,persons_b,common,moved,moved_share,kappa,kappa_se,ari,nmi,"
+      "matched_groups";
+  gathered.append(kCsvLineEnd);
+  for (const ClassComparison& row : rows) {
+    appendCsvTextCell(gathered, row.className);
+    gathered.push_back(',');
+    appendCsvTextCell(gathered, row.fileA);
+    gathered.push_back(',');
+    appendCsvTextCell(gathered, row.fileB);
+    if (!row.comparison) {
+      gathered.append(",,,,,,,,,,");
+    } else {
+      const Comparison& c = *row.comparison;
+      for (std::int64_t count : {std::int64_t{c.personsA}, std::int64_t{c.personsB},
+                                 std::int64_t{c.common}, std::int64_t{c.movedCount}}) {
+        gathered.push_back(',');
+        appendCount(gathered, count);
+      }
+      const double share = c.common > 0 ? static_cast<double>(c.movedCount) / c.common : NAN;
+      for (double value : {share, c.pairs.kappa, c.pairs.standardError, c.groups.adjustedRand,
+                           c.groups.normalisedMutualInformation}) {
+        gathered.push_back(',');
+        appendMean(gathered, value);
+      }
+      std::int64_t matched = 0;
+      for (const GroupMatch& match : c.matches) matched += match.groupB != 0 ? 1 : 0;
+      gathered.push_back(',');
+      appendCount(gathered, matched);
+    }
     gathered.append(kCsvLineEnd);
     writeRowsOnceFull(file, gathered);
   }
@@ -310,10 +363,19 @@ std::vector<std::string> splitHalfLines(const SplitHalf& halves, std::uint64_t s
       std::to_string(seed) +
       "), each half analysed as the whole is: the same tests, correction, backbone and "
       "groups.");
-  lines.push_back("Adjusted Rand index of the halves' groups: " +
-                  spreadSentence(halves.adjustedRandSummary) + ".");
+  std::string rand =
+      "Adjusted Rand index of the halves' groups: " + spreadSentence(halves.adjustedRandSummary);
+  if (halves.splitsWithoutGroups > 0) {
+    rand += " (" + plural(halves.splitsWithoutGroups, "split", "splits") +
+            " in which neither half has a group left out: they measure no groups)";
+  }
+  lines.push_back(rand + ".");
   std::string kappa = "Kappa of the halves' backbone ties: " + spreadSentence(halves.kappaSummary);
-  const std::int64_t undefined = halves.splits - halves.kappaSummary.values;
+  const std::int64_t undefined =
+      halves.splits - halves.kappaSummary.values - halves.splitsWithoutGroups;
+  if (halves.splitsWithoutGroups > 0) {
+    kappa += " (over the splits in which a half has a group)";
+  }
   if (undefined > 0) {
     kappa += " (" + plural(undefined, "split", "splits") +
              " without a tie in either half left out: kappa is not defined there)";

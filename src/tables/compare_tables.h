@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compare/compare.h"
+#include "intake/name_lists.h"
 #include "io/io.h"
 #include "text/csv_reader.h"
 
@@ -25,15 +27,36 @@ namespace quorvane {
 // BASE_CONTEXT_<tag>.csv: name,group, then for each attribute ATTR: ATTR,
 // ATTR_partners,ATTR_partners_n,ATTR_group,ATTR_group_n; one row per roster
 // person in slot order (roster and groupOf per slot, slot 0 unused; group 0
-// for a person in no group). A mean of no values is an empty field.
+// for a person in no group). A mean of no values is an empty field. The
+// roster's persons the data never names (neverNamed, in roster order) follow:
+// group 0, their own values from the attribute table, no partners and no
+// group.
 void writeContextTable(OutputFile& file, const std::vector<std::string>& roster,
                        const std::vector<std::int32_t>& groupOf, const AttributeTable& table,
-                       const ContextScores& scores);
+                       const ContextScores& scores,
+                       const std::vector<Roster::Entry>& neverNamed = {});
 
 // COMPARE_<A>_<B>_<tag>.csv: name,group_a,group_b,moved,matched_group, one
 // row per common person in A's slot order; matched_group is empty when the
 // person's group of A has no match (or the person is in no group of A).
 void writeMovedTable(OutputFile& file, const AnalysedPersons& a, const Comparison& comparison);
+
+// One class of two waves compared: its data files (one empty when the
+// class has a file on one side only) and their comparison, when made.
+struct ClassComparison {
+  std::string className;  // the data files' name without its extension
+  std::string fileA;
+  std::string fileB;
+  std::optional<Comparison> comparison;
+};
+
+// COMPARE_<A>_<B>_CLASSES_<tag>.csv: class,file_a,file_b,persons_a,persons_b,
+// common,moved,moved_share,kappa,kappa_se,ari,nmi,matched_groups, a row per
+// class in the order given; the figures are the comparison's (moved_share
+// moved / common; matched_groups the groups of A with a common member that
+// match a group of B), empty where undefined or where the class has a file
+// on one side only.
+void writeClassComparisonTable(OutputFile& file, const std::vector<ClassComparison>& rows);
 
 // The comparison's sentences, one a line, without line ends; nameA and nameB
 // name the two analyses.

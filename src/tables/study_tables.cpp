@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "tables/table_text.h"
 #include "tables/tables.h"
 
@@ -22,7 +26,8 @@ bool hasClassColumn(std::string_view header) {
 }  // namespace
 
 bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFile,
-                   std::string_view className, bool withHeader) {
+                   std::string_view className, bool withHeader, std::string* headerRow,
+                   std::size_t* longestRow) {
   std::string lead;
   appendCsvTextCell(lead, dataFile);
   lead.push_back(',');
@@ -40,9 +45,12 @@ bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFil
         lead.push_back(',');
       }
       if (!withHeader) continue;
-      gathered.append(ownClass ? "file," : "file,class,");
+      const std::string_view leading = ownClass ? "file," : "file,class,";
+      if (headerRow != nullptr) *headerRow = std::string(leading) + row;
+      gathered.append(leading);
     } else {
       gathered.append(lead);
+      if (longestRow != nullptr) *longestRow = std::max(*longestRow, lead.size() + row.size());
     }
     gathered.append(row);
     gathered.append(kCsvLineEnd);
@@ -50,6 +58,88 @@ bool copyStudyRows(OutputFile& study, InputFile& table, std::string_view dataFil
   }
   writeRows(study, gathered);
   return !table.readFailed;
+}
+
+namespace {
+
+void appendNumber(std::string& out, std::int64_t value) {
+  out += std::to_string(value);
+}
+
+void appendFigure(std::string& out, double value) {
+  if (!std::isnan(value)) appendShortestDouble(out, value);
+}
+
+}  // namespace
+
+void addAnalysisFigures(FileFigures& figures, const BackboneRun& run,
+                        const double* splitHalfAriMean) {
+  const PeerGroups& groups = run.analysis.groups;
+  figures.analysed = true;
+  figures.backboneTies = static_cast<std::int64_t>(run.analysis.ties.size());
+  figures.groupsOfThree = groupsWithAtLeast(groups, 3);
+  std::int64_t grouped = 0;
+  for (std::size_t slot = 1; slot < groups.groupOf.size(); ++slot) {
+    if (groups.groupOf[slot] != 0) ++grouped;
+  }
+  figures.groupedShare =
+      run.persons > 0 ? static_cast<double>(grouped) / static_cast<double>(run.persons) : NAN;
+  figures.modularity = groups.modularity;
+  figures.nullSamples = run.nullModel.samples > 0 ? run.nullModel.samples : 0;
+  if (figures.nullSamples > 0) {
+    figures.nullTiesP95 = run.check.ties.percentile95;
+    figures.nullGroupsOfThreeP95 = run.check.groupsOfThree.percentile95;
+    figures.nullModularityP95 = run.check.modularity.percentile95;
+  }
+  if (splitHalfAriMean != nullptr) figures.splitHalfAriMean = *splitHalfAriMean;
+  if (run.options.model == PairModel::Sdsm) {
+    figures.modelFit = run.analysis.tests.fit.largestMarginError;
+  }
+}
+
+void appendFilesHeader(std::string& out) {
+  out.append(
+      "file,class,persons,informants,group_records,backbone_ties,groups_of_3,grouped_share,"
+      "modularity,null_samples,null_ties_p95,null_groups_of_3_p95,null_modularity_p95,"
+      "split_half_ari_mean,model_fit");
+}
+
+void writeFilesTable(OutputFile& file, const std::vector<FileRow>& rows) {
+  std::string gathered;
+  appendFilesHeader(gathered);
+  gathered.append(kCsvLineEnd);
+  for (const FileRow& row : rows) {
+    const FileFigures& f = row.figures;
+    appendCsvTextCell(gathered, row.file);
+    gathered.push_back(',');
+    appendCsvTextCell(gathered, row.className);
+    for (std::int64_t count : {f.persons, f.informants, f.groupRecords}) {
+      gathered.push_back(',');
+      appendNumber(gathered, count);
+    }
+    if (!f.analysed) {
+      gathered.append(",,,,,,,,,,");
+    } else {
+      for (std::int64_t count : {f.backboneTies, f.groupsOfThree}) {
+        gathered.push_back(',');
+        appendNumber(gathered, count);
+      }
+      for (double value : {f.groupedShare, f.modularity}) {
+        gathered.push_back(',');
+        appendFigure(gathered, value);
+      }
+      gathered.push_back(',');
+      appendNumber(gathered, f.nullSamples);
+      for (double value : {f.nullTiesP95, f.nullGroupsOfThreeP95, f.nullModularityP95,
+                           f.splitHalfAriMean, f.modelFit}) {
+        gathered.push_back(',');
+        appendFigure(gathered, value);
+      }
+    }
+    gathered.append(kCsvLineEnd);
+    writeRowsOnceFull(file, gathered);
+  }
+  writeRows(file, gathered);
 }
 
 }  // namespace quorvane

@@ -95,9 +95,201 @@ std::string sizesSentence(const std::vector<std::int32_t>& sizes) {
   return out;
 }
 
+// The classes in the byte order of their header words (the records before
+// the first T first), as classesSentence lists them.
+std::vector<std::size_t> classesByWord(const BackboneRun& run) {
+  std::vector<std::size_t> byWord(run.classHeaders.size());
+  for (std::size_t c = 0; c < byWord.size(); ++c) byWord[c] = c;
+  std::stable_sort(byWord.begin(), byWord.end(), [&](std::size_t a, std::size_t b) {
+    return run.classHeaders[a] < run.classHeaders[b];
+  });
+  return byWord;
+}
+
+std::string className(const BackboneRun& run, std::size_t c) {
+  if (run.classHeaders.size() == 1 && run.classHeaders[0].empty()) return "the whole file";
+  return run.classHeaders[c].empty() ? std::string("before the first T") : run.classHeaders[c];
+}
+
+std::string groupsFoundSentence(const BackboneRun& run, const std::string& why) {
+  const PeerGroups& groups = run.analysis.groups;
+  std::int64_t grouped = 0;
+  for (std::int32_t size : groups.sizes) grouped += size;
+  if (groups.groupCount == 0) return "Groups found: none; " + why + ".";
+  const std::int64_t alone = run.persons - grouped;
+  return "Groups found: " + countText(groups.groupCount) +
+         " (Louvain): " + sizesSentence(groups.sizes) + "; " +
+         (alone == 0 ? std::string("every person is in a group.")
+                     : plural(alone, "person is", "persons are") + " in no group.");
+}
+
+std::string modelName(const BackboneRun& run) {
+  return run.options.model == PairModel::FixedRow
+             ? "the fixed-row (hypergeometric) model, which keeps how many groups name each "
+               "person (Tumminello et al. 2011; Neal 2013)"
+             : "the stochastic degree sequence model, which keeps, in expectation, how many "
+               "groups name each person and the size of every group, each class fitted on its "
+               "own (Neal 2014; Saracco et al. 2015)";
+}
+
+std::string correctionText(Correction correction) {
+  if (correction == Correction::BenjaminiHochberg) {
+    return "Benjamini-Hochberg false-discovery control over the pairs (Benjamini and Hochberg "
+           "1995)";
+  }
+  if (correction == Correction::Holm)
+    return "Holm's step-down correction over the pairs (Holm 1979)";
+  return "no correction for the number of pairs";
+}
+
+// The paragraph a researcher can quote, and its references.
+void appendMethods(std::vector<std::string>& lines, const BackboneRun& run,
+                   std::string_view version) {
+  const bool tested = hasGroupTest(run);
+  lines.push_back(
+      "Methods: Informants' reports of peer groups were analysed with quorvane " +
+      std::string(version.empty() ? "(version unknown)" : version) +
+      ". A report that repeated an earlier report of the same informant was counted once. "
+      "Every pair of persons sharing a class was tested for being named together "
+      "more often than expected under " +
+      modelName(run) + ", with an exact upper-tail p-value; pairs significant one by one after " +
+      correctionText(run.options.correction) + " at " + shortestText(run.options.level) +
+      " form the backbone. Peer groups were found class by class by Louvain "
+      "modularity optimisation (Blondel et al. 2008) of the graph of every pair named "
+      "together, each pair weighted by -ln p of its exact test." +
+      (tested ? " Each class's groups were tested by their modularity against the "
+                "same procedure applied to curveball randomisations of the "
+                "person-by-group incidence that keep every person's number of groups "
+                "and every group's size exactly (Strona et al. 2014), within classes, "
+                "with up to " +
+                    countText(groupTestSamples(run.nullModel.samples,
+                                               static_cast<std::int32_t>(run.classPersons.size()),
+                                               groupTestLevel(run.options.level))) +
+                    " randomisations (seed " + std::to_string(run.nullModel.seed) +
+                    ") and sequential stopping after " + countText(kGroupTestExceedances) +
+                    " randomisations at least as modular (Besag and Clifford 1991); "
+                    "the classes' p-values were corrected by Benjamini-Hochberg at " +
+                    shortestText(groupTestLevel(run.options.level)) +
+                    ", and only the groups of classes that passed are reported."
+              : std::string(" The groups were not tested against randomised data.")));
+  lines.push_back("References:");
+  std::vector<std::string> references;
+  references.push_back(
+      "Benjamini, Y., & Hochberg, Y. (1995). Controlling the false discovery rate: a practical "
+      "and powerful approach to multiple testing. Journal of the Royal Statistical Society B, "
+      "57, 289-300.");
+  if (tested) {
+    references.push_back(
+        "Besag, J., & Clifford, P. (1991). Sequential Monte Carlo p-values. Biometrika, 78, "
+        "301-304.");
+  }
+  references.push_back(
+      "Blondel, V. D., Guillaume, J.-L., Lambiotte, R., & Lefebvre, E. (2008). Fast unfolding "
+      "of communities in large networks. Journal of Statistical Mechanics, P10008.");
+  if (run.options.correction == Correction::Holm) {
+    references.push_back(
+        "Holm, S. (1979). A simple sequentially rejective multiple test procedure. Scandinavian "
+        "Journal of Statistics, 6, 65-70.");
+  }
+  if (run.options.model == PairModel::FixedRow) {
+    references.push_back(
+        "Neal, Z. P. (2013). Identifying statistically significant edges in one-mode "
+        "projections. Social Network Analysis and Mining, 3, 915-924.");
+  } else {
+    references.push_back(
+        "Neal, Z. P. (2014). The backbone of bipartite projections: inferring relationships from "
+        "co-authorship, co-sponsorship, co-attendance and other co-behaviors. Social Networks, "
+        "39, 84-97.");
+    references.push_back(
+        "Saracco, F., Di Clemente, R., Gabrielli, A., & Squartini, T. (2015). Randomizing "
+        "bipartite networks: the case of the World Trade Web. Scientific Reports, 5, 10595.");
+  }
+  if (tested) {
+    references.push_back(
+        "Strona, G., Nappo, D., Boccacci, F., Fattorini, S., & San-Miguel-Ayanz, J. (2014). A "
+        "fast and unbiased procedure to randomize ecological binary matrices with fixed row and "
+        "column totals. Nature Communications, 5, 4114.");
+  }
+  if (run.options.model == PairModel::FixedRow) {
+    references.push_back(
+        "Tumminello, M., Micciche, S., Lillo, F., Piilo, J., & Mantegna, R. N. (2011). "
+        "Statistically validated networks in bipartite complex systems. PLoS ONE, 6, e17994.");
+  }
+  for (const std::string& reference : references) lines.push_back("- " + reference);
+}
+
+// The lines of groups from the evidence: the backbone as what may be claimed
+// pair by pair, then the groups, their test class by class and the methods.
+void appendEvidenceLines(std::vector<std::string>& lines, const BackboneRun& run,
+                         std::string_view version) {
+  const BackboneAnalysis& analysis = run.analysis;
+  lines.push_back("Backbone ties: " + countText(static_cast<std::int64_t>(analysis.ties.size())) +
+                  ", the pairs whose " + decidingValueName(run.options.correction) +
+                  " is at or below " + shortestText(run.options.level) +
+                  ": the pairs one may claim one by one, a conservative subset of the evidence; "
+                  "the groups do not need them.");
+  lines.push_back("Groups from the whole evidence: Louvain class by class on the " +
+                  countText(static_cast<std::int64_t>(analysis.evidence.size())) +
+                  " pairs named together, each weighted by -ln p of its exact test; Q of the "
+                  "groups found on that graph: " +
+                  fixedText(analysis.groups.modularity, 4) + ".");
+  if (!hasGroupTest(run)) {
+    lines.push_back("Group test: not run (0 samples); the groups are reported untested.");
+    lines.push_back(groupsFoundSentence(run, "no pair was named together"));
+    appendMethods(lines, run, version);
+    return;
+  }
+  const FalsePositiveCheck& check = run.check;
+  const std::int64_t classes = static_cast<std::int64_t>(check.classes.size());
+  lines.push_back(
+      "Group test: each class's Q of its groups against the same procedure on curveball "
+      "randomisations of the data that keep how many groups name each person and the size of "
+      "every group (" +
+      countText(static_cast<std::int64_t>(check.samples.size())) + " drawn of at most " +
+      countText(groupTestSamples(run.nullModel.samples, static_cast<std::int32_t>(classes),
+                                 groupTestLevel(run.options.level))) +
+      ", a class stopped once " + countText(kGroupTestExceedances) + " reach its Q; " +
+      countText(run.trades) + " trades each, seed " + std::to_string(run.nullModel.seed) +
+      "); Benjamini-Hochberg over the " + plural(classes, "class", "classes") + " at " +
+      shortestText(groupTestLevel(run.options.level)) + ".");
+  std::int64_t passed = 0;
+  for (std::size_t c : classesByWord(run)) {
+    const ClassVerdict& verdict = check.classes[c];
+    if (verdict.structure) passed += 1;
+    lines.push_back("Class " + className(run, c) + ": Q " + fixedText(verdict.observed, 4) +
+                    ", p " + fixedText(verdict.p, 4) + " over " + countText(verdict.samples) +
+                    " samples, q " + fixedText(verdict.q, 4) + ": " +
+                    (verdict.structure ? "groups beyond the margins."
+                                       : "no group structure beyond the margins."));
+  }
+  lines.push_back(groupsFoundSentence(
+      run, passed == 0 ? "no class has group structure beyond the margins"
+                       : "no pair was named together in the classes that passed"));
+  appendMethods(lines, run, version);
+}
+
 }  // namespace
 
-std::vector<std::string> backboneSummaryLines(const BackboneRun& run) {
+std::vector<std::string> backboneSummaryLines(const BackboneRun& run, std::string_view version) {
+  if (run.options.groups == GroupMethod::Evidence) {
+    std::vector<std::string> lines;
+    lines.push_back("Backbone analysis: " + plural(run.persons, "person", "persons") +
+                    " named in " + plural(run.groupRecords, "group", "groups") + " (n).");
+    lines.push_back(modelSentence(run));
+    lines.push_back(classesSentence(run));
+    lines.push_back("Pairs tested: " + countText(run.analysis.tests.totalPairs) +
+                    ", the pairs of persons who share a class; " +
+                    countText(static_cast<std::int64_t>(run.analysis.tests.pairs.size())) +
+                    " of them were named together at least once, the others have p = 1.");
+    if (run.repeatedReports > 0) {
+      lines.push_back("Reports counted once: " + countText(run.repeatedReports) +
+                      " repeated, as a set of persons, an earlier report of their informant in "
+                      "the same class, and are left out: one informant saying the same twice is "
+                      "not two informants agreeing.");
+    }
+    appendEvidenceLines(lines, run, version);
+    return lines;
+  }
   const BackboneAnalysis& analysis = run.analysis;
   const PeerGroups& groups = analysis.groups;
   std::vector<std::string> lines;

@@ -48,6 +48,40 @@ bool isTie(const PairResult& pair) {
 
 // ---- Persons ----------------------------------------------------------------
 
+RosterPersons rosterPersonsOf(const Population& population, const Roster* wholeRoster,
+                              const std::vector<std::string>& classHeaders,
+                              const std::vector<std::string>& informants) {
+  RosterPersons persons;
+  persons.informants.insert(informants.begin(), informants.end());
+  if (wholeRoster == nullptr) return persons;
+  persons.roster = rosterOfClasses(*wholeRoster, classHeaders);
+  std::vector<bool> named(persons.roster->entries.size(), false);
+  for (Person p = 1; p <= population.nomineeCount; ++p) {
+    auto entry = persons.roster->indexOf.find(population.name(p));
+    if (entry != persons.roster->indexOf.end()) named[entry->second] = true;
+  }
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    if (!named[k]) persons.neverNamed.push_back(k);
+  }
+  return persons;
+}
+
+std::vector<Roster::Entry> RosterPersons::neverNamedEntries() const {
+  std::vector<Roster::Entry> entries;
+  for (std::size_t k : neverNamed) entries.push_back(roster->entries[k]);
+  return entries;
+}
+
+std::string_view informantField(const RosterPersons& persons, const std::string& name) {
+  if (persons.informants.count(name) > 0) return "1";
+  if (!persons.roster) return "";
+  auto entry = persons.roster->indexOf.find(name);
+  if (entry != persons.roster->indexOf.end() && persons.roster->entries[entry->second].informant) {
+    return "0";
+  }
+  return "";
+}
+
 void appendPersonsHeader(std::string& out) {
   out.append(
       "slot,name,nominations,cooccurrences,group,relative_centrality,centrality,"
@@ -76,39 +110,45 @@ namespace {
 
 // A roster person the data never names, in slot `slot`, with the roster's
 // class for them.
-void appendUnnamedRow(std::string& out, Count slot, const Roster::Entry& entry, bool analysed) {
+void appendUnnamedRow(std::string& out, Count slot, const Roster::Entry& entry, bool analysed,
+                      std::string_view informant) {
   appendCount(out, slot);
   out.push_back(',');
   appendCsvTextCell(out, entry.name);
   out.append(analysed ? ",0,0,0,,,isolated," : ",0,0,,,,,");
   appendCsvTextCell(out, entry.className);
+  out.push_back(',');
+  out.append(informant);
   out.append(",1");
 }
 
 }  // namespace
 
 void writePersonsTable(OutputFile& file, const Population& population, const BackboneRun* backbone,
-                       const std::vector<std::string>* classWords, const Roster* roster) {
+                       const std::vector<std::string>* classWords,
+                       const RosterPersons* rosterPersons) {
+  const RosterPersons none;
+  const RosterPersons& persons = rosterPersons != nullptr ? *rosterPersons : none;
+  const Roster* roster = persons.classRoster();
   std::string gathered;
   appendPersonsHeader(gathered);
-  if (roster != nullptr) gathered.append(",on_roster");
+  if (roster != nullptr) gathered.append(",informant,on_roster");
   gathered.append(kCsvLineEnd);
-  std::vector<bool> named(roster != nullptr ? roster->entries.size() : 0, false);
   for (Person p = 1; p <= population.nomineeCount; ++p) {
     appendPersonRow(gathered, population, p, backbone, classWords);
     if (roster != nullptr) {
-      auto entry = roster->indexOf.find(population.name(p));
-      const bool onRoster = entry != roster->indexOf.end();
-      if (onRoster) named[entry->second] = true;
-      gathered.append(onRoster ? ",1" : ",0");
+      gathered.push_back(',');
+      gathered.append(informantField(persons, population.name(p)));
+      gathered.append(roster->contains(population.name(p)) ? ",1" : ",0");
     }
     gathered.append(kCsvLineEnd);
     writeRowsOnceFull(file, gathered);
   }
   Count slot = population.nomineeCount;
-  for (std::size_t k = 0; k < named.size(); ++k) {
-    if (named[k]) continue;
-    appendUnnamedRow(gathered, ++slot, roster->entries[k], backbone != nullptr);
+  for (std::size_t k : persons.neverNamed) {
+    const Roster::Entry& entry = roster->entries[k];
+    appendUnnamedRow(gathered, ++slot, entry, backbone != nullptr,
+                     informantField(persons, entry.name));
     gathered.append(kCsvLineEnd);
     writeRowsOnceFull(file, gathered);
   }
@@ -189,7 +229,7 @@ void writePairsTable(OutputFile& file, const Population& population, const PairR
 
 // ---- Graph ------------------------------------------------------------------
 
-void appendGraphKeys(std::string& out) {
+void appendGraphKeys(std::string& out, bool withRoster) {
   out.append(
       "  <key id=\"name\" for=\"node\" attr.name=\"name\" attr.type=\"string\"/>\n"
       "  <key id=\"nominations\" for=\"node\" attr.name=\"nominations\" attr.type=\"int\"/>\n"
@@ -206,11 +246,27 @@ void appendGraphKeys(std::string& out) {
       "  <key id=\"backbone\" for=\"edge\" attr.name=\"backbone\" attr.type=\"boolean\"/>\n"
       "  <key id=\"group\" for=\"node\" attr.name=\"group\" attr.type=\"int\"/>\n"
       "  <key id=\"modularity\" for=\"graph\" attr.name=\"modularity\" "
-      "attr.type=\"double\"/>\n");
+      "attr.type=\"double\"/>\n"
+      "  <key id=\"exact_p\" for=\"edge\" attr.name=\"exact_p\" attr.type=\"double\"/>\n"
+      "  <key id=\"q_value\" for=\"edge\" attr.name=\"q_value\" attr.type=\"double\"/>\n"
+      "  <key id=\"holm_p\" for=\"edge\" attr.name=\"holm_p\" attr.type=\"double\"/>\n"
+      "  <key id=\"relative_centrality\" for=\"node\" attr.name=\"relative_centrality\" "
+      "attr.type=\"double\"/>\n"
+      "  <key id=\"centrality\" for=\"node\" attr.name=\"centrality\" "
+      "attr.type=\"string\"/>\n"
+      "  <key id=\"network_centrality\" for=\"node\" attr.name=\"network_centrality\" "
+      "attr.type=\"string\"/>\n"
+      "  <key id=\"class\" for=\"node\" attr.name=\"class\" attr.type=\"string\"/>\n");
+  if (withRoster) {
+    out.append(
+        "  <key id=\"on_roster\" for=\"node\" attr.name=\"on_roster\" "
+        "attr.type=\"boolean\"/>\n");
+  }
 }
 
 void appendPersonNode(std::string& out, const Population& population, Person p,
-                      const BackboneRun* backbone) {
+                      const BackboneRun* backbone, const std::vector<std::string>* classWords,
+                      const RosterPersons* rosterPersons) {
   out.append("    <node id=\"");
   appendNodeId(out, p);
   out.append("\">");
@@ -224,12 +280,59 @@ void appendPersonNode(std::string& out, const Population& population, Person p,
   appendCount(out, population.coOccurrences(p));
   closeData(out);
   if (backbone != nullptr) {
+    const std::int32_t group = backbone->analysis.groups.groupOf[slotOf(p)];
     appendData(out, "group");
-    appendCount(out, backbone->analysis.groups.groupOf[slotOf(p)]);
+    appendCount(out, group);
+    closeData(out);
+    // A person in no group has no centrality: the data is left out.
+    const CentralityClass level =
+        group != 0 ? backbone->centrality.persons[slotOf(p)] : CentralityClass::None;
+    if (level != CentralityClass::None) {
+      appendData(out, "relative_centrality");
+      appendShortestDouble(out, backbone->centrality.relative[slotOf(p)]);
+      closeData(out);
+      appendData(out, "centrality");
+      out.append(centralityName(level));
+      closeData(out);
+    }
+    appendData(out, "network_centrality");
+    out.append(networkCentralityName(backbone->centrality.network[slotOf(p)]));
+    closeData(out);
+  }
+  if (classWords != nullptr) {
+    appendData(out, "class");
+    appendXmlText(out, (*classWords)[slotOf(p)]);
+    closeData(out);
+  }
+  if (rosterPersons != nullptr && rosterPersons->roster) {
+    appendData(out, "on_roster");
+    appendXmlBoolean(out, rosterPersons->roster->contains(population.name(p)));
     closeData(out);
   }
   out.append("</node>\n");
 }
+
+namespace {
+
+// A roster person the data never names: a node of degree 0.
+void appendUnnamedNode(std::string& out, Person slot, const Roster::Entry& entry, bool analysed) {
+  out.append("    <node id=\"");
+  appendNodeId(out, slot);
+  out.append("\">");
+  appendData(out, "name");
+  appendXmlText(out, entry.name);
+  closeData(out);
+  out.append("<data key=\"nominations\">0</data><data key=\"cooccurrences\">0</data>");
+  if (analysed) {
+    out.append("<data key=\"group\">0</data><data key=\"network_centrality\">isolated</data>");
+  }
+  appendData(out, "class");
+  appendXmlText(out, entry.className);
+  closeData(out);
+  out.append("<data key=\"on_roster\">true</data></node>\n");
+}
+
+}  // namespace
 
 void appendTieEdge(std::string& out, const PairResult& pair) {
   const PairStatistics& s = pair.statistics;
@@ -260,19 +363,28 @@ void appendTieEdge(std::string& out, const PairResult& pair) {
     appendData(out, "backbone");
     appendXmlBoolean(out, pair.backbone.tie);
     closeData(out);
+    const std::pair<std::string_view, double> tails[] = {
+        {"exact_p", pair.backbone.p}, {"q_value", pair.backbone.q}, {"holm_p", pair.backbone.holm}};
+    for (const auto& [key, value] : tails) {
+      appendData(out, key);
+      appendShortestDouble(out, value);
+      closeData(out);
+    }
   }
   out.append("</edge>\n");
 }
 
 void writeTiesGraph(OutputFile& file, const Population& population, const PairResults& pairs,
-                    const BackboneRun* backbone) {
+                    const BackboneRun* backbone, const std::vector<std::string>* classWords,
+                    const RosterPersons* rosterPersons) {
+  const bool withRoster = rosterPersons != nullptr && rosterPersons->roster;
   std::string gathered =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
       "xsi:schemaLocation=\"http://graphml.graphdrawing.org/xmlns "
       "http://graphml.graphdrawing.org/xmlns/1.0/graphml.xsd\">\n";
-  appendGraphKeys(gathered);
+  appendGraphKeys(gathered, withRoster);
   gathered.append("  <graph id=\"ties\" edgedefault=\"directed\">\n");
   if (backbone != nullptr) {
     gathered.append("    ");
@@ -282,8 +394,15 @@ void writeTiesGraph(OutputFile& file, const Population& population, const PairRe
     gathered.push_back('\n');
   }
   for (Person p = 1; p <= population.nomineeCount; ++p) {
-    appendPersonNode(gathered, population, p, backbone);
+    appendPersonNode(gathered, population, p, backbone, classWords, rosterPersons);
     writeRowsOnceFull(file, gathered);
+  }
+  if (withRoster) {
+    Person slot = population.nomineeCount;
+    for (const Roster::Entry& entry : rosterPersons->neverNamedEntries()) {
+      appendUnnamedNode(gathered, ++slot, entry, backbone != nullptr);
+      writeRowsOnceFull(file, gathered);
+    }
   }
   pairs.forEach([&](const PairResult& pair) {
     if (!isTie(pair)) return;
@@ -296,8 +415,9 @@ void writeTiesGraph(OutputFile& file, const Population& population, const PairRe
 
 // ---- Groups -----------------------------------------------------------------
 
-void appendGroupsHeader(std::string& out, bool withStability) {
+void appendGroupsHeader(std::string& out, bool withStability, bool withClassTest) {
   out.append("group,size,base,centrality_value,centrality,members");
+  if (withClassTest) out.append(",class_p,class_q");
   if (withStability) out.append(",stability");
 }
 
@@ -311,7 +431,8 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
     if (group > 0) members[static_cast<std::size_t>(group - 1)].push_back(p);
   }
   std::string gathered;
-  appendGroupsHeader(gathered, stability != nullptr);
+  const bool classTest = hasGroupTest(run);
+  appendGroupsHeader(gathered, stability != nullptr, classTest);
   gathered.append(kCsvLineEnd);
   std::string names;
   for (std::size_t k = 0; k < members.size(); ++k) {
@@ -334,6 +455,16 @@ void writeGroupsTable(OutputFile& file, const Population& population, const Back
       names.append(population.name(p));
     }
     appendCsvTextCell(gathered, names);
+    if (classTest) {
+      // The test of the group's class, which every reported group passed.
+      const std::size_t c = static_cast<std::size_t>(groups.classOf[k]);
+      const ClassVerdict verdict =
+          c < run.check.classes.size() ? run.check.classes[c] : ClassVerdict{};
+      gathered.push_back(',');
+      appendShortestDouble(gathered, verdict.p);
+      gathered.push_back(',');
+      appendShortestDouble(gathered, verdict.q);
+    }
     if (stability != nullptr) {
       gathered.push_back(',');
       if (!std::isnan((*stability)[k])) appendShortestDouble(gathered, (*stability)[k]);

@@ -31,6 +31,7 @@ constexpr ColumnType kColumnTypes[] = {
     {"centrality", ColumnKind::Word},
     {"network_centrality", ColumnKind::Word},
     {"class", ColumnKind::Classes},
+    {"informant", ColumnKind::Flag},
     {"on_roster", ColumnKind::Flag},
     {"x", ColumnKind::Name},
     {"y", ColumnKind::Name},
@@ -54,6 +55,22 @@ constexpr ColumnType kColumnTypes[] = {
     {"centrality_value", ColumnKind::Fraction},
     {"members", ColumnKind::Members},
     {"stability", ColumnKind::Fraction},
+    {"class_p", ColumnKind::Probability},
+    {"class_q", ColumnKind::Probability},
+    {"file", ColumnKind::Name},
+    {"persons", ColumnKind::Count},
+    {"informants", ColumnKind::Count},
+    {"group_records", ColumnKind::Count},
+    {"backbone_ties", ColumnKind::Count},
+    {"groups_of_3", ColumnKind::Count},
+    {"grouped_share", ColumnKind::Fraction},
+    {"modularity", ColumnKind::Fraction},
+    {"null_samples", ColumnKind::Count},
+    {"null_ties_p95", ColumnKind::Fraction},
+    {"null_groups_of_3_p95", ColumnKind::Fraction},
+    {"null_modularity_p95", ColumnKind::Fraction},
+    {"split_half_ari_mean", ColumnKind::Fraction},
+    {"model_fit", ColumnKind::Probability},
 };
 
 // The longest values of the text columns, in bytes (at least 1).
@@ -96,8 +113,11 @@ TextWidths textWidthsOf(const Population& population, const BackboneRun* backbon
   return widths;
 }
 
-std::string formatOf(std::string_view column, const TextWidths& widths) {
-  ColumnKind kind = ColumnKind::Name;  // a column of text not listed above
+// unknown: the kind of a column not listed above (text in a run's tables, a
+// number in the study's context table).
+std::string formatOf(std::string_view column, const TextWidths& widths,
+                     ColumnKind unknown = ColumnKind::Name) {
+  ColumnKind kind = unknown;
   for (const ColumnType& type : kColumnTypes) {
     if (type.name == column) kind = type.kind;
   }
@@ -126,7 +146,8 @@ std::string formatOf(std::string_view column, const TextWidths& widths) {
 // GET DATA replaces the active dataset, so each table but the last is kept as
 // a copy of its name.
 void appendReading(std::string& out, const std::string& fileName, const std::string& header,
-                   std::string_view dataset, bool last, const TextWidths& widths) {
+                   std::string_view dataset, bool last, const TextWidths& widths,
+                   ColumnKind unknown = ColumnKind::Name) {
   out += "GET DATA /TYPE=TXT /FILE=" + spssQuotedText(fileName) + " /ENCODING='UTF-8'\r\n";
   out += "  /ARRANGEMENT=DELIMITED /DELCASE=LINE /FIRSTCASE=2\r\n";
   out += "  /DELIMITERS=\",\" /QUALIFIER='\"'\r\n";
@@ -145,7 +166,7 @@ void appendReading(std::string& out, const std::string& fileName, const std::str
       out.push_back(' ');
     }
     out.append(column);
-    out += " " + formatOf(column, widths);
+    out += " " + formatOf(column, widths, unknown);
     ++onLine;
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -165,7 +186,7 @@ void writeTablesSyntax(OutputFile& file, const TableNames& names, const Populati
       "* tables are named relative to it.\r\n";
   std::string header;
   appendPersonsHeader(header);
-  if (roster != nullptr) header.append(",on_roster");
+  if (roster != nullptr) header.append(",informant,on_roster");
   appendReading(out, names.persons, header, "persons", backbone == nullptr, widths);
   if (backbone != nullptr) {
     header.clear();
@@ -176,6 +197,22 @@ void writeTablesSyntax(OutputFile& file, const TableNames& names, const Populati
     appendReading(out, names.groups, header, "groups", true, widths);
     out += "DATASET ACTIVATE persons.\r\n";
   }
+  writeText(file, out);
+}
+
+void writeStudySyntax(OutputFile& file, const std::vector<StudySyntaxTable>& tables) {
+  std::string out =
+      "* The study tables. Run this syntax from the folder it is in: the\r\n"
+      "* tables are named relative to it.\r\n";
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    const StudySyntaxTable& table = tables[k];
+    TextWidths widths;
+    widths.name = widths.classes = widths.members =
+        std::min(std::max<std::size_t>(1, table.longestRow), kLongestString);
+    appendReading(out, table.fileName, table.header, table.dataset, k + 1 == tables.size(), widths,
+                  ColumnKind::Fraction);
+  }
+  if (tables.size() > 1) out += "DATASET ACTIVATE " + tables.front().dataset + ".\r\n";
   writeText(file, out);
 }
 

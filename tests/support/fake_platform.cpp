@@ -197,6 +197,23 @@ bool FakePlatform::isDirectory(const std::string& name) {
   return folders.count(name) > 0;
 }
 
+bool FakePlatform::listFiles(const std::string& folder, std::vector<std::string>& names,
+                             std::string& reason) {
+  std::lock_guard<std::mutex> guard(fileSystem);
+  names.clear();
+  if (folders.count(folder) == 0) {
+    reason = "No such file or directory";
+    return false;
+  }
+  const std::string prefix = folder + separator;
+  for (const auto& [name, bytes] : files) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    if (rest.find(separator) == std::string::npos) names.push_back(rest);
+  }
+  return true;
+}
+
 // Every folder along the path, as mkdir -p makes them; a file in the way
 // stops it.
 bool FakePlatform::createFolders(const std::string& path, std::string& reason) {

@@ -68,6 +68,8 @@ class FakePlatform : public Platform {
   // The file a name leads to, links followed.
   std::string resolve(const std::string& name) const;
   bool isDirectory(const std::string& name) override;
+  bool listFiles(const std::string& folder, std::vector<std::string>& names,
+                 std::string& reason) override;
   bool createFolders(const std::string& path, std::string& reason) override;
   std::string currentDirectory() override { return directory; }
   LocalTime localTime() override { return time; }
