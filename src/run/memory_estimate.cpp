@@ -29,11 +29,12 @@ constexpr std::uint64_t kPerPairObservedSample = 30;
 // memberships, growing as their number to the power kSampleGrowth. A linear
 // cost per membership and per pair does not fit: five times the memberships
 // of the 24 MB random file (the same 2000 persons, so the same pairs) took
-// 13 times as long a sample, as each pair's counts and tails grow too.
-// Fitted on the 24 MB and the 120 MB random files (bench/README.md, "The
-// check's time").
-constexpr double kSampleSeconds = 0.1215;
-constexpr double kSampleGrowth = 1.6;
+// 8 to 13 times as long a sample, as each pair's counts and tails grow too.
+// Fitted (least squares of the logarithms) on seven measurements of random
+// files of 24 to 300 MB (bench/README.md, "The check's time"), each within
+// a factor of 2 of it.
+constexpr double kSampleSeconds = 0.255;
+constexpr double kSampleGrowth = 1.27;
 
 std::uint64_t count(std::int64_t value) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
