@@ -154,7 +154,9 @@ std::vector<std::string> completedParts(Platform& platform, std::string name) {
   if (!platform.isAbsolutePath(name)) {
     name = platform.currentDirectory() + platform.pathSeparator() + name;
   }
-  return pathParts(platform, std::filesystem::path(name).lexically_normal().string());
+  // The generic form keeps '/' on Windows too, where the native one would
+  // turn every '/' into '\' that a platform of '/' names cannot split.
+  return pathParts(platform, std::filesystem::path(name).lexically_normal().generic_string());
 }
 
 // The name an analysis is known by, its path's parts last first: a data
