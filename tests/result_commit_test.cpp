@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "io/io.h"
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "run/memory_estimate.h"
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"

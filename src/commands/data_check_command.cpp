@@ -4,8 +4,8 @@
 
 #include "check/check.h"
 #include "run/data_file.h"
-#include "run/exit_status.h"
-#include "run/failure_lines.h"
+#include "io/exit_status.h"
+#include "io/failure_lines.h"
 #include "run/run.h"
 #include "text/text.h"
 
