@@ -18,6 +18,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/io/input_file.cpp
   ${QUORVANE_SOURCE_DIR}/src/io/screen.cpp
   ${QUORVANE_SOURCE_DIR}/src/io/write_behind.cpp
+  ${QUORVANE_SOURCE_DIR}/src/io/failure_lines.cpp
   ${QUORVANE_SOURCE_DIR}/src/platform/platform_shared.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/token_reader.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
@@ -60,7 +61,6 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/picture/page.cpp
   ${QUORVANE_SOURCE_DIR}/src/picture/page_text.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/run_settings.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/failure_lines.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/data_file.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/result_files.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/memory_estimate.cpp

@@ -13,7 +13,7 @@
 
 #include "commands/after_groups.h"
 #include "commands/batch_run.h"
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "run/run.h"
 #include "support/attribute_text.h"
 #include "support/fake_platform.h"

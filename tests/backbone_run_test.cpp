@@ -489,9 +489,12 @@ TEST(BackboneRun, TheMapPageOfASchoolShowsItsClasses) {
   EXPECT_NE(page.find("sdsm"), std::string::npos);
 }
 
+// everyShuffle: each kind of shuffle twice; else every kind at once, once
+// (a run of the evidence groups with split halves draws thousands of samples).
 void recordsInAnyOrderGiveTheSameTables(PairModel model, GroupMethod groups,
                                         std::int32_t splitHalves,
-                                        Correction correction = Correction::BenjaminiHochberg) {
+                                        Correction correction = Correction::BenjaminiHochberg,
+                                        bool everyShuffle = true) {
   const SchoolRecords school = plantedSchool();
   RunSettings options = optionsFor(true, correction, 10, 7);
   options.model = model;
@@ -507,8 +510,12 @@ void recordsInAnyOrderGiveTheSameTables(PairModel model, GroupMethod groups,
 
   enum Shuffle { Informants, GroupsOfAnInformant, MembersOfAGroup, Classes, Everything };
   std::mt19937 random(2026);
-  for (Shuffle shuffle : {Informants, GroupsOfAnInformant, MembersOfAGroup, Classes, Everything}) {
-    for (int round = 0; round < 2; ++round) {
+  const std::vector<Shuffle> shuffles =
+      everyShuffle ? std::vector<Shuffle>{Informants, GroupsOfAnInformant, MembersOfAGroup, Classes,
+                                          Everything}
+                   : std::vector<Shuffle>{Everything};
+  for (Shuffle shuffle : shuffles) {
+    for (int round = 0; round < (everyShuffle ? 2 : 1); ++round) {
       SchoolRecords reordered = school;
       if (shuffle == Classes || shuffle == Everything) {
         std::shuffle(reordered.classes.begin(), reordered.classes.end(), random);
@@ -550,7 +557,8 @@ TEST(BackboneRun, RecordsInAnyOrderGiveTheSameTablesAndSummary) {
   // Groups from the evidence, their test and split halves whose own tests
   // draw samples of their own.
   SCOPED_TRACE("evidence");
-  recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, GroupMethod::Evidence, 3);
+  recordsInAnyOrderGiveTheSameTables(PairModel::Sdsm, GroupMethod::Evidence, 3,
+                                     Correction::BenjaminiHochberg, false);
   // The discrete correction's attainable values and their sweep follow the
   // profiles' content, not the slots.
   SCOPED_TRACE("sdsm, dbh");

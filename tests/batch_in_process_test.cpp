@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/batch_run.h"
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "support/in_process_run.h"
 #include "support/test_files.h"
 #include "support/test_text.h"

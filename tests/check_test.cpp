@@ -12,7 +12,7 @@
 #include "check/near_spellings.h"
 #include "commands/data_check_command.h"
 #include "intake/name_lists.h"
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "intake/intake.h"
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "run/run.h"
 #include "support/binary_runner.h"
 #include "support/fake_platform.h"

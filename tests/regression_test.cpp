@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "support/binary_runner.h"
 #include "support/in_process_run.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "io/exit_status.h"
 #include "io/io.h"
-#include "run/exit_status.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "io/exit_status.h"
 #include "platform/platform.h"
-#include "run/exit_status.h"
 #include "run/memory_estimate.h"
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"

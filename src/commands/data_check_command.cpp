@@ -3,9 +3,9 @@
 #include <new>
 
 #include "check/check.h"
+#include "io/exit_status.h"
+#include "io/failure_lines.h"
 #include "run/data_file.h"
-#include "run/exit_status.h"
-#include "run/failure_lines.h"
 #include "run/run.h"
 #include "text/text.h"
 

@@ -6,8 +6,8 @@
 #include "commands/batch_run.h"
 #include "commands/command_line.h"
 #include "commands/version.h"
-#include "run/exit_status.h"
-#include "run/failure_lines.h"
+#include "io/exit_status.h"
+#include "io/failure_lines.h"
 #include "run/run.h"
 
 namespace quorvane {

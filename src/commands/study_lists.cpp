@@ -6,7 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "run/failure_lines.h"
+#include "io/failure_lines.h"
 #include "run/run.h"
 #include "text/csv_reader.h"
 

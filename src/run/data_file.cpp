@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "run/failure_lines.h"
+#include "io/failure_lines.h"
 
 namespace quorvane {
 
@@ -22,7 +22,7 @@ Intake readDataFile(InputFile& file, const std::string& name, const DataFileRead
   closeFile(file);
   switch (intake.outcome) {
     case IntakeOutcome::TooManyPersons:
-      failureLine = tooManyPersonsLine(name);
+      failureLine = tooManyPersonsLine(name, kMaxPersons);
       break;
     case IntakeOutcome::ReadFailed:
       failureLine = cannotReadDataFileLine(name, intake.readError);

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "run/run.h"
 #include "support/fake_platform.h"
 

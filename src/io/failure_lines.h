@@ -20,8 +20,9 @@ namespace quorvane {
 std::string cannotOpenDataFileLine(const std::string& name, const std::string& reason);
 // "CANNOT READ DATA FILE: <name> (<reason>)": a read failed part way.
 std::string cannotReadDataFileLine(const std::string& name, const std::string& reason);
-// "TOO MANY PERSONS: <name> NAMES MORE THAN <kMaxPersons>"
-std::string tooManyPersonsLine(const std::string& name);
+// "TOO MANY PERSONS: <name> NAMES MORE THAN <most>" (most: intake's
+// kMaxPersons)
+std::string tooManyPersonsLine(const std::string& name, std::int64_t most);
 // "NOT ENOUGH MEMORY: <name> NEEDS MORE MEMORY THAN THIS MACHINE HAS", or,
 // when the address space is limited (addressSpaceLimit bytes, ulimit -v),
 // "... THAN THE ADDRESS-SPACE LIMIT OF 800 MB ALLOWS (ulimit -v 800000)".

@@ -1,7 +1,6 @@
-#include "run/failure_lines.h"
+#include "io/failure_lines.h"
 
-#include "intake/population.h"
-#include "run/exit_status.h"
+#include "io/exit_status.h"
 #include "text/text.h"
 
 namespace quorvane {
@@ -14,9 +13,8 @@ std::string cannotReadDataFileLine(const std::string& name, const std::string& r
   return escapeControls("CANNOT READ DATA FILE: " + name + " (" + reason + ")");
 }
 
-std::string tooManyPersonsLine(const std::string& name) {
-  return escapeControls("TOO MANY PERSONS: " + name + " NAMES MORE THAN " +
-                        std::to_string(kMaxPersons));
+std::string tooManyPersonsLine(const std::string& name, std::int64_t most) {
+  return escapeControls("TOO MANY PERSONS: " + name + " NAMES MORE THAN " + std::to_string(most));
 }
 
 std::string notEnoughMemoryLine(const std::string& dataFileName, std::uint64_t addressSpaceLimit) {
