@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The false-positive check's time per sample beside the estimate the run
-# announces for a large run (src/run/memory_estimate.cpp, its constants read
+# announces for a large run (src/threads/memory_estimate.cpp, its constants read
 # from the source).
 #
 #   bench/check_time_bench.sh QUORVANE [MB ...]
@@ -19,7 +19,7 @@ if [ ${#sizes[@]} -eq 0 ]; then
     sizes=(24 60 120)
     if [ "${BENCH_LARGE:-0}" = 1 ]; then sizes+=(300); fi
 fi
-source_file="$here/../src/run/memory_estimate.cpp"
+source_file="$here/../src/threads/memory_estimate.cpp"
 constant() { sed -n "s/^constexpr double $1 = \([0-9.e-]*\);.*/\1/p" "$source_file"; }
 seconds=$(constant kSampleSeconds)
 growth=$(constant kSampleGrowth)

@@ -27,7 +27,7 @@
 # Debian's `time` package) of the plain run, --tables --null-samples 0 and
 # --tables (the check on T threads: the processors this process may use),
 # each beside the estimate of the run's guard for the same sizes, with the
-# constants read from src/run/memory_estimate.cpp, and the estimate over the
+# constants read from src/threads/memory_estimate.cpp, and the estimate over the
 # peak. Figures only; nothing is asserted.
 
 set -euo pipefail
@@ -126,11 +126,11 @@ print(groups, members, S)
 PY
 }
 
-# The guard's estimate in MiB: estimatedPeakBytes of src/run/memory_estimate.cpp
+# The guard's estimate in MiB: estimatedPeakBytes of src/threads/memory_estimate.cpp
 # with its constants, for N P n M S, the analysis (0/1), check threads T and
 # whether samples vary (0/1).
 estimate() {
-    python3 - "$here/../src/run/memory_estimate.cpp" "$@" <<'PY'
+    python3 - "$here/../src/threads/memory_estimate.cpp" "$@" <<'PY'
 import re, sys
 source = open(sys.argv[1]).read()
 k = {m.group(1): eval(m.group(2).replace("u", ""))

@@ -24,6 +24,7 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/intake/nominations.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/summaries.cpp
   ${QUORVANE_SOURCE_DIR}/src/intake/name_lists.cpp
+  ${QUORVANE_SOURCE_DIR}/src/intake/sizes.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/word_matrix.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/spss_data.cpp
   ${QUORVANE_SOURCE_DIR}/src/exports/spss_syntax.cpp
@@ -63,8 +64,8 @@ set(QUORVANE_CORE_SOURCES
   ${QUORVANE_SOURCE_DIR}/src/run/run_settings.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/data_file.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/result_files.cpp
-  ${QUORVANE_SOURCE_DIR}/src/run/memory_estimate.cpp
   ${QUORVANE_SOURCE_DIR}/src/threads/memory_budget.cpp
+  ${QUORVANE_SOURCE_DIR}/src/threads/memory_estimate.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/map_input.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/dialogue.cpp
   ${QUORVANE_SOURCE_DIR}/src/run/report_header.cpp

@@ -15,13 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "intake/intake.h"
 #include "io/exit_status.h"
 #include "platform/platform.h"
-#include "run/memory_estimate.h"
 #include "support/fake_platform.h"
 #include "support/in_process_run.h"
 #include "support/test_text.h"
 #include "threads/memory_budget.h"
+#include "threads/memory_estimate.h"
 
 namespace quorvane::testing {
 namespace {

@@ -159,4 +159,13 @@ void writeMatrixFilesNote(OutputFile& report, std::string_view wordMatrixFileNam
 // co-occurrences, their sums, and the note on the map's level.
 void writeNomineeSummary(OutputFile& report, const Population& population, std::string_view level);
 
+// What the memory estimate of a run counts (sizes.cpp).
+// P: the unordered pairs whose cell is at least 1.
+std::int64_t pairsNamedTogether(const CoOccurrenceTable& table);
+
+// The most pairs a sample of the check can name together: C(s, 2) for each
+// group of s members, and within each class no more than the pairs of the
+// persons its groups name (C(N, 2) over all).
+std::int64_t pairsASampleCanName(const GroupRecords& records, Person persons);
+
 }  // namespace quorvane

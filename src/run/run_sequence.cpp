@@ -19,12 +19,12 @@
 #include "reliability/reliability.h"
 #include "run/data_file.h"
 #include "run/map_input.h"
-#include "run/memory_estimate.h"
 #include "run/run.h"
 #include "run/run_steps.h"
 #include "stats/stats.h"
 #include "tables/compare_tables.h"
 #include "tables/tables.h"
+#include "threads/memory_estimate.h"
 #include "threads/worker_pool.h"
 
 namespace quorvane {

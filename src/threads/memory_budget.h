@@ -3,7 +3,7 @@
 // share instead.
 //
 // It knows nothing of what the shares are for; the run takes its estimated
-// peak (src/run/memory_estimate.h) from it. Standard threads only: a mutex
+// peak (src/threads/memory_estimate.h) from it. Standard threads only: a mutex
 // and a condition variable, no system call.
 #pragma once
 

@@ -1,18 +1,16 @@
-// memory_estimate: how much memory a run of one data file needs at its peak,
-// from the sizes intake has found, so that a file that cannot fit in the
-// machine's memory is refused before its analysis starts instead of being
-// ended by the system part way. The budget the runs of a batch made at once
-// share, so that together they do not need more than the machine has, is
-// src/threads/memory_budget.h.
+// memory_estimate: how much memory a run of one data file needs at its peak
+// and how long its false-positive check may take, from the sizes intake has
+// found (src/intake/intake.h counts the pairs), so that a file that cannot fit
+// in the machine's memory is refused before its analysis starts instead of
+// being ended by the system part way, and the check's threads are as many as
+// fit. The budget the runs of a batch made at once share is memory_budget.h
+// beside it. Plain arithmetic on the counts it is given.
 //
 // The formula is the README's ("Memory", under Output files); its constants
 // are those bench/memory_bench.sh measured (bench/README.md, "Memory").
 #pragma once
 
 #include <cstdint>
-
-#include "intake/intake.h"
-#include "intake/population.h"
 
 namespace quorvane {
 
@@ -56,13 +54,5 @@ std::int64_t checkThreadsWithin(MemoryDemand demand, std::uint64_t budget);
 // guide to the order of the time, not a promise; a busy or slower machine,
 // or data of another shape, can take twice as long or more.
 double estimatedCheckSeconds(const MemoryDemand& demand, std::int64_t samples);
-
-// P: the unordered pairs whose cell is at least 1.
-std::int64_t pairsNamedTogether(const CoOccurrenceTable& table);
-
-// The most pairs a sample of the check can name together: C(s, 2) for each
-// group of s members, and within each class no more than the pairs of the
-// persons its groups name (C(N, 2) over all).
-std::int64_t pairsASampleCanName(const GroupRecords& records, Person persons);
 
 }  // namespace quorvane
