@@ -11,6 +11,7 @@
 
 #include "run/result_files.h"
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 
 namespace quorvane::testing {
@@ -45,15 +46,8 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
   return entries;
 }
 
-class InputGuard : public ::testing::Test {
+class InputGuard : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { removeTree(folder_); }
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
   // Runs the command with `input` reached through `result` as `way` says
   // and checks the refusal: exit 2, the message naming both files, the
   // folder as it was.
@@ -128,8 +122,6 @@ class InputGuard : public ::testing::Test {
     EXPECT_EQ(run.errors, expected + "\n") << label;
     EXPECT_TRUE(snapshot(folder_) == before) << label << ": a file changed";
   }
-
-  std::string folder_;
 };
 
 TEST_F(InputGuard, NoResultFileOfAnyKindIsAnInput) {

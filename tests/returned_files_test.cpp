@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 #include "text/csv_reader.h"
 #include "text/text.h"
@@ -56,15 +57,8 @@ std::string formulaNames() {
 }
 const std::string kFormulaNames = formulaNames();
 
-class ReturnedFiles : public ::testing::Test {
+class ReturnedFiles : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = makeScratchFolder();
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { removeTree(folder_); }
-
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
   BinaryRun run(const std::vector<std::string>& arguments) {
     BinaryRunOptions options;
     options.directory = folder_;
@@ -92,8 +86,6 @@ class ReturnedFiles : public ::testing::Test {
     }
     return readFileBytes(path(name));
   }
-
-  std::string folder_;
 };
 
 TEST_F(ReturnedFiles, ATableReadBackComparesAsItsDataFileDoes) {
