@@ -422,14 +422,10 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model, std::vecto
       }
     }
   };
-  for (std::size_t r = 0; r < runs.size(); ++r) {
-    const ProfileRun& run = runs[r];
-    const std::size_t runEnd = r + 1 < runs.size() ? runs[r + 1].firstPair : order.size();
-    kinds.clear();
-    // The pair's rows in the order of rank: the first and the second person
-    // of the pair alike, whichever profile is which.
-    const Profile one = profiles[at(run.one)];
-    const Profile other = profiles[at(run.other)];
+  // The trials of a pair of profiles: the rows of the classes both share,
+  // the first and the second person of the pair alike, whichever profile is
+  // which.
+  auto addProfileTrials = [&](const Profile& one, const Profile& other) {
     for (std::size_t a = 0, b = 0; a < one.size() && b < other.size();) {
       if (one[a].first < other[b].first) {
         ++a;
@@ -439,6 +435,12 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model, std::vecto
         addTrials(one[a++].second, other[b++].second);
       }
     }
+  };
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const ProfileRun& run = runs[r];
+    const std::size_t runEnd = r + 1 < runs.size() ? runs[r + 1].firstPair : order.size();
+    kinds.clear();
+    addProfileTrials(profiles[at(run.one)], profiles[at(run.other)]);
     std::vector<double> tail = poissonBinomialTails(kinds, run.largest);
     for (std::size_t k = run.firstPair; k < runEnd; ++k) {
       PairTest& pair = pairs[order[k]];
@@ -460,17 +462,7 @@ void testSdsm(const ClassLayout& layout, const TwoMarginModel& model, std::vecto
   for (const ProfilePair& pair :
        profilePairsOfFamily(layout, profileOf, static_cast<std::int32_t>(profiles.size()))) {
     kinds.clear();
-    const Profile one = profiles[at(pair.one)];
-    const Profile other = profiles[at(pair.other)];
-    for (std::size_t a = 0, b = 0; a < one.size() && b < other.size();) {
-      if (one[a].first < other[b].first) {
-        ++a;
-      } else if (other[b].first < one[a].first) {
-        ++b;
-      } else {
-        addTrials(one[a++].second, other[b++].second);
-      }
-    }
+    addProfileTrials(profiles[at(pair.one)], profiles[at(pair.other)]);
     std::int64_t trials = 0;
     for (const TrialKind& kind : kinds) trials += kind.count;
     const auto found = runOf.find((static_cast<std::uint64_t>(pair.one) << 32) |
