@@ -156,6 +156,7 @@ TEST_F(BatchSafety, SignalsIntoLargeBatchesLeaveEverySetWholeAndNoTemporary) {
   options.directory = folder_;
   options.arguments = arguments;
   options.timeout = std::chrono::seconds(60);
+  options.signalMayEndRun = true;
 
   // The set each version makes, for every data file (the clock is frozen).
   const auto writeData = [&](int version) {

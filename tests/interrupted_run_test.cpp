@@ -73,6 +73,7 @@ class InterruptedRun : public ScratchFolderTest {
     o.directory = folder_;
     o.input = input;
     o.timeout = std::chrono::seconds(60);
+    o.signalMayEndRun = true;
     return o;
   }
 

@@ -37,6 +37,10 @@ std::string faketimeLibrary() {
   if (options.runAsUser >= 0 && setuid(static_cast<uid_t>(options.runAsUser)) != 0) _exit(125);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   setenv("TZ", "UTC", 1);
+  const char* threadChecks = getenv("TSAN_OPTIONS");
+  if (options.signalMayEndRun && threadChecks != nullptr) {
+    setenv("TSAN_OPTIONS", (std::string(threadChecks) + ":report_thread_leaks=0").c_str(), 1);
+  }
   if (options.freezeClock && canFreezeClock()) {
     std::string preload = faketimeLibrary();
     const char* existing = getenv("LD_PRELOAD");

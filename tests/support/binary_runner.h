@@ -35,6 +35,10 @@ struct BinaryRunOptions {
   // Standard descriptors (0, 1, 2) the run starts with closed; what it
   // would have written there is lost.
   std::vector<int> closedDescriptors;
+  // A signal the test sends may end the run in its handler, before the
+  // worker threads are joined: a thread-sanitizer build is told not to count
+  // them as leaked (the process ends there by design).
+  bool signalMayEndRun = false;
 };
 
 // The user and group id of the unprivileged account tests may run the binary
