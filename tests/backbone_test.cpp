@@ -365,9 +365,10 @@ TEST(PeerGroups, ModularityNearTheBestOfNetworkxLouvain) {
 }
 
 // Random graphs of planted communities with noise between them, some with
-// weights near 2^40: the best of the visiting orders with the refinement
-// reaches 0.985 of networkx's best of ten Louvain seeds and leaves no
-// community disconnected. (The noisiest of these graphs have many partitions
+// weights near 2^40, at resolution 1 and at the evidence groups' 7/4: the
+// best of the visiting orders with the refinement reaches 0.985 of
+// networkx's best of ten Louvain seeds and leaves no community
+// disconnected. (The noisiest of these graphs have many partitions
 // of nearly the same Q: networkx's own seeds spread from 0.318 to 0.341 on
 // one of them, where ours is 0.337.)
 TEST(PeerGroups, BestOfOrdersReachesNetworkxAndStaysConnected) {
@@ -386,6 +387,8 @@ TEST(PeerGroups, BestOfOrdersReachesNetworkxAndStaysConnected) {
   for (const Case& c : cases) {
     for (int repeat = 0; repeat < 3; ++repeat) {
       SCOPED_TRACE(std::to_string(c.persons) + " persons, repeat " + std::to_string(repeat));
+      // The last repeat at the evidence groups' resolution.
+      const Resolution resolution = repeat == 2 ? kEvidenceResolution : Resolution{};
       std::vector<BackboneTie> ties;
       for (std::int32_t a = 1; a <= c.persons; ++a) {
         for (std::int32_t b = a + 1; b <= c.persons; ++b) {
@@ -395,8 +398,11 @@ TEST(PeerGroups, BestOfOrdersReachesNetworkxAndStaysConnected) {
           ties.push_back({a, b, static_cast<std::int64_t>(1 + ((state >> 8) & 3)) * c.scale});
         }
       }
-      const PeerGroups groups = findBestPeerGroups(c.persons, ties);
-      std::string input = std::to_string(c.persons) + "\n";
+      const PeerGroups groups = findBestPeerGroups(c.persons, ties, {}, resolution);
+      std::string input = std::to_string(c.persons) + " " +
+                          std::to_string(static_cast<double>(resolution.numerator) /
+                                         static_cast<double>(resolution.denominator)) +
+                          "\n";
       for (const BackboneTie& tie : ties) {
         input += std::to_string(tie.first) + " " + std::to_string(tie.second) + " " +
                  std::to_string(tie.weight) + "\n";

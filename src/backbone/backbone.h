@@ -314,6 +314,22 @@ PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTi
 // their partners are (see findPeerGroupsByClass).
 enum class CommunitySearch { SingleOrder, BestOfOrders };
 
+// The resolution gamma = numerator / denominator of modularity, Q = sum over
+// the communities of in_C / 2m - gamma (tot_C / 2m)^2 (Reichardt and
+// Bornholdt 2006). Above 1 it favours smaller communities: modularity at 1
+// merges two small groups as soon as the weight between them is large
+// against the whole graph's (Fortunato and Barthelemy 2007).
+struct Resolution {
+  std::int64_t numerator = 1;
+  std::int64_t denominator = 1;
+};
+
+// The resolution of the groups from the whole evidence. Every pair named
+// together is an edge there, noise included, so that at 1 peer groups of two
+// to four merge with their neighbours; 7/4 resolves them without splitting
+// the larger ones (docs/peer-groups.md gives the measurements).
+inline constexpr Resolution kEvidenceResolution{7, 4};
+
 // The visiting orders findBestPeerGroups tries: the given order first, then
 // orders made from it by hashes of each person's place in it with fixed
 // seeds (so they too follow the names, not the records).
@@ -328,7 +344,8 @@ constexpr std::int32_t kVisitingOrders = 8;
 // gains (weights up to 2^40 and their sums kept in 128 bits); groups
 // numbered as by findPeerGroups.
 PeerGroups findBestPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
-                              const std::vector<std::int32_t>& order = {});
+                              const std::vector<std::int32_t>& order = {},
+                              Resolution resolution = {});
 
 // The peer groups class by class, so that no group spans two classes: each
 // person belongs to the class, among theirs, where their backbone ties weigh
@@ -346,13 +363,14 @@ PeerGroups findBestPeerGroups(std::int32_t personCount, const std::vector<Backbo
 PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personCount,
                                  const std::vector<BackboneTie>& ties,
                                  const std::vector<std::int32_t>& order = {},
-                                 CommunitySearch search = CommunitySearch::BestOfOrders);
+                                 CommunitySearch search = CommunitySearch::BestOfOrders,
+                                 Resolution resolution = {});
 
 // Modularity of any partition of the backbone graph's nodes (groupOf per slot;
-// only the persons with a tie count): (2m sum in_C - sum tot_C^2) / (2m)^2,
-// made in integers and divided once.
+// only the persons with a tie count): (2m sum in_C - gamma sum tot_C^2) /
+// (2m)^2, made in integers and divided once.
 double modularity(std::int32_t personCount, const std::vector<BackboneTie>& ties,
-                  const std::vector<std::int32_t>& groupOf);
+                  const std::vector<std::int32_t>& groupOf, Resolution resolution = {});
 
 std::int32_t groupsWithAtLeast(const PeerGroups& groups, std::int32_t members);
 
@@ -459,12 +477,12 @@ Incidence incidenceOfFirstReports(std::int32_t personCount,
 void addEvidenceGroups(BackboneAnalysis& analysis, const Incidence& incidence,
                        const std::vector<std::int32_t>& order);
 
-// Per class (classOf of the groups), Q of that class's groups on the edges
-// between its grouped persons: the statistic each class's groups are tested
-// by. 0 for a class without such edges.
+// Per class (classOf of the groups), Q at the resolution of that class's
+// groups on the edges between its grouped persons: the statistic each
+// class's groups are tested by. 0 for a class without such edges.
 std::vector<double> classModularities(std::int32_t classCount, std::int32_t personCount,
                                       const std::vector<BackboneTie>& edges,
-                                      const PeerGroups& groups);
+                                      const PeerGroups& groups, Resolution resolution);
 
 // The groups without those of the classes whose keep is false: their persons
 // are in no group; the rest renumbered 1.. by smallest slot. Q is left as it

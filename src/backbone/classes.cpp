@@ -304,11 +304,13 @@ std::vector<std::int32_t> homeClasses(const ClassLayout& layout, std::int32_t pe
 
 PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personCount,
                                  const std::vector<BackboneTie>& ties,
-                                 const std::vector<std::int32_t>& order, CommunitySearch search) {
+                                 const std::vector<std::int32_t>& order, CommunitySearch search,
+                                 Resolution resolution) {
   const bool best = search == CommunitySearch::BestOfOrders;
-  auto communities = [best](std::int32_t persons, const std::vector<BackboneTie>& edges,
-                            const std::vector<std::int32_t>& visiting) {
-    return best ? findBestPeerGroups(persons, edges, visiting)
+  auto communities = [best, resolution](std::int32_t persons,
+                                        const std::vector<BackboneTie>& edges,
+                                        const std::vector<std::int32_t>& visiting) {
+    return best ? findBestPeerGroups(persons, edges, visiting, resolution)
                 : findPeerGroups(persons, edges, visiting);
   };
   if (layout.classCount <= 1) {
@@ -370,7 +372,7 @@ PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personC
     groups.groupOf[at(slot)] = found->second;
     groups.sizes[at(found->second - 1)] += 1;
   }
-  groups.modularity = modularity(personCount, ties, groups.groupOf);
+  groups.modularity = modularity(personCount, ties, groups.groupOf, resolution);
   return groups;
 }
 

@@ -13,6 +13,10 @@
 namespace quorvane {
 namespace {
 
+// Sums of squares of class totals: totals below 2^31, their squares summed
+// over many groups.
+__extension__ using Wide = __int128;
+
 std::size_t at(std::int32_t value) {
   return static_cast<std::size_t>(value);
 }
@@ -80,7 +84,7 @@ std::vector<BackboneTie> evidenceTies(const PairTests& tests) {
 
 std::vector<double> classModularities(std::int32_t classCount, std::int32_t personCount,
                                       const std::vector<BackboneTie>& edges,
-                                      const PeerGroups& groups) {
+                                      const PeerGroups& groups, Resolution resolution) {
   const std::size_t classes = at(std::max(1, classCount));
   auto classOfSlot = [&](std::int32_t slot) -> std::int32_t {
     const std::int32_t g = groups.groupOf[at(slot)];
@@ -100,18 +104,21 @@ std::vector<double> classModularities(std::int32_t classCount, std::int32_t pers
       inner[at(c)] += 2 * edge.weight;
     }
   }
-  std::vector<std::int64_t> squares(classes, 0);
+  std::vector<Wide> squares(classes, 0);
   for (std::int32_t g = 1; g <= groups.groupCount; ++g) {
     const std::int32_t c = groups.classOf.empty() ? 0 : groups.classOf[at(g - 1)];
-    squares[at(c)] += total[at(g)] * total[at(g)];
+    squares[at(c)] += static_cast<Wide>(total[at(g)]) * total[at(g)];
   }
   (void)personCount;
   std::vector<double> q(classes, 0.0);
   for (std::size_t c = 0; c < classes; ++c) {
     if (twiceWeight[c] == 0) continue;
-    const double numerator = static_cast<double>(twiceWeight[c] * inner[c] - squares[c]);
-    const double denominator =
-        static_cast<double>(twiceWeight[c]) * static_cast<double>(twiceWeight[c]);
+    const double numerator =
+        static_cast<double>(static_cast<Wide>(resolution.denominator) * twiceWeight[c] * inner[c] -
+                            resolution.numerator * squares[c]);
+    const double denominator = static_cast<double>(resolution.denominator) *
+                               static_cast<double>(twiceWeight[c]) *
+                               static_cast<double>(twiceWeight[c]);
     q[c] = numerator / denominator;
   }
   return q;
@@ -142,9 +149,12 @@ void addEvidenceGroups(BackboneAnalysis& analysis, const Incidence& incidence,
                        const std::vector<std::int32_t>& order) {
   analysis.evidence = evidenceTies(analysis.tests);
   const ClassLayout layout = classLayout(incidence, order);
-  analysis.groups = findPeerGroupsByClass(layout, incidence.personCount, analysis.evidence, order);
+  analysis.groups =
+      findPeerGroupsByClass(layout, incidence.personCount, analysis.evidence, order,
+                            CommunitySearch::BestOfOrders, kEvidenceResolution);
   analysis.classModularity = classModularities(layout.classCount, incidence.personCount,
-                                               analysis.evidence, analysis.groups);
+                                               analysis.evidence, analysis.groups,
+                                               kEvidenceResolution);
 }
 
 Incidence incidenceOfFirstReports(std::int32_t personCount,

@@ -176,7 +176,7 @@ LevelGraph aggregate(const LevelGraph& g, const std::vector<std::int32_t>& commu
 // fast local move of Traag, Waltman and van Eck, a queue of the nodes in
 // order, a node that moves putting its neighbours outside its new community
 // back at the end of the queue (those not in it), until the queue is empty.
-void moveNodesFrom(const LevelGraph& g, std::int64_t twiceWeight,
+void moveNodesFrom(const LevelGraph& g, std::int64_t twiceWeight, Resolution resolution,
                    std::vector<std::int32_t>& community) {
   const std::int32_t nodes = g.nodes();
   std::vector<std::int64_t> total(index(nodes), 0);
@@ -205,8 +205,8 @@ void moveNodesFrom(const LevelGraph& g, std::int64_t twiceWeight,
     const std::int64_t k = g.degree[sv];
     total[index(own)] -= k;
     auto gainOf = [&](std::int32_t c) {
-      return static_cast<Wide>(twiceWeight) * linkTo[index(c)] -
-             static_cast<Wide>(total[index(c)]) * k;
+      return static_cast<Wide>(resolution.denominator) * twiceWeight * linkTo[index(c)] -
+             static_cast<Wide>(resolution.numerator) * total[index(c)] * k;
     };
     std::int32_t best = own;
     Wide bestGain = gainOf(own);
@@ -234,13 +234,14 @@ void moveNodesFrom(const LevelGraph& g, std::int64_t twiceWeight,
 
 // The refinement step: within each community of the moving phase every
 // node starts alone; in visiting order, a node still alone and well
-// connected to the rest of its community (2m w(v, C - v) >= k_v (tot_C -
+// connected to the rest of its community (2m w(v, C - v) >= gamma k_v (tot_C -
 // k_v)) joins the part of its community, among those well connected to the
 // rest of it, that raises modularity most, if any raises it. Each part is
 // connected (it grows by a neighbour at a time), so the aggregate built on
 // the parts never holds a community that falls apart. Returns the part of
 // each node, labelled by a node of it.
 std::vector<std::int32_t> refineCommunities(const LevelGraph& g, std::int64_t twiceWeight,
+                                            Resolution resolution,
                                             const std::vector<std::int32_t>& community) {
   const std::int32_t nodes = g.nodes();
   std::vector<std::int64_t> communityTotal(index(nodes), 0);
@@ -258,7 +259,8 @@ std::vector<std::int32_t> refineCommunities(const LevelGraph& g, std::int64_t tw
     }
   }
   auto wellConnected = [&](std::int64_t link, std::int64_t tot, std::int64_t communityTot) {
-    return static_cast<Wide>(twiceWeight) * link >= static_cast<Wide>(tot) * (communityTot - tot);
+    return static_cast<Wide>(resolution.denominator) * twiceWeight * link >=
+           static_cast<Wide>(resolution.numerator) * tot * (communityTot - tot);
   };
   std::vector<std::int64_t> linkTo(index(nodes), 0);
   std::vector<std::int32_t> touched;
@@ -280,8 +282,8 @@ std::vector<std::int32_t> refineCommunities(const LevelGraph& g, std::int64_t tw
     Wide bestGain = 0;
     for (std::int32_t s : touched) {
       if (!wellConnected(outside[index(s)], partTotal[index(s)], whole)) continue;
-      const Wide gain = static_cast<Wide>(twiceWeight) * linkTo[index(s)] -
-                        static_cast<Wide>(partTotal[index(s)]) * k;
+      const Wide gain = static_cast<Wide>(resolution.denominator) * twiceWeight * linkTo[index(s)] -
+                        static_cast<Wide>(resolution.numerator) * partTotal[index(s)] * k;
       if (gain > bestGain || (gain == bestGain && best >= 0 && s < best)) {
         best = s;
         bestGain = gain;
@@ -307,16 +309,17 @@ std::vector<std::int32_t> refineCommunities(const LevelGraph& g, std::int64_t tw
 // its own community or a refinement merges nothing. Returns the community
 // of each node of g.
 std::vector<std::int32_t> refinedLouvain(LevelGraph graph, std::int64_t twiceWeight,
+                                         Resolution resolution,
                                          std::vector<std::int32_t> community) {
   const std::int32_t original = graph.nodes();
   std::vector<std::int32_t> finalOf(index(original));
   for (std::int32_t v = 0; v < original; ++v) finalOf[index(v)] = v;
   std::vector<std::int32_t> number;
   for (;;) {
-    moveNodesFrom(graph, twiceWeight, community);
+    moveNodesFrom(graph, twiceWeight, resolution, community);
     std::vector<std::int32_t> labels = community;
     if (renumber(labels, number) == graph.nodes()) break;
-    std::vector<std::int32_t> part = refineCommunities(graph, twiceWeight, community);
+    std::vector<std::int32_t> part = refineCommunities(graph, twiceWeight, resolution, community);
     const std::int32_t parts = renumber(part, number);
     if (parts == graph.nodes()) break;
     // The aggregate's starting partition: each part in its community.
@@ -335,8 +338,9 @@ std::vector<std::int32_t> refinedLouvain(LevelGraph graph, std::int64_t twiceWei
   return result;
 }
 
-// 2m sum in_C - sum tot_C^2: modularity times (2m)^2, exact.
-Wide modularityNumerator(const LevelGraph& g, std::int64_t twiceWeight,
+// 2m sum in_C - gamma sum tot_C^2, times gamma's denominator: modularity
+// times (2m)^2 and that denominator, exact.
+Wide modularityNumerator(const LevelGraph& g, std::int64_t twiceWeight, Resolution resolution,
                          const std::vector<std::int32_t>& community) {
   std::vector<std::int64_t> total(community.size(), 0);
   std::int64_t inner = 0;
@@ -348,7 +352,8 @@ Wide modularityNumerator(const LevelGraph& g, std::int64_t twiceWeight,
   }
   Wide squares = 0;
   for (std::int64_t t : total) squares += static_cast<Wide>(t) * t;
-  return static_cast<Wide>(twiceWeight) * inner - squares;
+  return static_cast<Wide>(resolution.denominator) * twiceWeight * inner -
+         resolution.numerator * squares;
 }
 
 // Iterations of the refined search from every node alone, each starting
@@ -356,17 +361,19 @@ Wide modularityNumerator(const LevelGraph& g, std::int64_t twiceWeight,
 // kIterations: on dense noisy graphs later ones still gain a little but
 // each costs a whole search.
 constexpr int kIterations = 3;
-std::vector<std::int32_t> refinedSearch(const LevelGraph& graph, std::int64_t twiceWeight) {
+std::vector<std::int32_t> refinedSearch(const LevelGraph& graph, std::int64_t twiceWeight,
+                                        Resolution resolution) {
   std::vector<std::int32_t> community(index(graph.nodes()));
   for (std::int32_t v = 0; v < graph.nodes(); ++v) community[index(v)] = v;
-  community = refinedLouvain(graph, twiceWeight, std::move(community));
-  Wide reached = modularityNumerator(graph, twiceWeight, community);
+  community = refinedLouvain(graph, twiceWeight, resolution, std::move(community));
+  Wide reached = modularityNumerator(graph, twiceWeight, resolution, community);
   std::vector<std::int32_t> number;
   for (int k = 1; k < kIterations; ++k) {
     std::vector<std::int32_t> start = community;
     renumber(start, number);
-    std::vector<std::int32_t> next = refinedLouvain(graph, twiceWeight, std::move(start));
-    const Wide value = modularityNumerator(graph, twiceWeight, next);
+    std::vector<std::int32_t> next =
+        refinedLouvain(graph, twiceWeight, resolution, std::move(start));
+    const Wide value = modularityNumerator(graph, twiceWeight, resolution, next);
     if (value <= reached) break;
     community = std::move(next);
     reached = value;
@@ -510,7 +517,7 @@ PeerGroups findPeerGroups(std::int32_t personCount, const std::vector<BackboneTi
 }
 
 PeerGroups findBestPeerGroups(std::int32_t personCount, const std::vector<BackboneTie>& ties,
-                              const std::vector<std::int32_t>& order) {
+                              const std::vector<std::int32_t>& order, Resolution resolution) {
   PeerGroups groups;
   groups.groupOf.assign(index(personCount) + 1, 0);
   std::vector<std::int32_t> nodeSlot;
@@ -524,30 +531,30 @@ PeerGroups findBestPeerGroups(std::int32_t personCount, const std::vector<Backbo
   for (std::int32_t k = 0; k < kVisitingOrders; ++k) {
     std::vector<std::int32_t> community;
     if (k == 0) {
-      community = refinedSearch(graph, twiceWeight);
+      community = refinedSearch(graph, twiceWeight, resolution);
     } else {
       const std::vector<std::int32_t> newIndex = hashedOrder(nodes, static_cast<std::uint64_t>(k));
       const std::vector<std::int32_t> found =
-          refinedSearch(renumbered(graph, newIndex), twiceWeight);
+          refinedSearch(renumbered(graph, newIndex), twiceWeight, resolution);
       community.resize(index(nodes));
       for (std::int32_t v = 0; v < nodes; ++v) {
         community[index(v)] = found[index(newIndex[index(v)])];
       }
     }
     splitIntoComponents(graph, community);
-    const Wide numerator = modularityNumerator(graph, twiceWeight, community);
+    const Wide numerator = modularityNumerator(graph, twiceWeight, resolution, community);
     if (k == 0 || numerator > bestNumerator) {
       best = std::move(community);
       bestNumerator = numerator;
     }
   }
   numberGroups(personCount, nodeSlot, best, groups);
-  groups.modularity = modularity(personCount, ties, groups.groupOf);
+  groups.modularity = modularity(personCount, ties, groups.groupOf, resolution);
   return groups;
 }
 
 double modularity(std::int32_t personCount, const std::vector<BackboneTie>& ties,
-                  const std::vector<std::int32_t>& groupOf) {
+                  const std::vector<std::int32_t>& groupOf, Resolution resolution) {
   std::vector<std::int64_t> degree(index(personCount) + 1, 0);
   std::int64_t twiceWeight = 0;
   std::int64_t label = 0;
@@ -568,8 +575,11 @@ double modularity(std::int32_t personCount, const std::vector<BackboneTie>& ties
   }
   Wide squares = 0;
   for (std::int64_t t : total) squares += static_cast<Wide>(t) * t;
-  const double numerator = static_cast<double>(static_cast<Wide>(twiceWeight) * inner - squares);
-  const double denominator = static_cast<double>(twiceWeight) * static_cast<double>(twiceWeight);
+  const double numerator =
+      static_cast<double>(static_cast<Wide>(resolution.denominator) * twiceWeight * inner -
+                          resolution.numerator * squares);
+  const double denominator = static_cast<double>(resolution.denominator) *
+                             static_cast<double>(twiceWeight) * static_cast<double>(twiceWeight);
   return numerator / denominator;
 }
 

@@ -142,6 +142,12 @@ std::string correctionText(Correction correction) {
   return "no correction for the number of pairs";
 }
 
+// The resolution of the groups from the evidence, as the summary states it.
+std::string evidenceResolutionText() {
+  return shortestText(static_cast<double>(kEvidenceResolution.numerator) /
+                      static_cast<double>(kEvidenceResolution.denominator));
+}
+
 // The paragraph a researcher can quote, and its references.
 void appendMethods(std::vector<std::string>& lines, const BackboneRun& run,
                    std::string_view version) {
@@ -155,7 +161,10 @@ void appendMethods(std::vector<std::string>& lines, const BackboneRun& run,
       modelName(run) + ", with an exact upper-tail p-value; pairs significant one by one after " +
       correctionText(run.options.correction) + " at " + shortestText(run.options.level) +
       " form the backbone. Peer groups were found class by class by Louvain "
-      "modularity optimisation (Blondel et al. 2008) of the graph of every pair named "
+      "modularity optimisation (Blondel et al. 2008) with the refinement step of Traag et al. "
+      "(2019), at resolution " +
+      evidenceResolutionText() +
+      " (Reichardt and Bornholdt 2006), of the graph of every pair named "
       "together, each pair weighted by -ln p of its exact test." +
       (tested ? " Each class's groups were tested by their modularity against the "
                 "same procedure applied to curveball randomisations of the "
@@ -200,6 +209,11 @@ void appendMethods(std::vector<std::string>& lines, const BackboneRun& run,
         "Neal, Z. P. (2014). The backbone of bipartite projections: inferring relationships from "
         "co-authorship, co-sponsorship, co-attendance and other co-behaviors. Social Networks, "
         "39, 84-97.");
+  }
+  references.push_back(
+      "Reichardt, J., & Bornholdt, S. (2006). Statistical mechanics of community detection. "
+      "Physical Review E, 74, 016110.");
+  if (run.options.model != PairModel::FixedRow) {
     references.push_back(
         "Saracco, F., Di Clemente, R., Gabrielli, A., & Squartini, T. (2015). Randomizing "
         "bipartite networks: the case of the World Trade Web. Scientific Reports, 5, 10595.");
@@ -210,6 +224,9 @@ void appendMethods(std::vector<std::string>& lines, const BackboneRun& run,
         "fast and unbiased procedure to randomize ecological binary matrices with fixed row and "
         "column totals. Nature Communications, 5, 4114.");
   }
+  references.push_back(
+      "Traag, V. A., Waltman, L., & van Eck, N. J. (2019). From Louvain to Leiden: guaranteeing "
+      "well-connected communities. Scientific Reports, 9, 5233.");
   if (run.options.model == PairModel::FixedRow) {
     references.push_back(
         "Tumminello, M., Micciche, S., Lillo, F., Piilo, J., & Mantegna, R. N. (2011). "
@@ -230,8 +247,9 @@ void appendEvidenceLines(std::vector<std::string>& lines, const BackboneRun& run
                   "the groups do not need them.");
   lines.push_back("Groups from the whole evidence: Louvain class by class on the " +
                   countText(static_cast<std::int64_t>(analysis.evidence.size())) +
-                  " pairs named together, each weighted by -ln p of its exact test; Q of the "
-                  "groups found on that graph: " +
+                  " pairs named together, each weighted by -ln p of its exact test; Q at "
+                  "resolution " +
+                  evidenceResolutionText() + " of the groups found on that graph: " +
                   fixedText(analysis.groups.modularity, 4) + ".");
   if (!hasGroupTest(run)) {
     lines.push_back("Group test: not run (0 samples); the groups are reported untested.");

@@ -14,9 +14,10 @@ corrections  first line "total", then one p per line: BH q-values and Holm
              values over all total tests (the missing ones p = 1), by numpy;
              prints the largest relative difference from the values given
              as "p q holm" lines.
-groups       first line "persons", then "i j w" tie lines and "slot group"
-             lines after a "partition" line: networkx modularity of the given
-             partition and the best of 10 seeded louvain_communities runs.
+groups       first line "persons" or "persons resolution", then "i j w" tie
+             lines and "slot group" lines after a "partition" line: networkx
+             modularity of the given partition and the best of 10 seeded
+             louvain_communities runs, at that resolution (default 1).
 ari          "label_a label_b" per person: adjusted Rand index (sklearn).
 chisquare    lines "x df p": the largest relative difference of p from
              scipy.stats.chi2.sf(x, df).
@@ -86,6 +87,8 @@ def groups(lines):
     community = need("networkx.algorithms.community")
     graph = nx.Graph()
     cut = lines.index("partition")
+    head = lines[0].split()
+    resolution = float(head[1]) if len(head) > 1 else 1.0
     for line in lines[1:cut]:
         i, j, w = (int(x) for x in line.split())
         graph.add_edge(i, j, weight=w)
@@ -94,9 +97,11 @@ def groups(lines):
         slot, group = (int(x) for x in line.split())
         if slot in graph:
             ours.setdefault(group, set()).add(slot)
-    ours_q = community.modularity(graph, list(ours.values()), weight="weight")
+    ours_q = community.modularity(graph, list(ours.values()), weight="weight",
+                                  resolution=resolution)
     seeds = [community.modularity(graph, community.louvain_communities(
-        graph, weight="weight", resolution=1, seed=seed), weight="weight")
+        graph, weight="weight", resolution=resolution, seed=seed), weight="weight",
+        resolution=resolution)
         for seed in range(10)]
     print("ours %.17g" % ours_q)
     print("best %.17g" % max(seeds))

@@ -12,8 +12,8 @@ and criterion ("05E"), SAMPLES the --null-samples of the run.
   here with Python's own log from the pairs table's exact p; all of them
   halved (rounding to nearest) until twice their sum is within 2^31. On that
   graph networkx's modularity of the reported groups must be the Q the
-  GraphML gives (when every class passed, so that the reported groups are
-  the groups found).
+  GraphML gives, at resolution 1.75 (when every class passed, so that the
+  reported groups are the groups found).
 - The group test: each class's p, rebuilt exactly from the summary's
   samples (a class stopped early has p = 10 / samples, one that ran through
   (1 + k) / (1 + samples)), must be the groups table's class_p; the
@@ -165,7 +165,7 @@ def main():
         parts = {}
         for node in graph.nodes:
             parts.setdefault(group_of.get(node, 0), set()).add(node)
-        q = community.modularity(graph, list(parts.values()), weight="weight")
+        q = community.modularity(graph, list(parts.values()), weight="weight", resolution=1.75)
         with open(path("TIES", "graphml"), encoding="latin-1") as f:
             graphml = f.read()
         found = re.search(r'<data key="modularity">([^<]+)</data>', graphml)
@@ -173,7 +173,8 @@ def main():
         if found:
             ours = float(found.group(1))
             check(abs(ours - q) <= 1e-12, "Q %r, networkx on the reference weights %r" % (ours, q))
-        check("Q of the groups found on that graph: %.4f." % q in summary, "summary Q")
+        check("Q at resolution 1.75 of the groups found on that graph: %.4f." % q in summary,
+              "summary Q")
 
     for failure in failures:
         print(failure)
