@@ -307,8 +307,7 @@ PeerGroups findPeerGroupsByClass(const ClassLayout& layout, std::int32_t personC
                                  const std::vector<std::int32_t>& order, CommunitySearch search,
                                  Resolution resolution) {
   const bool best = search == CommunitySearch::BestOfOrders;
-  auto communities = [best, resolution](std::int32_t persons,
-                                        const std::vector<BackboneTie>& edges,
+  auto communities = [best, resolution](std::int32_t persons, const std::vector<BackboneTie>& edges,
                                         const std::vector<std::int32_t>& visiting) {
     return best ? findBestPeerGroups(persons, edges, visiting, resolution)
                 : findPeerGroups(persons, edges, visiting);

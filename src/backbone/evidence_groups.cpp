@@ -149,12 +149,11 @@ void addEvidenceGroups(BackboneAnalysis& analysis, const Incidence& incidence,
                        const std::vector<std::int32_t>& order) {
   analysis.evidence = evidenceTies(analysis.tests);
   const ClassLayout layout = classLayout(incidence, order);
-  analysis.groups =
-      findPeerGroupsByClass(layout, incidence.personCount, analysis.evidence, order,
-                            CommunitySearch::BestOfOrders, kEvidenceResolution);
-  analysis.classModularity = classModularities(layout.classCount, incidence.personCount,
-                                               analysis.evidence, analysis.groups,
-                                               kEvidenceResolution);
+  analysis.groups = findPeerGroupsByClass(layout, incidence.personCount, analysis.evidence, order,
+                                          CommunitySearch::BestOfOrders, kEvidenceResolution);
+  analysis.classModularity =
+      classModularities(layout.classCount, incidence.personCount, analysis.evidence,
+                        analysis.groups, kEvidenceResolution);
 }
 
 Incidence incidenceOfFirstReports(std::int32_t personCount,
