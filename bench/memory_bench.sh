@@ -22,7 +22,8 @@
 # For each case it prints N, P (the pairs named together, from the summary
 # of a --tables run), n (group records), M (names in them) and S (the pairs
 # a sample can name: C(s, 2) per group, capped per class by the pairs of its
-# persons), and for each run (statistics and matrices, -j 1, --no-sync) the
+# persons), F (the pairs of persons both in every group of their class,
+# which weigh nothing in the evidence), and for each run (statistics and matrices, -j 1, --no-sync) the
 # wall time and the peak resident memory under GNU time (/usr/bin/time -v,
 # Debian's `time` package) of the plain run, --tables --null-samples 0 and
 # --tables (the check on T threads: the processors this process may use),
@@ -97,7 +98,8 @@ PY
     esac
 }
 
-# n, M and S of a data file: S per class (a T record starts one).
+# n, M, S and F of a data file: S per class (a T record starts one), F the
+# pairs of persons who are both in every group of their one class.
 sizes_of() {
     python3 - "$1" <<'PY'
 import sys
@@ -107,6 +109,9 @@ cls = 0
 in_groups = defaultdict(int)
 named = defaultdict(set)
 everyone = set()
+groups_of = defaultdict(int)
+groups_of_person = defaultdict(int)
+classes_of_person = defaultdict(set)
 for raw in open(sys.argv[1], "rb"):
     words = raw.decode("latin-1").split()
     if not words:
@@ -120,14 +125,22 @@ for raw in open(sys.argv[1], "rb"):
         in_groups[cls] += s * (s - 1) // 2
         named[cls] |= set(words[1:])
         everyone |= set(words[1:])
+        groups_of[cls] += 1
+        for w in set(words[1:]):
+            groups_of_person[w] += 1
+            classes_of_person[w].add(cls)
 pairs = lambda k: k * (k - 1) // 2
 S = min(sum(min(in_groups[c], pairs(len(named[c]))) for c in in_groups), pairs(len(everyone)))
-print(groups, members, S)
+full = defaultdict(int)
+for w, cs in classes_of_person.items():
+    if len(cs) == 1 and groups_of_person[w] == groups_of[next(iter(cs))]:
+        full[next(iter(cs))] += 1
+print(groups, members, S, sum(pairs(f) for f in full.values()))
 PY
 }
 
 # The guard's estimate in MiB: estimatedPeakBytes of src/threads/memory_estimate.cpp
-# with its constants, for N P n M S, the analysis (0/1), check threads T and
+# with its constants, for N P n M S F, the analysis (0/1), check threads T and
 # whether samples vary (0/1).
 estimate() {
     python3 - "$here/../src/threads/memory_estimate.cpp" "$@" <<'PY'
@@ -135,12 +148,16 @@ import re, sys
 source = open(sys.argv[1]).read()
 k = {m.group(1): eval(m.group(2).replace("u", ""))
      for m in re.finditer(r"constexpr std::uint64_t (k\w+) = ([^;]+);", source)}
-N, P, n, M, S, analysis, T, vary = (int(v) for v in sys.argv[2:])
+N, P, n, M, S, F, analysis, T, vary = (int(v) for v in sys.argv[2:])
+E = P - F
 b = k["kBase"] + k["kPerPerson"] * N + k["kPerMembership"] * M + k["kPerGroup"] * n + k["kPerCell"] * N * N
 if analysis:
+    # The defaults: the groups from the whole evidence, each sample whole.
     b += k["kAnalysisBase"] + k["kPerPairAnalysed"] * P + k["kPerMembershipAnalysed"] * M + k["kPerGroupAnalysed"] * n
+    b += k["kPerPairEvidence"] * E
     if T > 0:
-        pair_bytes, threads = (k["kPerPairSample"] * S, T) if vary else (k["kPerPairObservedSample"] * P, 1)
+        pair_bytes, threads = ((k["kPerPairSampleEvidence"] * S, T) if vary else
+                               (k["kPerPairObservedSample"] * P + k["kPerPairSampleEvidence"] * E, 1))
         b += threads * (k["kPerMembershipCheck"] * M + k["kPerGroupCheck"] * n + pair_bytes)
 print("%.1f" % (b / 1048576))
 PY
@@ -168,7 +185,7 @@ for name in "${cases[@]}"; do
     mkdir -p "$folder"
     make_case "$name" "$folder/data.dat"
     bytes=$(stat -c %s "$folder/data.dat")
-    read -r groups memberships sample_pairs < <(sizes_of "$folder/data.dat")
+    read -r groups memberships sample_pairs certain < <(sizes_of "$folder/data.dat")
     read -r s0 m0 < <(measure "$folder" --tables --null-samples 0)
     persons=$(($(wc -l <"$folder/data_PERSONS_05E.csv") - 1))
     pairs=$(sed -n 's/.*; \([0-9]*\) of them were named together.*/\1/p' "$folder/data_SUMMARY_05E.txt")
@@ -176,9 +193,9 @@ for name in "${cases[@]}"; do
     vary=1
     grep -q "No trade can change" "$folder/data_SUMMARY_05E.txt" && vary=0
     read -r sp mp < <(measure "$folder")
-    echo "$name: $bytes bytes, N = $persons, P = $pairs, n = $groups, M = $memberships, S = $sample_pairs, T = $threads$([ $vary = 0 ] && echo ', no trade possible')"
-    line "statistics and matrices" "$sp" "$mp" "$(estimate "$persons" "$pairs" "$groups" "$memberships" "$sample_pairs" 0 0 1)"
-    line "--tables --null-samples 0" "$s0" "$m0" "$(estimate "$persons" "$pairs" "$groups" "$memberships" "$sample_pairs" 1 0 1)"
-    line "--tables" "$s1" "$m1" "$(estimate "$persons" "$pairs" "$groups" "$memberships" "$sample_pairs" 1 "$threads" "$vary")"
+    echo "$name: $bytes bytes, N = $persons, P = $pairs, n = $groups, M = $memberships, S = $sample_pairs, F = $certain, T = $threads$([ $vary = 0 ] && echo ', no trade possible')"
+    line "statistics and matrices" "$sp" "$mp" "$(estimate "$persons" "$pairs" "$groups" "$memberships" "$sample_pairs" "$certain" 0 0 1)"
+    line "--tables --null-samples 0" "$s0" "$m0" "$(estimate "$persons" "$pairs" "$groups" "$memberships" "$sample_pairs" "$certain" 1 0 1)"
+    line "--tables" "$s1" "$m1" "$(estimate "$persons" "$pairs" "$groups" "$memberships" "$sample_pairs" "$certain" 1 "$threads" "$vary")"
     rm -rf "$folder"
 done

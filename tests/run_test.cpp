@@ -154,6 +154,16 @@ TEST(RunSequence, TheCheckRunsOnTheThreadsTheMemoryAllows) {
   EXPECT_EQ(checkThreadsWithin(fixed, estimatedPeakBytes(fixedOne)), 15);
   demand.wholeSamples = false;  // the fast route keeps only the pairs that may pass
   EXPECT_EQ(checkThreadsWithin(demand, base), 15);
+  // Groups from the whole evidence: every sample whole, and the evidence's
+  // pairs cost the analysis too, but not the certain ones.
+  MemoryDemand evidence = one;
+  evidence.wholeSamples = false;
+  evidence.evidenceGroups = true;
+  evidence.evidencePairs = 1000;
+  EXPECT_GT(estimatedPeakBytes(evidence), estimatedPeakBytes(one));
+  MemoryDemand certain = evidence;
+  certain.evidencePairs = 0;
+  EXPECT_LT(estimatedPeakBytes(certain), estimatedPeakBytes(evidence));
 }
 
 // The check's threads default to the processors this process may use: a
@@ -181,7 +191,8 @@ TEST(RunSequence, TheProcessorsThisProcessMayUseFollowItsAffinity) {
 }
 
 // What a sample can name: C(s, 2) per group, capped per class by the pairs
-// of the persons its groups name, and by C(N, 2) over all.
+// of the persons its groups name, and by C(N, 2) over all; and the pairs of
+// persons both in every group of their one class (p = 1 under any model).
 TEST(RunSequence, ASampleNamesNoMorePairsThanItsGroupsAndClassesAllow) {
   struct Case {
     const char* what;
@@ -190,14 +201,22 @@ TEST(RunSequence, ASampleNamesNoMorePairsThanItsGroupsAndClassesAllow) {
     std::size_t classes;
     Person persons;
     std::int64_t expected;
+    std::int64_t certain;
   };
   const std::vector<Case> cases = {
-      {"groups apart", {{1, 2, 3}, {4, 5}}, {}, 0, 5, 3 + 1},
-      // 3 groups of 3 among 4 persons name 9 pairs, but 4 persons have 6.
-      {"one class capped", {{1, 2, 3}, {2, 3, 4}, {1, 3, 4}}, {}, 0, 4, 6},
-      // Class 0: 2 persons (1 pair, though 2 groups name 2); class 1: 3 + 1.
-      {"two classes", {{1, 2}, {4, 5, 6}, {1, 2}, {6, 7}}, {0, 1, 0, 1}, 2, 7, 1 + 4},
-      {"no groups", {}, {}, 0, 0, 0},
+      {"groups apart", {{1, 2, 3}, {4, 5}}, {}, 0, 5, 3 + 1, 0},
+      // 3 groups of 3 among 4 persons name 9 pairs, but 4 persons have 6;
+      // only person 3 is in all three.
+      {"one class capped", {{1, 2, 3}, {2, 3, 4}, {1, 3, 4}}, {}, 0, 4, 6, 0},
+      // Class 0: 2 persons (1 pair, though 2 groups name 2), both in its two
+      // groups; class 1: 3 + 1, only person 6 in both.
+      {"two classes", {{1, 2}, {4, 5, 6}, {1, 2}, {6, 7}}, {0, 1, 0, 1}, 2, 7, 1 + 4, 1},
+      {"one group of everyone", {{1, 2, 3, 4}}, {}, 0, 4, 6, 6},
+      // A name twice in one group is in it once.
+      {"a name twice", {{1, 1, 2}, {1, 2}}, {}, 0, 2, 1, 1},
+      // Persons named in two classes are never counted as certain.
+      {"named in two classes", {{1, 2}, {1, 2}}, {0, 1}, 2, 2, 1, 0},
+      {"no groups", {}, {}, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     GroupRecords records;
@@ -208,6 +227,7 @@ TEST(RunSequence, ASampleNamesNoMorePairsThanItsGroupsAndClassesAllow) {
     records.recordClass = c.classOf;
     records.classHeaders.resize(c.classes);
     EXPECT_EQ(pairsASampleCanName(records, c.persons), c.expected) << c.what;
+    EXPECT_EQ(pairsInEveryGroupOfTheirClass(records, c.persons), c.certain) << c.what;
   }
 }
 

@@ -61,23 +61,27 @@ double negativeLog(double p) {
 }
 
 std::vector<BackboneTie> evidenceTies(const PairTests& tests) {
-  std::vector<BackboneTie> edges;
-  edges.reserve(tests.pairs.size());
+  // Rounded to nearest; the product and the floor are exact in double.
+  auto weightOf = [](const PairTest& pair) {
+    return static_cast<std::int64_t>(std::floor(negativeLog(pair.p) * kWeightScale + 0.5));
+  };
+  // The weights are made twice, once for their sum and once for the edges,
+  // so that pairs of weight 0 (p = 1: everyone of one group) take no room.
   std::int64_t sum = 0;
+  std::size_t positive = 0;
   for (const PairTest& pair : tests.pairs) {
-    // Rounded to nearest; the product and the floor are exact in double.
-    const std::int64_t weight =
-        static_cast<std::int64_t>(std::floor(negativeLog(pair.p) * kWeightScale + 0.5));
-    edges.push_back(BackboneTie{pair.first, pair.second, weight});
+    const std::int64_t weight = weightOf(pair);
     sum += weight;
+    positive += weight > 0 ? 1 : 0;
   }
   int shift = 0;
   while ((2 * sum) >> shift > kLargestTwiceWeight) ++shift;
   std::vector<BackboneTie> kept;
-  kept.reserve(edges.size());
-  for (BackboneTie edge : edges) {
-    if (shift > 0) edge.weight = (edge.weight + (std::int64_t{1} << (shift - 1))) >> shift;
-    if (edge.weight > 0) kept.push_back(edge);
+  kept.reserve(positive);
+  for (const PairTest& pair : tests.pairs) {
+    std::int64_t weight = weightOf(pair);
+    if (shift > 0) weight = (weight + (std::int64_t{1} << (shift - 1))) >> shift;
+    if (weight > 0) kept.push_back(BackboneTie{pair.first, pair.second, weight});
   }
   return kept;
 }

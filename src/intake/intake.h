@@ -168,4 +168,10 @@ std::int64_t pairsNamedTogether(const CoOccurrenceTable& table);
 // persons its groups name (C(N, 2) over all).
 std::int64_t pairsASampleCanName(const GroupRecords& records, Person persons);
 
+// The pairs of persons who are both in every group of their class (and
+// named in that class only): named together in every group, so that no
+// model can find them surprising (p = 1), and the evidence holds no edge
+// for them.
+std::int64_t pairsInEveryGroupOfTheirClass(const GroupRecords& records, Person persons);
+
 }  // namespace quorvane

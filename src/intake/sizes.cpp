@@ -1,5 +1,6 @@
 // The sizes of what intake made that the memory estimate reads: the pairs
-// named together and the pairs a randomised sample can name.
+// named together, those of them that are certain, and the pairs a
+// randomised sample can name.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,40 @@ std::int64_t pairsASampleCanName(const GroupRecords& records, Person persons) {
     total += std::min(inGroups, pairsOf(named));
   }
   return std::min(total, pairsOf(persons));
+}
+
+std::int64_t pairsInEveryGroupOfTheirClass(const GroupRecords& records, Person persons) {
+  const std::size_t classes = std::max<std::size_t>(1, records.classHeaders.size());
+  const std::size_t people = static_cast<std::size_t>(std::max<Person>(persons, 0)) + 1;
+  std::vector<std::int64_t> groupsOfClass(classes, 0);
+  std::vector<std::int64_t> groupsOfPerson(people, 0);
+  // The one class naming each person, or -2 when two or more do.
+  std::vector<std::int64_t> classOfPerson(people, -1);
+  std::vector<std::size_t> lastRecord(people, 0);
+  for (std::size_t r = 0; r < records.start.size(); ++r) {
+    const std::int64_t c =
+        r < records.recordClass.size() ? static_cast<std::int64_t>(records.recordClass[r]) : 0;
+    groupsOfClass[static_cast<std::size_t>(c)] += 1;
+    const std::size_t end =
+        r + 1 < records.start.size() ? records.start[r + 1] : records.members.size();
+    for (std::size_t m = records.start[r]; m < end; ++m) {
+      const auto p = static_cast<std::size_t>(records.members[m]);
+      if (p >= people || lastRecord[p] == r + 1) continue;  // a name twice in a group
+      lastRecord[p] = r + 1;
+      groupsOfPerson[p] += 1;
+      classOfPerson[p] = classOfPerson[p] == -1 || classOfPerson[p] == c ? c : -2;
+    }
+  }
+  std::vector<std::int64_t> everywhere(classes, 0);
+  for (std::size_t p = 1; p < people; ++p) {
+    const std::int64_t c = classOfPerson[p];
+    if (c >= 0 && groupsOfPerson[p] == groupsOfClass[static_cast<std::size_t>(c)]) {
+      everywhere[static_cast<std::size_t>(c)] += 1;
+    }
+  }
+  std::int64_t pairs = 0;
+  for (std::int64_t f : everywhere) pairs += f * (f - 1) / 2;
+  return pairs;
 }
 
 }  // namespace quorvane

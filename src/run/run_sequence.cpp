@@ -525,6 +525,12 @@ bool fitsInMemory(RunState& state) {
                                settings.attributes != nullptr || settings.splitHalves > 0);
   if (demand.analysis) {
     demand.pairsTogether = pairsNamedTogether(state.coOccurrence);
+    demand.evidenceGroups = settings.groups == GroupMethod::Evidence;
+    if (demand.evidenceGroups) {
+      demand.evidencePairs =
+          demand.pairsTogether -
+          pairsInEveryGroupOfTheirClass(state.intake.records, population.nomineeCount);
+    }
     demand.checkThreads = std::min<std::int64_t>(std::max(1u, settings.analysisThreads),
                                                  std::max<std::int64_t>(0, settings.nullSamples));
     demand.wholeSamples =

@@ -142,6 +142,11 @@ std::string correctionText(Correction correction) {
   return "no correction for the number of pairs";
 }
 
+// Data whose samples all equal them.
+constexpr std::string_view kNoTradeSentence =
+    "No trade can change these data (each person's groups hold, or lie within, those of every "
+    "other person of the class): every sample is the observed data, analysed once.";
+
 // The resolution of the groups from the evidence, as the summary states it.
 std::string evidenceResolutionText() {
   return shortestText(static_cast<double>(kEvidenceResolution.numerator) /
@@ -270,6 +275,7 @@ void appendEvidenceLines(std::vector<std::string>& lines, const BackboneRun& run
       countText(run.trades) + " trades each, seed " + std::to_string(run.nullModel.seed) +
       "); Benjamini-Hochberg over the " + plural(classes, "class", "classes") + " at " +
       shortestText(groupTestLevel(run.options.level)) + ".");
+  if (run.trades == 0) lines.push_back(std::string(kNoTradeSentence));
   std::int64_t passed = 0;
   for (std::size_t c : classesByWord(run)) {
     const ClassVerdict& verdict = check.classes[c];
@@ -348,11 +354,7 @@ std::vector<std::string> backboneSummaryLines(const BackboneRun& run, std::strin
                   "person and the size of every group (" +
                   countText(run.trades) + " trades each, seed " +
                   std::to_string(run.nullModel.seed) + ").");
-  if (run.trades == 0) {
-    lines.push_back(
-        "No trade can change these data (each person's groups hold, or lie within, those of every "
-        "other person of the class): every sample is the observed data, analysed once.");
-  }
+  if (run.trades == 0) lines.push_back(std::string(kNoTradeSentence));
   lines.push_back("Backbone ties: " + countText(static_cast<std::int64_t>(analysis.ties.size())) +
                   " observed; mean " + fixedText(check.ties.mean, 1) + " and 95th percentile " +
                   fixedText(check.ties.percentile95, 0) + " in the samples.");

@@ -24,6 +24,13 @@ constexpr std::uint64_t kPerGroupCheck = 8;          // where its groups start
 constexpr std::uint64_t kPerPairSample = 59;         // a pair a sample can name, analysed whole
 // The observed pairs, analysed once for every sample.
 constexpr std::uint64_t kPerPairObservedSample = 30;
+// With the groups from the whole evidence: each pair named together as an
+// edge (twice, the file's and its class's), in the community search's graph
+// and its copy for each visiting order.
+constexpr std::uint64_t kPerPairEvidence = 125;
+// A pair a sample can name, analysed whole with its evidence graph and the
+// search of its communities.
+constexpr std::uint64_t kPerPairSampleEvidence = 190;
 
 // Seconds of one sample on one thread: kSampleSeconds at a million
 // memberships, growing as their number to the power kSampleGrowth. A linear
@@ -45,9 +52,14 @@ std::uint64_t count(std::int64_t value) {
 std::uint64_t estimatedPeakBytes(const MemoryDemand& demand) {
   const std::uint64_t persons = count(demand.persons);
   const std::uint64_t pairs = count(demand.pairsTogether);
-  const std::uint64_t samplePairBytes = demand.samplesVary
-                                            ? kPerPairSample * count(demand.samplePairs)
-                                            : kPerPairObservedSample * pairs;
+  const std::uint64_t evidence = count(demand.evidencePairs);
+  std::uint64_t samplePairBytes = demand.samplesVary ? kPerPairSample * count(demand.samplePairs)
+                                                     : kPerPairObservedSample * pairs;
+  if (demand.evidenceGroups) {
+    samplePairBytes = demand.samplesVary
+                          ? kPerPairSampleEvidence * count(demand.samplePairs)
+                          : kPerPairObservedSample * pairs + kPerPairSampleEvidence * evidence;
+  }
   const std::uint64_t sampleThreads = demand.samplesVary
                                           ? count(demand.checkThreads)
                                           : std::min<std::uint64_t>(1, count(demand.checkThreads));
@@ -58,9 +70,10 @@ std::uint64_t estimatedPeakBytes(const MemoryDemand& demand) {
     bytes += kAnalysisBase + kPerPairAnalysed * pairs +
              kPerMembershipAnalysed * count(demand.memberships) +
              kPerGroupAnalysed * count(demand.groups);
-    const std::uint64_t perSample = kPerMembershipCheck * count(demand.memberships) +
-                                    kPerGroupCheck * count(demand.groups) +
-                                    (demand.wholeSamples ? samplePairBytes : 0);
+    if (demand.evidenceGroups) bytes += kPerPairEvidence * evidence;
+    const std::uint64_t perSample =
+        kPerMembershipCheck * count(demand.memberships) + kPerGroupCheck * count(demand.groups) +
+        (demand.wholeSamples || demand.evidenceGroups ? samplePairBytes : 0);
     bytes += sampleThreads * perSample;
   }
   return bytes;

@@ -33,6 +33,13 @@ struct MemoryDemand {
   // False when no trade can change the incidence: the check then analyses
   // the observed incidence once, on one thread, for every sample.
   bool samplesVary = true;
+  // The groups come from the whole evidence: the analysis holds every pair
+  // named together as a weighted edge and searches that graph's
+  // communities, and so does each sample of the group test, whole.
+  bool evidenceGroups = false;
+  // The pairs named together that can weigh anything there: P less the
+  // pairs of persons who are both in every group of their class.
+  std::int64_t evidencePairs = 0;
 };
 
 // The estimated peak in bytes; at or a little above what the benchmark
