@@ -137,37 +137,62 @@ std::int32_t renumber(std::vector<std::int32_t>& community, std::vector<std::int
 
 LevelGraph aggregate(const LevelGraph& g, const std::vector<std::int32_t>& community,
                      std::int32_t communities) {
-  std::vector<std::vector<std::int32_t>> membersOf(index(communities));
-  for (std::int32_t v = 0; v < g.nodes(); ++v) membersOf[index(community[index(v)])].push_back(v);
+  // The members of each community in ascending node order, by a counting
+  // sort (one array, not a vector per community).
+  const std::size_t count = index(communities);
+  std::vector<std::size_t> memberStart(count + 1, 0);
+  for (std::int32_t c : community) memberStart[index(c) + 1] += 1;
+  for (std::size_t c = 0; c < count; ++c) memberStart[c + 1] += memberStart[c];
+  std::vector<std::int32_t> members(community.size());
+  {
+    std::vector<std::size_t> next(memberStart.begin(), memberStart.end() - 1);
+    for (std::int32_t v = 0; v < g.nodes(); ++v) members[next[index(community[index(v)])]++] = v;
+  }
   LevelGraph out;
+  out.start.reserve(count + 1);
   out.start.assign(1, 0);
-  out.selfLoop.assign(index(communities), 0);
-  out.degree.assign(index(communities), 0);
-  std::vector<std::int64_t> linkTo(index(communities), 0);
-  std::vector<std::int32_t> touched;
-  for (std::int32_t c = 0; c < communities; ++c) {
-    touched.clear();
-    for (std::int32_t v : membersOf[index(c)]) {
-      out.selfLoop[index(c)] += g.selfLoop[index(v)];
-      out.degree[index(c)] += g.degree[index(v)];
-      for (std::size_t e = g.start[index(v)]; e < g.start[index(v) + 1]; ++e) {
-        const std::int32_t d = community[index(g.neighbour[e])];
-        if (d == c) {
-          out.selfLoop[index(c)] += g.weight[e];
+  out.selfLoop.assign(count, 0);
+  out.degree.assign(count, 0);
+  out.neighbour.reserve(g.neighbour.size());
+  out.weight.reserve(g.weight.size());
+  std::vector<std::int64_t> linkTo(count, 0);
+  std::vector<std::int32_t> touched(count);
+  const std::size_t* start = g.start.data();
+  const std::int32_t* neighbour = g.neighbour.data();
+  const std::int64_t* weight = g.weight.data();
+  const std::int32_t* communityOf = community.data();
+  std::int64_t* link = linkTo.data();
+  for (std::size_t c = 0; c < count; ++c) {
+    std::size_t nearCount = 0;
+    std::int64_t selfLoop = 0;
+    std::int64_t degree = 0;
+    for (std::size_t m = memberStart[c]; m < memberStart[c + 1]; ++m) {
+      const std::size_t v = index(members[m]);
+      selfLoop += g.selfLoop[v];
+      degree += g.degree[v];
+      for (std::size_t e = start[v]; e < start[v + 1]; ++e) {
+        const std::int32_t d = communityOf[index(neighbour[e])];
+        if (index(d) == c) {
+          selfLoop += weight[e];
           continue;
         }
-        if (linkTo[index(d)] == 0) touched.push_back(d);
-        linkTo[index(d)] += g.weight[e];
+        if (link[index(d)] == 0) touched[nearCount++] = d;
+        link[index(d)] += weight[e];
       }
     }
-    std::sort(touched.begin(), touched.end());
-    for (std::int32_t d : touched) {
+    out.selfLoop[c] = selfLoop;
+    out.degree[c] = degree;
+    std::sort(touched.begin(), touched.begin() + static_cast<std::ptrdiff_t>(nearCount));
+    for (std::size_t i = 0; i < nearCount; ++i) {
+      const std::int32_t d = touched[i];
       out.neighbour.push_back(d);
-      out.weight.push_back(linkTo[index(d)]);
-      linkTo[index(d)] = 0;
+      out.weight.push_back(link[index(d)]);
+      link[index(d)] = 0;
     }
     out.start.push_back(out.neighbour.size());
   }
+  out.neighbour.shrink_to_fit();
+  out.weight.shrink_to_fit();
   return out;
 }
 
@@ -182,35 +207,50 @@ void moveNodesFrom(const LevelGraph& g, std::int64_t twiceWeight, Resolution res
   std::vector<std::int64_t> total(index(nodes), 0);
   for (std::int32_t v = 0; v < nodes; ++v) total[index(community[index(v)])] += g.degree[index(v)];
   std::vector<std::int64_t> linkTo(index(nodes), 0);
-  std::vector<std::int32_t> touched;
+  // The communities next to the node at hand: at most one per node.
+  std::vector<std::int32_t> touched(index(nodes));
   // A ring of at most `nodes` entries: a node is queued at most once.
   std::vector<std::int32_t> queue(index(nodes));
-  std::vector<bool> queued(index(nodes), true);
+  std::vector<char> queued(index(nodes), 1);
   for (std::int32_t v = 0; v < nodes; ++v) queue[index(v)] = v;
+  // The loops below are the search's hot path: plain pointers, so that no
+  // vector's data is loaded again at every neighbour.
+  const std::size_t* start = g.start.data();
+  const std::int32_t* neighbour = g.neighbour.data();
+  const std::int64_t* weight = g.weight.data();
+  std::int32_t* communityOf = community.data();
+  std::int64_t* link = linkTo.data();
+  std::int64_t* totalOf = total.data();
+  std::int32_t* near = touched.data();
+  const Wide scaledTwiceWeight = static_cast<Wide>(resolution.denominator) * twiceWeight;
+  const std::size_t ring = queue.size();
   std::size_t head = 0;
   std::size_t waiting = index(nodes);
   while (waiting > 0) {
     const std::int32_t v = queue[head];
-    head = head + 1 == queue.size() ? 0 : head + 1;
+    head = head + 1 == ring ? 0 : head + 1;
     waiting -= 1;
     const std::size_t sv = index(v);
-    queued[sv] = false;
-    const std::int32_t own = community[sv];
-    touched.clear();
-    for (std::size_t e = g.start[sv]; e < g.start[sv + 1]; ++e) {
-      const std::int32_t c = community[index(g.neighbour[e])];
-      if (linkTo[index(c)] == 0) touched.push_back(c);
-      linkTo[index(c)] += g.weight[e];
+    queued[sv] = 0;
+    const std::int32_t own = communityOf[sv];
+    std::size_t nearCount = 0;
+    const std::size_t first = start[sv];
+    const std::size_t last = start[sv + 1];
+    for (std::size_t e = first; e < last; ++e) {
+      const std::int32_t c = communityOf[index(neighbour[e])];
+      if (link[index(c)] == 0) near[nearCount++] = c;
+      link[index(c)] += weight[e];
     }
     const std::int64_t k = g.degree[sv];
-    total[index(own)] -= k;
+    totalOf[index(own)] -= k;
+    const Wide scaledK = static_cast<Wide>(resolution.numerator) * k;
     auto gainOf = [&](std::int32_t c) {
-      return static_cast<Wide>(resolution.denominator) * twiceWeight * linkTo[index(c)] -
-             static_cast<Wide>(resolution.numerator) * total[index(c)] * k;
+      return scaledTwiceWeight * link[index(c)] - scaledK * totalOf[index(c)];
     };
     std::int32_t best = own;
     Wide bestGain = gainOf(own);
-    for (std::int32_t c : touched) {
+    for (std::size_t i = 0; i < nearCount; ++i) {
+      const std::int32_t c = near[i];
       if (c == own) continue;
       const Wide gain = gainOf(c);
       if (gain > bestGain || (gain == bestGain && best != own && c < best)) {
@@ -218,15 +258,17 @@ void moveNodesFrom(const LevelGraph& g, std::int64_t twiceWeight, Resolution res
         bestGain = gain;
       }
     }
-    for (std::int32_t c : touched) linkTo[index(c)] = 0;
-    total[index(best)] += k;
+    for (std::size_t i = 0; i < nearCount; ++i) link[index(near[i])] = 0;
+    totalOf[index(best)] += k;
     if (best == own) continue;
-    community[sv] = best;
-    for (std::size_t e = g.start[sv]; e < g.start[sv + 1]; ++e) {
-      const std::int32_t u = g.neighbour[e];
-      if (queued[index(u)] || community[index(u)] == best) continue;
-      queued[index(u)] = true;
-      queue[(head + waiting) % queue.size()] = u;
+    communityOf[sv] = best;
+    for (std::size_t e = first; e < last; ++e) {
+      const std::int32_t u = neighbour[e];
+      if (queued[index(u)] || communityOf[index(u)] == best) continue;
+      queued[index(u)] = 1;
+      std::size_t at = head + waiting;
+      if (at >= ring) at -= ring;
+      queue[at] = u;
       waiting += 1;
     }
   }
@@ -252,35 +294,46 @@ std::vector<std::int32_t> refineCommunities(const LevelGraph& g, std::int64_t tw
   std::vector<std::int64_t> partTotal(g.degree);
   std::vector<std::int64_t> outside(index(nodes), 0);  // w(S, C - S)
   std::vector<std::int32_t> partSize(index(nodes), 1);
+  const std::size_t* start = g.start.data();
+  const std::int32_t* neighbour = g.neighbour.data();
+  const std::int64_t* weight = g.weight.data();
+  const std::int32_t* communityOf = community.data();
   for (std::int32_t v = 0; v < nodes; ++v) {
     part[index(v)] = v;
-    for (std::size_t e = g.start[index(v)]; e < g.start[index(v) + 1]; ++e) {
-      if (community[index(g.neighbour[e])] == community[index(v)]) outside[index(v)] += g.weight[e];
+    const std::int32_t own = communityOf[index(v)];
+    std::int64_t inside = 0;
+    for (std::size_t e = start[index(v)]; e < start[index(v) + 1]; ++e) {
+      if (communityOf[index(neighbour[e])] == own) inside += weight[e];
     }
+    outside[index(v)] = inside;
   }
   auto wellConnected = [&](std::int64_t link, std::int64_t tot, std::int64_t communityTot) {
     return static_cast<Wide>(resolution.denominator) * twiceWeight * link >=
            static_cast<Wide>(resolution.numerator) * tot * (communityTot - tot);
   };
   std::vector<std::int64_t> linkTo(index(nodes), 0);
-  std::vector<std::int32_t> touched;
+  std::vector<std::int32_t> touched(index(nodes));
+  std::int64_t* link = linkTo.data();
+  const std::int32_t* partOf = part.data();
   for (std::int32_t v = 0; v < nodes; ++v) {
     const std::size_t sv = index(v);
     if (partSize[index(part[sv])] != 1) continue;
-    const std::int64_t whole = communityTotal[index(community[sv])];
+    const std::int32_t own = communityOf[sv];
+    const std::int64_t whole = communityTotal[index(own)];
     const std::int64_t k = g.degree[sv];
     if (!wellConnected(outside[sv], k, whole)) continue;
-    touched.clear();
-    for (std::size_t e = g.start[sv]; e < g.start[sv + 1]; ++e) {
-      const std::int32_t u = g.neighbour[e];
-      if (community[index(u)] != community[sv]) continue;
-      const std::int32_t s = part[index(u)];
-      if (linkTo[index(s)] == 0) touched.push_back(s);
-      linkTo[index(s)] += g.weight[e];
+    std::size_t nearCount = 0;
+    for (std::size_t e = start[sv]; e < start[sv + 1]; ++e) {
+      const std::int32_t u = neighbour[e];
+      if (communityOf[index(u)] != own) continue;
+      const std::int32_t s = partOf[index(u)];
+      if (link[index(s)] == 0) touched[nearCount++] = s;
+      link[index(s)] += weight[e];
     }
     std::int32_t best = -1;
     Wide bestGain = 0;
-    for (std::int32_t s : touched) {
+    for (std::size_t i = 0; i < nearCount; ++i) {
+      const std::int32_t s = touched[i];
       if (!wellConnected(outside[index(s)], partTotal[index(s)], whole)) continue;
       const Wide gain = static_cast<Wide>(resolution.denominator) * twiceWeight * linkTo[index(s)] -
                         static_cast<Wide>(resolution.numerator) * partTotal[index(s)] * k;
@@ -297,7 +350,7 @@ std::vector<std::int32_t> refineCommunities(const LevelGraph& g, std::int64_t tw
       partSize[sv] = 0;
       part[sv] = best;
     }
-    for (std::int32_t s : touched) linkTo[index(s)] = 0;
+    for (std::size_t i = 0; i < nearCount; ++i) link[index(touched[i])] = 0;
   }
   return part;
 }
