@@ -207,6 +207,48 @@ TEST(CompareRun, EarlierRunsTablesStandInForTheirDataFiles) {
   }
 }
 
+// A data file is grouped as a run with the same settings groups it: three
+// informants naming six groups of five, three members each, give no backbone
+// tie, but the groups from the whole evidence pass their test; the
+// comparison of the data files matches all six, as does that of the tables
+// of the run.
+TEST(CompareRun, DataFilesAreGroupedAsTheirRunGroupsThem) {
+  std::string data;
+  for (int i = 1; i <= 3; ++i) {
+    data += "I R" + std::to_string(i) + "\r\n";
+    for (int g = 1; g <= 6; ++g) {
+      data += "G";
+      for (int k = 1; k <= 5; ++k) {
+        if (k == (i + g) % 5 + 1 || k == (i + g + 1) % 5 + 1) continue;
+        data += " P" + std::to_string(g) + std::to_string(k);
+      }
+      data += "\r\n";
+    }
+  }
+  FakePlatform platform;
+  platform.files["w1/few.dat"] = data;
+  platform.files["w2/few.dat"] = data;
+  RunSettings run = tableRun("w1/few.dat", "w1/few");
+  run.nullSamples = RunSettings{}.nullSamples;
+  ASSERT_EQ(runWithoutDialogue(platform, run, "/", [](std::string_view, bool) {}).status,
+            kExitSuccess);
+  BatchOptions options;
+  options.quiet = true;
+  for (const std::string first : {"w1/few.dat", "w1/few_PERSONS_05E.csv"}) {
+    options.compared = {first, "w2/few.dat"};
+    ASSERT_EQ(runCompare(platform, options), kExitSuccess) << platform.errors;
+    const std::string text = platform.files["w1/COMPARE_w1-few_w2-few_05E.txt"];
+    EXPECT_NE(text.find("backbone ties among them: 0 in w1/few, 0 in w2/few."), std::string::npos)
+        << text;
+    std::size_t matched = 0;
+    for (std::size_t at = text.find("matches group"); at != std::string::npos;
+         at = text.find("matches group", at + 1)) {
+      ++matched;
+    }
+    EXPECT_EQ(matched, 6u) << first << "\n" << text;
+  }
+}
+
 // A data file the comparison cannot use is told with the run's own lines,
 // and nothing is written.
 TEST(CompareRun, DataFilesItCannotUseAreToldAsARunTellsThem) {

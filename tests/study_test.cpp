@@ -211,12 +211,31 @@ assert edges > 0
 
 // The second wave of a class: its first wave with every third group record
 // left out, so some ties and groups change and the names stay.
+// The second wave of a class: every third group left out, and the first
+// named persons of the first and the last group exchanged everywhere, so
+// that persons move between the waves' groups.
 std::string laterWave(const std::string& first) {
+  std::vector<std::string> lines = splitLines(first);
+  std::string a, b;
+  for (const std::string& line : lines) {
+    if (line.rfind("G ", 0) != 0) continue;
+    const std::string name = splitAt(line.substr(2), " ").front();
+    if (a.empty()) a = name;
+    b = name;
+  }
   std::string later;
   int groups = 0;
-  for (const std::string& line : splitLines(first)) {
-    if (line.rfind("G ", 0) == 0 && ++groups % 3 == 0) continue;
-    later += line + "\n";
+  for (const std::string& line : lines) {
+    if (line.rfind("G ", 0) != 0) {
+      later += line + "\n";
+      continue;
+    }
+    if (++groups % 3 == 0) continue;
+    std::string swapped = "G";
+    for (const std::string& name : splitAt(line.substr(2), " ")) {
+      swapped += " " + (name == a ? b : name == b ? a : name);
+    }
+    later += swapped + "\n";
   }
   return later;
 }

@@ -44,12 +44,19 @@ Analysed analyseDataFile(Platform& platform, const std::string& name, const RunS
   }
   const Population& population = data.intake.population;
   const BackboneOptions options{levelProbability(settings.level.meaning), settings.correction,
-                                settings.model};
-  BackboneAnalysis analysis =
-      analyseBackbone(incidenceOf(data.intake), options, nameOrder(population.roster));
+                                settings.model, settings.groups};
+  // The groups a run with these settings reports: from the evidence, those
+  // of the classes that pass their group test.
+  NullModelOptions nullModel;
+  nullModel.samples = settings.groups == GroupMethod::Evidence ? settings.nullSamples : 0;
+  nullModel.seed = settings.seed;
+  nullModel.threads = static_cast<std::int32_t>(std::max(1u, settings.analysisThreads));
+  BackboneRun run = runBackbone(analysedIncidence(settings.groups, data.intake),
+                                population.nominationCount, options, nullModel,
+                                nameOrder(population.roster), data.intake.records.classHeaders);
   result.persons.names = std::move(data.intake.population.roster);
-  result.persons.groupOf = std::move(analysis.groups.groupOf);
-  result.persons.ties = std::move(analysis.ties);
+  result.persons.groupOf = std::move(run.analysis.groups.groupOf);
+  result.persons.ties = std::move(run.analysis.ties);
   result.complete = true;
   return result;
 }
@@ -495,6 +502,8 @@ int runCompare(Platform& platform, const BatchOptions& options) {
   }
   RunSettings settings = options.run;
   if (lists.hasAliases) settings.aliases = &lists.aliases;
+  // A data file's group test runs on the processors this process may use.
+  settings.analysisThreads = std::max(1u, platform.usableProcessors());
   const std::vector<std::string>& compared = options.compared;
   const bool folders = compared.size() == 2 && platform.isDirectory(compared[0]) &&
                        platform.isDirectory(compared[1]);

@@ -53,4 +53,13 @@ Incidence incidenceOf(const Intake& intake) {
                               static_cast<std::int32_t>(records.classHeaders.size()));
 }
 
+Incidence analysedIncidence(GroupMethod groups, const Intake& intake, std::int64_t* repeated) {
+  if (groups != GroupMethod::Evidence) return incidenceOf(intake);
+  const GroupRecords& records = intake.records;
+  return incidenceOfFirstReports(intake.population.nomineeCount, records.members, records.start,
+                                 records.recordClass,
+                                 static_cast<std::int32_t>(records.classHeaders.size()),
+                                 records.informantOf, records.start.size(), repeated);
+}
+
 }  // namespace quorvane

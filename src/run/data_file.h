@@ -52,4 +52,10 @@ DataFileIntake openAndReadDataFile(Platform& platform, const std::string& name,
 // all, as the backbone analysis reads it.
 Incidence incidenceOf(const Intake& intake);
 
+// The incidence the analysis reads: with groups from the evidence an
+// informant's repeated report counts once (repeated, when given, is told how
+// many were left out).
+Incidence analysedIncidence(GroupMethod groups, const Intake& intake,
+                            std::int64_t* repeated = nullptr);
+
 }  // namespace quorvane

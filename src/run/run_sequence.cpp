@@ -341,24 +341,11 @@ struct BeyondLegacyInputs {
   CheckProgress progress;         // may be empty
 };
 
-// The incidence the analysis reads: with groups from the evidence an
-// informant's repeated report counts once (repeated is told how many were
-// left out).
-Incidence analysedIncidence(const RunSettings& settings, const Intake& intake,
-                            std::int64_t* repeated) {
-  if (settings.groups != GroupMethod::Evidence) return incidenceOf(intake);
-  const GroupRecords& records = intake.records;
-  return incidenceOfFirstReports(intake.population.nomineeCount, records.members, records.start,
-                                 records.recordClass,
-                                 static_cast<std::int32_t>(records.classHeaders.size()),
-                                 records.informantOf, records.start.size(), repeated);
-}
-
 BeyondLegacy beyondLegacyOf(const BeyondLegacyInputs& in) {
   const RunSettings& settings = in.settings;
   const Population& population = in.intake.population;
   std::int64_t repeated = 0;
-  const Incidence incidence = analysedIncidence(settings, in.intake, &repeated);
+  const Incidence incidence = analysedIncidence(settings.groups, in.intake, &repeated);
   const std::vector<std::int32_t> order = nameOrder(population.roster);
   BeyondLegacy made;
   made.backbone = runObservedBackbone(
