@@ -312,11 +312,36 @@ TEST_F(BatchSafety, ALongCheckIsAnnouncedBeforeItStarts) {
               " --tables --threads 1 --null-samples 1000000 long.dat > out.txt 2>&1");
   const std::string console = readFileBytes(path("out.txt"));
   EXPECT_EQ(console.rfind("long.dat: a large run: estimated peak ", 0), 0u) << console;
-  EXPECT_NE(console.find("; the false-positive check: 1000000 samples on 1 thread, about "),
+  EXPECT_NE(console.find("; the group test: up to 1000000 samples on 1 thread, about "),
             std::string::npos)
       << console;
   EXPECT_NE(console.find(" minutes (a rough estimate from the file's size)\n"), std::string::npos)
       << console;
+
+  // 40 classes of 30: the default 100 samples become the 3999 that let a
+  // class beating them all pass over 40 classes at .01, and each costs the
+  // search of its communities (17 400 pairs a sample can name: about 45 ms).
+  std::string school;
+  for (int c = 0; c < 40; ++c) {
+    school += "T K" + std::to_string(c) + "\n";
+    for (int g = 0; g < 100; ++g) {
+      if (g % 5 == 0) school += "I i" + std::to_string(c) + "_" + std::to_string(g / 5) + "\n";
+      school += "G";
+      for (int m = 0; m < 5; ++m) {
+        school += " P" + std::to_string(c) + "_" + std::to_string((g * 7 + m * 11) % 30);
+      }
+      school += "\n";
+    }
+  }
+  writeFileBytes(path("school.dat"), school);
+  shellStatus("cd '" + folder_ + "' && timeout 4 " + kBinary +
+              " --tables --threads 1 school.dat > school.txt 2>&1");
+  const std::string announced = readFileBytes(path("school.txt"));
+  EXPECT_NE(announced.find("school.dat: a large run: estimated peak "), std::string::npos)
+      << announced;
+  EXPECT_NE(announced.find("; the group test: up to 3999 samples on 1 thread, about "),
+            std::string::npos)
+      << announced;
 }
 
 TEST_F(BatchSafety, AnAddressSpaceTheFormulaCannotFitIsRefusedBeforeTheMatrices) {

@@ -481,13 +481,24 @@ void tellLargeRun(RunState& state, const std::string& line) {
   }
 }
 
+// The samples the check draws at most: the group test draws enough that a
+// class beating them all passes over the classes.
+std::int64_t checkSamplesAtMost(const RunSettings& settings, const Intake& intake) {
+  if (settings.groups != GroupMethod::Evidence) return settings.nullSamples;
+  const auto classes =
+      static_cast<std::int32_t>(std::max<std::size_t>(1, intake.records.classHeaders.size()));
+  return groupTestSamples(settings.nullSamples, classes,
+                          groupTestLevel(levelProbability(settings.level.meaning)));
+}
+
 std::string largeRunLine(const RunSettings& settings, const MemoryDemand& demand,
-                         std::uint64_t peak) {
+                         std::uint64_t peak, std::int64_t samples) {
   std::string line = settings.dataFileName + ": a large run: estimated peak " + mebibytes(peak);
-  const double seconds = estimatedCheckSeconds(demand, settings.nullSamples);
+  const double seconds = estimatedCheckSeconds(demand, samples);
   if (seconds > 0.0) {
-    line += "; the false-positive check: " + std::to_string(settings.nullSamples) + " samples on " +
-            std::to_string(demand.checkThreads) +
+    const bool groupTest = settings.groups == GroupMethod::Evidence;
+    line += (groupTest ? "; the group test: up to " : "; the false-positive check: ") +
+            std::to_string(samples) + " samples on " + std::to_string(demand.checkThreads) +
             (demand.checkThreads == 1 ? " thread, " : " threads, ") + durationText(seconds) +
             " (a rough estimate from the file's size)";
   }
@@ -535,9 +546,9 @@ bool fitsInMemory(RunState& state) {
   }
   const std::uint64_t peak = estimatedPeakBytes(demand);
   if (peak <= memory) {
-    if (peak > kLargePeak ||
-        estimatedCheckSeconds(demand, settings.nullSamples) > kLongCheckSeconds) {
-      tellLargeRun(state, largeRunLine(settings, demand, peak));
+    const std::int64_t samples = checkSamplesAtMost(settings, state.intake);
+    if (peak > kLargePeak || estimatedCheckSeconds(demand, samples) > kLongCheckSeconds) {
+      tellLargeRun(state, largeRunLine(settings, demand, peak, samples));
     }
     takeMemoryShare(state, peak);
     return true;

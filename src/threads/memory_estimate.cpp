@@ -42,6 +42,18 @@ constexpr std::uint64_t kPerPairSampleEvidence = 190;
 // a factor of 2 of it.
 constexpr double kSampleSeconds = 0.255;
 constexpr double kSampleGrowth = 1.27;
+// With the groups from the whole evidence a sample's time is mostly the
+// search of its communities, which grows with the pairs it can name (S):
+// kEvidenceSampleSeconds at 100 000 of them, as their number to the power
+// kEvidenceSampleGrowth. Fitted on one thread on the sample schools of 1000,
+// 3000 and 10000 persons (68 ms, 249 ms and 1.0 s a sample; bench/README.md,
+// "The check's time"); a school of 40 classes of 30 took half what it gives.
+// A file in which a sample can name every pair of its persons (S = N(N-1)/2)
+// takes the time of its names instead: most of its pairs weigh next to
+// nothing, and the 24 MB file of 2000 persons took the names' 1.5 s, not
+// the 12 s of its 2 million pairs.
+constexpr double kEvidenceSampleSeconds = 0.352;
+constexpr double kEvidenceSampleGrowth = 1.175;
 
 std::uint64_t count(std::int64_t value) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
@@ -84,7 +96,14 @@ double estimatedCheckSeconds(const MemoryDemand& demand, std::int64_t samples) {
     return 0.0;
   }
   const double millions = static_cast<double>(count(demand.memberships)) / 1e6;
-  const double perSample = kSampleSeconds * std::pow(millions, kSampleGrowth);
+  double perSample = kSampleSeconds * std::pow(millions, kSampleGrowth);
+  const std::uint64_t persons = count(demand.persons);
+  const std::uint64_t everyPair = persons * (persons > 0 ? persons - 1 : 0) / 2;
+  if (demand.evidenceGroups && count(demand.samplePairs) < everyPair) {
+    const double pairs = static_cast<double>(count(demand.samplePairs)) / 1e5;
+    perSample =
+        std::max(perSample, kEvidenceSampleSeconds * std::pow(pairs, kEvidenceSampleGrowth));
+  }
   const double rounds =
       static_cast<double>((samples + demand.checkThreads - 1) / demand.checkThreads);
   return perSample * rounds;

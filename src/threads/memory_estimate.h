@@ -52,14 +52,14 @@ std::uint64_t estimatedPeakBytes(const MemoryDemand& demand);
 // on how many).
 std::int64_t checkThreadsWithin(MemoryDemand demand, std::uint64_t budget);
 
-// The estimated wall seconds of the false-positive check: `samples`
-// samples, each costing time by the memberships of the data, on
-// demand.checkThreads threads. 0 when there is no check or no trade can
-// change the data (the observed data are then analysed once). The constants
-// are fitted on one thread of the benchmark machine on files of one shape
-// (2000 persons, random groups; bench/README.md, "The check's time"): a
-// guide to the order of the time, not a promise; a busy or slower machine,
-// or data of another shape, can take twice as long or more.
+// The estimated wall seconds of the false-positive check or the group test:
+// `samples` samples (at most), each costing time by the memberships of the
+// data (with the groups from the whole evidence, by the pairs a sample can
+// name when that costs more), on demand.checkThreads threads. 0 when there is no check or no trade
+// can change the data (the observed data are then analysed once). The constants are fitted on one
+// thread of the benchmark machine on files of one shape (2000 persons, random groups;
+// bench/README.md, "The check's time"): a guide to the order of the time, not a promise; a busy or
+// slower machine, or data of another shape, can take twice as long or more.
 double estimatedCheckSeconds(const MemoryDemand& demand, std::int64_t samples);
 
 }  // namespace quorvane
