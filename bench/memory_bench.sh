@@ -156,7 +156,9 @@ if analysis:
     b += k["kAnalysisBase"] + k["kPerPairAnalysed"] * P + k["kPerMembershipAnalysed"] * M + k["kPerGroupAnalysed"] * n
     b += k["kPerPairEvidence"] * E
     if T > 0:
-        pair_bytes, threads = ((k["kPerPairSampleEvidence"] * S, T) if vary else
+        dense = N * (N - 1) // 2 > 0 and S >= N * (N - 1) // 2
+        per_pair = k["kPerPairDenseSampleEvidence"] if dense else k["kPerPairSampleEvidence"]
+        pair_bytes, threads = ((per_pair * S, T) if vary else
                                (k["kPerPairObservedSample"] * P + k["kPerPairSampleEvidence"] * E, 1))
         b += threads * (k["kPerMembershipCheck"] * M + k["kPerGroupCheck"] * n + pair_bytes)
 print("%.1f" % (b / 1048576))

@@ -164,6 +164,13 @@ TEST(RunSequence, TheCheckRunsOnTheThreadsTheMemoryAllows) {
   MemoryDemand certain = evidence;
   certain.evidencePairs = 0;
   EXPECT_LT(estimatedPeakBytes(certain), estimatedPeakBytes(evidence));
+  // A sample that can name every pair of its 100 persons (4950) costs less a
+  // pair than one of 101 persons naming as many.
+  MemoryDemand dense = evidence;
+  dense.samplePairs = 4950;
+  MemoryDemand sparse = dense;
+  sparse.persons = 101;
+  EXPECT_LT(estimatedPeakBytes(dense), estimatedPeakBytes(sparse));
 }
 
 // The check's threads default to the processors this process may use: a

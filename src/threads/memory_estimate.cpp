@@ -27,10 +27,13 @@ constexpr std::uint64_t kPerPairObservedSample = 30;
 // With the groups from the whole evidence: each pair named together as an
 // edge (twice, the file's and its class's), in the community search's graph
 // and its copy for each visiting order.
-constexpr std::uint64_t kPerPairEvidence = 125;
+constexpr std::uint64_t kPerPairEvidence = 135;
 // A pair a sample can name, analysed whole with its evidence graph and the
-// search of its communities.
+// search of its communities; where a sample can name every pair of its
+// persons most of them weigh next to nothing and are no edge (the 24 MB
+// files of 2000 persons: 120 bytes a pair measured).
 constexpr std::uint64_t kPerPairSampleEvidence = 190;
+constexpr std::uint64_t kPerPairDenseSampleEvidence = 130;
 
 // Seconds of one sample on one thread: kSampleSeconds at a million
 // memberships, growing as their number to the power kSampleGrowth. A linear
@@ -59,6 +62,13 @@ std::uint64_t count(std::int64_t value) {
   return value > 0 ? static_cast<std::uint64_t>(value) : 0;
 }
 
+// Whether a sample can name every pair of the file's persons.
+bool sampleNamesEveryPair(const MemoryDemand& demand) {
+  const std::uint64_t persons = count(demand.persons);
+  const std::uint64_t everyPair = persons * (persons > 0 ? persons - 1 : 0) / 2;
+  return everyPair > 0 && count(demand.samplePairs) >= everyPair;
+}
+
 }  // namespace
 
 std::uint64_t estimatedPeakBytes(const MemoryDemand& demand) {
@@ -68,8 +78,10 @@ std::uint64_t estimatedPeakBytes(const MemoryDemand& demand) {
   std::uint64_t samplePairBytes = demand.samplesVary ? kPerPairSample * count(demand.samplePairs)
                                                      : kPerPairObservedSample * pairs;
   if (demand.evidenceGroups) {
+    const std::uint64_t perPair =
+        sampleNamesEveryPair(demand) ? kPerPairDenseSampleEvidence : kPerPairSampleEvidence;
     samplePairBytes = demand.samplesVary
-                          ? kPerPairSampleEvidence * count(demand.samplePairs)
+                          ? perPair * count(demand.samplePairs)
                           : kPerPairObservedSample * pairs + kPerPairSampleEvidence * evidence;
   }
   const std::uint64_t sampleThreads = demand.samplesVary
@@ -97,9 +109,7 @@ double estimatedCheckSeconds(const MemoryDemand& demand, std::int64_t samples) {
   }
   const double millions = static_cast<double>(count(demand.memberships)) / 1e6;
   double perSample = kSampleSeconds * std::pow(millions, kSampleGrowth);
-  const std::uint64_t persons = count(demand.persons);
-  const std::uint64_t everyPair = persons * (persons > 0 ? persons - 1 : 0) / 2;
-  if (demand.evidenceGroups && count(demand.samplePairs) < everyPair) {
+  if (demand.evidenceGroups && !sampleNamesEveryPair(demand)) {
     const double pairs = static_cast<double>(count(demand.samplePairs)) / 1e5;
     perSample =
         std::max(perSample, kEvidenceSampleSeconds * std::pow(pairs, kEvidenceSampleGrowth));
