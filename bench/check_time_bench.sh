@@ -28,25 +28,7 @@ trap 'rm -rf "$folder"' EXIT
 printf '%-6s %12s %10s %10s %10s %8s\n' MB memberships measured estimate ratio "peak MiB"
 for mb in "${sizes[@]}"; do
     file="$folder/many$mb.dat"
-    /usr/bin/python3 - "$file" "$mb" <<'PY'
-import random, sys
-rng = random.Random(2109)
-names = ["Q%d" % i for i in range(1, 2001)]
-limit = int(sys.argv[2]) * 1_000_000
-size = 0
-with open(sys.argv[1], "w") as out:
-    out.write("T MANY\n")
-    informant = 0
-    while size < limit:
-        if informant % 20 == 0:
-            line = "I %d\n" % (informant // 20 + 1)
-            out.write(line)
-            size += len(line)
-        informant += 1
-        line = "G " + " ".join(rng.sample(names, rng.randint(2, 8))) + "\n"
-        out.write(line)
-        size += len(line)
-PY
+    /usr/bin/python3 "$here/generate_random_groups.py" "$file" "$mb"
     memberships=$(awk '$1 == "G" { m += NF - 1 } END { print m }' "$file")
     declare -A wall peak
     for samples in 0 2; do

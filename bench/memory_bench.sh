@@ -69,24 +69,7 @@ with open(sys.argv[1], "w") as out:
 PY
             ;;
         many24)
-            python3 - "$file" <<'PY'
-import random, sys
-rng = random.Random(2109)
-names = ["Q%d" % i for i in range(1, 2001)]
-size = 0
-with open(sys.argv[1], "w") as out:
-    out.write("T MANY\n")
-    informant = 0
-    while size < 24_000_000:
-        if informant % 20 == 0:
-            line = "I %d\n" % (informant // 20 + 1)
-            out.write(line)
-            size += len(line)
-        informant += 1
-        line = "G " + " ".join(rng.sample(names, rng.randint(2, 8))) + "\n"
-        out.write(line)
-        size += len(line)
-PY
+            python3 "$here/generate_random_groups.py" "$file" 24
             ;;
         planted24)
             python3 "$here/generate_large_counts.py" "$file"
