@@ -43,19 +43,6 @@ std::vector<std::string> temporariesIn(const std::string& folder) {
   return found;
 }
 
-// The address and thread sanitizers reserve more address space than any
-// `ulimit -v` leaves.
-bool sanitizedBuild() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 class BatchSafety : public ScratchFolderTest {
  protected:
   void writeClass(const std::string& name) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/reference_scripts.h"
 #include "support/scratch_folder_test.h"
 #include "support/test_files.h"
 #include "text/csv_reader.h"
@@ -23,26 +24,6 @@ namespace {
 
 const std::string kBinary = QUORVANE_BINARY;
 const std::string kGenerator = QUORVANE_SAMPLE_GENERATOR;
-
-// A shell command's exit status, or 128 + the signal that ended it.
-int shellStatus(const std::string& command) {
-  const int status = std::system(command.c_str());
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
-
-// The address and thread sanitizers reserve more address space than any
-// `ulimit -v` leaves.
-bool sanitizedBuild() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
 
 // Three informants name two groups of three; the names start with the
 // characters a spreadsheet reads as a formula, so every name cell of the

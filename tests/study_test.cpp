@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/reference_scripts.h"
 #include "support/test_files.h"
 #include "support/test_text.h"
 
@@ -32,11 +33,6 @@ std::string shellWord(const std::string& text) {
       out.push_back(c);
   }
   return out + "'";
-}
-
-int shellStatus(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool debianPythonReadsTables() {

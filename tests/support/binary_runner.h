@@ -41,6 +41,19 @@ struct BinaryRunOptions {
   bool signalMayEndRun = false;
 };
 
+// Whether this test program is built with the address or thread sanitizer,
+// whose runtimes reserve more address space than any `ulimit -v` leaves.
+inline bool sanitizedBuild() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 // The user and group id of the unprivileged account tests may run the binary
 // as when they themselves run as root.
 inline constexpr int kNobodyId = 65534;
