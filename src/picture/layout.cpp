@@ -543,15 +543,19 @@ bool placeLabels(std::vector<PlacedCircle>& circles, const std::vector<Node>& no
   return true;
 }
 
-MapBox extentOf(const std::vector<PlacedCircle>& circles, const std::vector<PlacedLine>& lines) {
-  MapBox box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+// The box grown to hold every circle with its outline and label.
+void growByCircles(MapBox& box, const std::vector<PlacedCircle>& circles) {
   for (const PlacedCircle& c : circles) {
-    std::int64_t reach = c.r + kOutlineRoom;
+    const std::int64_t reach = c.r + kOutlineRoom;
     box.left = std::min({box.left, c.cx - reach, c.label.box.left});
     box.top = std::min({box.top, c.cy - reach, c.label.box.top});
     box.right = std::max({box.right, c.cx + reach, c.label.box.right});
     box.bottom = std::max({box.bottom, c.cy + reach, c.label.box.bottom});
   }
+}
+
+// The box grown to hold the bend of every bent line, with its width.
+void growByBends(MapBox& box, const std::vector<PlacedLine>& lines) {
   for (const PlacedLine& line : lines) {
     if (!line.bent) continue;
     const std::int64_t reach = line.width / 2 + kOutlineRoom;
@@ -560,6 +564,12 @@ MapBox extentOf(const std::vector<PlacedCircle>& circles, const std::vector<Plac
     box.right = std::max(box.right, line.bendX + reach);
     box.bottom = std::max(box.bottom, line.bendY + reach);
   }
+}
+
+MapBox extentOf(const std::vector<PlacedCircle>& circles, const std::vector<PlacedLine>& lines) {
+  MapBox box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  growByCircles(box, circles);
+  growByBends(box, lines);
   return box;
 }
 
@@ -1130,26 +1140,14 @@ std::int64_t setRows(MapPicture& picture, const MapPageInput& input, const Scale
 // the view box.
 void frameWithMargin(MapPicture& picture, std::int64_t contentWidth, std::int64_t contentHeight) {
   MapBox box{0, 0, contentWidth, contentHeight};
-  for (const PlacedCircle& c : picture.circles) {
-    box.left = std::min({box.left, c.cx - c.r - kOutlineRoom, c.label.box.left});
-    box.top = std::min({box.top, c.cy - c.r - kOutlineRoom, c.label.box.top});
-    box.right = std::max({box.right, c.cx + c.r + kOutlineRoom, c.label.box.right});
-    box.bottom = std::max({box.bottom, c.cy + c.r + kOutlineRoom, c.label.box.bottom});
-  }
+  growByCircles(box, picture.circles);
   for (const PlacedFrame& f : picture.frames) {
     box.left = std::min(box.left, f.box.left);
     box.top = std::min(box.top, f.box.top);
     box.right = std::max(box.right, f.box.right);
     box.bottom = std::max(box.bottom, f.box.bottom);
   }
-  for (const PlacedLine& line : picture.lines) {
-    if (!line.bent) continue;
-    const std::int64_t reach = line.width / 2 + kOutlineRoom;
-    box.left = std::min(box.left, line.bendX - reach);
-    box.top = std::min(box.top, line.bendY - reach);
-    box.right = std::max(box.right, line.bendX + reach);
-    box.bottom = std::max(box.bottom, line.bendY + reach);
-  }
+  growByBends(box, picture.lines);
   for (const PlacedArc& arc : picture.arcs) {
     box.bottom = std::max(box.bottom, arc.y + arc.depth + arc.width);
   }
